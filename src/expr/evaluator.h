@@ -1,0 +1,39 @@
+// Evaluation of formula text for one X. The text is parsed afresh at every
+// call; this is the reference behaviour that any faster path must match.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/project.h"
+#include "model/project_settings.h"
+
+class CEvaluator {
+public:
+    // Reads the formula list of project and reports through its error state;
+    // %xMin, %xMax and %xStep come from the range texts of settings.
+    CEvaluator(CProject& project, const CProjectSettings& settings);
+
+    // The value of text at x for the formula numbered nNumber, which decides
+    // which formulae a reference may see. On failure sets the project's error
+    // state and returns the value the language gives for that failure.
+    double Evaluate(std::string_view text, std::int32_t x, std::uint32_t nNumber);
+
+    // One built-in function applied to nCount (0 to 10) argument values;
+    // name is upper case. Sets the error state on failure.
+    double ApplyFunction(std::string_view name, const double* values, int nCount);
+
+    // The longest prefix of text whose characters all occur in allowed.
+    static std::string FilterPrefix(std::string_view text, std::string_view allowed);
+
+    // Calls nested deeper than this are refused with kTooDeepMessage instead
+    // of exhausting the stack.
+    static constexpr int kMaxDepth = 1000;
+
+private:
+    double EvaluateAt(std::string_view text, std::int32_t x, std::uint32_t nNumber, int nDepth);
+
+    CProject& m_project;
+    const CProjectSettings& m_settings;
+};

@@ -1,0 +1,1 @@
+#include "generate/generation_run.h"

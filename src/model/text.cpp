@@ -1,0 +1,128 @@
+#include "model/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+bool IsTrimSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string TrimWhiteSpace(std::string_view text) {
+    size_t nBegin = 0;
+    size_t nEnd = text.size();
+    while (nBegin < nEnd && IsTrimSpace(text[nBegin])) {
+        ++nBegin;
+    }
+    while (nEnd > nBegin && IsTrimSpace(text[nEnd - 1])) {
+        --nEnd;
+    }
+    return std::string(text.substr(nBegin, nEnd - nBegin));
+}
+
+std::string ToUpperAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+std::string FormatFixed(double value, int nDecimals) {
+    if (std::isnan(value)) {
+        return std::signbit(value) ? "-nan" : "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    // The largest double in fixed notation has 309 digits before the point.
+    char buffer[400];
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, nDecimals);
+    if (ec != std::errc()) {
+        return "nan";
+    }
+    return std::string(buffer, end);
+}
+
+std::string FormatShortest(double value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) {
+        return "nan";
+    }
+    return std::string(buffer, end);
+}
+
+double ParseDecimalPrefix(std::string_view text) {
+    size_t n = 0;
+    bool bNegative = false;
+    if (n < text.size() && text[n] == '-') {
+        bNegative = true;
+        ++n;
+    }
+    const size_t nDigitsBegin = n;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') {
+        ++n;
+    }
+    bool bAnyDigit = n > nDigitsBegin;
+    if (n < text.size() && text[n] == '.') {
+        const size_t nFraction = n + 1;
+        size_t m = nFraction;
+        while (m < text.size() && text[m] >= '0' && text[m] <= '9') {
+            ++m;
+        }
+        if (m > nFraction || bAnyDigit) {
+            n = m;
+        }
+        bAnyDigit = bAnyDigit || m > nFraction;
+    }
+    if (!bAnyDigit) {
+        return 0.0;  // nothing converted, as strtod gives for "-" or "."
+    }
+    const std::string_view digits = text.substr(nDigitsBegin, n - nDigitsBegin);
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                     std::chars_format::fixed);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone when it is out of range; strtod
+        // gives infinity for a text too large and 0 for one too small. Only a
+        // non-zero digit before the point can make the value too large.
+        const std::string_view whole = digits.substr(0, digits.find('.'));
+        value = whole.find_first_not_of('0') == std::string_view::npos
+                    ? 0.0
+                    : std::numeric_limits<double>::infinity();
+    }
+    return bNegative ? -value : value;
+}
+
+std::int32_t ConvertRangeText(std::string_view text) {
+    size_t n = 0;
+    while (n < text.size() && IsTrimSpace(text[n])) {
+        ++n;
+    }
+    bool bNegative = false;
+    if (n < text.size() && (text[n] == '+' || text[n] == '-')) {
+        bNegative = text[n] == '-';
+        ++n;
+    }
+    // Accumulate as a negative number so that the smallest value fits, and
+    // stop growing once past either end: the result clamps.
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    std::int64_t magnitude = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') {
+        if (magnitude <= kMax + 1) {
+            magnitude = magnitude * 10 + (text[n] - '0');
+        }
+        ++n;
+    }
+    if (bNegative) {
+        return static_cast<std::int32_t>(-magnitude < kMin ? kMin : -magnitude);
+    }
+    return static_cast<std::int32_t>(magnitude > kMax ? kMax : magnitude);
+}
