@@ -18,6 +18,14 @@ public:
     virtual void OnProgressPosition(int nPosition) = 0;
     // Only when the whole percentage changes: its text, such as "42%".
     virtual void OnProgressText(const std::string& strText) = 0;
+    // After every X whose formulae were all computed without an error, with
+    // each formula's m_dValue holding its value at x. Returning false ends
+    // the run after this X, silently (serivox-gen --values --rows N).
+    virtual bool OnEndOfX(std::int32_t x, const CProject& project) {
+        (void)x;
+        (void)project;
+        return true;
+    }
 };
 
 class CGenerationRun {
