@@ -1,0 +1,160 @@
+#include "generate/encoders.h"
+
+#include <cmath>
+#include <limits>
+
+#include "model/text.h"
+
+namespace {
+
+constexpr std::string_view kBannerRule =
+    "------------------------------------------------------------------------------";
+constexpr std::string_view kBannerVersion =
+    "\t\t\t- Automagicly generated datafile, by Serivox v1.1\n";
+
+std::uint32_t LowBits(double value) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
+}
+
+// Decimal digits of an unsigned number, at least nWidth of them.
+std::string FormatUnsigned(std::uint32_t value, std::size_t nWidth) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    if (digits.size() < nWidth) {
+        digits.insert(0, nWidth - digits.size(), '0');
+    }
+    return digits;
+}
+
+std::string BuildBanner(std::string_view marker, std::string_view title) {
+    std::string text;
+    text.append(marker).append(kBannerRule).append("\n").append(marker).append("  ");
+    text.append(title);
+    text.append("\n").append(marker).append(kBannerRule).append("\n");
+    text.append(marker).append("\n");
+    text.append(marker).append(kBannerVersion);
+    text.append(marker).append("\t\t\t- ").append(kCreditText).append("\n");
+    return text;
+}
+
+}  // namespace
+
+std::int64_t ValueToInteger(double value) {
+    // 2^63 is exact as a double; every double in [-2^63, 2^63) truncates to
+    // a value that fits. The comparison is false for NaN.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(value >= -kLimit && value < kLimit)) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+int DataSizeBytes(int nDataSize) {
+    switch (nDataSize) {
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+void WriteText(COutputFile& file, std::string_view text) {
+    file.Write(text);
+}
+
+void WriteRawValue(COutputFile& file, double value, int nDataSize, int nByteOrder) {
+    const std::uint32_t bits = LowBits(value);
+    const int nCount = DataSizeBytes(nDataSize);
+    for (int i = 0; i < nCount; ++i) {
+        // Order 0: the most significant of the written bytes first.
+        const int nByte = nByteOrder == 0 ? nCount - 1 - i : i;
+        file.WriteByte(static_cast<unsigned char>(bits >> (8 * nByte)));
+    }
+}
+
+std::string FormatAsmLiteral(double value, int nDataSize) {
+    const int nDigits = 2 * DataSizeBytes(nDataSize);
+    if (nDigits == 0) {
+        return {};
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::uint32_t bits = LowBits(value);
+    std::string literal;
+    for (int i = nDigits - 1; i >= 0; --i) {
+        literal.push_back(kHex[(bits >> (4 * i)) & 0xF]);
+    }
+    literal.push_back('h');
+    if (literal[0] > '9') {
+        literal.insert(literal.begin(), '0');
+    }
+    return literal;
+}
+
+void CAsmRowWriter::Write(COutputFile& file, const CFormula& formula) {
+    static constexpr std::string_view kDirectives[] = {"DB", "DW", "DD"};
+    const int nSize = formula.m_nDataSize;
+    if (DataSizeBytes(nSize) == 0) {
+        return;  // no directive for this code: the value is left out
+    }
+    if (nSize == m_nRowSize) {
+        file.Write(", ");
+    } else {
+        file.Write("\n\t");
+        file.Write(kDirectives[nSize]);
+        file.Write("\t");
+    }
+    file.Write(FormatAsmLiteral(formula.m_dValue, nSize));
+    m_nRowSize = nSize;
+}
+
+std::string BuildAsmBanner(std::string_view outputFileText) {
+    return BuildBanner(";", outputFileText);
+}
+
+std::string BuildFrameFileName(std::string_view outputFileText, std::int32_t x) {
+    const std::string number = FormatUnsigned(static_cast<std::uint32_t>(x), 5);
+    const std::size_t nLength = outputFileText.size();
+    const std::string_view tail = outputFileText.substr(nLength < 4 ? 0 : nLength - 4);
+    const std::string upperTail = ToUpperAscii(tail);
+    if (upperTail == ".INC" || upperTail == ".DAT" || upperTail == ".POV") {
+        return std::string(outputFileText.substr(0, nLength - 4)) + number + std::string(tail);
+    }
+    return std::string(outputFileText) + number + ".pov";
+}
+
+std::string BuildFrameLabel(std::int32_t x) {
+    return "   (frame " + FormatUnsigned(static_cast<std::uint32_t>(x), 1) + ")";
+}
+
+std::string BuildFrameBanner(std::string_view frameFileName, std::string_view frameLabel) {
+    return BuildBanner("//", std::string(frameFileName) + std::string(frameLabel));
+}
+
+std::string CFormula::ExpandPovString() const {
+    const std::string_view pov = m_strPovString;
+    std::string line = "\n";
+    std::size_t nOffset = 0;
+    while (nOffset < pov.size()) {
+        bool bNameFound = false;
+        if (ToUpperAscii(pov.substr(nOffset, 5)) == "%NAME") {
+            line += m_strName;
+            nOffset += 5;
+            bNameFound = true;
+        }
+        if (ToUpperAscii(pov.substr(nOffset, 6)) == "%VALUE") {
+            line += FormatFixed(m_dValue, 6);
+            nOffset += 6;
+        } else if (!bNameFound) {
+            line += pov[nOffset];
+            ++nOffset;
+        }
+    }
+    return line;
+}

@@ -1,0 +1,132 @@
+#include "generate/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+// Ordinary permissions: read and write for everyone, less the umask.
+constexpr mode_t kCreateMode = 0666;
+
+std::string FormatErrno(int nErrno) {
+    return "(err " + std::to_string(nErrno) + ")";
+}
+
+}  // namespace
+
+COutputFile::~COutputFile() {
+    if (IsOpen()) {
+        Close();
+    }
+}
+
+COutputFile::COpenResult COutputFile::Open(const std::string& strPath, bool bOverwrite) {
+    Close();
+    m_nErrno = 0;
+    m_nUsed = 0;
+    m_strPath = strPath;
+    int nFd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
+    if (nFd < 0) {
+        const int nCreateErrno = errno;
+        if (nCreateErrno != EEXIST) {
+            return {Status::OpenFailed, nCreateErrno};
+        }
+        if (!bOverwrite) {
+            return {Status::Exists, EEXIST};
+        }
+        nFd = ::open(strPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (nFd < 0) {
+            return {Status::ReopenFailed, errno};
+        }
+    }
+    m_nFd = nFd;
+    m_buffer.resize(kBufferSize);
+    return {Status::Opened, 0};
+}
+
+void COutputFile::Write(std::string_view bytes) {
+    if (!IsOpen() || HasFailed()) {
+        return;
+    }
+    if (bytes.size() > kBufferSize - m_nUsed) {
+        Flush();
+        if (bytes.size() >= kBufferSize) {
+            WriteOut(bytes.data(), bytes.size());
+            return;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_nUsed, bytes.data(), bytes.size());
+    m_nUsed += bytes.size();
+}
+
+void COutputFile::WriteByte(unsigned char byte) {
+    if (!IsOpen() || HasFailed()) {
+        return;
+    }
+    if (m_nUsed == kBufferSize) {
+        Flush();
+    }
+    m_buffer[m_nUsed++] = static_cast<char>(byte);
+}
+
+bool COutputFile::Close() {
+    if (!IsOpen()) {
+        return !HasFailed();
+    }
+    Flush();
+    if (::close(m_nFd) != 0 && !HasFailed()) {
+        m_nErrno = errno;
+    }
+    m_nFd = -1;
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    return !HasFailed();
+}
+
+void COutputFile::Flush() {
+    if (m_nUsed > 0) {
+        WriteOut(m_buffer.data(), m_nUsed);
+        m_nUsed = 0;
+    }
+}
+
+void COutputFile::WriteOut(const char* pData, std::size_t nSize) {
+    while (nSize > 0 && !HasFailed()) {
+        const ssize_t nWritten = ::write(m_nFd, pData, nSize);
+        if (nWritten < 0) {
+            if (errno != EINTR) {
+                m_nErrno = errno;
+            }
+            continue;
+        }
+        if (nWritten == 0) {
+            m_nErrno = EIO;  // no progress and no reason given
+            continue;
+        }
+        pData += nWritten;
+        nSize -= static_cast<std::size_t>(nWritten);
+    }
+}
+
+std::string DescribeOpenFailure(const COutputFile::COpenResult& result) {
+    switch (result.status) {
+        case COutputFile::Status::Opened:
+            return {};
+        case COutputFile::Status::Exists:
+            return "You have the 'Overwrite' option off and the output file already exists:";
+        case COutputFile::Status::OpenFailed:
+            return "Error opening output file " + FormatErrno(result.nErrno) + ":";
+        case COutputFile::Status::ReopenFailed:
+            return "Error re-opening output file " + FormatErrno(result.nErrno) + ":";
+    }
+    return {};
+}
+
+std::string DescribeWriteFailure(const std::string& strPath, int nErrno) {
+    return "Error writing output file " + FormatErrno(nErrno) + ":\n" + strPath + "\n" +
+           std::generic_category().message(nErrno);
+}
