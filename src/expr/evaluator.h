@@ -30,9 +30,18 @@ public:
     // Calls nested deeper than this are refused with kTooDeepMessage instead
     // of exhausting the stack.
     static constexpr int kMaxDepth = 1000;
+    // Followed by the text of the call that would go deeper.
+    static constexpr std::string_view kTooDeepMessage =
+        "Formula nested too deeply (more than 1000 calls):\n";
 
 private:
+    // text is a slice of the caller's text; nDepth counts the calls around it.
     double EvaluateAt(std::string_view text, std::int32_t x, std::uint32_t nNumber, int nDepth);
+    double EvaluateReference(std::string_view t, std::int32_t x, std::uint32_t nNumber);
+    double EvaluateNumber(std::string_view t);
+    double EvaluateCall(std::string_view t, std::int32_t x, std::uint32_t nNumber, int nDepth);
+    // Sets the error flag and replaces the message with message followed by t.
+    void Fail(std::string_view message, std::string_view t);
 
     CProject& m_project;
     const CProjectSettings& m_settings;

@@ -1,0 +1,166 @@
+#include "expr/functions.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+// All arithmetic here is plain IEEE double arithmetic: every intermediate
+// value is rounded to a double, so a chain that overflows or underflows on
+// the way stays infinite or zero even if later steps would have brought it
+// back into range. (The wider exponent range that some platforms give
+// intermediate results is deliberately not reproduced.) Overflow and undefined
+// operations give infinities and NaNs silently; only the failures below are
+// reported.
+
+namespace {
+
+// The loops of "^" and "!" count with a signed 32-bit counter.
+constexpr std::int64_t kCounterLimit = 2147483647;
+
+CFunctionResult Value(double d) {
+    return {d, nullptr};
+}
+CFunctionResult Failure(const char* pszMessage) {
+    return {0.0, pszMessage};
+}
+
+CFunctionResult Sum(const double* values, int nCount) {
+    double d = 0.0;
+    for (int i = 0; i < nCount; ++i) {
+        d += values[i];
+    }
+    return Value(d);
+}
+
+CFunctionResult Difference(const double* values, int nCount) {
+    double d = values[0];
+    for (int i = 1; i < nCount; ++i) {
+        d -= values[i];
+    }
+    return Value(d);
+}
+
+CFunctionResult Product(const double* values, int nCount) {
+    double d = values[0];
+    for (int i = 1; i < nCount; ++i) {
+        d *= values[i];
+    }
+    return Value(d);
+}
+
+CFunctionResult Quotient(const double* values, int nCount) {
+    double d = values[0];
+    for (int i = 1; i < nCount; ++i) {
+        if (values[i] == 0.0 || std::isnan(values[i])) {
+            return Failure("Divide by zero error!");
+        }
+        d /= values[i];
+    }
+    return Value(d);
+}
+
+// Base to the power of the smallest whole number not below the exponent, by
+// repeated multiplication (a fractional exponent counts as the next whole
+// number: 2.5 gives three multiplications). No library power function and no
+// squaring is used, since neither rounds like the repeated product.
+//
+// Ending quickly for any exponent:
+// - Rounding to nearest is symmetric in sign, so the powers of a negative
+//   base are the powers of its magnitude with the sign of the count's parity.
+//   The loop runs on the magnitude and the sign is applied at the end.
+// - The loop stops once the running value can no longer change: it is NaN, or
+//   a further multiplication gives the same value (0, infinity, a base of
+//   magnitude 1, or a value that rounds back to itself).
+// - The counter is a signed 32-bit number. For an exponent beyond its limit
+//   2147483647 (an infinite one included) the result is that of the full
+//   count whenever the running value settles within 2147483647
+//   multiplications, with the sign taken from the parity of the full count
+//   (an infinite exponent counts as even): 2 and 0.5 give infinity and 0, -1
+//   gives 1 or -1. A base so close to magnitude 1 that its powers neither
+//   settle nor overflow within that many multiplications (1.0000001, say)
+//   stops at the counter's limit and gives its 2147483647th power; that is
+//   also the longest this loop runs, a few seconds.
+CFunctionResult Power(const double* values, int /*nCount*/) {
+    const double dBase = values[0];
+    const double dExponent = values[1];
+    if (dExponent < 0.0 || std::isnan(dExponent)) {
+        return Failure("Power function called with negative indices.");
+    }
+    const double dCount = std::ceil(dExponent);  // infinite stays infinite
+    const bool bOdd = std::isfinite(dCount) && std::fmod(dCount, 2.0) != 0.0;
+    const std::int64_t nSteps = dCount > static_cast<double>(kCounterLimit)
+                                    ? kCounterLimit
+                                    : static_cast<std::int64_t>(dCount);
+    const double dFactor = std::fabs(dBase);
+    double dMagnitude = 1.0;
+    for (std::int64_t i = 0; i < nSteps; ++i) {
+        const double dNext = dMagnitude * dFactor;
+        const bool bSettled = dNext == dMagnitude || std::isnan(dNext);
+        dMagnitude = dNext;
+        if (bSettled) {
+            break;
+        }
+    }
+    return Value(std::signbit(dBase) && bOdd ? -dMagnitude : dMagnitude);
+}
+
+// The product of the whole numbers from 2 up to the argument. The product is
+// infinite from 171 on and stays so, so the loop stops there: any larger
+// argument, beyond the 32-bit counter or infinite, gives infinity at once.
+CFunctionResult Factorial(const double* values, int /*nCount*/) {
+    const double dLast = values[0];
+    if (dLast <= 0.0 || std::isnan(dLast)) {
+        return Failure("Factorial function called with parameter <= 0.");
+    }
+    double d = 1.0;
+    for (std::int32_t q = 2; static_cast<double>(q) <= dLast; ++q) {
+        d *= static_cast<double>(q);
+        if (std::isinf(d)) {
+            break;
+        }
+    }
+    return Value(d);
+}
+
+CFunctionResult Sine(const double* values, int /*nCount*/) {
+    return Value(std::sin(values[0]));
+}
+
+CFunctionResult Cosine(const double* values, int /*nCount*/) {
+    return Value(std::cos(values[0]));
+}
+
+CFunctionResult Tangent(const double* values, int /*nCount*/) {
+    return Value(std::tan(values[0]));
+}
+
+CFunctionResult SquareRoot(const double* values, int /*nCount*/) {
+    if (values[0] < 0.0 || std::isnan(values[0])) {
+        return Failure("Square root function called with argument less than zero!");
+    }
+    return Value(std::sqrt(values[0]));
+}
+
+constexpr std::array<CFunction, 10> kFunctions = {{
+    {"+", 2, 10, &Sum},
+    {"-", 2, 10, &Difference},
+    {"*", 2, 10, &Product},
+    {"/", 2, 10, &Quotient},
+    {"^", 2, 2, &Power},
+    {"!", 1, 1, &Factorial},
+    {"SIN", 1, 1, &Sine},
+    {"COS", 1, 1, &Cosine},
+    {"TAN", 1, 1, &Tangent},
+    {"SQRT", 1, 1, &SquareRoot},
+}};
+
+}  // namespace
+
+const CFunction* FindFunction(std::string_view name, int nCount) {
+    for (const CFunction& function : kFunctions) {
+        if (function.name == name && nCount >= function.nMinArgs && nCount <= function.nMaxArgs) {
+            return &function;
+        }
+    }
+    return nullptr;
+}
