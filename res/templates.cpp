@@ -1,0 +1,171 @@
+// The dialog templates. Positions and sizes are dialog units; the control
+// order is the creation and Tab order.
+#include "res/templates.h"
+
+#include <stdexcept>
+
+namespace {
+
+using K = EControlKind;
+
+// Radio groups of the main window.
+constexpr int kGroupDataSize = 1;
+constexpr int kGroupByteOrder = 2;
+constexpr int kGroupType = 3;
+
+// The templates name this font; MakeDialogFont substitutes an installed one.
+constexpr const char* kDialogFont = "MS Sans Serif";
+
+CDialogTemplate MakeMainTemplate() {
+    CDialogTemplate t;
+    t.nId = IDD_MAIN;
+    t.strCaption = "Serivox  -  v1.1";
+    t.cx = 488;
+    t.cy = 186;
+    t.strFontName = kDialogFont;
+    t.nPointSize = 8;
+    t.nStyle = DS_MINIMIZEBOX | DS_CENTER;
+    t.controls = {
+        {IDC_GENERATION_GROUP, K::GroupBox, "&Generation", 3, 1, 341, 162, CS_TRANSPARENT},
+        {IDC_FORMULA_TABS, K::TabStrip, "Tab1", 8, 13, 332, 130},
+        {IDC_EXPRESSION, K::Edit, "", 13, 30, 297, 12, CS_BORDER},
+        {IDC_FORMULA_HELP, K::PushButton, "&Help", 312, 30, 23, 12},
+        {IDC_DATA_SIZE_LABEL, K::Static, "&Data type (size)", 13, 48, 92, 8},
+        {IDC_SIZE_BYTE, K::RadioButton, "Bytes  (DB)", 22, 60, 104, 8, CS_NONE, kGroupDataSize},
+        {IDC_SIZE_WORD, K::RadioButton, "Words  (DW)", 22, 70, 104, 8, CS_NONE, kGroupDataSize},
+        {IDC_SIZE_DWORD, K::RadioButton, "Double Words  (DD)", 22, 80, 104, 8, CS_NONE,
+         kGroupDataSize},
+        {IDC_BYTE_ORDER_LABEL, K::Static, "Data &type (order)", 117, 48, 92, 8, CS_DISABLED},
+        {IDC_ORDER_LITTLE, K::RadioButton, "Little Endion (eg, 01234567h)", 126, 60, 140, 8,
+         CS_DISABLED, kGroupByteOrder},
+        {IDC_ORDER_BIG, K::RadioButton, "Big Endion (eg, 67452301h)", 126, 70, 140, 8, CS_DISABLED,
+         kGroupByteOrder},
+        {IDC_TYPE_LABEL, K::Static, "T&ype of formula", 255, 48, 54, 8},
+        {IDC_TYPE_FORMULA, K::RadioButton, "Formula", 266, 60, 69, 8, CS_NONE, kGroupType},
+        // Between the two type buttons, and in no group.
+        {IDC_POV_STRING, K::PushButton, "POV str", 282, 71, 34, 10},
+        {IDC_TYPE_FILENAME, K::RadioButton, "Filename", 266, 82, 69, 8, CS_NONE, kGroupType},
+        {IDC_BROWSE_INPUT, K::PushButton, "Browse", 282, 92, 34, 10},
+        {IDC_USE_SIZE, K::PushButton, "Use Size", 282, 103, 34, 10},
+        {IDC_CONTROL_LABEL, K::Static, "&Control", 13, 94, 29, 8},
+        {IDC_REMOVE, K::PushButton, "Remove", 22, 103, 38, 12},
+        {IDC_RENAME, K::PushButton, "Rename", 63, 103, 38, 12},
+        {IDC_INCLUDE, K::CheckBox, "&Include this formula in output", 105, 103, 106, 12},
+        {IDC_COMMENTS_LABEL, K::Static, "Comments:", 13, 117, 56, 8},
+        {IDC_COMMENTS, K::MultiLineEdit, "", 22, 126, 313, 12, CS_BORDER | CS_VSCROLL},
+        {IDC_RANGE_LABEL, K::Static, "&Range of the variable, x, is from", 8, 148, 102, 8},
+        {IDC_RANGE_START, K::Edit, "", 112, 146, 40, 12, CS_BORDER},
+        {IDC_RANGE_END, K::Edit, "", 166, 146, 40, 12, CS_BORDER},
+        {IDC_RANGE_STEP, K::Edit, "", 246, 146, 40, 12, CS_BORDER},
+        {IDC_RANGE_HELP, K::PushButton, "H&elp on range", 290, 146, 50, 12},
+        {IDC_OUTPUT_GROUP, K::GroupBox, "Output", 348, 1, 137, 162},
+        {IDC_OUTPUT_FILE_LABEL, K::Static, "&Output file", 352, 14, 128, 8},
+        {IDC_OUTPUT_FILE, K::Edit, "", 361, 24, 119, 12, CS_BORDER},
+        {IDC_OVERWRITE, K::CheckBox, "Over&write", 361, 38, 44, 8},
+        {IDC_BROWSE_OUTPUT, K::PushButton, "Browse", 446, 38, 34, 10},
+        {IDC_FORMAT_LABEL, K::Static, "&Format", 352, 52, 128, 8},
+        // The height includes the opened list.
+        {IDC_FORMAT, K::DropDownList, "", 361, 61, 119, 76, CS_VSCROLL},
+        {IDC_FORMAT_HELP, K::PushButton, "Help", 446, 75, 34, 10},
+        {IDC_LIST_LABEL, K::Static, "Out&put", 352, 96, 23, 8},
+        {IDC_FORMULA_LIST, K::ReportList, "List1", 361, 106, 119, 54, CS_BORDER},
+        {IDC_UP, K::PushButton, "&Up", 393, 95, 24, 10},
+        {IDC_DOWN, K::PushButton, "&Down", 419, 95, 24, 10},
+        {IDC_INCLUDED_COUNT, K::Static, "0 / 0", 445, 96, 35, 8, CS_RIGHT},
+        {IDC_LOAD, K::PushButton, "&Load", 3, 168, 55, 15},
+        {IDC_SAVE, K::PushButton, "&Save", 63, 168, 55, 15},
+        {IDC_ABOUT, K::PushButton, "&About", 124, 168, 32, 15},
+        {IDC_GENERATE, K::DefPushButton, "&Generate", 430, 168, 55, 15},
+        {IDC_PROGRESS, K::ProgressBar, "Progress1", 163, 174, 262, 9, CS_DISABLED},
+        {IDC_PERCENT, K::Static, "0%", 373, 164, 52, 8, CS_RIGHT | CS_DISABLED},
+        {IDC_TO_LABEL, K::Static, "to", 156, 148, 9, 8},
+        {IDC_PROGRESS_LABEL, K::Static, "Generating datafile...", 163, 164, 78, 8, CS_DISABLED},
+        {IDC_STEP_LABEL, K::Static, "in steps of", 210, 148, 34, 8},
+    };
+    return t;
+}
+
+CDialogTemplate MakeHelpTemplate() {
+    CDialogTemplate t;
+    t.nId = IDD_HELP;
+    t.strCaption = "The Amazing Help System...";
+    t.cx = 399;
+    t.cy = 167;
+    t.strFontName = kDialogFont;
+    t.controls = {
+        {IDC_HELP_TEXT, K::Static, "Static", 4, 14, 393, 151},
+        // Transparent, so that the text shows on its page area.
+        {IDC_HELP_TABS, K::TabStrip, "", 0, 0, 399, 166, CS_TRANSPARENT},
+    };
+    return t;
+}
+
+CDialogTemplate MakeSplashTemplate() {
+    CDialogTemplate t;
+    t.nId = IDD_SPLASH;
+    t.cx = 333;
+    t.cy = 123;
+    t.strFontName = kDialogFont;
+    t.nStyle = DS_FRAMELESS;
+    t.controls = {
+        // Disabled, so that mouse input over the picture goes to the window.
+        {IDC_SPLASH_PICTURE, K::Picture, "", 0, 0, 333, 123, CS_DISABLED, 0, IDB_SPLASH},
+    };
+    return t;
+}
+
+CDialogTemplate MakeEditStringTemplate() {
+    CDialogTemplate t;
+    t.nId = IDD_EDIT_STRING;
+    t.strCaption = "Edit string...";
+    t.cx = 273;
+    t.cy = 18;
+    t.strFontName = kDialogFont;
+    t.nStyle = DS_TOOLWINDOW;
+    t.controls = {
+        {IDOK, K::DefPushButton, "OK", 250, 3, 20, 12},
+        {IDCANCEL, K::PushButton, "Cancel", 221, 3, 26, 12},
+        {IDC_EDIT_STRING, K::Edit, "", 3, 3, 189, 12, CS_BORDER},
+        {IDC_STRING_HELP, K::PushButton, "Help", 195, 3, 23, 12},
+    };
+    return t;
+}
+
+CDialogTemplate MakeNoteTemplate() {
+    CDialogTemplate t;
+    t.nId = IDD_NOTE;
+    t.strCaption = "A tiny sub-part of the fantastic help system...";
+    t.cx = 281;
+    t.cy = 74;
+    t.strFontName = kDialogFont;
+    t.nStyle = DS_TOOLWINDOW;
+    t.controls = {
+        {IDOK, K::DefPushButton, "Close", 228, 57, 50, 14},
+        {IDC_HELP_TEXT, K::Static, "", 3, 3, 275, 51, CS_SUNKEN},
+    };
+    return t;
+}
+
+}  // namespace
+
+const CDialogTemplate& GetDialogTemplate(int nId) {
+    static const CDialogTemplate mainTemplate = MakeMainTemplate();
+    static const CDialogTemplate helpTemplate = MakeHelpTemplate();
+    static const CDialogTemplate splashTemplate = MakeSplashTemplate();
+    static const CDialogTemplate editStringTemplate = MakeEditStringTemplate();
+    static const CDialogTemplate noteTemplate = MakeNoteTemplate();
+    switch (nId) {
+        case IDD_MAIN:
+            return mainTemplate;
+        case IDD_HELP:
+            return helpTemplate;
+        case IDD_SPLASH:
+            return splashTemplate;
+        case IDD_EDIT_STRING:
+            return editStringTemplate;
+        case IDD_NOTE:
+            return noteTemplate;
+        default:
+            throw std::invalid_argument("unknown dialog template");
+    }
+}

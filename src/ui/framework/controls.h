@@ -1,0 +1,132 @@
+// The control classes that CDialog builds from template kinds, with the
+// operations the program needs of each. Every operation here is "from code":
+// none of them emits the user-event signals that CDialog routes to handlers.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <string>
+#include <vector>
+
+// Static text: left, right or centred, word-wrapped, with tab characters
+// expanded to stops every 8 average character widths. Labels with an access
+// key ('&') work as QLabel buddies.
+class CStaticText : public QLabel {
+    Q_OBJECT
+public:
+    explicit CStaticText(QWidget* pParent = nullptr);
+
+    // Distance between tab stops in pixels: 8 average character widths of
+    // the widget's font (the same average as the dialog's base width).
+    qreal TabStopDistance() const;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+};
+
+// Several lines of text with a vertical scroll bar. Enter is left to the
+// dialog (it presses the default button); Ctrl+Enter inserts a line break.
+// Tab moves the focus on instead of inserting a tab.
+class CMultiLineEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit CMultiLineEdit(QWidget* pParent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+};
+
+// A radio button of a template group. A click sets it and clears the other
+// buttons of its group; setting it from code touches no other button, so the
+// caller decides the state of each button.
+class CRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit CRadioButton(QWidget* pParent = nullptr);
+    void SetGroupPeers(std::vector<CRadioButton*> peers) { m_peers = std::move(peers); }
+
+protected:
+    void nextCheckState() override;
+
+private:
+    std::vector<CRadioButton*> m_peers;
+};
+
+// A strip of tabs without pages: one row, scroll buttons when the tabs do not
+// fit. Each tab carries an item data pointer. SelChangedByUser is emitted only
+// when the user changes the selection (mouse or keyboard).
+class CTabStrip : public QTabBar {
+    Q_OBJECT
+public:
+    explicit CTabStrip(QWidget* pParent = nullptr);
+
+    // Inserts a tab at nIndex (clamped to the count); returns its index.
+    int InsertItem(int nIndex, const std::string& strText, void* pData = nullptr);
+    void DeleteAllItems();
+    int GetItemCount() const { return count(); }
+    // -1 when no tab is selected.
+    int GetCurSel() const { return currentIndex(); }
+    void SetCurSel(int nIndex);
+    void* GetItemData(int nIndex) const;
+    std::string GetItemText(int nIndex) const;
+
+signals:
+    void SelChangedByUser();
+
+private:
+    int m_nFromCode = 0;  // > 0 while the selection changes from code
+};
+
+// A report-style list: columns with headers that do not sort, one selected
+// row that stays visible without the focus, no tree decoration. Clicked is
+// emitted when the user releases the left button over the list.
+class CReportList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CReportList(QWidget* pParent = nullptr);
+
+    void InsertColumn(int nColumn, const std::string& strHeading, int nWidthPx);
+    // Inserts a row at nRow (clamped to the count) with the first column's
+    // text; returns its index.
+    int InsertItem(int nRow, const std::string& strText);
+    void SetItemText(int nRow, int nColumn, const std::string& strText);
+    std::string GetItemText(int nRow, int nColumn) const;
+    void DeleteAllItems();
+    int GetItemCount() const { return topLevelItemCount(); }
+    // Selects the row alone and scrolls it entirely into view; a row outside
+    // the list leaves the list unchanged.
+    void SelectItem(int nRow);
+    // -1 when no row is selected.
+    int GetSelectedItem() const;
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+};
+
+// A drop-down list that cannot be edited and is never sorted. SelChangedByUser
+// is emitted only when the user picks an entry.
+class CDropDownList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CDropDownList(QWidget* pParent = nullptr);
+
+    // Inserts an entry at nIndex (clamped to the count); returns its index.
+    int InsertString(int nIndex, const std::string& strText);
+    void ResetContent();
+    int GetCount() const { return count(); }
+    // -1 when nothing is selected.
+    int GetCurSel() const { return currentIndex(); }
+    // -1 selects nothing.
+    void SetCurSel(int nIndex);
+    std::string GetItemText(int nIndex) const;
+
+signals:
+    void SelChangedByUser();
+};

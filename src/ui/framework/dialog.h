@@ -1,0 +1,185 @@
+// CDialog: a QDialog built from a CDialogTemplate, with controls addressed by
+// their template numbers and events routed to member-function handlers.
+//
+// Usage:
+//
+//     class CNoteDialog : public CDialog {
+//     public:
+//         explicit CNoteDialog(QWidget* pParent = nullptr)
+//             : CDialog(GetDialogTemplate(IDD_NOTE), pParent) {
+//             OnClicked(IDC_SOME_BUTTON, &CNoteDialog::OnSomeButton);
+//             OnKillFocus(IDC_SOME_EDIT, &CNoteDialog::OnKillFocusSomeEdit);
+//         }
+//         bool OnInitDialog() override {
+//             CDialog::OnInitDialog();
+//             SetDlgItemText(IDC_HELP_TEXT, m_strText);
+//             return true;  // the framework focuses the first control
+//         }
+//         std::string m_strText;
+//     };
+//     CNoteDialog dlg;  dlg.m_strText = "...";  dlg.DoModal();
+//
+// The controls exist as soon as the constructor of CDialog has run, so a
+// derived constructor may register handlers and tests may inspect controls
+// without running the dialog. Handlers run only for what the user does:
+// every setter here (texts, checks, selections) runs no handler.
+//
+// Text is bytes: SetDlgItemText takes std::string bytes and shows them as
+// UTF-8; GetDlgItemText gives back exactly the bytes set last for as long as
+// the user has not changed the text, so bytes that are not UTF-8 survive.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "ui/framework/controls.h"
+#include "ui/framework/dialog_template.h"
+#include "ui/framework/dialog_units.h"
+
+class QAbstractButton;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+enum class ENotify {
+    Clicked,    // buttons, radio buttons, check boxes; report list click
+    KillFocus,  // edit fields: the focus moved to another control
+    SelChange,  // tab strip and drop-down list: the user changed the selection
+};
+
+class CDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the window and its controls from the template. Without a parent
+    // the owner is chosen when the dialog runs (see DoModal).
+    explicit CDialog(const CDialogTemplate& tmpl, QWidget* pParent = nullptr);
+    ~CDialog() override;
+
+    // Runs the dialog modally and returns the code given to EndDialog.
+    // Without a parent, the owner is the active modal dialog, else the main
+    // window. Order: position (centred on the screen for DS_CENTER, over
+    // the owner otherwise), OnInitDialog, focus, then the modal loop.
+    int DoModal();
+    // Ends the modal loop with nResult.
+    void EndDialog(int nResult);
+
+    // Called by DoModal after the controls exist and before the window is
+    // shown. Return true to have the first control that takes the focus
+    // focused.
+    virtual bool OnInitDialog();
+    // Enter with no other push button focused presses the default button;
+    // a default button numbered IDOK runs OnOK. Default: EndDialog(IDOK).
+    virtual void OnOK();
+    // Escape and the close box. Default: EndDialog(IDCANCEL).
+    virtual void OnCancel();
+
+    // The application's main window, owner of dialogs opened without a
+    // parent when no modal dialog is active.
+    static void SetMainWindow(QWidget* pWindow);
+    static QWidget* GetMainWindow();
+
+    const CDialogTemplate& GetTemplate() const { return m_template; }
+    const CBaseUnits& GetBaseUnits() const { return m_baseUnits; }
+    // A template rectangle in pixels of this dialog.
+    QRect MapDialogRect(int x, int y, int cx, int cy) const;
+
+    // Access by control number; nullptr for an unknown number or kind.
+    QWidget* GetDlgItem(int nId) const;
+    QAbstractButton* GetButton(int nId) const;  // push, radio and check
+    QLineEdit* GetEdit(int nId) const;          // single-line edit
+    CMultiLineEdit* GetMultiLineEdit(int nId) const;
+    CStaticText* GetStatic(int nId) const;
+    CTabStrip* GetTabStrip(int nId) const;
+    CReportList* GetReportList(int nId) const;
+    CDropDownList* GetDropDownList(int nId) const;
+    QProgressBar* GetProgressBar(int nId) const;
+
+    // Text of edits, statics, buttons and group boxes, as bytes.
+    std::string GetDlgItemText(int nId) const;
+    void SetDlgItemText(int nId, const std::string& strText);
+    // The window caption, as bytes.
+    std::string GetWindowText() const;
+    void SetWindowText(const std::string& strText);
+
+    void EnableDlgItem(int nId, bool bEnable);
+    bool IsDlgItemEnabled(int nId) const;
+    void CheckDlgButton(int nId, bool bChecked);
+    bool IsDlgButtonChecked(int nId) const;
+
+    // Static text alignment at run time: Qt::AlignLeft, AlignRight or AlignHCenter.
+    void SetStaticAlignment(int nId, Qt::Alignment align);
+
+    // Progress bar.
+    void SetProgressRange(int nId, int nMin, int nMax);
+    void SetProgressPos(int nId, int nPos);
+
+    // Paints the control (or the whole window) at once, without processing
+    // any event: a long synchronous run on the user-interface thread keeps
+    // its progress display moving this way.
+    void RepaintDlgItem(int nId);
+    void RepaintWindow();
+
+    // Handler registration by control number. The pointer-to-member form
+    // takes a member of the derived class:
+    //     OnClicked(IDC_REMOVE, &CMainDialog::OnRemove);
+    // Focus lost (OnKillFocus) fires when the focus moves from the edit to
+    // another control of this window, by mouse, keyboard or code; not when
+    // the window as a whole loses the focus (another window, a message box
+    // or a dialog opening over it, a popup), and not when the edit loses the
+    // focus because it was disabled.
+    void Bind(ENotify notify, int nId, std::function<void()> handler);
+
+    template <class TDialog>
+    void OnClicked(int nId, void (TDialog::*pfn)()) {
+        Bind(ENotify::Clicked, nId, Member(pfn));
+    }
+    template <class TDialog>
+    void OnKillFocus(int nId, void (TDialog::*pfn)()) {
+        Bind(ENotify::KillFocus, nId, Member(pfn));
+    }
+    template <class TDialog>
+    void OnSelChange(int nId, void (TDialog::*pfn)()) {
+        Bind(ENotify::SelChange, nId, Member(pfn));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // Enter, Escape and the close box come through these.
+    void accept() override;
+    void reject() override;
+
+private:
+    template <class TDialog>
+    std::function<void()> Member(void (TDialog::*pfn)()) {
+        static_assert(std::is_base_of_v<CDialog, TDialog>, "handler of another class");
+        return [this, pfn] { (static_cast<TDialog*>(this)->*pfn)(); };
+    }
+
+    struct CShownText {
+        std::string strBytes;  // the bytes set last
+        QString strShown;      // what was made of them
+    };
+
+    void BuildControls();
+    QWidget* CreateControl(const CControlTemplate& ctl);
+    void ConnectControl(const CControlTemplate& ctl, QWidget* pWidget);
+    void Notify(ENotify notify, int nId);
+    QString CurrentText(int nId) const;
+    void PressDefaultButton();
+    void PlaceForModal();
+
+    const CDialogTemplate& m_template;
+    CBaseUnits m_baseUnits;
+    std::map<int, QWidget*> m_items;
+    std::map<int, CShownText> m_texts;
+    std::map<std::pair<ENotify, int>, std::function<void()>> m_handlers;
+    CShownText m_caption;
+    bool m_bOwnerGiven = false;
+
+    static QWidget* s_pMainWindow;
+};

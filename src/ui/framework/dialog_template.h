@@ -1,0 +1,80 @@
+// Dialog templates as data: a dialog's caption, size, font and style, and per
+// control its number, kind, caption, rectangle and style. Positions and sizes
+// are in dialog units of the dialog's font: a horizontal unit is a quarter of
+// the font's average character width, a vertical unit an eighth of its
+// height. CDialog builds its window from one of these.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+enum class EControlKind {
+    GroupBox,
+    TabStrip,       // tabs only: one row, scroll buttons, no pages
+    Edit,           // single line, scrolls sideways
+    MultiLineEdit,  // several lines, vertical scroll bar; Enter presses the default button
+    PushButton,
+    DefPushButton,  // the dialog's default button
+    RadioButton,
+    CheckBox,
+    DropDownList,  // not editable, never sorted
+    ReportList,    // columns with headers, one selected row
+    ProgressBar,
+    Static,   // text; left, right or centred; tabs expanded
+    Picture,  // a bitmap resource, see CControlTemplate::nImage
+};
+
+// Control style flags, or-ed together in CControlTemplate::nStyle.
+enum EControlStyle : unsigned {
+    CS_NONE = 0,
+    CS_DISABLED = 1u << 0,     // disabled at creation
+    CS_RIGHT = 1u << 1,        // static text aligned right
+    CS_CENTER = 1u << 2,       // static text centred
+    CS_TRANSPARENT = 1u << 3,  // draws no background of its own
+    CS_SUNKEN = 1u << 4,       // thin sunken edge
+    CS_BORDER = 1u << 5,       // edit fields and report list
+    CS_VSCROLL = 1u << 6,      // vertical scroll bar
+};
+
+// Dialog style flags, or-ed together in CDialogTemplate::nStyle.
+enum EDialogStyle : unsigned {
+    DS_NONE = 0,
+    DS_MINIMIZEBOX = 1u << 0,  // title bar has a minimise box
+    DS_MAXIMIZEBOX = 1u << 1,  // title bar has a maximise box (no template here sets it)
+    DS_TOOLWINDOW = 1u << 2,   // small tool-window caption
+    DS_FRAMELESS = 1u << 3,    // no caption and no frame
+    DS_CENTER = 1u << 4,       // centred on the screen; otherwise over the owner
+};
+
+struct CControlTemplate {
+    int nId = 0;
+    EControlKind kind = EControlKind::Static;
+    std::string_view strCaption;       // '&' marks the access key of the next letter
+    int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+    unsigned nStyle = CS_NONE;
+    // Radio buttons with the same non-zero group clear each other when the
+    // user clicks one. Other controls leave it 0.
+    int nGroup = 0;
+    // Picture controls: the bitmap resource number shown.
+    int nImage = 0;
+};
+
+struct CDialogTemplate {
+    int nId = 0;
+    std::string_view strCaption;
+    int cx = 0, cy = 0;  // client size in dialog units
+    std::string_view strFontName;
+    int nPointSize = 8;
+    unsigned nStyle = DS_NONE;
+    // Template order: the order of creation and of the Tab key.
+    std::vector<CControlTemplate> controls;
+
+    const CControlTemplate* FindControl(int nControlId) const {
+        for (const CControlTemplate& c : controls) {
+            if (c.nId == nControlId) {
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+};

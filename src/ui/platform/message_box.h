@@ -1,0 +1,27 @@
+// Message boxes: an icon, OK or OK and Cancel, a caption and a text.
+#pragma once
+
+#include <string>
+
+#include "model/notice.h"
+
+class QWidget;
+
+enum class EMessageIcon { Exclamation, Information, Question };
+enum class EMessageButtons { Ok, OkCancel };
+enum class EMessageResult { Ok, Cancel };
+
+class IMessageBox {
+public:
+    virtual ~IMessageBox() = default;
+    // Shows the box modally over pOwner (the calling dialog) and returns the
+    // button chosen; closing the box counts as Cancel, or as OK when OK is
+    // the only button. Caption and text are bytes shown as UTF-8.
+    virtual EMessageResult Show(QWidget* pOwner, EMessageIcon icon, EMessageButtons buttons,
+                                const std::string& strCaption, const std::string& strText) = 0;
+};
+
+// Shows a notice of the core: a warning with the exclamation icon and OK,
+// information with the information icon and OK, a question with the question
+// icon and OK and Cancel.
+EMessageResult ShowNotice(IMessageBox& box, QWidget* pOwner, const CNotice& notice);
