@@ -1,0 +1,6 @@
+serivox_add_test(test_generate
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/test_generate_encoders.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_generate_files.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_generate_run.cpp
+    LIBS serivox_generate serivox_expr serivox_model serivox_project)

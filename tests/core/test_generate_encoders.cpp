@@ -1,0 +1,213 @@
+// The bytes of every encoder: raw values, assembly literals and rows, POV-Ray
+// lines, banners and frame file names.
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "generate/encoders.h"
+#include "test_generate_support.h"
+
+namespace {
+
+// What the encoder calls of writer leave in a file.
+std::string Encode(const std::function<void(COutputFile&)>& writer) {
+    CTempDir dir;
+    const std::string strPath = dir.Path("out.bin");
+    COutputFile file;
+    EXPECT_EQ(file.Open(strPath, false).status, COutputFile::Status::Opened);
+    writer(file);
+    EXPECT_TRUE(file.Close());
+    return ReadBytes(strPath);
+}
+
+constexpr double kTwo32 = 4294967296.0;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(ValueToInteger, TruncatesTowardZeroAndMapsTheUnrepresentableToTheMinimum) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        double value;
+        std::int64_t expected;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {kTwo32 + 255, 4294967551LL},
+        {-9223372036854775808.0, kMin},
+        {std::nextafter(9223372036854775808.0, 0.0), 9223372036854774784LL},
+        {9223372036854775808.0, kMin},
+        {std::nextafter(-9223372036854775808.0, -1e300), kMin},
+        {1e30, kMin},
+        {-1e30, kMin},
+        {std::numeric_limits<double>::infinity(), kMin},
+        {kNaN, kMin},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValueToInteger(c.value), c.expected) << c.value;
+    }
+}
+
+TEST(WriteRawValue, WritesTheLowBytesInTheOrderOfTheCode) {
+    const struct {
+        double value;
+        int nSize;
+        int nOrder;
+        std::string expected;
+    } cases[] = {
+        {0x01234567, 2, 0, "\x01\x23\x45\x67"},
+        {0x01234567, 2, 1, "\x67\x45\x23\x01"},
+        {0x01234567, 1, 0, "\x45\x67"},
+        {0x01234567, 1, 1, "\x67\x45"},
+        {0x01234567, 0, 0, "\x67"},
+        {0x01234567, 0, 1, "\x67"},
+        {-1, 1, 0, "\xFF\xFF"},
+        {-1, 2, 1, "\xFF\xFF\xFF\xFF"},
+        {-1, 2, 0, "\xFF\xFF\xFF\xFF"},
+        {2.9, 0, 0, "\x02"},
+        {-2.9, 1, 0, "\xFF\xFE"},
+        {kTwo32, 2, 0, std::string(4, '\0')},
+        {kTwo32 + 255, 0, 1, "\xFF"},
+        {1e30, 1, 1, std::string(2, '\0')},
+        {kNaN, 2, 1, std::string(4, '\0')},
+        {0x01234567, 3, 0, ""},  // a code that names no size writes nothing
+        {0x01234567, -1, 1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Encode([&](COutputFile& f) { WriteRawValue(f, c.value, c.nSize, c.nOrder); }),
+                  c.expected)
+            << c.value << " size " << c.nSize << " order " << c.nOrder;
+    }
+}
+
+TEST(FormatAsmLiteral, CutsTheHexDigitsToTheSizeAndGuardsALeadingLetter) {
+    const struct {
+        double value;
+        int nSize;
+        const char* expected;
+    } cases[] = {
+        {18, 0, "12h"},         {255, 0, "0FFh"},         {300, 0, "2Ch"},
+        {-1, 1, "0FFFFh"},      {4660, 2, "00001234h"},   {0, 2, "00000000h"},
+        {-1, 2, "0FFFFFFFFh"},  {0xA000, 1, "0A000h"},    {0x9000, 1, "9000h"},
+        {2.9, 0, "02h"},        {-2.9, 0, "0FEh"},        {kTwo32, 0, "00h"},
+        {kTwo32, 1, "0000h"},   {kTwo32, 2, "00000000h"}, {kTwo32 + 255, 0, "0FFh"},
+        {1e30, 2, "00000000h"}, {kNaN, 1, "0000h"},       {255, 3, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatAsmLiteral(c.value, c.nSize), c.expected) << c.value << " size " << c.nSize;
+    }
+}
+
+TEST(AsmRows, ShareALineWhileTheSizeStaysAndStartAfreshEachX) {
+    struct CValue {
+        int nSize;
+        double value;
+    };
+    const struct {
+        std::vector<std::vector<CValue>> xs;  // values written, per X
+        std::string expected;
+    } cases[] = {
+        {{{{0, 0}, {0, 0}, {1, 0}}, {{0, 1}, {0, 1}, {1, 1}}},
+         "\n\tDB\t00h, 00h\n\tDW\t0000h\n\tDB\t01h, 01h\n\tDW\t0001h"},
+        // The same size at the end of one X and the start of the next.
+        {{{{2, 1}}, {{2, 2}}}, "\n\tDD\t00000001h\n\tDD\t00000002h"},
+        // Another size between two of one size splits the row in three.
+        {{{{0, 1}, {1, 2}, {0, 3}}}, "\n\tDB\t01h\n\tDW\t0002h\n\tDB\t03h"},
+        // A code that names no size leaves no trace and keeps the row going.
+        {{{{0, 1}, {5, 2}, {0, 3}}}, "\n\tDB\t01h, 03h"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = Encode([&](COutputFile& file) {
+            CAsmRowWriter rows;
+            CFormula formula(1u);
+            for (const auto& x : c.xs) {
+                rows.StartX();
+                for (const CValue& v : x) {
+                    formula.m_nDataSize = v.nSize;
+                    formula.m_dValue = v.value;
+                    rows.Write(file, formula);
+                }
+            }
+        });
+        EXPECT_EQ(bytes, c.expected);
+    }
+}
+
+TEST(ExpandPovString, ReplacesTheMarkersInAnyCaseAndCopiesTheRest) {
+    const struct {
+        const char* pov;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"#declare %NAME=%VALUE", 2, "\n#declare Height=2.000000"},
+        {"", 2, "\n"},
+        {"%NAMES", 2, "\nHeightS"},
+        {"%VAL", 2, "\n%VAL"},
+        {"%name=%value", 1.5, "\nHeight=1.500000"},
+        {"%VALUE", 3, "\n3.000000"},
+        {"%NaMe%VaLuE;", -0.25, "\nHeight-0.250000;"},
+        {"100% %NAM %NAME%NAME", 0, "\n100% %NAM HeightHeight"},
+        {"%%VALUE%", 0, "\n%0.000000%"},
+    };
+    for (const auto& c : cases) {
+        CFormula formula(1u);
+        formula.m_strName = "Height";
+        formula.m_strPovString = c.pov;
+        formula.m_dValue = c.value;
+        EXPECT_EQ(formula.ExpandPovString(), c.expected) << c.pov;
+    }
+}
+
+TEST(ExpandPovString, WritesAPointWhateverTheLocale) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale installed";
+    }
+    CFormula formula(1u);
+    formula.m_dValue = 2;
+    const std::string line = formula.ExpandPovString();
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(line, "\n#declare Formula_1=2.000000");
+}
+
+TEST(FrameFileName, KeepsAKnownExtensionAfterTheNumber) {
+    const struct {
+        const char* text;
+        std::int32_t x;
+        const char* expected;
+    } cases[] = {
+        {"frames.pov", 12, "frames00012.pov"},
+        {"Scene.Inc", 12, "Scene00012.Inc"},
+        {"out.txt", 12, "out.txt00012.pov"},
+        {"out", 12, "out00012.pov"},
+        {"", 12, "00012.pov"},
+        {".pov", 3, "00003.pov"},
+        {"a.Dat", 7, "a00007.Dat"},
+        {"a.data", 7, "a.data00007.pov"},
+        {"f.pov", 123456, "f123456.pov"},
+        {"f.pov", -1, "f4294967295.pov"},
+        {"ab", 0, "ab00000.pov"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildFrameFileName(c.text, c.x), c.expected) << c.text << " " << c.x;
+    }
+    EXPECT_EQ(BuildFrameLabel(12), "   (frame 12)");
+    EXPECT_EQ(BuildFrameLabel(-1), "   (frame 4294967295)");
+}
+
+const std::string kRule(78, '-');
+
+TEST(Banners, OpenAssemblyAndFrameFilesWithSixAndFiveLines) {
+    EXPECT_EQ(BuildAsmBanner("C:\\Temp\\Data.inc"),
+              ";" + kRule + "\n;  C:\\Temp\\Data.inc\n;" + kRule +
+                  "\n;\n;\t\t\t- Automagicly generated datafile, by Serivox v1.1\n"
+                  ";\t\t\t- Serivox for Linux, lookup tables from formulae\n");
+    EXPECT_EQ(BuildFrameBanner("frames00002.pov", BuildFrameLabel(2)),
+              "//" + kRule + "\n//  frames00002.pov   (frame 2)\n//" + kRule +
+                  "\n//\n//\t\t\t- Automagicly generated datafile, by Serivox v1.1\n"
+                  "//\t\t\t- Serivox for Linux, lookup tables from formulae\n");
+}
+
+}  // namespace

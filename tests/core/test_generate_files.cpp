@@ -1,0 +1,268 @@
+// The buffered output file, the read-ahead input files and "Use Size".
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "generate/input_files.h"
+#include "generate/output_file.h"
+#include "test_generate_support.h"
+
+namespace {
+
+TEST(OutputFile, CreatesWithOrdinaryPermissionsAndWritesEveryByteInOrder) {
+    CTempDir dir;
+    const std::string strPath = dir.Path("big.bin");
+    const mode_t oldMask = ::umask(022);
+    COutputFile file;
+    const COutputFile::COpenResult opened = file.Open(strPath, false);
+    ::umask(oldMask);
+    ASSERT_EQ(opened.status, COutputFile::Status::Opened);
+    // Single bytes and pieces of every size, some larger than the buffer.
+    std::string expected;
+    for (std::size_t i = 0; i < 3 * COutputFile::kBufferSize; i += 997) {
+        file.WriteByte(static_cast<unsigned char>(i));
+        expected.push_back(static_cast<char>(i));
+        const std::string piece(i % 5000, static_cast<char>('a' + i % 26));
+        file.Write(piece);
+        expected += piece;
+    }
+    const std::string huge(COutputFile::kBufferSize + 3, 'Z');
+    file.Write(huge);
+    expected += huge;
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadBytes(strPath), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(strPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(OutputFile, ExistingFileIsKeptWithoutOverwriteAndTruncatedWithIt) {
+    CTempDir dir;
+    const std::string strPath = dir.Path("old.bin");
+    WriteBytes(strPath, "old contents");
+    {
+        COutputFile file;
+        const COutputFile::COpenResult opened = file.Open(strPath, false);
+        EXPECT_EQ(opened.status, COutputFile::Status::Exists);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(DescribeOpenFailure(opened),
+                  "You have the 'Overwrite' option off and the output file already exists:");
+    }
+    EXPECT_EQ(ReadBytes(strPath), "old contents");
+    COutputFile file;
+    ASSERT_EQ(file.Open(strPath, true).status, COutputFile::Status::Opened);
+    file.Write("new");
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadBytes(strPath), "new");
+}
+
+TEST(OutputFile, OpenFailuresCarryTheErrorNumber) {
+    CTempDir dir;
+    COutputFile file;
+    const COutputFile::COpenResult missingDir = file.Open(dir.Path("no/such/dir.bin"), true);
+    EXPECT_EQ(missingDir.status, COutputFile::Status::OpenFailed);
+    EXPECT_EQ(DescribeOpenFailure(missingDir),
+              "Error opening output file (err " + std::to_string(ENOENT) + "):");
+    // A directory exists, but cannot be opened for writing.
+    ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+    const COutputFile::COpenResult directory = file.Open(dir.Path("sub"), true);
+    EXPECT_EQ(directory.status, COutputFile::Status::ReopenFailed);
+    EXPECT_EQ(DescribeOpenFailure(directory),
+              "Error re-opening output file (err " + std::to_string(EISDIR) + "):");
+}
+
+TEST(OutputFile, AFullDeviceIsReportedByClose) {
+    COutputFile file;
+    ASSERT_EQ(file.Open("/dev/full", true).status, COutputFile::Status::Opened);
+    file.Write("a few bytes that never arrive");
+    EXPECT_FALSE(file.HasFailed());  // still in the buffer
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.GetErrno(), ENOSPC);
+    EXPECT_EQ(DescribeWriteFailure("/dev/full", ENOSPC),
+              "Error writing output file (err " + std::to_string(ENOSPC) +
+                  "):\n/dev/full\nNo space left on device");
+}
+
+// The values that a run would read from a file, X after X.
+std::vector<double> ReadValues(const std::string& bytes, int nDataSize, int nByteOrder,
+                               int nCount) {
+    CTempDir dir;
+    const std::string strPath = dir.Path("in.bin");
+    WriteBytes(strPath, bytes);
+    CProject project = CProject::MakeEmpty();
+    CFormula& formula = AddInput(project, "in", strPath, nDataSize, nByteOrder);
+    CInputFiles inputs(project);
+    inputs.OpenInputFiles();
+    EXPECT_FALSE(project.m_bError) << project.m_strError;
+    EXPECT_GT(formula.m_nInputFile, 0);
+    std::vector<double> values;
+    for (int i = 0; i < nCount; ++i) {
+        values.push_back(inputs.ReadInputValue(formula));
+    }
+    inputs.CloseInputFiles();
+    EXPECT_EQ(formula.m_nInputFile, 0);
+    return values;
+}
+
+TEST(InputFiles, ItemsCombineInTheByteOrderAndEndInZeros) {
+    const struct {
+        std::string bytes;
+        int nSize;
+        int nOrder;
+        std::vector<double> expected;
+    } cases[] = {
+        {"\xAB\xCD\xEF", 1, 0, {0xABCD, 0xEF00, 0, 0}},
+        {"\xAB\xCD\xEF", 1, 1, {0xCDAB, 0xEF, 0, 0}},
+        {"\xFF\xFF", 1, 0, {65535, 0}},
+        {"\xFF\xFF", 1, 1, {65535, 0}},
+        {"\x80", 0, 0, {128, 0}},
+        {"\x80", 0, 1, {128, 0}},
+        {"\x01\x23\x45\x67\xFF\xFF\xFF\xFF", 2, 0, {0x01234567, 4294967295.0, 0}},
+        {"\x01\x23\x45\x67\x89", 2, 1, {0x67452301, 0x89, 0}},
+        {"\x01\x02", 3, 0, {0, 0}},  // a code that names no size reads nothing
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadValues(c.bytes, c.nSize, c.nOrder, static_cast<int>(c.expected.size())),
+                  c.expected)
+            << "size " << c.nSize << " order " << c.nOrder;
+    }
+}
+
+TEST(InputFiles, ReadingAheadGivesTheValuesOfItemByItemReads) {
+    // Odd length and an item size that does not divide the buffer, so that
+    // items straddle refills and the last one is partial.
+    std::string bytes;
+    for (std::size_t i = 0; i < 2 * CInputReader::kBufferSize + 5; ++i) {
+        bytes.push_back(static_cast<char>(i * 7 + i / 256));
+    }
+    const int nItems = static_cast<int>(bytes.size() / 4) + 3;
+    const std::vector<double> values = ReadValues(bytes, 2, 0, nItems);
+    for (int k = 0; k < nItems; ++k) {
+        std::uint32_t expected = 0;
+        for (std::size_t b = 0; b < 4; ++b) {
+            const std::size_t nAt = static_cast<std::size_t>(k) * 4 + b;
+            const unsigned char byte =
+                nAt < bytes.size() ? static_cast<unsigned char>(bytes[nAt]) : 0;
+            expected = expected << 8 | byte;
+        }
+        ASSERT_EQ(values[static_cast<std::size_t>(k)], expected) << "item " << k;
+    }
+}
+
+TEST(InputFiles, FormulaeNamingOneFileReadItIndependently) {
+    CTempDir dir;
+    const std::string strPath = dir.Path("shared.bin");
+    WriteBytes(strPath, "\x01\x02\x03");
+    CProject project = CProject::MakeEmpty();
+    CFormula& first = AddInput(project, "a", strPath, 0, 0);
+    CFormula& second = AddInput(project, "b", strPath, 0, 0, false);
+    CInputFiles inputs(project);
+    inputs.OpenInputFiles();
+    EXPECT_NE(first.m_nInputFile, second.m_nInputFile);
+    EXPECT_EQ(inputs.ReadInputValue(first), 1);
+    EXPECT_EQ(inputs.ReadInputValue(first), 2);
+    EXPECT_EQ(inputs.ReadInputValue(second), 1);
+    EXPECT_EQ(inputs.ReadInputValue(first), 3);
+}
+
+TEST(InputFiles, AMissingFileStopsTheOpeningAndEveryOpenedFileIsClosed) {
+    CTempDir dir;
+    WriteBytes(dir.Path("here.bin"), "x");
+    CProject project = CProject::MakeEmpty();
+    CFormula& opened = AddInput(project, "a", dir.Path("here.bin"), 0, 0);
+    AddExpression(project, "e", "1");
+    const std::string strMissing = dir.Path("missing.bin");
+    CFormula& missing = AddInput(project, "m", strMissing, 0, 0);
+    CFormula& after = AddInput(project, "z", dir.Path("here.bin"), 0, 0);
+    {
+        CInputFiles inputs(project);
+        inputs.OpenInputFiles();
+        EXPECT_TRUE(project.m_bError);
+        EXPECT_EQ(project.m_strError, "Cannot open input file for formula 3:\n" + strMissing);
+        EXPECT_NE(opened.m_nInputFile, 0);
+        EXPECT_EQ(missing.m_nInputFile, 0);
+        EXPECT_EQ(after.m_nInputFile, 0);
+        const int nFd = opened.m_nInputFile;
+        inputs.CloseInputFiles();
+        EXPECT_EQ(opened.m_nInputFile, 0);
+        EXPECT_EQ(::fcntl(nFd, F_GETFD), -1);  // the descriptor is really closed
+    }
+    // With the error flag already set nothing is opened.
+    CInputFiles inputs(project);
+    inputs.OpenInputFiles();
+    EXPECT_EQ(opened.m_nInputFile, 0);
+}
+
+TEST(UseSize, TheQuestionNamesTheDivisorOfTheSize) {
+    const std::string strQuestion =
+        "Are you sure you want to change the X range values to reflect the size of this file?";
+    const struct {
+        int nSize;
+        std::string expected;
+    } cases[] = {
+        {0, strQuestion},
+        {1, strQuestion + "\nNote: The file size will be divided by 2 since you are reading in "
+                          "words."},
+        {2, strQuestion + "\nNote: The file size will be divided by 4 since you are reading in "
+                          "double-words."},
+        {7, strQuestion},
+    };
+    for (const auto& c : cases) {
+        CFormula formula(1u);
+        formula.m_nDataSize = c.nSize;
+        const CNotice notice = BuildUseSizeQuestion(formula);
+        EXPECT_EQ(notice.kind, CNotice::Kind::Question);
+        EXPECT_EQ(notice.strCaption, "Are you sure?");
+        EXPECT_EQ(notice.strText, c.expected);
+    }
+}
+
+TEST(UseSize, CountsWholeItemsAndClampsToTheLargest32BitValue) {
+    CTempDir dir;
+    const std::string strPath = dir.Path("sized.bin");
+    const struct {
+        off_t nBytes;
+        int nSize;
+        std::int32_t expected;
+    } cases[] = {
+        {10, 2, 2},
+        {9, 1, 4},
+        {9, 0, 9},
+        {0, 1, 0},
+        {10, 7, 10},  // a code that names no size: not divided
+        {5000000000, 0, 2147483647},
+        {5000000000, 1, 2147483647},
+        {5000000000, 2, 1250000000},
+    };
+    for (const auto& c : cases) {
+        // Sparse: the large sizes take no space on disk.
+        const int nFd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(nFd, 0);
+        ASSERT_EQ(::ftruncate(nFd, c.nBytes), 0);
+        ::close(nFd);
+        CFormula formula(1u);
+        formula.m_strExpression = strPath;
+        formula.m_nDataSize = c.nSize;
+        const CUseSizeResult result = MeasureInputFile(formula);
+        EXPECT_FALSE(result.error.has_value());
+        EXPECT_EQ(result.nItemCount, c.expected) << c.nBytes << " bytes, size " << c.nSize;
+    }
+}
+
+TEST(UseSize, AFileThatCannotBeOpenedGivesTheFileErrorBox) {
+    CTempDir dir;
+    CFormula formula(1u);
+    formula.m_strExpression = dir.Path("absent.bin");
+    const CUseSizeResult result = MeasureInputFile(formula);
+    EXPECT_FALSE(result.nItemCount.has_value());
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(*result.error,
+              MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression));
+}
+
+}  // namespace
