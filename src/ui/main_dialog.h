@@ -1,0 +1,113 @@
+// The main window: template 102, the open project, and the handlers of every
+// control. The class is split into files by concern:
+//   main_dialog.cpp               start-up, handler table, formula display
+//   main_dialog_formula_panel.cpp the formula panel's handlers
+//   main_dialog_help.cpp          the four help buttons
+//   main_dialog_output_panel.cpp  output file, format and range fields
+//   main_dialog_generate.cpp      Generate and Use Size
+//   main_dialog_files.cpp         Load and Save
+// Handlers read the controls, call the core and show what it returned; none
+// opens a file or computes a value itself.
+#pragma once
+
+#include <QIcon>
+#include <string>
+
+#include "model/notice.h"
+#include "model/project.h"
+#include "model/project_settings.h"
+#include "ui/framework/dialog.h"
+#include "ui/platform/platform.h"
+
+class CMainDialog : public CDialog {
+    Q_OBJECT
+public:
+    // bShowSplash: whether OnInitDialog runs the splash window (tests pass
+    // false so that nothing waits for a click).
+    explicit CMainDialog(CPlatform platform, bool bShowSplash = true);
+    ~CMainDialog() override;
+
+    bool OnInitDialog() override;
+
+    // The open project; the window replaces it only after a successful Load.
+    CProject& GetProject() { return m_project; }
+    const CProject& GetProject() const { return m_project; }
+
+    // Formula display.
+    void RebuildFormulaTabs(int nIndex);
+    CFormula* GetCurrentFormula() const;
+    void SelectFormulaIndex(int nIndex);
+    void RefreshFormulaPanel(const CFormula* pFormula);
+
+    // Output and range panel. bRefreshPanel is false while Load puts a new
+    // project in place: the tab strip still names the old formulae then.
+    void SetOutputFormat(int nIndex, bool bRefreshPanel = true);
+    // The settings that the controls hold now, and putting settings into the
+    // controls (after Load).
+    CProjectSettings ReadSettingsFromControls() const;
+    void PutSettingsIntoControls(const CProjectSettings& settings);
+
+    // Formula panel.
+    void OnSelChangeFormulaTab();
+    void OnKillFocusExpression();
+    void OnKillFocusComments();
+    void OnDataSizeByte();
+    void OnDataSizeWord();
+    void OnDataSizeDoubleWord();
+    void OnByteOrderLittle();
+    void OnByteOrderBig();
+    void OnTypeFormula();
+    void OnTypeFilename();
+    void OnInclude();
+    void OnPovString();
+    void OnBrowseInput();
+    void OnListClick();
+    void OnRemove();
+    void OnRename();
+    void OnUp();
+    void OnDown();
+
+    // Help buttons.
+    void OnFormulaHelp();
+    void OnRangeHelp();
+    void OnFormatHelp();
+    void OnAbout();
+
+    // Output and range panel.
+    void OnSelChangeFormat();
+    void OnBrowseOutput();
+    void OnKillFocusRangeStart();
+    void OnKillFocusRangeEnd();
+    void OnKillFocusRangeStep();
+    void OnKillFocusOutputFile();
+
+    // Commands.
+    void OnGenerate();
+    void OnUseSize();
+    void OnLoad();
+    void OnSave();
+
+    // The window is being destroyed: every formula record goes.
+    void OnDestroy();
+
+protected:
+    // Shows a notice of the core in a message box owned by this window.
+    EMessageResult ShowNotice(const CNotice& notice);
+
+private:
+    // Each file registers the handlers of its own controls.
+    void RegisterFormulaPanelHandlers();
+    void RegisterHelpHandlers();
+    void RegisterOutputPanelHandlers();
+    void RegisterCommandHandlers();
+
+    void NormaliseRangeField(int nId);
+    // Locks the window for a run and unlocks it afterwards.
+    void LockForGeneration();
+    void UnlockAfterGeneration(int nFormat);
+
+    CPlatform m_platform;
+    bool m_bShowSplash;
+    CProject m_project;
+    QIcon m_hIcon;
+};
