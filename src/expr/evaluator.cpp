@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "expr/functions.h"
 #include "model/text.h"
@@ -16,6 +17,9 @@
 //
 // Every level works on a slice of the caller's text, so a deeply nested text
 // is never copied level by level; only a failure copies the text it names.
+// Splitting an argument list skips each bracketed part in one step (where its
+// ')' is, is found once per text), so a level reads only its own characters
+// and a deeply nested text costs time in proportion to its length.
 
 namespace {
 
@@ -73,11 +77,44 @@ bool EqualsUpper(std::string_view name, std::string_view upper) {
 
 }  // namespace
 
+// For every '(' of a text, the position of the ')' that closes it: the first
+// ')' after it at which the brackets between are balanced. That position does
+// not depend on anything before the '(', so it holds for every slice too.
+class CEvaluator::CBrackets {
+public:
+    explicit CBrackets(std::string_view whole) : m_whole(whole), m_close(whole.size(), kNever) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (whole[i] == '(') {
+                open.push_back(i);
+            } else if (whole[i] == ')' && !open.empty()) {
+                m_close[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
+
+    // The offset within slice of the ')' that closes the '(' at offset i of
+    // slice, or npos when it is not closed within slice.
+    size_t CloseOf(std::string_view slice, size_t i) const {
+        const size_t nBase = static_cast<size_t>(slice.data() - m_whole.data());
+        const size_t nClose = m_close[nBase + i];
+        return nClose == kNever || nClose - nBase >= slice.size() ? std::string_view::npos
+                                                                  : nClose - nBase;
+    }
+
+private:
+    static constexpr size_t kNever = std::string_view::npos;
+    std::string_view m_whole;
+    std::vector<size_t> m_close;
+};
+
 CEvaluator::CEvaluator(CProject& project, const CProjectSettings& settings)
     : m_project(project), m_settings(settings) {}
 
 double CEvaluator::Evaluate(std::string_view text, std::int32_t x, std::uint32_t nNumber) {
-    return EvaluateAt(text, x, nNumber, 0);
+    const CBrackets brackets(text);
+    return EvaluateAt(text, x, nNumber, 0, brackets);
 }
 
 std::string CEvaluator::FilterPrefix(std::string_view text, std::string_view allowed) {
@@ -85,7 +122,7 @@ std::string CEvaluator::FilterPrefix(std::string_view text, std::string_view all
 }
 
 double CEvaluator::EvaluateAt(std::string_view text, std::int32_t x, std::uint32_t nNumber,
-                              int nDepth) {
+                              int nDepth, const CBrackets& brackets) {
     const std::string_view t = TrimView(text);
     if (t.empty()) {
         m_project.ReportError("Missing expression in formula!");
@@ -99,7 +136,7 @@ double CEvaluator::EvaluateAt(std::string_view text, std::int32_t x, std::uint32
         return EvaluateNumber(t);
     }
     if (kFunctionStartChars.find(c) != std::string_view::npos) {
-        return EvaluateCall(t, x, nNumber, nDepth);
+        return EvaluateCall(t, x, nNumber, nDepth, brackets);
     }
     Fail("Unrecognised character in formula:\n", t);
     return 0.0;
@@ -162,7 +199,7 @@ double CEvaluator::EvaluateNumber(std::string_view t) {
 }
 
 double CEvaluator::EvaluateCall(std::string_view t, std::int32_t x, std::uint32_t nNumber,
-                                int nDepth) {
+                                int nDepth, const CBrackets& brackets) {
     const size_t nName = PrefixLength(t, kFunctionNameChars, true);
     if (nName == t.size() || t[nName] != '(') {
         Fail("Open bracket '(' must follow a function name:\n", t);
@@ -179,24 +216,43 @@ double CEvaluator::EvaluateCall(std::string_view t, std::int32_t x, std::uint32_
     std::array<std::string_view, kMaxArguments> arguments;
     int nCount = 0;
     if (!a.empty()) {
-        int nLevel = 0;
+        // The walk stops once the error flag is set. Only the walk's own
+        // messages can set it meanwhile, so it is read once and then follows
+        // those messages. Every position visited lies outside all inner
+        // brackets: a '(' is skipped together with everything up to its ')',
+        // which brings the depth back to 0; a '(' not closed within A keeps
+        // the depth above 0 to the end, where nothing more can happen.
+        bool bStop = m_project.m_bError;
         size_t nStart = 0;
-        for (size_t i = 0; i < a.size() && !m_project.m_bError; ++i) {
-            const char c = a[i];
-            if (nLevel == 0 && c == ',') {
-                if (nCount == kMaxArguments - 1) {
-                    Fail("Too many parameters in function:\n", t);
-                } else {
+        for (size_t i = 0; i < a.size() && !bStop; ++i) {
+            switch (a[i]) {
+                case ',':
+                    if (nCount == kMaxArguments - 1) {
+                        Fail("Too many parameters in function:\n", t);
+                        bStop = true;
+                        break;
+                    }
                     arguments[nCount++] = a.substr(nStart, i - nStart);
                     nStart = i + 1;
+                    break;
+                case '(': {
+                    const size_t nClose = brackets.CloseOf(a, i);
+                    if (nClose == std::string_view::npos) {
+                        bStop = true;  // no error at this step
+                    } else {
+                        i = nClose;
+                    }
+                    break;
                 }
-            }
-            if (c == '(') {
-                ++nLevel;
-            } else if (c == ')' && --nLevel < 0) {
-                Fail("Unexpected close bracket ')' found in argument " +
-                         std::to_string(nCount + 1) + ":\n",
-                     t);
+                case ')':
+                    // Depth 0 here: this ')' closes more than was opened.
+                    Fail("Unexpected close bracket ')' found in argument " +
+                             std::to_string(nCount + 1) + ":\n",
+                         t);
+                    bStop = true;
+                    break;
+                default:
+                    break;
             }
         }
         arguments[nCount++] = a.substr(nStart);
@@ -216,7 +272,7 @@ double CEvaluator::EvaluateCall(std::string_view t, std::int32_t x, std::uint32_
         if (m_project.m_bError) {
             break;
         }
-        values[i] = EvaluateAt(arguments[i], x, nNumber, nDepth + 1);
+        values[i] = EvaluateAt(arguments[i], x, nNumber, nDepth + 1, brackets);
     }
     // A failed argument's message names the innermost text and stays as is.
     if (m_project.m_bError) {

@@ -35,11 +35,17 @@ public:
         "Formula nested too deeply (more than 1000 calls):\n";
 
 private:
-    // text is a slice of the caller's text; nDepth counts the calls around it.
-    double EvaluateAt(std::string_view text, std::int32_t x, std::uint32_t nNumber, int nDepth);
+    // Where each '(' of the text given to Evaluate is closed (evaluator.cpp).
+    class CBrackets;
+
+    // text is a slice of the text given to Evaluate; nDepth counts the calls
+    // around it.
+    double EvaluateAt(std::string_view text, std::int32_t x, std::uint32_t nNumber, int nDepth,
+                      const CBrackets& brackets);
     double EvaluateReference(std::string_view t, std::int32_t x, std::uint32_t nNumber);
     double EvaluateNumber(std::string_view t);
-    double EvaluateCall(std::string_view t, std::int32_t x, std::uint32_t nNumber, int nDepth);
+    double EvaluateCall(std::string_view t, std::int32_t x, std::uint32_t nNumber, int nDepth,
+                        const CBrackets& brackets);
     // Sets the error flag and replaces the message with message followed by t.
     void Fail(std::string_view message, std::string_view t);
 
