@@ -11,7 +11,7 @@
 namespace {
 
 // String prefix bytes and words (see the layout in archive.h).
-constexpr std::uint8_t kPrefixByteMax = 0xFF;     // one-byte lengths are below this
+constexpr std::uint8_t kPrefixByteMax = 0xFF;  // one-byte lengths are below this
 constexpr std::uint16_t kPrefixWideMarker = 0xFFFE;
 constexpr std::uint16_t kPrefixLongMarker = 0xFFFF;
 constexpr std::uint16_t kPrefixWordMax = 0xFFFE;  // 16-bit lengths are below this
@@ -77,7 +77,9 @@ std::string CArchiveFailure::Describe() const {
 CArchive::CArchive(bool bStoring, int nFd)
     : m_bStoring(bStoring), m_nFd(nFd), m_buffer(new std::uint8_t[kBufferSize]) {}
 
-CArchive CArchive::StoreToDescriptor(int nFd) { return CArchive(true, nFd); }
+CArchive CArchive::StoreToDescriptor(int nFd) {
+    return CArchive(true, nFd);
+}
 
 CArchive CArchive::LoadFromDescriptor(int nFd) {
     CArchive ar(false, nFd);
@@ -91,7 +93,9 @@ CArchive CArchive::LoadFromDescriptor(int nFd) {
     return ar;
 }
 
-CArchive CArchive::StoreToMemory() { return CArchive(true, -1); }
+CArchive CArchive::StoreToMemory() {
+    return CArchive(true, -1);
+}
 
 CArchive CArchive::LoadFromMemory(std::span<const std::uint8_t> bytes) {
     CArchive ar(false, -1);
@@ -163,14 +167,18 @@ void CArchive::WriteUInt32(std::uint32_t n) {
     WriteRaw(bytes, sizeof bytes);
 }
 
-void CArchive::WriteInt32(std::int32_t n) { WriteUInt32(static_cast<std::uint32_t>(n)); }
+void CArchive::WriteInt32(std::int32_t n) {
+    WriteUInt32(static_cast<std::uint32_t>(n));
+}
 
 void CArchive::WriteUInt16(std::uint16_t n) {
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)};
     WriteRaw(bytes, sizeof bytes);
 }
 
-void CArchive::WriteFlag(bool b) { WriteUInt32(b ? 1 : 0); }
+void CArchive::WriteFlag(bool b) {
+    WriteUInt32(b ? 1 : 0);
+}
 
 void CArchive::WriteString(const std::string& str, const char* pszWhat) {
     const std::size_t nLength = str.size();
@@ -268,8 +276,8 @@ bool CArchive::ReadPieces(std::uint64_t nCount, std::string* pOut, const char* p
             FailAt(CArchiveFailure::Kind::EndsEarly, pszWhat, nValueOffset);
             return false;
         }
-        const std::size_t nTake = static_cast<std::size_t>(
-            std::min<std::uint64_t>(nCount, m_nBufferEnd - m_nBufferPos));
+        const std::size_t nTake =
+            static_cast<std::size_t>(std::min<std::uint64_t>(nCount, m_nBufferEnd - m_nBufferPos));
         if (pOut != nullptr) {
             pOut->append(reinterpret_cast<const char*>(m_buffer.get() + m_nBufferPos), nTake);
         }
@@ -322,7 +330,9 @@ std::uint16_t CArchive::ReadUInt16(const char* pszWhat) {
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
-bool CArchive::ReadFlag(const char* pszWhat) { return ReadUInt32(pszWhat) != 0; }
+bool CArchive::ReadFlag(const char* pszWhat) {
+    return ReadUInt32(pszWhat) != 0;
+}
 
 std::string CArchive::ReadString(const char* pszWhat) {
     const std::uint64_t nValueOffset = m_nOffset;
@@ -385,9 +395,8 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass& expected) {
         m_classes.emplace_back(TakeNumber(), &expected);
     } else if ((nTag & kClassRefBit) != 0) {
         const std::uint32_t nClass = nTag & ~kClassRefBit & 0xFFFFu;
-        const auto found = std::find_if(m_classes.begin(), m_classes.end(), [nClass](const auto& e) {
-            return e.first == nClass;
-        });
+        const auto found = std::find_if(m_classes.begin(), m_classes.end(),
+                                        [nClass](const auto& e) { return e.first == nClass; });
         if (found == m_classes.end() || found->second != &expected) {
             FailAt(CArchiveFailure::Kind::UnknownClassRef, pszWhat, nTagOffset, nTag);
             return nullptr;

@@ -63,9 +63,9 @@ struct CArchiveFailure {
         TooLong,          // a string too long for any prefix form
     };
     Kind kind = Kind::EndsEarly;
-    std::string strWhat;       // what was being read or written, e.g. "the name"
+    std::string strWhat;        // what was being read or written, e.g. "the name"
     std::uint64_t nOffset = 0;  // byte offset, from the start of the stream, of that value
-    std::uint32_t nValue = 0;  // the tag, schema or name length at fault
+    std::uint32_t nValue = 0;   // the tag, schema or name length at fault
     int nErrno = 0;
 
     // A short sentence of ours, e.g. "the file ends early in the name, at
@@ -168,10 +168,10 @@ private:
     std::uint32_t TakeNumber() { return m_nNextNumber++; }
 
     bool m_bStoring;
-    int m_nFd;  // -1 in memory
+    int m_nFd;                               // -1 in memory
     std::span<const std::uint8_t> m_source;  // loading from memory
     std::size_t m_nSourcePos = 0;
-    std::vector<std::uint8_t> m_stored;  // storing into memory
+    std::vector<std::uint8_t> m_stored;         // storing into memory
     std::optional<std::uint64_t> m_nInputSize;  // loading: bytes the input holds, when known
 
     std::unique_ptr<std::uint8_t[]> m_buffer;

@@ -1,1 +1,378 @@
 #include "project/project_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "model/text.h"
+#include "project/archive.h"
+#include "project/formula_serialize.h"
+
+namespace {
+
+// The first integer of a marked file; any other first integer is the count of
+// a version-1.0 file.
+constexpr std::int32_t kMarker = -1;
+// The version written and the only marked version read: 100 times 1.10.
+constexpr std::int32_t kCurrentVersion = 110;
+// Version-1.0 files: the class record after the count and the tag before each
+// record, passed over unread.
+constexpr std::uint64_t kVersion10SkipAfterCount = 12;
+constexpr std::uint64_t kVersion10SkipBeforeRecord = 2;
+
+constexpr const char* kFileErrorCaption = "File Error...";
+constexpr const char* kImportingCaption = "Importing...";
+constexpr const char* kCannotOpenCaption = "Cannot open file...";
+
+CNotice MakeInformation(std::string strCaption, std::string strText) {
+    return {CNotice::Kind::Information, std::move(strCaption), std::move(strText)};
+}
+
+std::string Capitalized(std::string str) {
+    if (!str.empty() && str[0] >= 'a' && str[0] <= 'z') {
+        str[0] = static_cast<char>(str[0] - 'a' + 'A');
+    }
+    return str;
+}
+
+CNotice MakeOpenFailedNotice(const std::string& strPath) {
+    return MakeWarning(kFileErrorCaption, "Couldn't open the following file:\n" + strPath);
+}
+
+CNotice MakeDamagedNotice(const std::string& strPath, const std::string& strReason) {
+    return MakeWarning(kFileErrorCaption, "Couldn't read the following file:\n" + strPath + "\n\n" +
+                                              Capitalized(strReason) +
+                                              ".\n\nThe open project has not been changed.");
+}
+
+CLoadResult Damaged(CLoadResult result, const std::string& strPath, const std::string& strReason) {
+    result.status = CLoadResult::Status::Damaged;
+    result.project.reset();
+    result.error = MakeDamagedNotice(strPath, strReason);
+    return result;
+}
+
+// Reads the formula records of either version into project, with the next
+// number one more than the largest number read. nCount of 0 or less reads
+// none. On failure, returns the reason; the project is then to be dropped.
+std::optional<std::string> ReadFormulae(CArchive& ar, std::int32_t nCount, bool bVersion10,
+                                        CProject& project) {
+    std::uint32_t nLargest = 0;
+    for (std::int32_t i = 0; i < nCount; ++i) {
+        std::unique_ptr<CFormula> pFormula;
+        if (bVersion10) {
+            pFormula = std::make_unique<CFormula>();
+            ar.Skip(kVersion10SkipBeforeRecord, "an object tag");
+            SerializeFormulaHead(ar, *pFormula);
+            pFormula->m_strName = std::to_string(pFormula->m_nId);
+        } else {
+            std::unique_ptr<CObject> pObject = ar.ReadObject(CFormula::classCFormula);
+            // ReadObject gives only objects of the class it was asked for.
+            pFormula.reset(static_cast<CFormula*>(pObject.release()));
+        }
+        if (ar.Failed() || !pFormula) {
+            return ar.Failure()->Describe() + " (formula " + std::to_string(i + 1) + " of " +
+                   std::to_string(nCount) + ")";
+        }
+        if (pFormula->m_nId > nLargest) {
+            nLargest = pFormula->m_nId;
+        }
+        project.m_formulas.push_back(std::move(pFormula));
+    }
+    project.m_nNextId = nLargest + 1;  // unsigned: wraps to 0 after 4294967295
+    return std::nullopt;
+}
+
+void ReadSettingsTexts(CArchive& ar, CProjectSettings& settings) {
+    settings.m_bOverwrite = ar.ReadFlag("the Overwrite setting");
+    settings.m_strOutputFile = ar.ReadString("the output file text");
+    settings.m_strRangeStart = ar.ReadString("the range start text");
+    settings.m_strRangeEnd = ar.ReadString("the range end text");
+    settings.m_strRangeStep = ar.ReadString("the range step text");
+}
+
+// The notices of a marked file of another version, in the order to show.
+std::vector<CNotice> OtherVersionNotices(std::int32_t nVersion) {
+    const std::string strVersion = FormatProjectVersion(nVersion);
+    if (nVersion < kCurrentVersion) {
+        return {
+            MakeInformation(kImportingCaption, "This file is from Serivox v" + strVersion +
+                                                   "!\n\nAttempting to import..."),
+            MakeWarning(kCannotOpenCaption, "Hold on, there isn't a Serivox v" + strVersion +
+                                                "!\nanThis isn't really a Serivox file, is it?")};
+    }
+    return {MakeWarning(kCannotOpenCaption,
+                        "This file is from Serivox v" + strVersion +
+                            "!\n\nThis is a later version that this version of Serivox!\nTry "
+                            "downloading a newer version from:\n     " +
+                            kSerivoxDownloadAddress)};
+}
+
+CLoadResult ReadProject(CArchive& ar, const std::string& strPath) {
+    CLoadResult result;
+    const std::int32_t nFirst = ar.ReadInt32("the first number");
+    if (ar.Failed()) {
+        return Damaged(std::move(result), strPath, ar.Failure()->Describe());
+    }
+    CProject project = CProject::MakeEmpty();
+    CProjectSettings settings;
+    const bool bVersion10 = nFirst != kMarker;
+    std::int32_t nCount = nFirst;
+    if (bVersion10) {
+        result.notices.push_back(MakeInformation(
+            kImportingCaption, "This file is from Serivox v1.0!\n\nAttempting to import..."));
+        ar.Skip(kVersion10SkipAfterCount, "the class record");
+    } else {
+        const std::int32_t nVersion = ar.ReadInt32("the version");
+        if (!ar.Failed() && nVersion != kCurrentVersion) {
+            result.status = CLoadResult::Status::Refused;
+            result.notices = OtherVersionNotices(nVersion);
+            return result;
+        }
+        nCount = ar.ReadInt32("the number of formulae");
+    }
+    if (ar.Failed()) {
+        return Damaged(std::move(result), strPath, ar.Failure()->Describe());
+    }
+    if (std::optional<std::string> strReason = ReadFormulae(ar, nCount, bVersion10, project)) {
+        return Damaged(std::move(result), strPath, *strReason);
+    }
+    if (bVersion10) {
+        // Three integers where the current version has the format index:
+        // assembly or raw, an unused one, and (for assembly) the line feeds.
+        const bool bAssembly = ar.ReadInt32("the output kind") != 0;
+        ar.Skip(4, "the unused output value");
+        if (bAssembly) {
+            const bool bLineFeed = ar.ReadInt32("the line-feed choice") != 0;
+            settings.m_nFormat = bLineFeed ? kFormatAsmLf : kFormatAsm;
+        } else {
+            ar.Skip(4, "the line-feed choice");
+            settings.m_nFormat = kFormatRaw;
+        }
+    } else {
+        settings.m_nFormat = ar.ReadInt32("the output format");
+    }
+    ReadSettingsTexts(ar, settings);
+    if (ar.Failed()) {
+        return Damaged(std::move(result), strPath, ar.Failure()->Describe());
+    }
+    if (project.m_formulas.empty()) {
+        project = CProject();  // the list is never empty: the start-up formula
+    }
+    result.status = CLoadResult::Status::Loaded;
+    result.project = std::move(project);
+    result.settings = std::move(settings);
+    return result;
+}
+
+void WriteProject(CArchive& ar, const CProject& project, const CProjectSettings& settings) {
+    ar.WriteInt32(kMarker);
+    ar.WriteInt32(kCurrentVersion);
+    ar.WriteInt32(project.GetCount());
+    for (const std::unique_ptr<CFormula>& pFormula : project.m_formulas) {
+        ar.WriteObject(*pFormula);
+    }
+    ar.WriteInt32(settings.m_nFormat);
+    ar.WriteFlag(settings.m_bOverwrite);
+    ar.WriteString(settings.m_strOutputFile, "the output file text");
+    ar.WriteString(settings.m_strRangeStart, "the range start text");
+    ar.WriteString(settings.m_strRangeEnd, "the range end text");
+    ar.WriteString(settings.m_strRangeStep, "the range step text");
+}
+
+// ---- Saving through a temporary file ----
+
+// A descriptor closed when it goes out of scope unless released.
+class CDescriptor {
+public:
+    explicit CDescriptor(int nFd = -1) : m_nFd(nFd) {}
+    CDescriptor(const CDescriptor&) = delete;
+    CDescriptor& operator=(const CDescriptor&) = delete;
+    ~CDescriptor() {
+        if (m_nFd >= 0) {
+            ::close(m_nFd);
+        }
+    }
+    int Get() const { return m_nFd; }
+    // Closes now; false with errno set when the system reports a failure.
+    bool Close() {
+        const int nFd = m_nFd;
+        m_nFd = -1;
+        return ::close(nFd) == 0;
+    }
+
+private:
+    int m_nFd;
+};
+
+// The temporary file beside the target: removed when it goes out of scope
+// unless it was renamed over the target.
+class CTemporaryFile {
+public:
+    CTemporaryFile() = default;
+    CTemporaryFile(const CTemporaryFile&) = delete;
+    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
+    ~CTemporaryFile() {
+        if (!m_strPath.empty()) {
+            ::unlink(m_strPath.c_str());
+        }
+    }
+    // Creates a new file in strDir (empty or ending with '/') with the
+    // permissions of a normal new file; returns its descriptor or -1 (errno
+    // set).
+    int Create(const std::string& strDir, const std::string& strBase) {
+        static unsigned s_nCounter = 0;
+        for (int nAttempt = 0; nAttempt < 100; ++nAttempt) {
+            const std::string strTag =
+                std::to_string(::getpid()) + "-" + std::to_string(++s_nCounter) + ".tmp";
+            // A long target name could make the temporary name too long.
+            const std::string strName =
+                strBase.size() < 200 ? "." + strBase + "." + strTag : ".serivox-" + strTag;
+            const std::string strPath = strDir + strName;
+            const int nFd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (nFd >= 0) {
+                m_strPath = strPath;
+                return nFd;
+            }
+            if (errno != EEXIST) {
+                return -1;
+            }
+        }
+        return -1;
+    }
+    const std::string& Path() const { return m_strPath; }
+    void Renamed() { m_strPath.clear(); }
+
+private:
+    std::string m_strPath;
+};
+
+CSaveResult SaveFailed(const std::string& strPath, const std::string& strStep, int nErrno,
+                       bool bTargetExisted) {
+    std::string strText = "Couldn't save the following file:\n" + strPath + "\n\n" + strStep +
+                          " failed: " + std::strerror(nErrno) + ".";
+    if (bTargetExisted) {
+        strText += "\n\nThe file that was there has been left as it was.";
+    }
+    return {false, MakeWarning(kFileErrorCaption, std::move(strText))};
+}
+
+CSaveResult SaveThroughTemporaryFile(const std::string& strPath, const CProject& project,
+                                     const CProjectSettings& settings) {
+    // The file to replace: the one a symbolic link points to, so that the
+    // link stays a link.
+    std::string strTarget = strPath;
+    struct stat st {};
+    if (::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* pszResolved = ::realpath(strPath.c_str(), nullptr)) {
+            strTarget = pszResolved;
+            std::free(pszResolved);
+        }
+    }
+    const bool bTargetExisted = ::stat(strTarget.c_str(), &st) == 0;
+    const std::size_t nSlash = strTarget.rfind('/');
+    const std::string strDir = nSlash == std::string::npos ? "" : strTarget.substr(0, nSlash + 1);
+    const std::string strBase =
+        nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1);
+    if (strBase.empty()) {
+        return SaveFailed(strPath, "Naming the file", EISDIR, bTargetExisted);
+    }
+
+    CTemporaryFile temporary;
+    CDescriptor file(temporary.Create(strDir, strBase));
+    if (file.Get() < 0) {
+        return {false,
+                MakeWarning(kFileErrorCaption, "Couldn't open the following file:\n" + strPath +
+                                                   "\n\n" + std::strerror(errno) + ".")};
+    }
+    if (bTargetExisted && S_ISREG(st.st_mode) && ::fchmod(file.Get(), st.st_mode & 07777) != 0) {
+        return SaveFailed(strPath, "Keeping the file's permissions", errno, bTargetExisted);
+    }
+
+    CArchive ar = CArchive::StoreToDescriptor(file.Get());
+    WriteProject(ar, project, settings);
+    if (!ar.Close()) {
+        const CArchiveFailure& failure = *ar.Failure();
+        return SaveFailed(strPath, "Writing the file",
+                          failure.nErrno != 0 ? failure.nErrno : EINVAL, bTargetExisted);
+    }
+    if (::fsync(file.Get()) != 0) {
+        return SaveFailed(strPath, "Flushing the file to disk", errno, bTargetExisted);
+    }
+    if (!file.Close()) {
+        return SaveFailed(strPath, "Closing the file", errno, bTargetExisted);
+    }
+    if (::rename(temporary.Path().c_str(), strTarget.c_str()) != 0) {
+        return SaveFailed(strPath, "Replacing the file", errno, bTargetExisted);
+    }
+    temporary.Renamed();
+    // Makes the rename itself durable. The new file is in place whatever
+    // this gives, so a failure here is not reported.
+    const int nDir =
+        ::open(strDir.empty() ? "." : strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nDir >= 0) {
+        ::fsync(nDir);
+        ::close(nDir);
+    }
+    return {true, std::nullopt};
+}
+
+}  // namespace
+
+std::string FormatProjectVersion(std::int32_t nVersion) {
+    // "%3.2f" of V times 0.01; the width never pads, as "%.2f" gives at
+    // least four characters.
+    return FormatFixed(nVersion * 0.01, 2);
+}
+
+CLoadResult LoadProjectBytes(std::span<const std::uint8_t> bytes, const std::string& strPath) {
+    try {
+        CArchive ar = CArchive::LoadFromMemory(bytes);
+        return ReadProject(ar, strPath);
+    } catch (const std::exception&) {
+        return Damaged(CLoadResult{}, strPath, "there is not enough memory to read it");
+    }
+}
+
+CLoadResult LoadProjectFile(const std::string& strPath) {
+    try {
+        // Non-blocking, so that a named pipe cannot hold the window; it is
+        // refused below, and regular files ignore the flag.
+        CDescriptor file(::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            CLoadResult result;
+            result.status = CLoadResult::Status::OpenFailed;
+            result.error = MakeOpenFailedNotice(strPath);
+            return result;
+        }
+        CArchive ar = CArchive::LoadFromDescriptor(file.Get());
+        return ReadProject(ar, strPath);
+    } catch (const std::exception&) {
+        return Damaged(CLoadResult{}, strPath, "there is not enough memory to read it");
+    }
+}
+
+std::vector<std::uint8_t> StoreProjectBytes(const CProject& project,
+                                            const CProjectSettings& settings) {
+    CArchive ar = CArchive::StoreToMemory();
+    WriteProject(ar, project, settings);
+    ar.Close();
+    return ar.StoredBytes();
+}
+
+CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
+                            const CProjectSettings& settings) {
+    try {
+        return SaveThroughTemporaryFile(strPath, project, settings);
+    } catch (const std::exception&) {
+        return SaveFailed(strPath, "Writing the file", ENOMEM, false);
+    }
+}

@@ -3,13 +3,18 @@
 // target only when every byte has been written.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
+
+// The download page named by the warning about a file of a later version.
+inline constexpr const char* kSerivoxDownloadAddress = "https://serivox.example.org/download";
 
 struct CLoadResult {
     enum class Status {
@@ -19,18 +24,35 @@ struct CLoadResult {
         Damaged,     // the file could not be read; error says where
     };
     Status status = Status::Damaged;
-    std::optional<CProject> project;   // set only when Loaded
-    CProjectSettings settings;         // meaningful only when Loaded
-    std::vector<CNotice> notices;      // to show in this order, whatever the status
-    std::optional<CNotice> error;      // to show after the notices when not Loaded
+    std::optional<CProject> project;  // set only when Loaded
+    CProjectSettings settings;        // meaningful only when Loaded
+    std::vector<CNotice> notices;     // to show in this order, whatever the status
+    // To show after the notices when OpenFailed or Damaged ("File Error...").
+    // Unset when Refused: the version notices are the whole explanation.
+    std::optional<CNotice> error;
 };
 
+// Reads the file at strPath. Loaded gives a project that is never empty: a
+// file with no formula gives the start-up formula with the file's settings.
 CLoadResult LoadProjectFile(const std::string& strPath);
+// The same reading over bytes in memory; strPath only names them in messages.
+CLoadResult LoadProjectBytes(std::span<const std::uint8_t> bytes, const std::string& strPath);
 
 struct CSaveResult {
     bool bSaved = false;
     std::optional<CNotice> error;  // when not saved: the box to show
 };
 
+// Writes a temporary file beside strPath and renames it over strPath once
+// every byte is written and flushed; on failure strPath is left as it was and
+// no temporary file remains. The file gets the permissions of the file it
+// replaces, or those of a normal new file.
 CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
                             const CProjectSettings& settings);
+// The bytes SaveProjectFile writes.
+std::vector<std::uint8_t> StoreProjectBytes(const CProject& project,
+                                            const CProjectSettings& settings);
+
+// A stored version number as the messages show it: "%3.2f" of V times 0.01,
+// whatever the locale (110 gives 1.10).
+std::string FormatProjectVersion(std::int32_t nVersion);
