@@ -1,5 +1,6 @@
 // Whole generation runs: the files they leave and the one box they return.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -392,6 +393,22 @@ TEST(GenerationRun, AFullDiskEndsTheRunWithAFileError) {
     EXPECT_TRUE(project.m_bError);
     settings.m_strRangeEnd = "3";  // a few bytes, failing only when closed
     EXPECT_EQ(RunProject(project, settings)->strCaption, "File Error...");
+}
+
+TEST(GenerationRun, AFrameThatCannotBeWrittenEndsTheRunWithAFileError) {
+    CTempDir dir;
+    const std::string strFrame = dir.Path("f00000.pov");
+    ASSERT_EQ(::symlink("/dev/full", strFrame.c_str()), 0);
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "%x");
+    CProjectSettings settings = MakeSettings(kFormatPov, dir.Path("f.pov"), "0", "3");
+    settings.m_bOverwrite = true;
+    EXPECT_EQ(
+        RunProject(project, settings),
+        MakeWarning("File Error...", "Error writing output file (err " + std::to_string(ENOSPC) +
+                                         "):\n" + strFrame + "\nNo space left on device"));
+    struct stat st {};
+    EXPECT_NE(::stat(dir.Path("f00001.pov").c_str(), &st), 0) << "the run ended at that frame";
 }
 
 }  // namespace
