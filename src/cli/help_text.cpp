@@ -1,0 +1,50 @@
+// The texts of --help and --version.
+#include "cli/options.h"
+
+#ifndef SERIVOX_BUILD_VERSION
+#error "SERIVOX_BUILD_VERSION must be defined by the build"
+#endif
+
+std::string UsageText() {
+    return R"(Usage: serivox-gen [OPTIONS] PROJECT.svx
+
+Generates the data files that a Serivox project describes, exactly as the
+window's Generate button does with the same settings: the same checks, the
+same files, the same bytes and the same reports. Project files of version
+1.10 are read and files of version 1.0 are imported.
+
+Overrides of the project's settings, for this run only:
+  -o, --output FILE     output file (for pov: the name the frame files are made from)
+  -f, --format FORMAT   raw, asm, asm-lf or pov (or the index 0 to 3)
+  -r, --range START:END[:STEP]
+                        X from START up to, not including, END; STEP defaults to 1
+      --overwrite       replace output files that exist already
+      --no-overwrite    stop with a file error when an output file exists
+
+Instead of generating:
+      --values          write no file; print every formula's value at every X
+                        as a tab-separated table (header: X and the formula names)
+      --rows N          with --values: stop after N lines
+      --list            print the formulae and the settings, one per line
+
+  -h, --help            show this text
+      --version         show the version
+
+Relative paths (the output file, the input files of file-input formulae) are
+taken from the current directory. Reports go to standard error: the caption
+on one line, the text below. A progress bar is shown on standard error when it
+is a terminal and the run takes more than about half a second.
+
+Exit status:
+  0  success
+  1  the run reported an inclusion, range, file or calculation error
+  2  a usage error, or a project file that cannot be read
+
+Example:
+  serivox-gen -o sine.inc -f asm -r 0:256 examples/sine/sine.svx
+)";
+}
+
+std::string VersionText() {
+    return "serivox-gen: Serivox v1.1 (build " SERIVOX_BUILD_VERSION ")\n";
+}

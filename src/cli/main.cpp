@@ -1,0 +1,155 @@
+// serivox-gen: the generation of a Serivox project from the command line.
+// It loads a project file, applies the options, and drives the same
+// generation run as the window's Generate button.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/progress_display.h"
+#include "cli/report.h"
+#include "cli/text_output.h"
+#include "cli/values_table.h"
+#include "generate/generation_run.h"
+#include "project/project_file.h"
+
+namespace {
+
+// Exit codes, as --help lists them.
+constexpr int kExitSuccess = 0;
+constexpr int kExitReport = 1;  // the run reported an error
+constexpr int kExitUsage = 2;   // bad command line or unreadable project file
+
+void PrintError(const std::string& text) {
+    const std::string line = "serivox-gen: " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Writes text to standard output; a reader that went away is no error.
+int WriteStandardOutput(const std::string& text) {
+    CTextOutput output(STDOUT_FILENO);
+    output.Write(text);
+    if (!output.Flush() && !output.ReaderGone()) {
+        PrintError(std::string("cannot write to standard output: ") +
+                   std::strerror(output.GetErrno()));
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
+// The progress line goes only to a terminal. The table of --values shares a
+// terminal badly with it, so with --values it needs standard output elsewhere.
+std::unique_ptr<CProgressDisplay> MakeProgressDisplay(EMode mode) {
+    if (!::isatty(STDERR_FILENO)) {
+        return nullptr;
+    }
+    if (mode == EMode::Values && ::isatty(STDOUT_FILENO)) {
+        return nullptr;
+    }
+    return std::make_unique<CProgressDisplay>(STDERR_FILENO);
+}
+
+// The box of a load that failed, with the system's reason when the file
+// could not even be opened.
+void ReportLoadFailure(const CLoadResult& loaded, const std::string& strPath) {
+    if (loaded.error) {
+        PrintNotice(*loaded.error);
+    }
+    if (loaded.status == CLoadResult::Status::OpenFailed) {
+        const int nFd = ::open(strPath.c_str(), O_RDONLY);
+        if (nFd < 0) {
+            PrintError(strPath + ": " + std::strerror(errno));
+        } else {
+            ::close(nFd);
+        }
+    }
+}
+
+int RunTable(CProject& project, const CProjectSettings& settings, const COptions& options) {
+    CTextOutput output(STDOUT_FILENO);
+    output.SetFlushEachWrite(::isatty(STDOUT_FILENO) != 0);
+    std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
+    const std::optional<CNotice> report =
+        RunValuesTable(project, settings, output, options.nRows, pProgress.get());
+    output.Flush();
+    if (pProgress) {
+        pProgress->Clear();
+    }
+    if (output.Failed() && !output.ReaderGone()) {
+        PrintError(std::string("cannot write to standard output: ") +
+                   std::strerror(output.GetErrno()));
+        return kExitReport;
+    }
+    // A closed pipe ends the table quietly, whatever the run said after it.
+    if (output.ReaderGone()) {
+        return kExitSuccess;
+    }
+    if (report) {
+        PrintNotice(*report);
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
+int RunGeneration(CProject& project, const CProjectSettings& settings, const COptions& options) {
+    std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
+    const std::optional<CNotice> report = CGenerationRun(project, settings, pProgress.get()).Run();
+    if (pProgress) {
+        pProgress->Clear();
+    }
+    if (report) {
+        PrintNotice(*report);
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe shows up as a failed write (EPIPE) instead of a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const CParseResult parsed = ParseOptions(args);
+    if (!parsed.options) {
+        PrintError(parsed.strError);
+        PrintError("try 'serivox-gen --help' for the options");
+        return kExitUsage;
+    }
+    const COptions& options = *parsed.options;
+    if (options.mode == EMode::Help) {
+        return WriteStandardOutput(UsageText());
+    }
+    if (options.mode == EMode::Version) {
+        return WriteStandardOutput(VersionText());
+    }
+
+    CLoadResult loaded = LoadProjectFile(options.strProjectPath);
+    for (const CNotice& notice : loaded.notices) {
+        PrintNotice(notice);
+    }
+    if (loaded.status != CLoadResult::Status::Loaded || !loaded.project) {
+        ReportLoadFailure(loaded, options.strProjectPath);
+        return kExitUsage;
+    }
+    CProject& project = *loaded.project;
+    CProjectSettings settings = loaded.settings;
+    ApplyOverrides(options.overrides, settings);
+
+    switch (options.mode) {
+        case EMode::List:
+            return WriteStandardOutput(FormatProjectListing(project, settings));
+        case EMode::Values:
+            return RunTable(project, settings, options);
+        default:
+            return RunGeneration(project, settings, options);
+    }
+}

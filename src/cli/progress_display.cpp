@@ -1,0 +1,88 @@
+#include "cli/progress_display.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+// The run reports its position in units of 1/10000.
+constexpr int kPositionRange = 10000;
+}  // namespace
+
+CProgressDisplay::CProgressDisplay(int nFd, std::chrono::milliseconds delay)
+    : m_nFd(nFd), m_start(std::chrono::steady_clock::now()), m_delay(delay) {}
+
+CProgressDisplay::~CProgressDisplay() {
+    Clear();
+}
+
+void CProgressDisplay::OnProgressPosition(int nPosition) {
+    m_nPosition = nPosition;
+    Update();
+}
+
+void CProgressDisplay::OnProgressText(const std::string& strText) {
+    m_strText = strText;
+    Update();
+}
+
+void CProgressDisplay::Update() {
+    if (!m_bShown) {
+        // Called after every formula: the clock is cheap next to an evaluation.
+        if (std::chrono::steady_clock::now() - m_start < m_delay) {
+            return;
+        }
+        m_bShown = true;
+    }
+    const int nCells = m_nPosition * kBarCells / kPositionRange;
+    if (nCells != m_nDrawnCells || m_strText != m_strDrawnText) {
+        Draw();
+    }
+}
+
+void CProgressDisplay::Draw() {
+    const int nCells = std::clamp(m_nPosition * kBarCells / kPositionRange, 0, kBarCells);
+    std::string line = "\rGenerating datafile... [";
+    line.append(static_cast<size_t>(nCells), '#');
+    line.append(static_cast<size_t>(kBarCells - nCells), '-');
+    line += "] ";
+    line += m_strText;
+    // A shorter percentage must not leave the end of a longer one behind.
+    const size_t nLength = line.size() - 1;
+    if (nLength < m_nDrawnLength) {
+        line.append(m_nDrawnLength - nLength, ' ');
+    }
+    WriteAll(line);
+    m_nDrawnCells = nCells;
+    m_strDrawnText = m_strText;
+    m_nDrawnLength = std::max(nLength, m_nDrawnLength);
+}
+
+void CProgressDisplay::Clear() {
+    if (!m_bShown) {
+        return;
+    }
+    std::string line(1, '\r');
+    line.append(m_nDrawnLength, ' ');
+    line += '\r';
+    WriteAll(line);
+    m_bShown = false;
+    m_nDrawnCells = -1;
+    m_strDrawnText.clear();
+    m_nDrawnLength = 0;
+}
+
+void CProgressDisplay::WriteAll(const std::string& text) const {
+    size_t nDone = 0;
+    while (nDone < text.size()) {
+        const ssize_t n = ::write(m_nFd, text.data() + nDone, text.size() - nDone);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // a terminal that fails is no reason to stop the run
+        }
+        nDone += static_cast<size_t>(n);
+    }
+}

@@ -1,0 +1,42 @@
+// The progress of a run as one line on a terminal: a bar and the percentage,
+// shown only once the run has gone on for a moment, so that short runs print
+// nothing, and cleared when the run ends.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "generate/generation_run.h"
+
+class CProgressDisplay : public IGenerationObserver {
+public:
+    // nFd must be a terminal; the caller decides that.
+    explicit CProgressDisplay(int nFd,
+                              std::chrono::milliseconds delay = std::chrono::milliseconds(500));
+    ~CProgressDisplay() override;
+    CProgressDisplay(const CProgressDisplay&) = delete;
+    CProgressDisplay& operator=(const CProgressDisplay&) = delete;
+
+    void OnProgressPosition(int nPosition) override;
+    void OnProgressText(const std::string& strText) override;
+
+    // Removes the line if it is shown; the terminal is left as it was.
+    void Clear();
+
+private:
+    static constexpr int kBarCells = 40;
+
+    void Update();
+    void Draw();
+    void WriteAll(const std::string& text) const;
+
+    int m_nFd;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::milliseconds m_delay;
+    bool m_bShown = false;
+    int m_nPosition = 0;
+    std::string m_strText = "0%";
+    int m_nDrawnCells = -1;
+    std::string m_strDrawnText;
+    size_t m_nDrawnLength = 0;
+};

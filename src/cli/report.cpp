@@ -1,0 +1,71 @@
+#include "cli/report.h"
+
+#include <cstdio>
+
+#include "cli/options.h"
+
+namespace {
+
+std::string SizeName(std::int32_t nDataSize) {
+    switch (nDataSize) {
+        case 0:
+            return "byte";
+        case 1:
+            return "word";
+        case 2:
+            return "dword";
+        default:
+            // Only a damaged project file carries another code.
+            return "size " + std::to_string(nDataSize);
+    }
+}
+
+std::string ByteOrderName(std::int32_t nByteOrder) {
+    switch (nByteOrder) {
+        case 0:
+            return "msb-first";
+        case 1:
+            return "lsb-first";
+        default:
+            return "order " + std::to_string(nByteOrder);
+    }
+}
+
+}  // namespace
+
+std::string FormatNotice(const CNotice& notice) {
+    std::string text;
+    if (notice.kind == CNotice::Kind::Information) {
+        text = "note: ";
+    }
+    text += notice.strCaption;
+    text += '\n';
+    text += notice.strText;
+    text += '\n';
+    return text;
+}
+
+void PrintNotice(const CNotice& notice) {
+    const std::string text = FormatNotice(notice);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string FormatProjectListing(const CProject& project, const CProjectSettings& settings) {
+    std::string text;
+    for (const auto& pFormula : project.m_formulas) {
+        const CFormula& formula = *pFormula;
+        text += "formula\t" + std::to_string(formula.m_nId) + '\t' + formula.m_strName + '\t' +
+                (formula.m_bIsFormula ? "expression" : "file") + '\t' +
+                (formula.m_bIncluded ? "included" : "excluded") + '\t' +
+                SizeName(formula.m_nDataSize) + '\t' + ByteOrderName(formula.m_nByteOrder) + '\t' +
+                formula.m_strExpression + '\n';
+    }
+    text += "format\t" + FormatName(settings.m_nFormat) + '\n';
+    text += std::string("overwrite\t") + (settings.m_bOverwrite ? "on" : "off") + '\n';
+    text += "output\t" + settings.m_strOutputFile + '\n';
+    text += "start\t" + settings.m_strRangeStart + '\n';
+    text += "end\t" + settings.m_strRangeEnd + '\n';
+    text += "step\t" + settings.m_strRangeStep + '\n';
+    return text;
+}

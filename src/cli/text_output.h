@@ -1,0 +1,38 @@
+// Text written to a file descriptor through a buffer, remembering the first
+// failure. A reader that went away (a closed pipe, "| head") is told apart
+// from other failures so that the tool can end quietly then.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CTextOutput {
+public:
+    explicit CTextOutput(int nFd) : m_nFd(nFd) {}
+    ~CTextOutput();
+    CTextOutput(const CTextOutput&) = delete;
+    CTextOutput& operator=(const CTextOutput&) = delete;
+
+    // Appends text; writes the buffer out when it has grown. Returns false
+    // once a write has failed (everything after that is dropped).
+    bool Write(std::string_view text);
+    // Writes out everything buffered. Returns false once a write has failed.
+    bool Flush();
+
+    // A person reading a terminal sees every line at once rather than in
+    // large pieces.
+    void SetFlushEachWrite(bool bFlush) { m_bFlushEachWrite = bFlush; }
+
+    bool Failed() const { return m_nErrno != 0; }
+    // The reader closed its end of the pipe.
+    bool ReaderGone() const;
+    int GetErrno() const { return m_nErrno; }
+
+private:
+    static constexpr size_t kFlushSize = 64 * 1024;
+
+    int m_nFd;
+    int m_nErrno = 0;
+    bool m_bFlushEachWrite = false;
+    std::string m_strBuffer;
+};

@@ -1,0 +1,135 @@
+// --values: the table of every formula's value at every X, its end at a
+// calculation error, --rows, a closed pipe; and the progress line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "project_builder.h"
+#include "tool_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ValuesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFileBytes(m_dir.Path() / "in.bin", "\x0A\x14\x1E");
+        CProject project = CProject::MakeEmpty();
+        // Not included, so read but never written; Sum refers to it.
+        AddFileInput(project, "In", "in.bin", kByte, kMsbFirst, false);
+        AddExpression(project, "Sum", "+(%in, %x)");
+        AddExpression(project, "Inv", "/(1, -(%x, 3))", kDword);
+        SaveProject(Svx(), project, MakeSettings(kFormatAsm, "out.inc", "0", "6"));
+    }
+
+    fs::path Svx() const { return m_dir.Path() / "values.svx"; }
+
+    CTempDir m_dir;
+};
+
+TEST_F(ValuesTest, ACalculationErrorEndsTheTableWithTheReport) {
+    const CToolResult result = RunTool({"--values", "values.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut,
+              "X\tIn\tSum\tInv\n"
+              "0\t10\t10\t-0.3333333333333333\n"
+              "1\t20\t21\t-0.5\n"
+              "2\t30\t32\t-1\n");
+    EXPECT_EQ(result.strErr,
+              "Calculation error...\nAn error has occured during the calculation of a formula. "
+              "Details...\n\n------  Formula:  'Inv'  ------\nDivide by zero error!\n/(1, -(%x, "
+              "3))\n\nX = 3.000000\nIn = 0.000000\nSum = 3.000000\n");
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "out.inc")) << "--values writes no file";
+}
+
+TEST_F(ValuesTest, OverridesAndRowsShapeTheTable) {
+    CToolResult result = RunTool({"--values", "-r", "10:4:-2", "values.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strErr, "");
+    // The input is read item by item from its start, whatever X is; past its
+    // end it gives 0.
+    EXPECT_EQ(result.strOut,
+              "X\tIn\tSum\tInv\n"
+              "10\t10\t20\t0.14285714285714285\n"
+              "8\t20\t28\t0.2\n"
+              "6\t30\t36\t0.3333333333333333\n");
+
+    result = RunTool({"--values", "--rows", "2", "-r", "4:1000000", "values.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strErr, "");
+    EXPECT_EQ(result.strOut, "X\tIn\tSum\tInv\n4\t10\t14\t1\n5\t20\t25\t0.5\n");
+
+    result = RunTool({"--values", "--rows=0", "values.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut, "X\tIn\tSum\tInv\n");
+}
+
+TEST_F(ValuesTest, TheRunsChecksStillApply) {
+    CToolResult result = RunTool({"--values", "-r", "3:3", "values.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr,
+              "Range Error...\nCheck the X range, the range start and end positions cannot be the "
+              "same!\n");
+
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "A", "%x", kWord, kLsbFirst, false);
+    SaveProject(m_dir.Path() / "none.svx", project, MakeSettings(kFormatAsm, "out.inc", "0", "6"));
+    result = RunTool({"--values", "none.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr.rfind("Inclusion Error...\n", 0), 0u) << result.strErr;
+}
+
+TEST_F(ValuesTest, AClosedPipeEndsTheTableQuietly) {
+    const auto start = std::chrono::steady_clock::now();
+    const CToolResult result =
+        RunToolReadingOneLine({"--values", "-r", "4:2000000000", "values.svx"}, m_dir.Path());
+    EXPECT_EQ(result.strOut, "X\tIn\tSum\tInv\n");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strErr, "");
+    // Two billion rows would take far longer: the tool stopped at the pipe.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+TEST_F(ValuesTest, ProgressGoesOnlyToATerminal) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Slow", "+(!(60), !(60), !(60), !(60), !(60), !(60), !(60), !(60))",
+                  kByte);
+    SaveProject(m_dir.Path() / "slow.svx", project, MakeSettings(kFormatRaw, "slow.raw", "0", "1"));
+
+    // Measure how fast this build runs the project, then make the run last
+    // well beyond the half second after which the line appears.
+    constexpr std::int64_t kProbe = 50000;
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunTool({"-r", "0:" + std::to_string(kProbe), "slow.svx"}, m_dir.Path()).nExit, 0);
+    const double dSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::int64_t nEnd =
+        std::min<std::int64_t>(2000000000, static_cast<std::int64_t>(kProbe * 1.5 / dSeconds));
+    const std::string strRange = "0:" + std::to_string(nEnd);
+
+    start = std::chrono::steady_clock::now();
+    const CToolResult plain = RunTool({"-r", strRange, "slow.svx"}, m_dir.Path());
+    EXPECT_EQ(plain.nExit, 0);
+    EXPECT_EQ(plain.strErr, "");
+    ASSERT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+
+    const CToolResult terminal = RunToolWithTerminal({"-r", strRange, "slow.svx"}, m_dir.Path());
+    EXPECT_EQ(terminal.nExit, 0);
+    EXPECT_NE(terminal.strErr.find("\rGenerating datafile... ["), std::string::npos)
+        << terminal.strErr;
+    EXPECT_NE(terminal.strErr.find("%"), std::string::npos);
+    EXPECT_EQ(terminal.strErr.find("100%"), std::string::npos);
+    // Cleared at the end: the line is overwritten with blanks and a return.
+    ASSERT_GE(terminal.strErr.size(), 2u);
+    EXPECT_EQ(terminal.strErr.back(), '\r');
+    const size_t nLastReturn = terminal.strErr.find_last_of('\r', terminal.strErr.size() - 2);
+    ASSERT_NE(nLastReturn, std::string::npos);
+    EXPECT_EQ(terminal.strErr.find_first_not_of(' ', nLastReturn + 1), terminal.strErr.size() - 1);
+    EXPECT_EQ(ReadFileBytes(m_dir.Path() / "slow.raw").size(), static_cast<size_t>(nEnd));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "tool_runner.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef SERIVOX_GEN_PATH
+#error "SERIVOX_GEN_PATH must name the serivox-gen binary"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char*> MakeArgv(std::vector<std::string>& storage) {
+    std::vector<char*> argv;
+    for (std::string& arg : storage) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// In the child: go to cwd, put the descriptors in place and start the tool.
+[[noreturn]] void ExecProgram(const std::string& strProgram, const std::vector<std::string>& args,
+                              const fs::path& cwd, int nOut, int nErr) {
+    std::vector<std::string> storage = {strProgram};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv = MakeArgv(storage);
+    const int nNull = ::open("/dev/null", O_RDONLY);
+    if (::chdir(cwd.c_str()) != 0 || nNull < 0 || ::dup2(nNull, 0) < 0 || ::dup2(nOut, 1) < 0 ||
+        ::dup2(nErr, 2) < 0) {
+        ::_exit(127);
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+[[noreturn]] void ExecTool(const std::vector<std::string>& args, const fs::path& cwd, int nOut,
+                           int nErr) {
+    ExecProgram(SERIVOX_GEN_PATH, args, cwd, nOut, nErr);
+}
+
+int WaitFor(pid_t pid) {
+    int nStatus = 0;
+    while (::waitpid(pid, &nStatus, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+std::string ReadAll(int nFd) {
+    std::string text;
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = ::read(nFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+int MakeCaptureFile() {
+    char name[] = "/tmp/serivox-cli-capture-XXXXXX";
+    const int nFd = ::mkstemp(name);
+    if (nFd < 0) {
+        throw std::runtime_error("mkstemp failed");
+    }
+    ::unlink(name);
+    return nFd;
+}
+
+std::string ReadCaptured(int nFd) {
+    ::lseek(nFd, 0, SEEK_SET);
+    std::string text = ReadAll(nFd);
+    ::close(nFd);
+    return text;
+}
+
+}  // namespace
+
+CToolResult RunTool(const std::vector<std::string>& args, const fs::path& cwd) {
+    return RunProgram(SERIVOX_GEN_PATH, args, cwd);
+}
+
+CToolResult RunProgram(const std::string& strProgram, const std::vector<std::string>& args,
+                       const fs::path& cwd) {
+    const int nOut = MakeCaptureFile();
+    const int nErr = MakeCaptureFile();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ExecProgram(strProgram, args, cwd, nOut, nErr);
+    }
+    CToolResult result;
+    result.nExit = WaitFor(pid);
+    result.strOut = ReadCaptured(nOut);
+    result.strErr = ReadCaptured(nErr);
+    return result;
+}
+
+CToolResult RunToolReadingOneLine(const std::vector<std::string>& args, const fs::path& cwd) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const int nErr = MakeCaptureFile();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        ExecTool(args, cwd, pipeFds[1], nErr);
+    }
+    ::close(pipeFds[1]);
+    CToolResult result;
+    char c = 0;
+    while (::read(pipeFds[0], &c, 1) == 1) {
+        result.strOut += c;
+        if (c == '\n') {
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    result.nExit = WaitFor(pid);
+    result.strErr = ReadCaptured(nErr);
+    return result;
+}
+
+CToolResult RunToolWithTerminal(const std::vector<std::string>& args, const fs::path& cwd) {
+    int nMaster = -1;
+    int nSlave = -1;
+    if (::openpty(&nMaster, &nSlave, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    const int nOut = MakeCaptureFile();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(nMaster);
+        ExecTool(args, cwd, nOut, nSlave);
+    }
+    ::close(nSlave);
+    CToolResult result;
+    // Read until the child has closed its end (EIO on Linux), so that it
+    // never blocks on a full terminal.
+    result.strErr = ReadAll(nMaster);
+    ::close(nMaster);
+    result.nExit = WaitFor(pid);
+    result.strOut = ReadCaptured(nOut);
+    return result;
+}
+
+CTempDir::CTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "serivox-cli-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    m_path = pattern;
+}
+
+CTempDir::~CTempDir() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::map<std::string, std::string> ReadTree(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path());
+        }
+    }
+    return files;
+}
