@@ -85,6 +85,9 @@ const std::vector<EvalCase> kLanguageCases = {
     {"+(1),(2)", 0.0, "Unexpected close bracket ')' found in argument 1:\n+(1),(2)"},
     {"+(1, 2)),(3)", 0.0, "Unexpected close bracket ')' found in argument 2:\n+(1, 2)),(3)"},
     {"sin(1))", 0.0, "Unexpected close bracket ')' found in argument 1:\nsin(1))"},
+    // Bracketed parts hide their commas and brackets from the split.
+    {"+(sin(1), (, 2)", 0.0, "Unrecognised character in formula:\n(, 2"},
+    {"+(f(1)), 2)", 0.0, "Unexpected close bracket ')' found in argument 1:\n+(f(1)), 2)"},
     {"+(1,,2)", 0.0, "Missing expression in formula!"},
     {"sin( )", 0.0, "Missing expression in formula!"},
     {"sin()", 0.0, "The function 'SIN' with 0 arguments in unsupported:\nsin()"},

@@ -1,0 +1,110 @@
+// The shared text helpers: the range conversion, fixed formatting and the
+// decimal reading, all independent of the process locale.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "model/text.h"
+
+namespace {
+
+TEST(RangeText, ConvertsLikeTheCLibraryAndClampsTo32Bits) {
+    struct RangeCase {
+        const char* pszText;
+        std::int32_t nExpected;
+    };
+    const RangeCase cases[] = {
+        {"12abc", 12},
+        {"  12", 12},
+        {"\t\n\v\f\r 42", 42},
+        {"-7", -7},
+        {"+5", 5},
+        {"3.9", 3},
+        {"abc", 0},
+        {"", 0},
+        {"- 5", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
+        {"000000000000000000000000000000007", 7},
+    };
+    for (const RangeCase& c : cases) {
+        EXPECT_EQ(ConvertRangeText(c.pszText), c.nExpected) << '"' << c.pszText << '"';
+    }
+}
+
+TEST(Text, FormatFixedWritesLikePrintfInTheCLocale) {
+    struct FormatCase {
+        double dValue;
+        int nDecimals;
+        const char* pszExpected;
+    };
+    const FormatCase cases[] = {
+        {2.0, 6, "2.000000"},
+        {-0.5, 6, "-0.500000"},
+        {-0.0, 6, "-0.000000"},
+        {1.5, 0, "2"},
+        {2.5, 0, "2"},
+        {0.1, 20, "0.10000000000000000555"},
+        {1e20, 6, "100000000000000000000.000000"},
+        {std::numeric_limits<double>::infinity(), 6, "inf"},
+        {-std::numeric_limits<double>::infinity(), 6, "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), 6, "nan"},
+    };
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(FormatFixed(c.dValue, c.nDecimals), c.pszExpected) << c.dValue;
+    }
+    // The largest double: all 309 digits before the point.
+    const std::string strMax = FormatFixed(DBL_MAX, 0);
+    EXPECT_EQ(strMax.size(), 309u);
+    EXPECT_EQ(strMax.substr(0, 17), "17976931348623157");
+}
+
+TEST(Text, ParseDecimalPrefixReadsLikeStrtod) {
+    struct ParseCase {
+        std::string text;
+        double dExpected;
+    };
+    const ParseCase cases[] = {
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"-", 0.0},
+        {".", 0.0},
+        {"-.", 0.0},
+        {"-0", -0.0},
+        {"-.25", -0.25},
+        {"1.2.3", 1.2},  // stops at the second point
+        {"12abc", 12.0},
+        {"0.1", 0.1},
+        {"", 0.0},
+        {"1" + std::string(400, '0'), std::numeric_limits<double>::infinity()},
+        {"0." + std::string(400, '0') + "1", 0.0},
+        {"0." + std::string(320, '0') + "1", 9.98012604599318e-322},  // a subnormal
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        const double dValue = ParseDecimalPrefix(c.text);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(dValue), std::bit_cast<std::uint64_t>(c.dExpected))
+            << dValue;
+        // The same as the C library in the "C" locale that tests run in.
+        const double dLibrary = std::strtod(c.text.c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(dValue), std::bit_cast<std::uint64_t>(dLibrary))
+            << dLibrary;
+    }
+}
+
+TEST(Text, TrimsWhiteSpaceAndUppercasesAsciiOnly) {
+    EXPECT_EQ(TrimWhiteSpace(" \t\n\v\f\ra b\r\n"), "a b");
+    EXPECT_EQ(TrimWhiteSpace(" \t "), "");
+    EXPECT_EQ(ToUpperAscii("aZ9_%\xe9"), "AZ9_%\xe9");
+}
+
+}  // namespace
