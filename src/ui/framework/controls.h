@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -74,11 +75,22 @@ public:
     void* GetItemData(int nIndex) const;
     std::string GetItemText(int nIndex) const;
 
+    // A transparent strip draws its tabs only, no page frame below them.
+    void SetTransparent(bool bTransparent) { m_bTransparent = bTransparent; }
+    // Height of the row of tabs in pixels.
+    int TabRowHeight() const;
+
 signals:
     void SelChangedByUser();
 
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
 private:
+    QSize TabRowSize() const;
+
     int m_nFromCode = 0;  // > 0 while the selection changes from code
+    bool m_bTransparent = false;
 };
 
 // A report-style list: columns with headers that do not sort, one selected
@@ -108,6 +120,24 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+};
+
+// A picture: a bitmap drawn over the whole control, scaled to its size. A
+// disabled picture looks the same and lets mouse input through to the window
+// beneath it.
+class CPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPicture(QWidget* pParent = nullptr);
+    void SetPixmap(const QPixmap& pixmap);
+    const QPixmap& GetPixmap() const { return m_pixmap; }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+
+private:
+    QPixmap m_pixmap;
 };
 
 // A drop-down list that cannot be edited and is never sorted. SelChangedByUser

@@ -180,6 +180,8 @@ private:
     std::map<std::pair<ENotify, int>, std::function<void()>> m_handlers;
     CShownText m_caption;
     bool m_bOwnerGiven = false;
+    bool m_bEndedEarly = false;  // EndDialog ran before the modal loop
+    int m_nEarlyResult = 0;
 
     static QWidget* s_pMainWindow;
 };

@@ -1,0 +1,342 @@
+#include "ui/framework/controls.h"
+#include "ui/framework/qt_bytes.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTextOption>
+#include <algorithm>
+
+#include "ui/framework/dialog_units.h"
+
+namespace {
+
+// The text as drawn: "&&" is one ampersand, a single '&' marks the access key
+// and is not drawn.
+QString StripMnemonics(const QString& str) {
+    QString out;
+    out.reserve(str.size());
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        if (str[i] == QLatin1Char('&') && i + 1 < str.size()) {
+            ++i;
+        }
+        out.append(str[i]);
+    }
+    return out;
+}
+
+// Keeps a counter raised while a change comes from code.
+class CFromCode {
+public:
+    explicit CFromCode(int& nCounter) : m_nCounter(nCounter) { ++m_nCounter; }
+    ~CFromCode() { --m_nCounter; }
+    CFromCode(const CFromCode&) = delete;
+    CFromCode& operator=(const CFromCode&) = delete;
+
+private:
+    int& m_nCounter;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+CStaticText::CStaticText(QWidget* pParent) : QLabel(pParent) {
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+qreal CStaticText::TabStopDistance() const {
+    return 8.0 * ComputeBaseUnits(font()).cx;
+}
+
+void CStaticText::paintEvent(QPaintEvent* pEvent) {
+    // QLabel draws tabs as blanks; only text with tabs is drawn here, with
+    // the tab stops set. The access key underline is QLabel's, and text with
+    // tabs has none in this program.
+    if (!text().contains(QLatin1Char('\t'))) {
+        QLabel::paintEvent(pEvent);
+        return;
+    }
+    QFrame::paintEvent(pEvent);
+    QPainter painter(this);
+    QTextOption option(alignment());
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setTabStopDistance(TabStopDistance());
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.setFont(font());
+    const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString shown = buddy() ? StripMnemonics(text()) : text();
+    painter.drawText(QRectF(rect), shown, option);
+}
+
+// ---------------------------------------------------------------------------
+
+CMultiLineEdit::CMultiLineEdit(QWidget* pParent) : QPlainTextEdit(pParent) {
+    setTabChangesFocus(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void CMultiLineEdit::keyPressEvent(QKeyEvent* pEvent) {
+    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    if (bEnter && (pEvent->modifiers() & Qt::ControlModifier)) {
+        insertPlainText(QStringLiteral("\n"));
+        pEvent->accept();
+        return;
+    }
+    if (bEnter) {
+        pEvent->ignore();  // the dialog presses its default button
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(pEvent);
+}
+
+// ---------------------------------------------------------------------------
+
+CRadioButton::CRadioButton(QWidget* pParent) : QRadioButton(pParent) {
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CRadioButton::nextCheckState() {
+    // A click always sets the button, as an automatic radio button does.
+    setChecked(true);
+    for (CRadioButton* pPeer : m_peers) {
+        if (pPeer != this) {
+            pPeer->setChecked(false);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+CTabStrip::CTabStrip(QWidget* pParent) : QTabBar(pParent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setUsesScrollButtons(true);
+    setExpanding(false);
+    setElideMode(Qt::ElideNone);
+    setDrawBase(true);
+    connect(this, &QTabBar::currentChanged, this, [this](int) {
+        if (m_nFromCode == 0) {
+            emit SelChangedByUser();
+        }
+    });
+}
+
+int CTabStrip::InsertItem(int nIndex, const std::string& strText, void* pData) {
+    const CFromCode guard(m_nFromCode);
+    const int nAt = insertTab(std::clamp(nIndex, 0, count()), BytesToQString(strText));
+    setTabData(nAt, QVariant::fromValue(reinterpret_cast<quintptr>(pData)));
+    return nAt;
+}
+
+void CTabStrip::DeleteAllItems() {
+    const CFromCode guard(m_nFromCode);
+    while (count() > 0) {
+        removeTab(count() - 1);
+    }
+}
+
+void CTabStrip::SetCurSel(int nIndex) {
+    const CFromCode guard(m_nFromCode);
+    if (nIndex >= 0 && nIndex < count()) {
+        setCurrentIndex(nIndex);
+    }
+}
+
+void* CTabStrip::GetItemData(int nIndex) const {
+    if (nIndex < 0 || nIndex >= count()) {
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(tabData(nIndex).value<quintptr>());
+}
+
+std::string CTabStrip::GetItemText(int nIndex) const {
+    return QStringToBytes(tabText(nIndex));
+}
+
+QSize CTabStrip::TabRowSize() const {
+    return QTabBar::sizeHint();
+}
+
+void CTabStrip::paintEvent(QPaintEvent* pEvent) {
+    // The display area below the tabs gets the frame of a tab page; the
+    // controls that lie over it are drawn above the strip.
+    if (!m_bTransparent) {
+        QPainter painter(this);
+        QStyleOptionTabWidgetFrame frame;
+        frame.initFrom(this);
+        const int nRow = TabRowHeight();
+        const int nOverlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+        frame.rect = QRect(0, nRow - nOverlap, width(), height() - nRow + nOverlap);
+        frame.shape = shape();
+        frame.tabBarSize = QSize(width(), nRow);
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+    }
+    QTabBar::paintEvent(pEvent);
+}
+
+int CTabStrip::TabRowHeight() const {
+    int nHeight = 0;
+    for (int i = 0; i < count(); ++i) {
+        nHeight = std::max(nHeight, tabRect(i).bottom() + 1);
+    }
+    return nHeight > 0 ? nHeight : TabRowSize().height();
+}
+
+// ---------------------------------------------------------------------------
+
+CReportList::CReportList(QWidget* pParent) : QTreeWidget(pParent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    setColumnCount(0);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    // The selection shows in the same colours with and without the focus.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(pal);
+}
+
+void CReportList::InsertColumn(int nColumn, const std::string& strHeading, int nWidthPx) {
+    QStringList labels;
+    for (int i = 0; i < columnCount(); ++i) {
+        labels.append(headerItem()->text(i));
+    }
+    const int nAt = std::clamp(nColumn, 0, static_cast<int>(labels.size()));
+    labels.insert(nAt, BytesToQString(strHeading));
+    std::vector<int> widths;
+    for (int i = 0; i < columnCount(); ++i) {
+        widths.push_back(columnWidth(i));
+    }
+    widths.insert(widths.begin() + nAt, nWidthPx);
+    setColumnCount(static_cast<int>(labels.size()));
+    setHeaderLabels(labels);
+    for (int i = 0; i < static_cast<int>(widths.size()); ++i) {
+        setColumnWidth(i, widths[static_cast<std::size_t>(i)]);
+    }
+}
+
+int CReportList::InsertItem(int nRow, const std::string& strText) {
+    const int nAt = std::clamp(nRow, 0, topLevelItemCount());
+    auto* pItem = new QTreeWidgetItem();
+    pItem->setText(0, BytesToQString(strText));
+    insertTopLevelItem(nAt, pItem);
+    return nAt;
+}
+
+void CReportList::SetItemText(int nRow, int nColumn, const std::string& strText) {
+    if (QTreeWidgetItem* pItem = topLevelItem(nRow)) {
+        pItem->setText(nColumn, BytesToQString(strText));
+    }
+}
+
+std::string CReportList::GetItemText(int nRow, int nColumn) const {
+    const QTreeWidgetItem* pItem = topLevelItem(nRow);
+    return pItem ? QStringToBytes(pItem->text(nColumn)) : std::string();
+}
+
+void CReportList::DeleteAllItems() {
+    clear();
+}
+
+void CReportList::SelectItem(int nRow) {
+    QTreeWidgetItem* pItem = topLevelItem(nRow);
+    if (!pItem) {
+        return;
+    }
+    setCurrentItem(pItem, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollToItem(pItem, QAbstractItemView::EnsureVisible);
+}
+
+int CReportList::GetSelectedItem() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.front());
+}
+
+void CReportList::mouseReleaseEvent(QMouseEvent* pEvent) {
+    QTreeWidget::mouseReleaseEvent(pEvent);
+    if (pEvent->button() == Qt::LeftButton) {
+        emit Clicked();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+CPicture::CPicture(QWidget* pParent) : QWidget(pParent) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CPicture::SetPixmap(const QPixmap& pixmap) {
+    m_pixmap = pixmap;
+    update();
+}
+
+void CPicture::paintEvent(QPaintEvent*) {
+    if (m_pixmap.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), m_pixmap);
+}
+
+void CPicture::changeEvent(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::EnabledChange) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled());
+    }
+    QWidget::changeEvent(pEvent);
+}
+
+// ---------------------------------------------------------------------------
+
+CDropDownList::CDropDownList(QWidget* pParent) : QComboBox(pParent) {
+    setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setInsertPolicy(QComboBox::NoInsert);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(this, &QComboBox::activated, this, [this](int) { emit SelChangedByUser(); });
+}
+
+int CDropDownList::InsertString(int nIndex, const std::string& strText) {
+    const int nAt = std::clamp(nIndex, 0, count());
+    const int nKeep = currentIndex();
+    insertItem(nAt, BytesToQString(strText));
+    // Inserting into an empty list must not select the entry.
+    if (nKeep < 0) {
+        setCurrentIndex(-1);
+    }
+    return nAt;
+}
+
+void CDropDownList::ResetContent() {
+    clear();
+}
+
+void CDropDownList::SetCurSel(int nIndex) {
+    setCurrentIndex(nIndex >= 0 && nIndex < count() ? nIndex : -1);
+}
+
+std::string CDropDownList::GetItemText(int nIndex) const {
+    return QStringToBytes(itemText(nIndex));
+}

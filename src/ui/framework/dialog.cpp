@@ -1,0 +1,399 @@
+#include "ui/framework/dialog.h"
+#include "ui/framework/qt_bytes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <limits>
+
+#include "res/resource.h"
+#include "ui/framework/resources.h"
+
+QWidget* CDialog::s_pMainWindow = nullptr;
+
+namespace {
+
+// Whether the Tab key stops at a control of this kind.
+bool TakesFocus(EControlKind kind) {
+    switch (kind) {
+        case EControlKind::GroupBox:
+        case EControlKind::ProgressBar:
+        case EControlKind::Static:
+        case EControlKind::Picture:
+            return false;
+        default:
+            return true;
+    }
+}
+
+Qt::WindowFlags FlagsFor(unsigned nStyle) {
+    if (nStyle & DS_FRAMELESS) {
+        return Qt::Dialog | Qt::FramelessWindowHint;
+    }
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (nStyle & DS_TOOLWINDOW) {
+        flags |= Qt::Tool;
+    } else if (nStyle & (DS_MINIMIZEBOX | DS_MAXIMIZEBOX)) {
+        // A window manager offers minimising to normal windows only.
+        flags |= Qt::Window;
+    } else {
+        flags |= Qt::Dialog;
+    }
+    if (nStyle & DS_MINIMIZEBOX) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (nStyle & DS_MAXIMIZEBOX) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+}  // namespace
+
+CDialog::CDialog(const CDialogTemplate& tmpl, QWidget* pParent)
+    : QDialog(pParent), m_template(tmpl), m_bOwnerGiven(pParent != nullptr) {
+    setWindowFlags(FlagsFor(tmpl.nStyle));
+    setFont(MakeDialogFont(tmpl.strFontName, tmpl.nPointSize));
+    m_baseUnits = ComputeBaseUnits(font());
+    SetWindowText(std::string(tmpl.strCaption));
+    setSizeGripEnabled(false);
+    setFixedSize(m_baseUnits.MapX(tmpl.cx), m_baseUnits.MapY(tmpl.cy));
+    BuildControls();
+}
+
+CDialog::~CDialog() {
+    if (s_pMainWindow == this) {
+        s_pMainWindow = nullptr;
+    }
+}
+
+void CDialog::SetMainWindow(QWidget* pWindow) {
+    s_pMainWindow = pWindow;
+}
+
+QWidget* CDialog::GetMainWindow() {
+    return s_pMainWindow;
+}
+
+QRect CDialog::MapDialogRect(int x, int y, int cx, int cy) const {
+    return m_baseUnits.MapRect(x, y, cx, cy);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void CDialog::BuildControls() {
+    QWidget* pPreviousStop = nullptr;
+    std::map<int, std::vector<CRadioButton*>> groups;
+    std::vector<QLabel*> pendingLabels;  // labels waiting for the next control
+    for (const CControlTemplate& ctl : m_template.controls) {
+        QWidget* pWidget = CreateControl(ctl);
+        pWidget->setObjectName(QStringLiteral("control%1").arg(ctl.nId));
+        pWidget->setGeometry(MapDialogRect(ctl.x, ctl.y, ctl.cx, ctl.cy));
+        if (ctl.kind == EControlKind::DropDownList) {
+            // The template height includes the opened list; the closed box
+            // is as high as the style makes it.
+            QRect rect = pWidget->geometry();
+            rect.setHeight(pWidget->sizeHint().height());
+            pWidget->setGeometry(rect);
+        }
+        pWidget->setEnabled((ctl.nStyle & CS_DISABLED) == 0);
+        m_items[ctl.nId] = pWidget;
+
+        if (TakesFocus(ctl.kind)) {
+            for (QLabel* pLabel : pendingLabels) {
+                pLabel->setBuddy(pWidget);
+            }
+            pendingLabels.clear();
+            if (pPreviousStop) {
+                QWidget::setTabOrder(pPreviousStop, pWidget);
+            }
+            pPreviousStop = pWidget;
+        } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget);
+                   pLabel && ctl.strCaption.find('&') != std::string_view::npos) {
+            pendingLabels.push_back(pLabel);
+        }
+        if (ctl.kind == EControlKind::RadioButton && ctl.nGroup != 0) {
+            groups[ctl.nGroup].push_back(static_cast<CRadioButton*>(pWidget));
+        }
+        if (ctl.nStyle & CS_TRANSPARENT) {
+            pWidget->lower();  // the controls over it stay visible
+        }
+        ConnectControl(ctl, pWidget);
+    }
+    for (auto& [nGroup, buttons] : groups) {
+        for (CRadioButton* pButton : buttons) {
+            pButton->SetGroupPeers(buttons);
+        }
+    }
+}
+
+QWidget* CDialog::CreateControl(const CControlTemplate& ctl) {
+    const QString caption = BytesToQString(ctl.strCaption);
+    switch (ctl.kind) {
+        case EControlKind::GroupBox: {
+            auto* pBox = new QGroupBox(caption, this);
+            pBox->setFocusPolicy(Qt::NoFocus);
+            // It frames controls that are its siblings, not its children,
+            // so it must not take their mouse input.
+            pBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return pBox;
+        }
+        case EControlKind::TabStrip: {
+            auto* pTabs = new CTabStrip(this);
+            pTabs->SetTransparent((ctl.nStyle & CS_TRANSPARENT) != 0);
+            return pTabs;
+        }
+        case EControlKind::Edit: {
+            auto* pEdit = new QLineEdit(this);
+            pEdit->setMaxLength(std::numeric_limits<int>::max());
+            pEdit->setFrame((ctl.nStyle & CS_BORDER) != 0);
+            return pEdit;
+        }
+        case EControlKind::MultiLineEdit: {
+            auto* pEdit = new CMultiLineEdit(this);
+            if ((ctl.nStyle & CS_BORDER) == 0) {
+                pEdit->setFrameShape(QFrame::NoFrame);
+            }
+            return pEdit;
+        }
+        case EControlKind::PushButton:
+        case EControlKind::DefPushButton: {
+            auto* pButton = new QPushButton(caption, this);
+            pButton->setFocusPolicy(Qt::StrongFocus);
+            pButton->setAutoDefault(false);
+            pButton->setDefault(ctl.kind == EControlKind::DefPushButton);
+            return pButton;
+        }
+        case EControlKind::RadioButton: {
+            auto* pRadio = new CRadioButton(this);
+            pRadio->setText(caption);
+            return pRadio;
+        }
+        case EControlKind::CheckBox: {
+            auto* pCheck = new QCheckBox(caption, this);
+            pCheck->setFocusPolicy(Qt::StrongFocus);
+            return pCheck;
+        }
+        case EControlKind::DropDownList:
+            return new CDropDownList(this);
+        case EControlKind::ReportList: {
+            auto* pList = new CReportList(this);
+            if ((ctl.nStyle & CS_BORDER) == 0) {
+                pList->setFrameShape(QFrame::NoFrame);
+            }
+            return pList;
+        }
+        case EControlKind::ProgressBar: {
+            auto* pBar = new QProgressBar(this);
+            pBar->setTextVisible(false);
+            pBar->setRange(0, 100);
+            pBar->setValue(0);
+            return pBar;
+        }
+        case EControlKind::Static: {
+            auto* pText = new CStaticText(this);
+            pText->setText(caption);
+            Qt::Alignment align = Qt::AlignLeft;
+            if (ctl.nStyle & CS_RIGHT) {
+                align = Qt::AlignRight;
+            } else if (ctl.nStyle & CS_CENTER) {
+                align = Qt::AlignHCenter;
+            }
+            pText->setAlignment(align | Qt::AlignTop);
+            if (ctl.nStyle & CS_SUNKEN) {
+                pText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                pText->setLineWidth(1);
+            }
+            return pText;
+        }
+        case EControlKind::Picture: {
+            auto* pPicture = new CPicture(this);
+            pPicture->SetPixmap(LoadBitmapResource(ctl.nImage));
+            return pPicture;
+        }
+    }
+    return new QWidget(this);
+}
+
+void CDialog::ConnectControl(const CControlTemplate& ctl, QWidget* pWidget) {
+    const int nId = ctl.nId;
+    switch (ctl.kind) {
+        case EControlKind::PushButton:
+        case EControlKind::DefPushButton:
+        case EControlKind::RadioButton:
+        case EControlKind::CheckBox:
+            connect(static_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
+                    [this, nId] { Notify(ENotify::Clicked, nId); });
+            break;
+        case EControlKind::Edit:
+        case EControlKind::MultiLineEdit:
+            pWidget->installEventFilter(this);
+            break;
+        case EControlKind::TabStrip:
+            connect(static_cast<CTabStrip*>(pWidget), &CTabStrip::SelChangedByUser, this,
+                    [this, nId] { Notify(ENotify::SelChange, nId); });
+            break;
+        case EControlKind::DropDownList:
+            connect(static_cast<CDropDownList*>(pWidget), &CDropDownList::SelChangedByUser, this,
+                    [this, nId] { Notify(ENotify::SelChange, nId); });
+            break;
+        case EControlKind::ReportList:
+            connect(static_cast<CReportList*>(pWidget), &CReportList::Clicked, this,
+                    [this, nId] { Notify(ENotify::Clicked, nId); });
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+int CDialog::DoModal() {
+    PlaceForModal();
+    m_bEndedEarly = false;
+    if (OnInitDialog()) {
+        for (const CControlTemplate& ctl : m_template.controls) {
+            QWidget* pWidget = GetDlgItem(ctl.nId);
+            if (TakesFocus(ctl.kind) && pWidget->isEnabled()) {
+                pWidget->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    if (m_bEndedEarly) {
+        return m_nEarlyResult;
+    }
+    return exec();
+}
+
+void CDialog::PlaceForModal() {
+    if (!m_bOwnerGiven && (m_template.nStyle & DS_CENTER) == 0) {
+        QWidget* pOwner = QApplication::activeModalWidget();
+        if (!pOwner || pOwner == this) {
+            pOwner = s_pMainWindow != this ? s_pMainWindow : nullptr;
+        }
+        if (pOwner && pOwner != parentWidget()) {
+            setParent(pOwner, windowFlags());
+        }
+    }
+    QWidget* pOwner = (m_template.nStyle & DS_CENTER) ? nullptr : parentWidget();
+    QScreen* pScreen = pOwner ? pOwner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = pScreen ? pScreen->availableGeometry() : QRect(0, 0, width(), height());
+    const QRect over = pOwner ? pOwner->window()->frameGeometry() : area;
+    QPoint topLeft = over.center() - QPoint(width() / 2, height() / 2);
+    // Keep the window on the screen.
+    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - width())));
+    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - height())));
+    move(topLeft);
+}
+
+void CDialog::EndDialog(int nResult) {
+    if (!isVisible()) {
+        // Ended before the modal loop ran (from OnInitDialog).
+        m_bEndedEarly = true;
+        m_nEarlyResult = nResult;
+    }
+    QDialog::done(nResult);
+}
+
+bool CDialog::OnInitDialog() {
+    return true;
+}
+
+void CDialog::OnOK() {
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::accept() {
+    OnOK();
+}
+
+void CDialog::reject() {
+    OnCancel();
+}
+
+void CDialog::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        // A focused push button is pressed itself; anywhere else Enter
+        // presses the default button. The focus stays where it is.
+        auto* pFocused = qobject_cast<QPushButton*>(focusWidget());
+        if (pFocused && pFocused->window() == this) {
+            if (pFocused->isEnabled()) {
+                pFocused->click();
+            }
+        } else {
+            PressDefaultButton();
+        }
+        pEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
+}
+
+void CDialog::PressDefaultButton() {
+    for (const CControlTemplate& ctl : m_template.controls) {
+        if (ctl.kind == EControlKind::DefPushButton) {
+            QAbstractButton* pButton = GetButton(ctl.nId);
+            if (pButton->isEnabled() && pButton->isVisible()) {
+                pButton->click();
+            }
+            return;
+        }
+    }
+    // Without a default button Enter is the OK command.
+    OnOK();
+}
+
+bool CDialog::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(pEvent)->reason();
+        auto* pWidget = qobject_cast<QWidget*>(pWatched);
+        if (pWidget && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            pWidget->isEnabled()) {
+            for (const auto& [nId, pItem] : m_items) {
+                if (pItem == pWidget) {
+                    Notify(ENotify::KillFocus, nId);
+                    break;
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void CDialog::Bind(ENotify notify, int nId, std::function<void()> handler) {
+    m_handlers[{notify, nId}] = std::move(handler);
+}
+
+void CDialog::Notify(ENotify notify, int nId) {
+    const auto it = m_handlers.find({notify, nId});
+    if (it != m_handlers.end()) {
+        // A copy: the handler may rebind or end the dialog.
+        const std::function<void()> handler = it->second;
+        handler();
+        return;
+    }
+    // The standard commands of unhandled OK and Cancel buttons.
+    if (notify == ENotify::Clicked && nId == IDOK) {
+        OnOK();
+    } else if (notify == ENotify::Clicked && nId == IDCANCEL) {
+        OnCancel();
+    }
+}

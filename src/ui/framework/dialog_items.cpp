@@ -1,0 +1,163 @@
+// CDialog: access to the controls by number.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include "ui/framework/dialog.h"
+#include "ui/framework/qt_bytes.h"
+
+QWidget* CDialog::GetDlgItem(int nId) const {
+    const auto it = m_items.find(nId);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+QAbstractButton* CDialog::GetButton(int nId) const {
+    return qobject_cast<QAbstractButton*>(GetDlgItem(nId));
+}
+
+QLineEdit* CDialog::GetEdit(int nId) const {
+    return qobject_cast<QLineEdit*>(GetDlgItem(nId));
+}
+
+CMultiLineEdit* CDialog::GetMultiLineEdit(int nId) const {
+    return qobject_cast<CMultiLineEdit*>(GetDlgItem(nId));
+}
+
+CStaticText* CDialog::GetStatic(int nId) const {
+    return qobject_cast<CStaticText*>(GetDlgItem(nId));
+}
+
+CTabStrip* CDialog::GetTabStrip(int nId) const {
+    return qobject_cast<CTabStrip*>(GetDlgItem(nId));
+}
+
+CReportList* CDialog::GetReportList(int nId) const {
+    return qobject_cast<CReportList*>(GetDlgItem(nId));
+}
+
+CDropDownList* CDialog::GetDropDownList(int nId) const {
+    return qobject_cast<CDropDownList*>(GetDlgItem(nId));
+}
+
+QProgressBar* CDialog::GetProgressBar(int nId) const {
+    return qobject_cast<QProgressBar*>(GetDlgItem(nId));
+}
+
+// ---------------------------------------------------------------------------
+// Texts. The bytes set last are kept beside the text the control showed for
+// them; while the control still shows that text, the bytes are given back.
+
+QString CDialog::CurrentText(int nId) const {
+    QWidget* pWidget = GetDlgItem(nId);
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget)) {
+        return pEdit->text();
+    }
+    if (auto* pMulti = qobject_cast<QPlainTextEdit*>(pWidget)) {
+        return pMulti->toPlainText();
+    }
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
+        return pButton->text();
+    }
+    if (auto* pLabel = qobject_cast<QLabel*>(pWidget)) {
+        return pLabel->text();
+    }
+    if (auto* pBox = qobject_cast<QGroupBox*>(pWidget)) {
+        return pBox->title();
+    }
+    if (auto* pCombo = qobject_cast<QComboBox*>(pWidget)) {
+        return pCombo->currentText();
+    }
+    return QString();
+}
+
+std::string CDialog::GetDlgItemText(int nId) const {
+    const QString current = CurrentText(nId);
+    const auto it = m_texts.find(nId);
+    if (it != m_texts.end() && it->second.strShown == current) {
+        return it->second.strBytes;
+    }
+    return QStringToBytes(current);
+}
+
+void CDialog::SetDlgItemText(int nId, const std::string& strText) {
+    QWidget* pWidget = GetDlgItem(nId);
+    const QString text = BytesToQString(strText);
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget)) {
+        pEdit->setText(text);
+        pEdit->setCursorPosition(0);
+    } else if (auto* pMulti = qobject_cast<QPlainTextEdit*>(pWidget)) {
+        pMulti->setPlainText(text);
+    } else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
+        pButton->setText(text);
+    } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget)) {
+        pLabel->setText(text);
+    } else if (auto* pBox = qobject_cast<QGroupBox*>(pWidget)) {
+        pBox->setTitle(text);
+    } else {
+        return;
+    }
+    m_texts[nId] = {strText, CurrentText(nId)};
+}
+
+std::string CDialog::GetWindowText() const {
+    return windowTitle() == m_caption.strShown ? m_caption.strBytes : QStringToBytes(windowTitle());
+}
+
+void CDialog::SetWindowText(const std::string& strText) {
+    setWindowTitle(BytesToQString(strText));
+    m_caption = {strText, windowTitle()};
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void CDialog::EnableDlgItem(int nId, bool bEnable) {
+    if (QWidget* pWidget = GetDlgItem(nId)) {
+        pWidget->setEnabled(bEnable);
+    }
+}
+
+bool CDialog::IsDlgItemEnabled(int nId) const {
+    const QWidget* pWidget = GetDlgItem(nId);
+    return pWidget && pWidget->isEnabled();
+}
+
+void CDialog::CheckDlgButton(int nId, bool bChecked) {
+    if (QAbstractButton* pButton = GetButton(nId); pButton && pButton->isCheckable()) {
+        pButton->setChecked(bChecked);
+    }
+}
+
+bool CDialog::IsDlgButtonChecked(int nId) const {
+    const QAbstractButton* pButton = GetButton(nId);
+    return pButton && pButton->isChecked();
+}
+
+void CDialog::SetStaticAlignment(int nId, Qt::Alignment align) {
+    if (CStaticText* pText = GetStatic(nId)) {
+        pText->setAlignment((align & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+    }
+}
+
+void CDialog::SetProgressRange(int nId, int nMin, int nMax) {
+    if (QProgressBar* pBar = GetProgressBar(nId)) {
+        pBar->setRange(nMin, nMax);
+    }
+}
+
+void CDialog::SetProgressPos(int nId, int nPos) {
+    if (QProgressBar* pBar = GetProgressBar(nId)) {
+        pBar->setValue(nPos);
+    }
+}
+
+void CDialog::RepaintDlgItem(int nId) {
+    if (QWidget* pWidget = GetDlgItem(nId)) {
+        pWidget->repaint();
+    }
+}
+
+void CDialog::RepaintWindow() {
+    repaint();
+}
