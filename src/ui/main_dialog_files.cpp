@@ -1,0 +1,79 @@
+// The Load and Save commands. The core reads and writes the project file;
+// the window asks for the file, remembers its directory, shows what the core
+// reports and, after a successful load only, puts the new project in place.
+#include <optional>
+#include <string>
+
+#include "model/notice.h"
+#include "project/project_file.h"
+#include "ui/main_dialog.h"
+
+namespace {
+
+constexpr const char* kProfileSection = "Config";
+constexpr const char* kLastLoadDirKey = "LastLoadDir";
+constexpr const char* kLastSaveDirKey = "LastSaveDir";
+
+// The path with the file name cut off its end: the directory with its
+// trailing separator, empty when the path has no separator.
+std::string DirectoryOf(const std::string& strPath) {
+#ifdef _WIN32
+    const std::size_t nLast = strPath.find_last_of("/\\");
+#else
+    const std::size_t nLast = strPath.find_last_of('/');
+#endif
+    return nLast == std::string::npos ? std::string() : strPath.substr(0, nLast + 1);
+}
+
+// The dialog request shared by Load and Save; strKey names the remembered
+// directory that the dialog opens in.
+CFileDialogRequest ProjectFileRequest(const IProfile& profile, const char* strKey) {
+    CFileDialogRequest request;
+    request.strFilter = "Serivox Files (*.svx)|*.svx|All Files (*.*)|*.*|";
+    request.nFilterIndex = 0;
+    request.strDefaultExt = "svx";
+    request.strInitialDir = profile.GetProfileString(kProfileSection, strKey, "");
+    return request;
+}
+
+}  // namespace
+
+void CMainDialog::OnSave() {
+    CFileDialogRequest request = ProjectFileRequest(m_platform.profile, kLastSaveDirKey);
+    request.bConfirmOverwrite = true;
+    const std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request);
+    if (!path) {
+        return;
+    }
+    // Remembered before the file is written, so also when writing fails.
+    m_platform.profile.WriteProfileString(kProfileSection, kLastSaveDirKey, DirectoryOf(*path));
+
+    const CSaveResult result = SaveProjectFile(*path, m_project, ReadSettingsFromControls());
+    if (!result.bSaved && result.error) {
+        ShowNotice(*result.error);
+    }
+}
+
+void CMainDialog::OnLoad() {
+    const std::optional<std::string> path = m_platform.fileDialogs.GetOpenFileName(
+        this, ProjectFileRequest(m_platform.profile, kLastLoadDirKey));
+    if (!path) {
+        return;
+    }
+    // Remembered before the file is opened, so also when opening fails.
+    m_platform.profile.WriteProfileString(kProfileSection, kLastLoadDirKey, DirectoryOf(*path));
+
+    CLoadResult result = LoadProjectFile(*path);
+    for (const CNotice& notice : result.notices) {
+        ShowNotice(notice);
+    }
+    if (result.status != CLoadResult::Status::Loaded || !result.project) {
+        // Refused, damaged or not opened: the open project stays as it was.
+        if (result.error) {
+            ShowNotice(*result.error);
+        }
+        return;
+    }
+    m_project = std::move(*result.project);
+    PutSettingsIntoControls(result.settings);
+}

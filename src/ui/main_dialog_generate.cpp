@@ -1,0 +1,174 @@
+// The Generate command and "Use Size". A run happens on the user-interface
+// thread from start to end: the window is locked, the core performs the run,
+// and only the progress bar and the percentage text are repainted as it goes.
+// No event is processed meanwhile, so nothing the run reads can change.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "generate/generation_run.h"
+#include "generate/input_files.h"
+#include "res/resource.h"
+#include "ui/main_dialog.h"
+
+namespace {
+
+// Disabled for a run, in this order.
+constexpr std::array kLockedDuringRun = {
+    IDC_GENERATION_GROUP,
+    IDC_RANGE_LABEL,
+    IDC_TO_LABEL,
+    IDC_STEP_LABEL,
+    IDC_OUTPUT_GROUP,
+    IDC_OUTPUT_FILE_LABEL,
+    IDC_FORMAT_LABEL,
+    IDC_LIST_LABEL,
+    IDC_DATA_SIZE_LABEL,
+    IDC_CONTROL_LABEL,
+    IDC_BYTE_ORDER_LABEL,
+    IDC_COMMENTS_LABEL,
+    IDC_TYPE_LABEL,
+    IDC_INCLUDED_COUNT,
+    IDC_GENERATE,
+    IDC_LOAD,
+    IDC_SAVE,
+    IDC_ABOUT,
+    IDC_BROWSE_OUTPUT,
+    IDC_FORMULA_HELP,
+    IDC_RANGE_HELP,
+    IDC_FORMAT_HELP,
+    IDC_SIZE_BYTE,
+    IDC_SIZE_WORD,
+    IDC_SIZE_DWORD,
+    IDC_ORDER_LITTLE,
+    IDC_ORDER_BIG,
+    IDC_INCLUDE,
+    IDC_REMOVE,
+    IDC_OVERWRITE,
+    IDC_USE_SIZE,
+    IDC_BROWSE_INPUT,
+    IDC_TYPE_FILENAME,
+    IDC_TYPE_FORMULA,
+    IDC_POV_STRING,
+    IDC_FORMAT,
+};
+
+// Enabled after a run whatever the current formula.
+constexpr std::array kEnabledAfterRun = {
+    IDC_INCLUDED_COUNT, IDC_GENERATION_GROUP,  IDC_RANGE_LABEL,  IDC_TO_LABEL,   IDC_STEP_LABEL,
+    IDC_OUTPUT_GROUP,   IDC_OUTPUT_FILE_LABEL, IDC_FORMAT_LABEL, IDC_LIST_LABEL, IDC_CONTROL_LABEL,
+    IDC_COMMENTS_LABEL, IDC_TYPE_LABEL,        IDC_GENERATE,     IDC_LOAD,       IDC_SAVE,
+    IDC_ABOUT,          IDC_BROWSE_OUTPUT,     IDC_FORMULA_HELP, IDC_RANGE_HELP, IDC_FORMAT_HELP,
+    IDC_TYPE_FILENAME,  IDC_TYPE_FORMULA,      IDC_FORMAT,
+};
+
+// Feeds the window's progress display from the run. Both controls are
+// repainted directly, since no event is processed until the run ends.
+class CProgressDisplay : public IGenerationObserver {
+public:
+    explicit CProgressDisplay(CDialog& window) : m_window(window) {}
+
+    void OnProgressPosition(int nPosition) override {
+        if (nPosition == m_nLastPosition) {
+            return;
+        }
+        m_nLastPosition = nPosition;
+        m_window.SetProgressPos(IDC_PROGRESS, nPosition);
+        m_window.RepaintDlgItem(IDC_PROGRESS);
+    }
+
+    // The run calls this only when the whole percentage changes.
+    void OnProgressText(const std::string& strText) override {
+        m_window.SetDlgItemText(IDC_PERCENT, strText);
+        m_window.RepaintDlgItem(IDC_PERCENT);
+    }
+
+private:
+    CDialog& m_window;
+    int m_nLastPosition = -1;
+};
+
+}  // namespace
+
+void CMainDialog::RegisterCommandHandlers() {
+    OnClicked(IDC_GENERATE, &CMainDialog::OnGenerate);
+    OnClicked(IDC_LOAD, &CMainDialog::OnLoad);
+    OnClicked(IDC_SAVE, &CMainDialog::OnSave);
+    OnClicked(IDC_USE_SIZE, &CMainDialog::OnUseSize);
+}
+
+void CMainDialog::OnGenerate() {
+    const CProjectSettings settings = ReadSettingsFromControls();
+    LockForGeneration();
+    CProgressDisplay progress(*this);
+    if (std::optional<CNotice> box = CGenerationRun(m_project, settings, &progress).Run()) {
+        ShowNotice(*box);
+    }
+    UnlockAfterGeneration(settings.m_nFormat);
+}
+
+void CMainDialog::LockForGeneration() {
+    EnableDlgItem(IDC_PROGRESS, true);
+    EnableDlgItem(IDC_PROGRESS_LABEL, true);
+    EnableDlgItem(IDC_PERCENT, true);
+    for (int nId : kLockedDuringRun) {
+        EnableDlgItem(nId, false);
+    }
+}
+
+void CMainDialog::UnlockAfterGeneration(int nFormat) {
+    EnableDlgItem(IDC_PROGRESS, false);
+    SetProgressPos(IDC_PROGRESS, 0);
+    EnableDlgItem(IDC_PROGRESS_LABEL, false);
+    EnableDlgItem(IDC_PERCENT, false);
+    SetDlgItemText(IDC_PERCENT, "0%");
+    for (int nId : kEnabledAfterRun) {
+        EnableDlgItem(nId, true);
+    }
+
+    // The rest as the formula panel enables it for the formula it shows.
+    const CFormula* pFormula = GetCurrentFormula();
+    const bool bFileInput = pFormula != nullptr && !pFormula->m_bIsFormula;
+    if (bFileInput || (pFormula != nullptr && pFormula->m_bIncluded)) {
+        for (int nId : {IDC_SIZE_BYTE, IDC_SIZE_WORD, IDC_SIZE_DWORD, IDC_DATA_SIZE_LABEL}) {
+            EnableDlgItem(nId, true);
+        }
+    }
+    if (bFileInput || nFormat == kFormatRaw) {
+        for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
+            EnableDlgItem(nId, true);
+        }
+    }
+    if (nFormat == kFormatPov) {
+        EnableDlgItem(IDC_POV_STRING, true);
+    }
+    for (int nId : {IDC_INCLUDE, IDC_REMOVE, IDC_OVERWRITE}) {
+        EnableDlgItem(nId, true);
+    }
+    if (bFileInput) {
+        EnableDlgItem(IDC_USE_SIZE, true);
+        EnableDlgItem(IDC_BROWSE_INPUT, true);
+    }
+}
+
+void CMainDialog::OnUseSize() {
+    const CFormula* pFormula = GetCurrentFormula();
+    if (pFormula == nullptr) {
+        return;
+    }
+    if (ShowNotice(BuildUseSizeQuestion(*pFormula)) != EMessageResult::Ok) {
+        return;
+    }
+    const CUseSizeResult size = MeasureInputFile(*pFormula);
+    if (size.error) {
+        ShowNotice(*size.error);
+        return;
+    }
+    if (!size.nItemCount) {
+        return;
+    }
+    // 0 up to, not including, the number of whole items: every item once.
+    SetDlgItemText(IDC_RANGE_START, "0");
+    SetDlgItemText(IDC_RANGE_END, std::to_string(*size.nItemCount));
+    SetDlgItemText(IDC_RANGE_STEP, "1");
+}

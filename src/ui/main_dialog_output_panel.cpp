@@ -1,0 +1,130 @@
+// The output and range panel: the output file field, Overwrite, the format
+// list and the three range fields. These controls hold the project settings
+// that are not formulae; Generate and Save read them, Load sets them.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "model/text.h"
+#include "res/resource.h"
+#include "ui/main_dialog.h"
+
+namespace {
+
+// The extension each format gives the output file, by format index.
+constexpr std::array<std::string_view, 4> kFormatExtensions = {".dat", ".inc", ".inc", ".pov"};
+// Endings (compared in upper case) that a format change replaces.
+constexpr std::array<std::string_view, 3> kReplacedExtensions = {".INC", ".DAT", ".POV"};
+
+bool IsKnownFormat(int nIndex) {
+    return nIndex >= 0 && nIndex < static_cast<int>(kFormatExtensions.size());
+}
+
+// The output file text for a new format: a known extension in any letter case
+// is cut off, then the format's own is appended (none for an unknown format).
+std::string WithFormatExtension(std::string strText, int nIndex) {
+    const std::size_t nTail = strText.size() < 4 ? strText.size() : 4;
+    const std::string strEnding =
+        ToUpperAscii(std::string_view(strText).substr(strText.size() - nTail));
+    for (std::string_view known : kReplacedExtensions) {
+        if (strEnding == known) {
+            strText.resize(strText.size() - 4);
+            break;
+        }
+    }
+    if (IsKnownFormat(nIndex)) {
+        strText += kFormatExtensions[static_cast<std::size_t>(nIndex)];
+    }
+    return strText;
+}
+
+constexpr const char* kOutputDialogTitle = "Save output as...";
+constexpr const char* kOutputDialogFilter =
+    "Include Files (*.inc)|*.inc|Raw Data Files (*.dat)|*.dat|All Files (*.*)|*.*|";
+constexpr int kIncludeFilesFilter = 0;
+constexpr int kRawDataFilesFilter = 1;
+
+}  // namespace
+
+void CMainDialog::RegisterOutputPanelHandlers() {
+    OnSelChange(IDC_FORMAT, &CMainDialog::OnSelChangeFormat);
+    OnClicked(IDC_BROWSE_OUTPUT, &CMainDialog::OnBrowseOutput);
+    OnKillFocus(IDC_RANGE_START, &CMainDialog::OnKillFocusRangeStart);
+    OnKillFocus(IDC_RANGE_END, &CMainDialog::OnKillFocusRangeEnd);
+    OnKillFocus(IDC_RANGE_STEP, &CMainDialog::OnKillFocusRangeStep);
+    OnKillFocus(IDC_OUTPUT_FILE, &CMainDialog::OnKillFocusOutputFile);
+}
+
+void CMainDialog::SetOutputFormat(int nIndex, bool bRefreshPanel) {
+    GetDropDownList(IDC_FORMAT)->SetCurSel(IsKnownFormat(nIndex) ? nIndex : -1);
+    if (bRefreshPanel) {
+        // The byte order buttons and "POV str" depend on the format.
+        if (const CFormula* pFormula = GetCurrentFormula()) {
+            RefreshFormulaPanel(pFormula);
+        }
+    }
+    SetDlgItemText(IDC_OUTPUT_FILE, WithFormatExtension(GetDlgItemText(IDC_OUTPUT_FILE), nIndex));
+}
+
+CProjectSettings CMainDialog::ReadSettingsFromControls() const {
+    CProjectSettings settings;
+    settings.m_nFormat = GetDropDownList(IDC_FORMAT)->GetCurSel();
+    settings.m_bOverwrite = IsDlgButtonChecked(IDC_OVERWRITE);
+    settings.m_strOutputFile = GetDlgItemText(IDC_OUTPUT_FILE);
+    settings.m_strRangeStart = GetDlgItemText(IDC_RANGE_START);
+    settings.m_strRangeEnd = GetDlgItemText(IDC_RANGE_END);
+    settings.m_strRangeStep = GetDlgItemText(IDC_RANGE_STEP);
+    return settings;
+}
+
+void CMainDialog::PutSettingsIntoControls(const CProjectSettings& settings) {
+    // The project has just been replaced: the tab strip still names the
+    // previous formulae, so the format is set without the panel refresh.
+    SetOutputFormat(settings.m_nFormat, false);
+    CheckDlgButton(IDC_OVERWRITE, settings.m_bOverwrite);
+    // After SetOutputFormat, so that the stored output text wins over the
+    // one whose extension it rewrote.
+    SetDlgItemText(IDC_OUTPUT_FILE, settings.m_strOutputFile);
+    SetDlgItemText(IDC_RANGE_START, settings.m_strRangeStart);
+    SetDlgItemText(IDC_RANGE_END, settings.m_strRangeEnd);
+    SetDlgItemText(IDC_RANGE_STEP, settings.m_strRangeStep);
+    RebuildFormulaTabs(0);
+    RefreshFormulaPanel(GetCurrentFormula());
+}
+
+void CMainDialog::OnSelChangeFormat() {
+    SetOutputFormat(GetDropDownList(IDC_FORMAT)->GetCurSel());
+}
+
+void CMainDialog::OnBrowseOutput() {
+    CFileDialogRequest request;
+    request.strTitle = kOutputDialogTitle;
+    request.strFilter = kOutputDialogFilter;
+    request.nFilterIndex = GetDropDownList(IDC_FORMAT)->GetCurSel() == kFormatRaw
+                               ? kRawDataFilesFilter
+                               : kIncludeFilesFilter;
+    // No default extension, no initial folder, no overwrite question: the
+    // run applies Overwrite when it creates the file.
+    if (std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request)) {
+        SetDlgItemText(IDC_OUTPUT_FILE, *path);
+    }
+}
+
+void CMainDialog::OnKillFocusRangeStart() {
+    NormaliseRangeField(IDC_RANGE_START);
+}
+void CMainDialog::OnKillFocusRangeEnd() {
+    NormaliseRangeField(IDC_RANGE_END);
+}
+void CMainDialog::OnKillFocusRangeStep() {
+    NormaliseRangeField(IDC_RANGE_STEP);
+}
+
+void CMainDialog::NormaliseRangeField(int nId) {
+    // The same conversion as the run's, so the field shows what a run uses.
+    SetDlgItemText(nId, std::to_string(ConvertRangeText(GetDlgItemText(nId))));
+}
+
+void CMainDialog::OnKillFocusOutputFile() {
+    SetDlgItemText(IDC_OUTPUT_FILE, TrimWhiteSpace(GetDlgItemText(IDC_OUTPUT_FILE)));
+}
