@@ -101,6 +101,9 @@ private:
     void RegisterOutputPanelHandlers();
     void RegisterCommandHandlers();
 
+    // Up and Down: exchanges the formulae at nFirst and nFirst + 1.
+    void MoveFormula(int nFirst);
+
     void NormaliseRangeField(int nId);
     // Locks the window for a run and unlocks it afterwards.
     void LockForGeneration();

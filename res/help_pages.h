@@ -1,0 +1,22 @@
+// The pages of the help dialog: their tab captions and fixed texts. Page
+// indices are how the rest of the window names a page.
+#pragma once
+
+#include <string_view>
+
+enum : int {
+    kHelpPageFormulae = 0,
+    kHelpPageFiles = 1,
+    kHelpPageRanges = 2,
+    kHelpPageVariables = 3,
+    kHelpPageFunctions = 4,
+    kHelpPageOutputFormat = 5,
+    kHelpPageAbout = 6,
+    kHelpPageCount = 7,
+};
+
+// The tab caption of a page; empty outside 0 to 6.
+std::string_view GetHelpPageCaption(int nPage);
+// The text of a page; empty outside 0 to 6. Tabs in the texts line up at the
+// static text's tab stops.
+std::string_view GetHelpPageText(int nPage);

@@ -1,0 +1,30 @@
+#include "ui/edit_string_dialog.h"
+
+#include "model/text.h"
+#include "res/templates.h"
+#include "ui/note_dialog.h"
+
+CEditStringDialog::CEditStringDialog(QWidget* pParent)
+    : CDialog(GetDialogTemplate(IDD_EDIT_STRING), pParent) {
+    OnClicked(IDC_STRING_HELP, &CEditStringDialog::OnStringHelp);
+}
+
+bool CEditStringDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_EDIT_STRING, m_strValue);
+    SetWindowText(m_strCaption);
+    return true;
+}
+
+// OK or Enter: the edited text without the white space around it.
+void CEditStringDialog::OnOK() {
+    m_strValue = TrimWhiteSpace(GetDlgItemText(IDC_EDIT_STRING));
+    CDialog::OnOK();
+}
+
+// The note opens over this dialog, which stays open with whatever was typed.
+void CEditStringDialog::OnStringHelp() {
+    CNoteDialog note;
+    note.m_strText = m_strHelp;
+    note.DoModal();
+}

@@ -1,0 +1,19 @@
+#include "ui/main_app.h"
+
+#include <QCoreApplication>
+
+#include "ui/main_dialog.h"
+#include "ui/platform/qt_platform.h"
+
+bool CMainApp::InitInstance() {
+    // The profile lives under the company key and, below it, the application
+    // name, which Qt takes from the executable's file name.
+    QCoreApplication::setOrganizationName(kProfileCompany);
+
+    CQtPlatformServices services;
+    CMainDialog dlg(services.Get());
+    CDialog::SetMainWindow(&dlg);
+    dlg.DoModal();
+    CDialog::SetMainWindow(nullptr);
+    return false;
+}

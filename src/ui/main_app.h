@@ -1,0 +1,10 @@
+// The application object: names the per-user profile and runs the main
+// window modally; the program ends when the main window closes.
+#pragma once
+
+class CMainApp {
+public:
+    // Runs the main window to its end and returns false: there is no message
+    // loop after it, and the program ends.
+    bool InitInstance();
+};

@@ -1,0 +1,180 @@
+// The main window: construction, start-up, the formula display (tab strip,
+// report list, inclusion counter, formula panel) and the end of the window.
+#include "ui/main_dialog.h"
+
+#include <cstdio>
+#include <string>
+
+#include "res/templates.h"
+#include "ui/framework/resources.h"
+#include "ui/splash_dialog.h"
+
+namespace {
+
+// Longest tab caption, in bytes; longer names are cut.
+constexpr size_t kMaxTabCaption = 511;
+
+// The first kMaxTabCaption bytes of a name. A cut inside a UTF-8 sequence
+// drops the sequence's partial bytes, so the caption never ends in half a
+// character.
+std::string TabCaption(const std::string& strName) {
+    if (strName.size() <= kMaxTabCaption) {
+        return strName;
+    }
+    size_t nLength = kMaxTabCaption;
+    while (nLength > 0 && (static_cast<unsigned char>(strName[nLength]) & 0xC0) == 0x80) {
+        --nLength;
+    }
+    return strName.substr(0, nLength);
+}
+
+std::string FormatCounter(int nIncluded, int nTotal) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "(%u/%u)", static_cast<unsigned>(nIncluded),
+                  static_cast<unsigned>(nTotal));
+    return buffer;
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
+    : CDialog(GetDialogTemplate(IDD_MAIN)),
+      m_platform(platform),
+      m_bShowSplash(bShowSplash),
+      m_project(CProject::MakeEmpty()),
+      m_hIcon(LoadIconResource(IDI_MAIN)) {
+    RegisterFormulaPanelHandlers();
+    RegisterHelpHandlers();
+    RegisterOutputPanelHandlers();
+    RegisterCommandHandlers();
+}
+
+CMainDialog::~CMainDialog() {
+    OnDestroy();
+}
+
+bool CMainDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    setWindowIcon(m_hIcon);
+
+    // The project starts with formula number 1.
+    m_project.m_nNextId = 1;
+    const int nFirst = m_project.AddNewFormula();
+
+    CReportList* pList = GetReportList(IDC_FORMULA_LIST);
+    pList->InsertColumn(0, "Formula", 120);
+    pList->InsertColumn(1, "Inc?", 37);
+
+    // Start values, written as they are: they already have the normalised form.
+    SetDlgItemText(IDC_OUTPUT_FILE, "C:\\Temp\\Data.inc");
+    SetDlgItemText(IDC_RANGE_START, "0");
+    SetDlgItemText(IDC_RANGE_END, "256");
+    SetDlgItemText(IDC_RANGE_STEP, "1");
+    CheckDlgButton(IDC_OVERWRITE, true);
+    SetProgressRange(IDC_PROGRESS, 0, 10000);
+
+    // Filled by position: the position is the output format index.
+    CDropDownList* pFormat = GetDropDownList(IDC_FORMAT);
+    pFormat->InsertString(kFormatRaw, "Raw Datafile");
+    pFormat->InsertString(kFormatAsm, "Assembly Include");
+    pFormat->InsertString(kFormatAsmLf, "Assembly Include (LF)");
+    pFormat->InsertString(kFormatPov, "Povray Frames");
+    pFormat->SetCurSel(kFormatAsm);
+
+    RefreshFormulaPanel(m_project.GetFormula(nFirst));
+    RebuildFormulaTabs(nFirst);
+    m_project.m_nNextId = 2;
+
+    show();
+    if (m_bShowSplash) {
+        CSplashDialog splash;
+        splash.DoModal();
+    }
+    return true;
+}
+
+void CMainDialog::OnDestroy() {
+    m_project.DeleteAllFormulas();
+}
+
+EMessageResult CMainDialog::ShowNotice(const CNotice& notice) {
+    return ::ShowNotice(m_platform.messageBox, this, notice);
+}
+
+void CMainDialog::RebuildFormulaTabs(int nIndex) {
+    CTabStrip* pTabs = GetTabStrip(IDC_FORMULA_TABS);
+    CReportList* pList = GetReportList(IDC_FORMULA_LIST);
+    const int nSelected = pTabs->GetCurSel();
+
+    pTabs->DeleteAllItems();
+    pList->DeleteAllItems();
+    int nRow = 0;
+    int nIncluded = 0;
+    for (const auto& pFormula : m_project.m_formulas) {
+        pTabs->InsertItem(nRow, TabCaption(pFormula->m_strName), pFormula.get());
+        pList->InsertItem(nRow, pFormula->m_strName);
+        pList->SetItemText(nRow, 1, pFormula->m_bIncluded ? "Yes" : "No");
+        if (pFormula->m_bIncluded) {
+            ++nIncluded;
+        }
+        ++nRow;
+    }
+    pTabs->InsertItem(nRow, "(New)");
+    SetDlgItemText(IDC_INCLUDED_COUNT, FormatCounter(nIncluded, nRow));
+
+    SelectFormulaIndex(nIndex == -1 ? nSelected : nIndex);
+}
+
+CFormula* CMainDialog::GetCurrentFormula() const {
+    const CTabStrip* pTabs = GetTabStrip(IDC_FORMULA_TABS);
+    const int nSelected = pTabs->GetCurSel();
+    if (nSelected < 0) {
+        return nullptr;
+    }
+    return static_cast<CFormula*>(pTabs->GetItemData(nSelected));
+}
+
+void CMainDialog::SelectFormulaIndex(int nIndex) {
+    GetReportList(IDC_FORMULA_LIST)->SelectItem(nIndex);
+    GetTabStrip(IDC_FORMULA_TABS)->SetCurSel(nIndex);
+}
+
+void CMainDialog::RefreshFormulaPanel(const CFormula* pFormula) {
+    if (pFormula == nullptr) {
+        return;
+    }
+    const int nFormat = GetDropDownList(IDC_FORMAT)->GetCurSel();
+
+    SetDlgItemText(IDC_EXPRESSION, pFormula->m_strExpression);
+    SetDlgItemText(IDC_COMMENTS, pFormula->m_strComments);
+
+    // A code outside the buttons' range leaves them as they are.
+    if (pFormula->m_nDataSize >= 0 && pFormula->m_nDataSize <= 2) {
+        CheckDlgButton(IDC_SIZE_BYTE, pFormula->m_nDataSize == 0);
+        CheckDlgButton(IDC_SIZE_WORD, pFormula->m_nDataSize == 1);
+        CheckDlgButton(IDC_SIZE_DWORD, pFormula->m_nDataSize == 2);
+    }
+    if (pFormula->m_nByteOrder == 0 || pFormula->m_nByteOrder == 1) {
+        CheckDlgButton(IDC_ORDER_LITTLE, pFormula->m_nByteOrder == 0);
+        CheckDlgButton(IDC_ORDER_BIG, pFormula->m_nByteOrder == 1);
+    }
+    CheckDlgButton(IDC_TYPE_FORMULA, pFormula->m_bIsFormula);
+    CheckDlgButton(IDC_TYPE_FILENAME, !pFormula->m_bIsFormula);
+    CheckDlgButton(IDC_INCLUDE, pFormula->m_bIncluded);
+
+    // Inclusion counts for the data size, the format for the byte order.
+    const bool bFile = !pFormula->m_bIsFormula;
+    const bool bSize = pFormula->m_bIncluded || bFile;
+    const bool bOrder = nFormat == kFormatRaw || bFile;
+    for (int nId : {IDC_SIZE_BYTE, IDC_SIZE_WORD, IDC_SIZE_DWORD, IDC_DATA_SIZE_LABEL}) {
+        EnableDlgItem(nId, bSize);
+    }
+    for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
+        EnableDlgItem(nId, bOrder);
+    }
+    EnableDlgItem(IDC_BROWSE_INPUT, bFile);
+    EnableDlgItem(IDC_USE_SIZE, bFile);
+    EnableDlgItem(IDC_POV_STRING, nFormat == kFormatPov);
+
+    update();
+}

@@ -1,0 +1,15 @@
+#include "ui/splash_dialog.h"
+
+#include <QMouseEvent>
+
+#include "res/templates.h"
+
+CSplashDialog::CSplashDialog(QWidget* pParent) : CDialog(GetDialogTemplate(IDD_SPLASH), pParent) {}
+
+bool CSplashDialog::event(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton) {
+        EndDialog(IDOK);
+    }
+    return CDialog::event(pEvent);
+}
