@@ -78,8 +78,9 @@ CFunctionResult Quotient(const double* values, int nCount) {
 //   (an infinite exponent counts as even): 2 and 0.5 give infinity and 0, -1
 //   gives 1 or -1. A base so close to magnitude 1 that its powers neither
 //   settle nor overflow within that many multiplications (1.0000001, say)
-//   stops at the counter's limit and gives its 2147483647th power; that is
-//   also the longest this loop runs, a few seconds.
+//   stops at the counter's limit: the magnitude is that of its 2147483647th
+//   power, the sign still that of the full count. That is also the longest
+//   this loop runs, about three seconds.
 CFunctionResult Power(const double* values, int /*nCount*/) {
     const double dBase = values[0];
     const double dExponent = values[1];

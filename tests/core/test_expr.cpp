@@ -176,7 +176,8 @@ TEST(Nesting, AHundredThousandNestedCallsAreRefused) {
     CEvaluator evaluator(project, settings);
     EXPECT_EQ(evaluator.Evaluate(NestedSines(100000), 0, 1), 0.0);
     EXPECT_TRUE(project.m_bError);
-    // The message names the text at the level that went too deep.
+    // The message names the text at the level that went too deep (compared
+    // as a whole so that a failure does not print half a megabyte).
     EXPECT_TRUE(project.m_strError == std::string(kTooDeep) + NestedSines(99000));
 }
 
