@@ -23,8 +23,9 @@ Overrides of the project's settings, for this run only:
 
 Instead of generating:
       --values          write no file; print every formula's value at every X
-                        as a tab-separated table (header: X and the formula names)
-      --rows N          with --values: stop after N lines
+                        as a tab-separated table (header: X and the formula names);
+                        -o and -f have no effect then
+      --rows N          with --values: stop after N lines of values
       --list            print the formulae and the settings, one per line
 
   -h, --help            show this text
