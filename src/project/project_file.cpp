@@ -42,8 +42,12 @@ std::string Capitalized(std::string str) {
     return str;
 }
 
-CNotice MakeOpenFailedNotice(const std::string& strPath) {
-    return MakeWarning(kFileErrorCaption, "Couldn't open the following file:\n" + strPath);
+CLoadResult OpenFailed(const std::string& strPath, int nErrno) {
+    CLoadResult result;
+    result.status = CLoadResult::Status::OpenFailed;
+    result.error = MakeWarning(kFileErrorCaption, "Couldn't open the following file:\n" + strPath);
+    result.nOpenErrno = nErrno;
+    return result;
 }
 
 CNotice MakeDamagedNotice(const std::string& strPath, const std::string& strReason) {
@@ -187,9 +191,7 @@ void WriteProject(CArchive& ar, const CProject& project, const CProjectSettings&
     ar.WriteString(settings.m_strRangeStep, "the range step text");
 }
 
-// ---- Saving through a temporary file ----
-
-// A descriptor closed when it goes out of scope unless released.
+// A descriptor, closed when it goes out of scope unless Close came first.
 class CDescriptor {
 public:
     explicit CDescriptor(int nFd = -1) : m_nFd(nFd) {}
@@ -211,6 +213,8 @@ public:
 private:
     int m_nFd;
 };
+
+// ---- Saving through a temporary file ----
 
 // The temporary file beside the target: removed when it goes out of scope
 // unless it was renamed over the target.
@@ -346,12 +350,15 @@ CLoadResult LoadProjectFile(const std::string& strPath) {
         // Non-blocking, so that a named pipe cannot hold the window; it is
         // refused below, and regular files ignore the flag.
         CDescriptor file(::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (file.Get() < 0) {
+            return OpenFailed(strPath, errno);
+        }
         struct stat st {};
-        if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            CLoadResult result;
-            result.status = CLoadResult::Status::OpenFailed;
-            result.error = MakeOpenFailedNotice(strPath);
-            return result;
+        if (::fstat(file.Get(), &st) != 0) {
+            return OpenFailed(strPath, errno);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return OpenFailed(strPath, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         }
         CArchive ar = CArchive::LoadFromDescriptor(file.Get());
         return ReadProject(ar, strPath);

@@ -30,6 +30,8 @@ struct CLoadResult {
     // To show after the notices when OpenFailed or Damaged ("File Error...").
     // Unset when Refused: the version notices are the whole explanation.
     std::optional<CNotice> error;
+    // OpenFailed: the system's error number (errno) of the failed open.
+    int nOpenErrno = 0;
 };
 
 // Reads the file at strPath. Loaded gives a project that is never empty: a

@@ -653,9 +653,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.pszName; });
 
 TEST_F(ProjectFile, AFileThatCannotBeOpenedSaysSo) {
-    for (const std::string& strPath : {PathOf("missing.svx"), m_dir.string()}) {
-        const CLoadResult loaded = LoadProjectFile(strPath);
+    const std::string strPipe = PathOf("pipe.svx");
+    ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+    const std::pair<std::string, int> cases[] = {
+        {PathOf("missing.svx"), ENOENT}, {m_dir.string(), EISDIR}, {strPipe, EINVAL}};
+    for (const auto& [strPath, nErrno] : cases) {
+        const CLoadResult loaded = LoadProjectFile(strPath);  // a pipe does not block it
         EXPECT_EQ(loaded.status, CLoadResult::Status::OpenFailed);
+        EXPECT_EQ(loaded.nOpenErrno, nErrno);
         EXPECT_FALSE(loaded.project.has_value());
         EXPECT_TRUE(loaded.notices.empty());
         ASSERT_TRUE(loaded.error.has_value());
