@@ -42,6 +42,12 @@ TEST_F(ValuesTest, ACalculationErrorEndsTheTableWithTheReport) {
               "Details...\n\n------  Formula:  'Inv'  ------\nDivide by zero error!\n/(1, -(%x, "
               "3))\n\nX = 3.000000\nIn = 0.000000\nSum = 3.000000\n");
     EXPECT_FALSE(fs::exists(m_dir.Path() / "out.inc")) << "--values writes no file";
+
+    // An error at the first X: the header alone, then the report.
+    const CToolResult first = RunTool({"--values", "-r", "3:5", "values.svx"}, m_dir.Path());
+    EXPECT_EQ(first.nExit, 1);
+    EXPECT_EQ(first.strOut, "X\tIn\tSum\tInv\n");
+    EXPECT_EQ(first.strErr.rfind("Calculation error...\n", 0), 0u) << first.strErr;
 }
 
 TEST_F(ValuesTest, OverridesAndRowsShapeTheTable) {
