@@ -1,10 +1,8 @@
 // serivox-gen: the generation of a Serivox project from the command line.
 // It loads a project file, applies the options, and drives the same
 // generation run as the window's Generate button.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -62,13 +60,8 @@ void ReportLoadFailure(const CLoadResult& loaded, const std::string& strPath) {
     if (loaded.error) {
         PrintNotice(*loaded.error);
     }
-    if (loaded.status == CLoadResult::Status::OpenFailed) {
-        const int nFd = ::open(strPath.c_str(), O_RDONLY);
-        if (nFd < 0) {
-            PrintError(strPath + ": " + std::strerror(errno));
-        } else {
-            ::close(nFd);
-        }
+    if (loaded.status == CLoadResult::Status::OpenFailed && loaded.nOpenErrno != 0) {
+        PrintError(strPath + ": " + std::strerror(loaded.nOpenErrno));
     }
 }
 
