@@ -8,7 +8,7 @@ SERIVOX_PACKAGES=(
     cmake g++ ninja-build git pkg-config
     libgtest-dev googletest libbenchmark-dev
     qt6-base-dev qt6-multimedia-dev libgl-dev
-    fonts-liberation locales nasm
+    fonts-liberation locales nasm povray
 )
 
 serivox_missing_packages() {
