@@ -52,7 +52,7 @@ CStaticText::CStaticText(QWidget* pParent) : QLabel(pParent) {
 }
 
 qreal CStaticText::TabStopDistance() const {
-    return 8.0 * ComputeBaseUnits(font()).cx;
+    return 8.0 * ComputeBaseUnits(font()).AverageWidth();
 }
 
 void CStaticText::paintEvent(QPaintEvent* pEvent) {
@@ -114,6 +114,18 @@ void CRadioButton::nextCheckState() {
             pPeer->setChecked(false);
         }
     }
+}
+
+bool CRadioButton::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
+
+CCheckBox::CCheckBox(QWidget* pParent) : QCheckBox(pParent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool CCheckBox::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
 }
 
 // ---------------------------------------------------------------------------

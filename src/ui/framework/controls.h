@@ -3,6 +3,7 @@
 // none of them emits the user-event signals that CDialog routes to handlers.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
@@ -22,7 +23,7 @@ public:
     explicit CStaticText(QWidget* pParent = nullptr);
 
     // Distance between tab stops in pixels: 8 average character widths of
-    // the widget's font (the same average as the dialog's base width).
+    // the widget's font (the average of the dialog's base width, unrounded).
     qreal TabStopDistance() const;
 
 protected:
@@ -52,9 +53,22 @@ public:
 
 protected:
     void nextCheckState() override;
+    // The whole rectangle of the control takes the click, not only the
+    // indicator and the text.
+    bool hitButton(const QPoint& pos) const override;
 
 private:
     std::vector<CRadioButton*> m_peers;
+};
+
+// A check box whose whole rectangle takes the click.
+class CCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit CCheckBox(QWidget* pParent = nullptr);
+
+protected:
+    bool hitButton(const QPoint& pos) const override;
 };
 
 // A strip of tabs without pages: one row, scroll buttons when the tabs do not

@@ -179,8 +179,8 @@ QWidget* CDialog::CreateControl(const CControlTemplate& ctl) {
             return pRadio;
         }
         case EControlKind::CheckBox: {
-            auto* pCheck = new QCheckBox(caption, this);
-            pCheck->setFocusPolicy(Qt::StrongFocus);
+            auto* pCheck = new CCheckBox(this);
+            pCheck->setText(caption);
             return pCheck;
         }
         case EControlKind::DropDownList:
@@ -290,10 +290,15 @@ void CDialog::PlaceForModal() {
     QScreen* pScreen = pOwner ? pOwner->screen() : QGuiApplication::primaryScreen();
     const QRect area = pScreen ? pScreen->availableGeometry() : QRect(0, 0, width(), height());
     const QRect over = pOwner ? pOwner->window()->frameGeometry() : area;
-    QPoint topLeft = over.center() - QPoint(width() / 2, height() / 2);
+    // The window with its frame is centred. The frame is known once the
+    // native window exists, and on some window systems only once it shows;
+    // until then the client area stands in for it.
+    winId();
+    const QSize frame = frameGeometry().size();
+    QPoint topLeft = over.center() - QPoint(frame.width() / 2, frame.height() / 2);
     // Keep the window on the screen.
-    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - width())));
-    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - height())));
+    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
+    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
     move(topLeft);
 }
 

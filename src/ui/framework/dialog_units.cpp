@@ -19,7 +19,14 @@ int MulDivRound(int nUnits, int nBase, int nDivisor) {
 
 }  // namespace
 
+double CBaseUnits::AverageWidth() const {
+    return nLettersWidth > 0 ? nLettersWidth / 52.0 : cx;
+}
+
 int CBaseUnits::MapX(int nDialogUnits) const {
+    if (nLettersWidth > 0) {
+        return MulDivRound(nDialogUnits, nLettersWidth, 52 * 4);
+    }
     return MulDivRound(nDialogUnits, cx, 4);
 }
 
@@ -38,6 +45,7 @@ CBaseUnits ComputeBaseUnits(const QFont& font) {
     CBaseUnits units;
     units.cx = (nTotal + 26) / 52;  // the average, rounded
     units.cy = metrics.height();
+    units.nLettersWidth = nTotal;
     return units;
 }
 

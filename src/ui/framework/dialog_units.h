@@ -1,14 +1,15 @@
 // Dialog units and the dialog font.
 //
 // A dialog's layout is given in dialog units of its font. The base width is
-// the average width of the 52 letters A-Z and a-z, rounded to the nearest
-// pixel; the base height is the font's height (QFontMetrics::height()). A
-// horizontal unit is a quarter of the base width and a vertical unit an
-// eighth of the base height. Each coordinate and each size is converted on
-// its own, rounded to the nearest pixel with halves away from zero:
-//     px = (du * base * 2 + divisor) / (2 * divisor)   for du >= 0
-// with divisor 4 horizontally and 8 vertically, so the layout follows the
-// metrics of whichever font is installed.
+// the average width of the 52 letters A-Z and a-z, the base height the font's
+// height (QFontMetrics::height()). A horizontal unit is a quarter of the base
+// width and a vertical unit an eighth of the base height. The average is kept
+// exact, as the letters' total width over 52, so that a font whose average
+// lies between two whole pixels is not squeezed or stretched. Each coordinate
+// and each size is converted on its own in integer arithmetic, rounded to the
+// nearest pixel with halves away from zero:
+//     x px = x * total / (52 * 4)      y px = y * height / 8
+// The layout thus follows the metrics of whichever font is installed.
 #pragma once
 
 #include <QFont>
@@ -16,8 +17,13 @@
 #include <string_view>
 
 struct CBaseUnits {
-    int cx = 0;  // base width in pixels
+    int cx = 0;  // base width in whole pixels: the average, rounded
     int cy = 0;  // base height in pixels
+    // Total width of the 52 letters; 0 means 52 * cx (an exact average).
+    int nLettersWidth = 0;
+
+    // The average letter width, unrounded.
+    double AverageWidth() const;
 
     int MapX(int nDialogUnits) const;
     int MapY(int nDialogUnits) const;

@@ -1,0 +1,199 @@
+// Templates built into windows: geometry through the font's base units, Tab
+// order, radio groups, access keys, window style and placement.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+#include "framework_fixture.h"
+
+namespace {
+
+// The conversion written out in floating point: a unit is a quarter of the
+// average letter width across, an eighth of the font height down.
+QRect Expected(const QFont& font, int x, int y, int cx, int cy) {
+    const QFontMetrics metrics(font);
+    const double dAverage = metrics.horizontalAdvance(QStringLiteral(
+                                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                            52.0;
+    const double bx = dAverage;
+    const double by = metrics.height();
+    auto h = [&](int n) { return static_cast<int>(std::round(n * bx / 4.0)); };
+    auto v = [&](int n) { return static_cast<int>(std::round(n * by / 8.0)); };
+    return QRect(h(x), v(y), h(cx), v(cy));
+}
+
+}  // namespace
+
+TEST(DialogLayout, EveryControlSitsAtItsTemplateRectangleInPixels) {
+    for (const int nTemplate : {IDD_MAIN, IDD_HELP, IDD_SPLASH, IDD_EDIT_STRING, IDD_NOTE}) {
+        SCOPED_TRACE(nTemplate);
+        CDialog dialog(GetDialogTemplate(nTemplate));
+        const CDialogTemplate& tmpl = dialog.GetTemplate();
+        const QRect size = Expected(dialog.font(), 0, 0, tmpl.cx, tmpl.cy);
+        EXPECT_EQ(dialog.size(), size.size());
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());  // fixed size
+        for (const CControlTemplate& ctl : tmpl.controls) {
+            SCOPED_TRACE(ctl.nId);
+            const QWidget* pWidget = dialog.GetDlgItem(ctl.nId);
+            ASSERT_NE(pWidget, nullptr);
+            QRect expected = Expected(dialog.font(), ctl.x, ctl.y, ctl.cx, ctl.cy);
+            if (ctl.kind == EControlKind::DropDownList) {
+                // The template height includes the opened list.
+                expected.setHeight(pWidget->sizeHint().height());
+                EXPECT_LT(expected.height(), Expected(dialog.font(), 0, 0, 0, ctl.cy).height());
+            }
+            EXPECT_EQ(pWidget->geometry(), expected);
+            EXPECT_TRUE(pWidget->isVisibleTo(&dialog));
+        }
+    }
+}
+
+TEST(DialogLayout, ClassicBaseUnitsGiveTheSplashPictureSize) {
+    // With the classic 8-point dialog font (6 x 13 base units) the splash's
+    // 333 x 123 units are the picture's 500 x 200 pixels; halves round away
+    // from zero.
+    const CBaseUnits classic{6, 13};
+    EXPECT_EQ(classic.MapRect(0, 0, 333, 123), QRect(0, 0, 500, 200));
+    EXPECT_EQ(classic.MapX(1), 2);  // 1.5
+    EXPECT_EQ(classic.MapX(2), 3);
+    EXPECT_EQ(classic.MapY(4), 7);  // 6.5
+    EXPECT_EQ(classic.MapY(3), 5);  // 4.875
+    EXPECT_EQ(classic.MapX(-1), -2);
+}
+
+TEST(DialogLayout, TheDialogFontIsTheEightPointSansSerif) {
+    CDialog dialog(GetDialogTemplate(IDD_MAIN));
+    EXPECT_EQ(dialog.font().pointSize(), 8);
+    EXPECT_EQ(QFontInfo(dialog.font()).family(), QStringLiteral("Liberation Sans"));
+}
+
+TEST(DialogLayout, TabMovesThroughTheControlsInTemplateOrder) {
+    CRecordingDialog dialog(IDD_MAIN);
+    ASSERT_TRUE(ShowActive(dialog));
+    std::vector<int> expected;
+    for (const CControlTemplate& ctl : dialog.GetTemplate().controls) {
+        const bool bStop = ctl.kind != EControlKind::Static && ctl.kind != EControlKind::GroupBox &&
+                           ctl.kind != EControlKind::ProgressBar;
+        if (bStop && dialog.IsDlgItemEnabled(ctl.nId)) {
+            expected.push_back(ctl.nId);
+        }
+    }
+    dialog.GetDlgItem(expected.front())->setFocus(Qt::TabFocusReason);
+    std::vector<int> visited{FocusedId(dialog)};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(FocusedId(dialog));
+    }
+    EXPECT_EQ(visited, expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(FocusedId(dialog), expected.front());  // round again
+}
+
+TEST(DialogLayout, RadioButtonsClearEachOtherWithinTheirGroupOnly) {
+    CRecordingDialog dialog(IDD_MAIN);
+    ASSERT_TRUE(ShowActive(dialog));
+    dialog.EnableDlgItem(IDC_ORDER_LITTLE, true);
+    dialog.EnableDlgItem(IDC_ORDER_BIG, true);
+    auto click = [&](int nId) { QTest::mouseClick(dialog.GetDlgItem(nId), Qt::LeftButton); };
+    auto checked = [&] {
+        std::vector<int> ids;
+        for (int nId : {IDC_SIZE_BYTE, IDC_SIZE_WORD, IDC_SIZE_DWORD, IDC_ORDER_LITTLE,
+                        IDC_ORDER_BIG, IDC_TYPE_FORMULA, IDC_TYPE_FILENAME}) {
+            if (dialog.IsDlgButtonChecked(nId)) {
+                ids.push_back(nId);
+            }
+        }
+        return ids;
+    };
+    click(IDC_SIZE_BYTE);
+    click(IDC_ORDER_BIG);
+    click(IDC_TYPE_FORMULA);
+    EXPECT_EQ(checked(), (std::vector<int>{IDC_SIZE_BYTE, IDC_ORDER_BIG, IDC_TYPE_FORMULA}));
+    click(IDC_SIZE_DWORD);
+    EXPECT_EQ(checked(), (std::vector<int>{IDC_SIZE_DWORD, IDC_ORDER_BIG, IDC_TYPE_FORMULA}));
+    // The push button between the type buttons belongs to no group.
+    click(IDC_POV_STRING);
+    click(IDC_TYPE_FILENAME);
+    EXPECT_EQ(checked(), (std::vector<int>{IDC_SIZE_DWORD, IDC_ORDER_BIG, IDC_TYPE_FILENAME}));
+    // Clicking the set button keeps it set.
+    click(IDC_TYPE_FILENAME);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(IDC_TYPE_FILENAME));
+    // Code sets each button on its own; the caller clears the others.
+    dialog.CheckDlgButton(IDC_SIZE_BYTE, true);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(IDC_SIZE_DWORD));
+    dialog.CheckDlgButton(IDC_SIZE_DWORD, false);
+    EXPECT_FALSE(dialog.IsDlgButtonChecked(IDC_SIZE_DWORD));
+}
+
+TEST(DialogLayout, AccessKeysOfLabelsFocusTheNextControlAndOfButtonsPressThem) {
+    CRecordingDialog dialog(IDD_MAIN);
+    ASSERT_TRUE(ShowActive(dialog));
+    struct CCase {
+        char key;
+        int nFocused;
+    };
+    const CCase cases[] = {
+        {'R', IDC_RANGE_START},   // "&Range of the variable, x, is from"
+        {'O', IDC_OUTPUT_FILE},   // "&Output file"
+        {'Y', IDC_TYPE_FORMULA},  // "T&ype of formula"
+        {'F', IDC_FORMAT},        // "&Format"
+        {'P', IDC_FORMULA_LIST},  // "Out&put"
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        QTest::keyClick(&dialog, static_cast<Qt::Key>(c.key), Qt::AltModifier);
+        EXPECT_EQ(FocusedId(dialog), c.nFocused);
+    }
+    dialog.log.clear();
+    QTest::keyClick(&dialog, Qt::Key_E, Qt::AltModifier);  // "H&elp on range"
+    QTest::qWait(300);  // the button's press shows for a moment first
+    EXPECT_EQ(dialog.log.back(), "click " + std::to_string(IDC_RANGE_HELP));
+}
+
+TEST(DialogLayout, WindowStylesFollowTheTemplate) {
+    CDialog mainWindow(GetDialogTemplate(IDD_MAIN));
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Serivox  -  v1.1"));
+    EXPECT_TRUE(mainWindow.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(mainWindow.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(mainWindow.windowFlags() & Qt::WindowCloseButtonHint);
+    CDialog splash(GetDialogTemplate(IDD_SPLASH));
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    CDialog note(GetDialogTemplate(IDD_NOTE));
+    EXPECT_EQ(note.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_FALSE(note.windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST(DialogLayout, MainWindowCentresOnTheScreenAndOthersOverTheirOwner) {
+    CDialog mainWindow(GetDialogTemplate(IDD_MAIN));
+    CDialog::SetMainWindow(&mainWindow);
+    QRect mainRect, helpRect;
+    QTimer::singleShot(0, &mainWindow, [&] {
+        mainRect = mainWindow.frameGeometry();
+        CDialog help(GetDialogTemplate(IDD_HELP));  // no parent: the main window owns it
+        QTimer::singleShot(0, &help, [&] {
+            helpRect = help.frameGeometry();
+            help.EndDialog(IDOK);
+        });
+        help.DoModal();
+        mainWindow.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(mainWindow.DoModal(), IDCANCEL);
+    CDialog::SetMainWindow(nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centres agree to the pixel that halving odd sizes loses.
+    auto near = [](QPoint a, QPoint b) {
+        return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1;
+    };
+    EXPECT_TRUE(near(mainRect.center(), screen.center()))
+        << mainRect.x() << "," << mainRect.y() << " " << mainRect.width() << "x"
+        << mainRect.height() << " screen " << screen.width() << "x" << screen.height();
+    EXPECT_TRUE(near(helpRect.center(), mainRect.center()))
+        << helpRect.x() << "," << helpRect.y() << " " << helpRect.width() << "x"
+        << helpRect.height();
+}

@@ -1,0 +1,16 @@
+// The main of every window test: a QApplication on the offscreen platform,
+// with Qt's test locations so that no test touches the user's own settings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    // ctest sets the platform; a test run by hand gets it here.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
