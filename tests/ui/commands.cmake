@@ -1,0 +1,8 @@
+# The window's output panel and its commands: Generate, Use Size, Load, Save.
+serivox_add_ui_test(test_ui_commands SOURCES
+    main_window_fixture.h commands_window.h
+    test_output_panel.cpp
+    test_generate_window.cpp
+    test_use_size.cpp
+    test_load_save_window.cpp
+    LIBS serivox_window serivox_core)

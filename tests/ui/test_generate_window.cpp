@@ -1,0 +1,434 @@
+// Generate through the window: the files equal those of the core's run on
+// the same project and settings, the window is locked in order while the run
+// goes and unlocked by the panel's rules, the one box of a failed run, the
+// progress display of a long run, and when a typed expression is committed.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands_window.h"
+#include "generate/generation_run.h"
+#include "res/templates.h"
+#include "ui/framework/controls.h"
+
+namespace {
+
+// Three formulae: a word-sized expression, a byte-sized input file that is
+// not included, and a double word that refers to both.
+void BuildThreeFormulae(CProject& project, const std::string& strInputFile) {
+    project.DeleteAllFormulas();
+    project.m_nNextId = 1;
+    for (int i = 0; i < 3; ++i) {
+        project.AddNewFormula();
+    }
+    CFormula& first = *project.GetFormula(0);
+    first.m_strExpression = "*(%x, 300)";
+    first.m_nByteOrder = 0;
+    CFormula& input = *project.GetFormula(1);
+    input.m_bIsFormula = false;
+    input.m_strExpression = strInputFile;
+    input.m_nDataSize = 0;
+    input.m_bIncluded = false;
+    CFormula& third = *project.GetFormula(2);
+    third.m_strExpression = "+(%Formula_1, %Formula_2, 0.5)";
+    third.m_nDataSize = 2;
+}
+
+// Records, for the controls of the main window, every change of enablement
+// and what the progress display shows each time it is painted.
+class CRunSpy : public QObject {
+public:
+    explicit CRunSpy(CMainDialog& window) : m_window(window) {
+        for (const CControlTemplate& ctl : window.GetTemplate().controls) {
+            window.GetDlgItem(ctl.nId)->installEventFilter(this);
+            m_ids[window.GetDlgItem(ctl.nId)] = ctl.nId;
+        }
+    }
+
+    std::vector<std::pair<int, bool>> enablement;  // in the order they happened
+    std::vector<std::string> percentages;          // the percentage text at each paint
+    std::vector<int> positions;                    // the bar's position at each paint
+    std::set<int> disabledWhilePainting;           // at the first paint of the bar
+    bool bRecording = true;
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        const auto it = m_ids.find(pWatched);
+        if (!bRecording || it == m_ids.end()) {
+            return false;
+        }
+        if (pEvent->type() == QEvent::EnabledChange) {
+            enablement.emplace_back(it->second, m_window.IsDlgItemEnabled(it->second));
+        } else if (pEvent->type() == QEvent::Paint && it->second == IDC_PERCENT) {
+            percentages.push_back(m_window.GetDlgItemText(IDC_PERCENT));
+        } else if (pEvent->type() == QEvent::Paint && it->second == IDC_PROGRESS) {
+            if (positions.empty()) {
+                disabledWhilePainting = DisabledControls(m_window);
+            }
+            positions.push_back(m_window.GetProgressBar(IDC_PROGRESS)->value());
+        }
+        return false;
+    }
+
+    static std::set<int> DisabledControls(const CMainDialog& window) {
+        std::set<int> disabled;
+        for (const CControlTemplate& ctl : window.GetTemplate().controls) {
+            if (!window.IsDlgItemEnabled(ctl.nId)) {
+                disabled.insert(ctl.nId);
+            }
+        }
+        return disabled;
+    }
+
+private:
+    CMainDialog& m_window;
+    std::map<QObject*, int> m_ids;
+};
+
+// The controls a run disables, in the order it disables them.
+const std::vector<int> kLockOrder = {1035, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043,
+                                     1044, 1045, 1058, 1062, 1031, 3,    4,    5,    6,
+                                     1032, 1023, 1029, 1048, 1020, 1021, 1022, 1024, 1025,
+                                     1016, 1019, 1010, 1061, 1047, 1060, 1059, 1063, 1064};
+
+class GenerateWindow : public CommandsWindow {
+protected:
+    void SetUp() override {
+        CommandsWindow::SetUp();
+        std::filesystem::create_directory(temp().Path("out"));
+        m_strInput = temp().Path("input.bin");
+        WriteBytes(m_strInput, std::string("\x01\x80\xFF\x10\x20", 5));
+    }
+
+    void ShowProject() {
+        window().RebuildFormulaTabs(0);
+        window().RefreshFormulaPanel(window().GetCurrentFormula());
+    }
+
+    void SetRange(const std::string& strStart, const std::string& strEnd,
+                  const std::string& strStep) {
+        window().SetDlgItemText(IDC_RANGE_START, strStart);
+        window().SetDlgItemText(IDC_RANGE_END, strEnd);
+        window().SetDlgItemText(IDC_RANGE_STEP, strStep);
+    }
+
+    void ClickGenerate() { QTest::mouseClick(window().GetButton(IDC_GENERATE), Qt::LeftButton); }
+
+    std::string m_strInput;
+};
+
+TEST_F(GenerateWindow, WritesTheFilesOfTheCoreRunInEveryFormat) {
+    for (int nFormat : {kFormatRaw, kFormatAsm, kFormatAsmLf, kFormatPov}) {
+        SCOPED_TRACE("format " + std::to_string(nFormat));
+        const std::string strOutput =
+            temp().Path(nFormat == kFormatPov ? "out/frames.pov" : "out/data.out");
+        BuildThreeFormulae(window().GetProject(), m_strInput);
+        ShowProject();
+        window().SetOutputFormat(nFormat);
+        window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+        SetRange("-2", "7", "3");
+        ClickGenerate();
+        EXPECT_TRUE(fakes().messageBox.shown.empty());
+        const auto written = ReadDirectory(temp().Path("out"));
+        ASSERT_FALSE(written.empty());
+        std::filesystem::remove_all(temp().Path("out"));
+        std::filesystem::create_directory(temp().Path("out"));
+
+        CProject reference = CProject::MakeEmpty();
+        BuildThreeFormulae(reference, m_strInput);
+        const CProjectSettings settings{nFormat, true, strOutput, "-2", "7", "3"};
+        ASSERT_FALSE(CGenerationRun(reference, settings, nullptr).Run());
+        EXPECT_EQ(written, ReadDirectory(temp().Path("out")));
+        std::filesystem::remove_all(temp().Path("out"));
+        std::filesystem::create_directory(temp().Path("out"));
+    }
+}
+
+TEST_F(GenerateWindow, LocksTheWindowInOrderWhileTheRunGoes) {
+    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+    const std::set<int> disabledBefore = CRunSpy::DisabledControls(window());
+    CRunSpy spy(window());
+    ClickGenerate();
+    spy.bRecording = false;
+    ASSERT_TRUE(fakes().messageBox.shown.empty());
+
+    // The progress display first, then every listed control that was enabled.
+    std::vector<std::pair<int, bool>> expected = {
+        {IDC_PROGRESS, true}, {IDC_PROGRESS_LABEL, true}, {IDC_PERCENT, true}};
+    for (int nId : kLockOrder) {
+        if (!disabledBefore.contains(nId)) {
+            expected.emplace_back(nId, false);
+        }
+    }
+    ASSERT_GE(spy.enablement.size(), expected.size());
+    EXPECT_EQ(std::vector(spy.enablement.begin(), spy.enablement.begin() + expected.size()),
+              expected);
+
+    // While it paints its progress, exactly the listed controls are disabled:
+    // the tab strip, the list, the text fields, Rename, Up and Down are not.
+    ASSERT_FALSE(spy.positions.empty());
+    EXPECT_EQ(spy.disabledWhilePainting, std::set<int>(kLockOrder.begin(), kLockOrder.end()));
+
+    // Afterwards the window is as it was before the run.
+    EXPECT_EQ(CRunSpy::DisabledControls(window()), disabledBefore);
+    EXPECT_EQ(window().GetProgressBar(IDC_PROGRESS)->value(), 0);
+    EXPECT_EQ(window().GetDlgItemText(IDC_PERCENT), "0%");
+}
+
+struct CUnlockCase {
+    const char* pszName;
+    bool bIsFormula;
+    bool bIncluded;
+    int nFormat;
+};
+
+class GenerateUnlock : public GenerateWindow, public testing::WithParamInterface<CUnlockCase> {};
+
+TEST_P(GenerateUnlock, EnablesThePanelByTheRulesOfTheCurrentFormula) {
+    const CUnlockCase& c = GetParam();
+    // The current formula is the second; the first keeps something included.
+    window().GetProject().AddNewFormula();
+    CFormula& formula = *window().GetProject().GetFormula(1);
+    formula.m_bIsFormula = c.bIsFormula;
+    formula.m_strExpression = c.bIsFormula ? "1" : m_strInput;
+    formula.m_bIncluded = c.bIncluded;
+    window().RebuildFormulaTabs(1);
+    window().SetOutputFormat(c.nFormat);
+    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data"));
+    SetRange("0", "3", "1");
+    // Whatever the panel showed before, only the rules decide.
+    for (int nId : {IDC_SIZE_BYTE, IDC_ORDER_LITTLE, IDC_POV_STRING, IDC_USE_SIZE}) {
+        window().EnableDlgItem(nId, !window().IsDlgItemEnabled(nId));
+    }
+
+    ClickGenerate();
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+
+    const bool bFile = !c.bIsFormula;
+    for (int nId : {IDC_SIZE_BYTE, IDC_SIZE_WORD, IDC_SIZE_DWORD, IDC_DATA_SIZE_LABEL}) {
+        EXPECT_EQ(window().IsDlgItemEnabled(nId), c.bIncluded || bFile) << nId;
+    }
+    for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
+        EXPECT_EQ(window().IsDlgItemEnabled(nId), c.nFormat == kFormatRaw || bFile) << nId;
+    }
+    EXPECT_EQ(window().IsDlgItemEnabled(IDC_POV_STRING), c.nFormat == kFormatPov);
+    EXPECT_EQ(window().IsDlgItemEnabled(IDC_USE_SIZE), bFile);
+    EXPECT_EQ(window().IsDlgItemEnabled(IDC_BROWSE_INPUT), bFile);
+    for (int nId : {IDC_INCLUDE, IDC_REMOVE, IDC_OVERWRITE, IDC_GENERATE, IDC_LOAD, IDC_SAVE,
+                    IDC_ABOUT, IDC_FORMAT, IDC_INCLUDED_COUNT, IDC_TYPE_FORMULA, IDC_TYPE_FILENAME,
+                    IDC_BROWSE_OUTPUT, IDC_FORMAT_HELP}) {
+        EXPECT_TRUE(window().IsDlgItemEnabled(nId)) << nId;
+    }
+    for (int nId : {IDC_PROGRESS, IDC_PROGRESS_LABEL, IDC_PERCENT}) {
+        EXPECT_FALSE(window().IsDlgItemEnabled(nId)) << nId;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GenerateUnlock,
+                         testing::Values(CUnlockCase{"ExpressionIncluded", true, true, 1},
+                                         CUnlockCase{"ExpressionExcludedRaw", true, false, 0},
+                                         CUnlockCase{"FileExcludedPov", false, false, 3},
+                                         CUnlockCase{"FileIncludedNoFormat", false, true, -1}),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
+struct CBoxCase {
+    const char* pszName;
+    std::string strCaption;
+    std::string strTextStart;
+};
+
+class GenerateBox : public GenerateWindow, public testing::WithParamInterface<CBoxCase> {
+protected:
+    // Sets the window up for the case named; returns the text the box must
+    // show when the case's text depends on the temporary directory.
+    std::string Arrange(const std::string& strCase) {
+        CFormula& first = *window().GetProject().GetFormula(0);
+        window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+        SetRange("0", "10", "1");
+        if (strCase == "Inclusion") {
+            first.m_bIncluded = false;
+            SetRange("5", "5", "0");  // the range is not looked at
+        } else if (strCase == "Range") {
+            SetRange("5", "5", "0");
+        } else if (strCase == "OutputFile") {
+            window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("missing/data.inc"));
+            return "Error opening output file (err 2):\n" + temp().Path("missing/data.inc");
+        } else if (strCase == "OverwriteOff") {
+            WriteBytes(temp().Path("out/data.inc"), "keep");
+            window().CheckDlgButton(IDC_OVERWRITE, false);
+            return "You have the 'Overwrite' option off and the output file already exists:\n" +
+                   temp().Path("out/data.inc");
+        } else if (strCase == "InputFile") {
+            window().GetProject().AddNewFormula();
+            CFormula& input = *window().GetProject().GetFormula(1);
+            input.m_bIsFormula = false;
+            input.m_strExpression = temp().Path("absent.bin");
+            return "Cannot open input file for formula 2:\n" + temp().Path("absent.bin") + "\n" +
+                   temp().Path("out/data.inc");
+        } else if (strCase == "Calculation") {
+            first.m_strExpression = "+(%x, 1)";
+            window().GetProject().AddNewFormula();
+            window().GetProject().GetFormula(1)->m_strExpression = "%nosuch";
+            SetRange("4", "10", "1");
+        }
+        window().RebuildFormulaTabs(0);
+        return "";
+    }
+};
+
+TEST_P(GenerateBox, ShowsTheOneBoxOfTheRun) {
+    const CBoxCase& c = GetParam();
+    const std::string strExact = Arrange(c.pszName);
+    ClickGenerate();
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    const CFakeMessageBox::CShown& box = fakes().messageBox.shown[0];
+    EXPECT_EQ(box.pOwner, &window());
+    EXPECT_EQ(box.icon, EMessageIcon::Exclamation);
+    EXPECT_EQ(box.buttons, EMessageButtons::Ok);
+    EXPECT_EQ(box.strCaption, c.strCaption);
+    if (!strExact.empty()) {
+        EXPECT_EQ(box.strText, strExact);
+    } else {
+        EXPECT_EQ(box.strText.substr(0, c.strTextStart.size()), c.strTextStart) << box.strText;
+    }
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_GENERATE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GenerateBox,
+    testing::Values(
+        CBoxCase{"Inclusion", "Inclusion Error...",
+                 "There are no formulae included for output! I can't generate anything!"},
+        CBoxCase{"Range", "Range Error...",
+                 "Check the X range, the range start and end positions cannot be the same!"},
+        CBoxCase{"OutputFile", "File Error...", ""}, CBoxCase{"OverwriteOff", "File Error...", ""},
+        CBoxCase{"InputFile", "File Error...", ""},
+        CBoxCase{"Calculation", "Calculation error...",
+                 "An error has occured during the calculation of a formula. Details...\n\n"
+                 "------  Formula:  'Formula_2'  ------\n"}),
+    [](const auto& info) { return std::string(info.param.pszName); });
+
+TEST_F(GenerateWindow, ACalculationErrorNamesXAndTheValuesBelow) {
+    CProject& project = window().GetProject();
+    project.GetFormula(0)->m_strExpression = "+(%x, 1)";
+    project.AddNewFormula();
+    project.GetFormula(1)->m_strExpression = "%nosuch";
+    ShowProject();
+    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+    SetRange("5", "10", "1");
+    ClickGenerate();
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    const std::string& strText = fakes().messageBox.shown[0].strText;
+    EXPECT_NE(strText.find("\n\nX = 5.000000\nFormula_1 = 6.000000"), std::string::npos) << strText;
+}
+
+TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
+    const std::string strOutput = temp().Path("out/data.inc");
+    WriteBytes(strOutput, "keep");
+    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    window().CheckDlgButton(IDC_OVERWRITE, false);
+    ClickGenerate();
+    EXPECT_EQ(ReadBytes(strOutput), "keep");
+    window().CheckDlgButton(IDC_OVERWRITE, true);
+    ClickGenerate();
+    EXPECT_NE(ReadBytes(strOutput), "keep");
+    EXPECT_EQ(fakes().messageBox.shown.size(), 1u);
+}
+
+TEST_F(GenerateWindow, ALongRunShowsEachWholePercentageOnceWithoutProcessingEvents) {
+    window().SetOutputFormat(kFormatRaw);
+    window().GetProject().GetFormula(0)->m_nDataSize = 0;
+    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
+    SetRange("0", "1000000", "1");
+
+    // A timer queued when the run starts may fire only after it has ended.
+    CRunSpy spy(window());
+    bool bTimerFired = false;
+    bool bFiredDuringRun = false;
+    struct CTimerOnFirstPaint : QObject {
+        std::function<void()> onFirstPaint;
+        bool eventFilter(QObject*, QEvent* pEvent) override {
+            if (pEvent->type() == QEvent::Paint && onFirstPaint) {
+                std::exchange(onFirstPaint, nullptr)();
+            }
+            return false;
+        }
+    } starter;
+    starter.onFirstPaint = [&] { QTimer::singleShot(0, [&] { bTimerFired = true; }); };
+    window().GetDlgItem(IDC_PERCENT)->installEventFilter(&starter);
+    struct CCheckOnPaint : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* pEvent) override {
+            if (pEvent->type() == QEvent::Paint) {
+                onPaint();
+            }
+            return false;
+        }
+    } checker;
+    checker.onPaint = [&] { bFiredDuringRun = bFiredDuringRun || bTimerFired; };
+    window().GetDlgItem(IDC_PROGRESS)->installEventFilter(&checker);
+
+    ClickGenerate();
+    spy.bRecording = false;
+    window().GetDlgItem(IDC_PROGRESS)->removeEventFilter(&checker);
+    window().GetDlgItem(IDC_PERCENT)->removeEventFilter(&starter);
+    ASSERT_TRUE(fakes().messageBox.shown.empty());
+
+    // The first repaint also paints what the lock left to be painted, so a
+    // text may be painted twice in a row; each percentage comes once, in
+    // order, and neither control is painted for every formula.
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        expected.push_back(std::to_string(i) + "%");
+    }
+    std::vector<std::string> texts = spy.percentages;
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    EXPECT_EQ(texts, expected);
+    EXPECT_LE(spy.percentages.size(), expected.size() + 5);
+    std::vector<int> positions = spy.positions;
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    // 0 to 9999 during the run, then the reset to 0.
+    ASSERT_EQ(positions.size(), 10001u);
+    EXPECT_EQ(positions.back(), 0);
+    for (std::size_t i = 0; i < 10000u; ++i) {
+        ASSERT_EQ(positions[i], static_cast<int>(i));
+    }
+    EXPECT_LE(spy.positions.size(), positions.size() + 5);
+    EXPECT_FALSE(bFiredDuringRun);
+    QTest::qWait(1);
+    EXPECT_TRUE(bTimerFired);
+}
+
+TEST_F(GenerateWindow, EnterRunsWithTheCommittedExpressionAndAClickCommitsFirst) {
+    const std::string strOutput = temp().Path("out/data.dat");
+    window().SetOutputFormat(kFormatRaw);
+    window().GetProject().GetFormula(0)->m_nDataSize = 0;
+    window().GetProject().GetFormula(0)->m_strExpression = "1";
+    ShowProject();
+    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    SetRange("0", "2", "1");
+
+    QLineEdit* pExpression = window().GetEdit(IDC_EXPRESSION);
+    pExpression->setFocus();
+    pExpression->selectAll();
+    QTest::keyClicks(pExpression, "2");
+    QTest::keyClick(pExpression, Qt::Key_Return);
+    EXPECT_EQ(ReadBytes(strOutput), std::string("\x01\x01", 2));
+    EXPECT_EQ(window().GetProject().GetFormula(0)->m_strExpression, "1");
+
+    ClickGenerate();
+    EXPECT_EQ(ReadBytes(strOutput), std::string("\x02\x02", 2));
+    EXPECT_EQ(window().GetProject().GetFormula(0)->m_strExpression, "2");
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The output and range panel: the extension that each format gives the
+// output file, the range fields and the output file field on focus loss,
+// and the dialog behind the output "Browse" button.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <string>
+
+#include "commands_window.h"
+
+namespace {
+
+struct CExtensionCase {
+    std::string strBefore;
+    int nFormat;
+    std::string strAfter;
+    int nSelected;  // what the format list reads afterwards
+};
+
+class OutputFormatExtension : public CommandsWindow,
+                              public testing::WithParamInterface<CExtensionCase> {};
+
+TEST_P(OutputFormatExtension, RewritesTheOutputFileText) {
+    const CExtensionCase& c = GetParam();
+    window().SetDlgItemText(IDC_OUTPUT_FILE, c.strBefore);
+    window().SetOutputFormat(c.nFormat);
+    EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), c.strAfter);
+    EXPECT_EQ(window().GetDropDownList(IDC_FORMAT)->GetCurSel(), c.nSelected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutputFormatExtension,
+    testing::Values(CExtensionCase{"C:\\Temp\\Data.inc", 0, "C:\\Temp\\Data.dat", 0},
+                    CExtensionCase{"C:\\Temp\\Data.dat", 3, "C:\\Temp\\Data.pov", 3},
+                    CExtensionCase{"C:\\Temp\\Data.pov", 2, "C:\\Temp\\Data.inc", 2},
+                    CExtensionCase{"OUT.DAT", 1, "OUT.inc", 1},
+                    CExtensionCase{"out.Pov", 1, "out.inc", 1},
+                    CExtensionCase{"data.txt", 0, "data.txt.dat", 0},
+                    CExtensionCase{"data", 0, "data.dat", 0}, CExtensionCase{"", 0, ".dat", 0},
+                    CExtensionCase{".INC", 3, ".pov", 3}, CExtensionCase{"inc", 0, "inc.dat", 0},
+                    CExtensionCase{"a.incx", 1, "a.incx.inc", 1},
+                    // An index outside the list selects nothing and appends
+                    // nothing, but still removes a known extension.
+                    CExtensionCase{"x.inc", -1, "x", -1}, CExtensionCase{"x.dat", 4, "x", -1}));
+
+TEST_F(CommandsWindow, ChoosingAFormatRefreshesThePanel) {
+    // The byte order buttons follow the format for an expression formula.
+    ASSERT_FALSE(window().IsDlgItemEnabled(IDC_ORDER_LITTLE));
+    QComboBox* pList = window().GetDropDownList(IDC_FORMAT);
+    pList->setFocus();
+    QTest::keyClick(pList, Qt::Key_Up);  // from "Assembly Include" to "Raw Datafile"
+    EXPECT_EQ(pList->currentIndex(), kFormatRaw);
+    EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), "C:\\Temp\\Data.dat");
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_ORDER_LITTLE));
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_BYTE_ORDER_LABEL));
+    EXPECT_FALSE(window().IsDlgItemEnabled(IDC_POV_STRING));
+}
+
+// Gives the field the focus and moves it on to the Rename button.
+void LeaveField(CMainDialog& window, int nId) {
+    window.GetDlgItem(nId)->setFocus();
+    window.GetDlgItem(IDC_RENAME)->setFocus();
+}
+
+struct CRangeCase {
+    std::string strTyped;
+    std::string strShown;
+};
+
+class RangeFieldOnFocusLoss : public CommandsWindow,
+                              public testing::WithParamInterface<CRangeCase> {};
+
+TEST_P(RangeFieldOnFocusLoss, ShowsTheIntegerTheRunUses) {
+    for (int nId : {IDC_RANGE_START, IDC_RANGE_END, IDC_RANGE_STEP}) {
+        window().SetDlgItemText(nId, GetParam().strTyped);
+        LeaveField(window(), nId);
+        EXPECT_EQ(window().GetDlgItemText(nId), GetParam().strShown) << "field " << nId;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RangeFieldOnFocusLoss,
+                         testing::Values(CRangeCase{"12abc", "12"}, CRangeCase{"   12", "12"},
+                                         CRangeCase{"\t-7", "-7"}, CRangeCase{"+5", "5"},
+                                         CRangeCase{"3.9", "3"}, CRangeCase{"abc", "0"},
+                                         CRangeCase{"", "0"}, CRangeCase{"- 4", "0"},
+                                         CRangeCase{"2147483647", "2147483647"},
+                                         CRangeCase{"99999999999", "2147483647"},
+                                         CRangeCase{"-99999999999", "-2147483648"}));
+
+TEST_F(CommandsWindow, OutputFileTextIsTrimmedOnFocusLoss) {
+    window().SetDlgItemText(IDC_OUTPUT_FILE, " \t C:\\my data\\out.dat \r\n\v\f ");
+    LeaveField(window(), IDC_OUTPUT_FILE);
+    EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), "C:\\my data\\out.dat");
+}
+
+TEST_F(CommandsWindow, BrowseOutputPreselectsRawDataFilesOnlyForTheRawFormat) {
+    for (int nFormat : {0, 1, 2, 3, -1}) {
+        fakes().fileDialogs.calls.clear();
+        window().SetOutputFormat(nFormat);
+        window().OnBrowseOutput();
+        ASSERT_EQ(fakes().fileDialogs.calls.size(), 1u);
+        const CFakeFileDialogs::CCall& call = fakes().fileDialogs.calls[0];
+        EXPECT_TRUE(call.bSave);
+        EXPECT_EQ(call.pOwner, &window());
+        EXPECT_EQ(call.request.strTitle, "Save output as...");
+        EXPECT_EQ(call.request.strFilter,
+                  "Include Files (*.inc)|*.inc|Raw Data Files (*.dat)|*.dat|All Files (*.*)|*.*|");
+        EXPECT_EQ(call.request.nFilterIndex, nFormat == 0 ? 1 : 0) << "format " << nFormat;
+        EXPECT_EQ(call.request.strDefaultExt, "");
+        EXPECT_EQ(call.request.strInitialDir, "");
+        EXPECT_FALSE(call.request.bConfirmOverwrite);
+    }
+}
+
+TEST_F(CommandsWindow, BrowseOutputTakesThePathAsChosenAndCancelKeepsTheText) {
+    window().SetOutputFormat(kFormatRaw);
+    fakes().fileDialogs.answers = {std::string(" /data/table.txt")};
+    window().OnBrowseOutput();
+    // Neither trimmed nor given the format's extension.
+    EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), " /data/table.txt");
+
+    window().OnBrowseOutput();  // no answers left: Cancel
+    EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), " /data/table.txt");
+}
+
+}  // namespace
