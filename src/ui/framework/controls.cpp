@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionTabWidgetFrame>
 #include <QTextOption>
 #include <algorithm>
 
@@ -135,7 +134,7 @@ CTabStrip::CTabStrip(QWidget* pParent) : QTabBar(pParent) {
     setUsesScrollButtons(true);
     setExpanding(false);
     setElideMode(Qt::ElideNone);
-    setDrawBase(true);
+    setDrawBase(false);  // the page frame below draws the base line
     connect(this, &QTabBar::currentChanged, this, [this](int) {
         if (m_nFromCode == 0) {
             emit SelChangedByUser();
@@ -180,20 +179,29 @@ QSize CTabStrip::TabRowSize() const {
 }
 
 void CTabStrip::paintEvent(QPaintEvent* pEvent) {
-    // The display area below the tabs gets the frame of a tab page; the
-    // controls that lie over it are drawn above the strip.
-    if (!m_bTransparent) {
-        QPainter painter(this);
-        QStyleOptionTabWidgetFrame frame;
-        frame.initFrom(this);
-        const int nRow = TabRowHeight();
-        const int nOverlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
-        frame.rect = QRect(0, nRow - nOverlap, width(), height() - nRow + nOverlap);
-        frame.shape = shape();
-        frame.tabBarSize = QSize(width(), nRow);
-        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
-    }
     QTabBar::paintEvent(pEvent);
+    // The display area below the tabs gets the frame of a tab page: a light
+    // ground with a border, open below the selected tab. It is drawn after
+    // the tabs, because the style draws the selected tab a little into it.
+    // The controls that lie over it are drawn above the strip.
+    QPainter painter(this);
+    const int nRow = TabRowHeight();
+    const QRect pane(0, nRow, width(), height() - nRow);
+    painter.fillRect(pane, palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(pane.bottomLeft(), pane.bottomRight());
+    painter.drawLine(pane.topLeft(), pane.bottomLeft());
+    painter.drawLine(pane.topRight(), pane.bottomRight());
+    const QRect selected = currentIndex() >= 0 ? tabRect(currentIndex()) : QRect();
+    if (selected.isValid()) {
+        painter.drawLine(QPoint(0, nRow - 1), QPoint(selected.left(), nRow - 1));
+        painter.drawLine(QPoint(selected.right(), nRow - 1), QPoint(width() - 1, nRow - 1));
+        painter.setPen(palette().color(QPalette::Base));
+        painter.drawLine(QPoint(selected.left() + 1, nRow - 1),
+                         QPoint(selected.right() - 1, nRow - 1));
+    } else {
+        painter.drawLine(QPoint(0, nRow - 1), QPoint(width() - 1, nRow - 1));
+    }
 }
 
 int CTabStrip::TabRowHeight() const {

@@ -72,7 +72,8 @@ protected:
 };
 
 // A strip of tabs without pages: one row, scroll buttons when the tabs do not
-// fit. Each tab carries an item data pointer. SelChangedByUser is emitted only
+// fit, and the frame of a page below them, over which the dialog's other
+// controls lie. Each tab carries an item data pointer. SelChangedByUser is emitted only
 // when the user changes the selection (mouse or keyboard).
 class CTabStrip : public QTabBar {
     Q_OBJECT
@@ -89,8 +90,6 @@ public:
     void* GetItemData(int nIndex) const;
     std::string GetItemText(int nIndex) const;
 
-    // A transparent strip draws its tabs only, no page frame below them.
-    void SetTransparent(bool bTransparent) { m_bTransparent = bTransparent; }
     // Height of the row of tabs in pixels.
     int TabRowHeight() const;
 
@@ -104,7 +103,6 @@ private:
     QSize TabRowSize() const;
 
     int m_nFromCode = 0;  // > 0 while the selection changes from code
-    bool m_bTransparent = false;
 };
 
 // A report-style list: columns with headers that do not sort, one selected

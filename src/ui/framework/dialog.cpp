@@ -147,11 +147,8 @@ QWidget* CDialog::CreateControl(const CControlTemplate& ctl) {
             pBox->setAttribute(Qt::WA_TransparentForMouseEvents);
             return pBox;
         }
-        case EControlKind::TabStrip: {
-            auto* pTabs = new CTabStrip(this);
-            pTabs->SetTransparent((ctl.nStyle & CS_TRANSPARENT) != 0);
-            return pTabs;
-        }
+        case EControlKind::TabStrip:
+            return new CTabStrip(this);
         case EControlKind::Edit: {
             auto* pEdit = new QLineEdit(this);
             pEdit->setMaxLength(std::numeric_limits<int>::max());

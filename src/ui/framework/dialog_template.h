@@ -30,7 +30,7 @@ enum EControlStyle : unsigned {
     CS_DISABLED = 1u << 0,     // disabled at creation
     CS_RIGHT = 1u << 1,        // static text aligned right
     CS_CENTER = 1u << 2,       // static text centred
-    CS_TRANSPARENT = 1u << 3,  // draws no background of its own
+    CS_TRANSPARENT = 1u << 3,  // lies beneath the other controls, which show over it
     CS_SUNKEN = 1u << 4,       // thin sunken edge
     CS_BORDER = 1u << 5,       // edit fields and report list
     CS_VSCROLL = 1u << 6,      // vertical scroll bar
