@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "commands_window.h"
 #include "generate/generation_run.h"
 #include "res/templates.h"
+#include "screenshot.h"
 #include "ui/framework/controls.h"
 
 namespace {
@@ -429,6 +431,28 @@ TEST_F(GenerateWindow, EnterRunsWithTheCommittedExpressionAndAClickCommitsFirst)
     EXPECT_EQ(ReadBytes(strOutput), std::string("\x02\x02", 2));
     EXPECT_EQ(window().GetProject().GetFormula(0)->m_strExpression, "2");
     EXPECT_TRUE(fakes().messageBox.shown.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The window as the README's first table shows it, rendered for people to
+// look at (docs/main-window.png is a copy); the table itself is generated.
+TEST_F(GenerateWindow, ScreenshotOfAFirstTable) {
+    Type(IDC_EXPRESSION, "*(127, sin(*(%x, /(%pi, 128))))");
+    Click(IDC_SIZE_BYTE);
+    const std::string strOutput = temp().Path("out/sine.inc");
+    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    ClickGenerate();
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+    EXPECT_NE(ReadBytes(strOutput).find("\tDB\t"), std::string::npos);
+
+    window().SetDlgItemText(IDC_OUTPUT_FILE, "/home/me/tables/sine.inc");
+    const std::string strPicture = SaveScreenshot(window(), "first_table");
+    ASSERT_FALSE(strPicture.empty());
+    EXPECT_EQ(QImage(QString::fromStdString(strPicture)).size(),
+              window().size() * window().devicePixelRatio());
 }
 
 }  // namespace
