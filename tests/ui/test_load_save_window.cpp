@@ -122,10 +122,10 @@ TEST_F(LoadSave, SaveThenLoadGivesBackProjectAndSettings) {
 
     // Start afresh in the window, then load.
     window().GetProject() = CProject();
+    window().RebuildFormulaTabs(0);
     window().SetOutputFormat(kFormatPov);
     window().CheckDlgButton(IDC_OVERWRITE, true);
     window().SetDlgItemText(IDC_RANGE_END, "256");
-    window().RebuildFormulaTabs(0);
     LoadFile(strPath);
     ASSERT_TRUE(fakes().messageBox.shown.empty()) << fakes().messageBox.shown[0].strText;
 
