@@ -1,0 +1,12 @@
+# The main window's start-up, formula display and panel, the help system and
+# the small dialogs; and the screenshots of every window for people to look at.
+serivox_add_ui_test(test_ui_main_window SOURCES
+    main_window_fixture.h
+    test_main_window_startup.cpp
+    test_formula_panel.cpp
+    test_help_dialogs.cpp
+    test_splash.cpp
+    LIBS serivox_window serivox_core)
+serivox_add_ui_test(test_ui_window_screenshots SOURCES
+    test_window_screenshots.cpp
+    LIBS serivox_window serivox_core)

@@ -1,0 +1,392 @@
+// The formula panel as the user works it: adding through "(New)", the list
+// commands with their warnings and beep, inclusion and type with the
+// enablement they change, the edit-string dialogs, the input Browse, and
+// when typed text reaches the formula.
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "main_window_fixture.h"
+#include "ui/edit_string_dialog.h"
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+using Captions = std::vector<std::string>;
+
+// Puts strText into the edit-string dialog's field and presses OK, or
+// presses Cancel when bOk is false.
+void AnswerEditString(CDialog& dialog, const std::string& strText, bool bOk) {
+    TypeInto(dialog.GetDlgItem(IDC_EDIT_STRING), strText);
+    ClickWidget(dialog.GetDlgItem(bOk ? IDOK : IDCANCEL));
+}
+
+}  // namespace
+
+class FormulaPanelTest : public MainWindowTest {
+protected:
+    // Formulae 1 to n, added through "(New)".
+    void AddFormulae(int nCount) {
+        while (dlg.GetProject().GetCount() < nCount) {
+            ClickNewTab();
+        }
+    }
+    bool Enabled(int nId) const { return dlg.IsDlgItemEnabled(nId); }
+};
+
+TEST_F(FormulaPanelTest, NewTabAppendsTheNextNumberedFormulaAndSelectsIt) {
+    AddFormulae(3);
+    Type(IDC_EXPRESSION, "sin(%x)");
+    ClickNewTab();
+
+    EXPECT_EQ(TabCaptions(),
+              (Captions{"Formula_1", "Formula_2", "Formula_3", "Formula_4", "(New)"}));
+    EXPECT_EQ(SelectedTab(), 3);
+    EXPECT_EQ(dlg.GetCurrentFormula(), &Formula(3));
+    EXPECT_EQ(Formula(3).m_nId, 4u);
+    EXPECT_EQ(dlg.GetProject().m_nNextId, 5u);
+    EXPECT_EQ(ListRows(), (Rows{{"Formula_1", "Yes"},
+                                {"Formula_2", "Yes"},
+                                {"Formula_3", "Yes"},
+                                {"Formula_4", "Yes"}}));
+    EXPECT_EQ(dlg.GetReportList(IDC_FORMULA_LIST)->GetSelectedItem(), 3);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(4/4)");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "0");
+    // The tab took the focus before it changed, so the text typed went to
+    // the formula that was current.
+    EXPECT_EQ(Formula(2).m_strExpression, "sin(%x)");
+}
+
+TEST_F(FormulaPanelTest, TabsAndListRowsSelectTheFormulaShown) {
+    AddFormulae(3);
+    Formula(0).m_strExpression = "+(%x, 1)";
+    ClickTab(0);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "+(%x, 1)");
+    EXPECT_EQ(dlg.GetReportList(IDC_FORMULA_LIST)->GetSelectedItem(), 0);
+
+    ClickListRow(2);
+    EXPECT_EQ(SelectedTab(), 2);
+    EXPECT_EQ(dlg.GetCurrentFormula(), &Formula(2));
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "0");
+}
+
+TEST_F(FormulaPanelTest, RemoveSelectsTheFormulaThatTakesThePlace) {
+    AddFormulae(3);
+    ClickTab(2);
+    Click(IDC_REMOVE);
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "Formula_2", "(New)"}));
+    EXPECT_EQ(SelectedTab(), 1);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(2/2)");
+
+    ClickTab(0);
+    Formula(1).m_strExpression = "%x";
+    Click(IDC_REMOVE);
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_2", "(New)"}));
+    EXPECT_EQ(SelectedTab(), 0);
+    EXPECT_EQ(dlg.GetReportList(IDC_FORMULA_LIST)->GetSelectedItem(), 0);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "%x");
+
+    // Numbers are not handed out again.
+    ClickNewTab();
+    EXPECT_EQ(Formula(1).m_strName, "Formula_4");
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}
+
+TEST_F(FormulaPanelTest, RemovingTheOnlyFormulaIsRefusedWithAWarning) {
+    Click(IDC_REMOVE);
+    ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
+    const CFakeMessageBox::CShown& box = fakes.messageBox.shown[0];
+    EXPECT_EQ(box.icon, EMessageIcon::Exclamation);
+    EXPECT_EQ(box.buttons, EMessageButtons::Ok);
+    EXPECT_EQ(box.strCaption, "Problem...");
+    EXPECT_EQ(box.strText, "You can't remove this formula, it's the only one left...");
+    EXPECT_EQ(box.pOwner, &dlg);
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "(New)"}));
+    EXPECT_EQ(dlg.GetProject().GetCount(), 1);
+}
+
+TEST_F(FormulaPanelTest, RenameSanitisesTheTrimmedTextAndWarns) {
+    const std::string kWarning =
+        "You can only use the following characters in a formula's name:\na-z, A-Z, 0-9 and "
+        "underscore '_'.\nAnd the formula's name cannot start with a number.\n\nSome characters "
+        "in the formula's name have been altered.";
+    struct CCase {
+        const char* pszTyped;
+        bool bOk;
+        const char* pszName;
+        bool bWarned;
+    };
+    const CCase cases[] = {
+        {"  9lives ", true, "_lives", true},    {"my value", true, "my_value", true},
+        {"a_B9", true, "a_B9", false},          {"", true, "", false},
+        {"ignored", false, "Formula_1", false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        Formula(0).m_strName = "Formula_1";
+        fakes.messageBox.shown.clear();
+        std::string strCaption;
+        WhenModalOpens([&](CDialog& dialog) {
+            strCaption = dialog.GetWindowText();
+            AnswerEditString(dialog, c.pszTyped, c.bOk);
+        });
+        Click(IDC_RENAME);
+        EXPECT_EQ(strCaption, "Rename this formula...  (ID# 1)");
+        EXPECT_EQ(Formula(0).m_strName, c.pszName);
+        EXPECT_EQ(TabCaptions()[0], c.pszName);
+        EXPECT_EQ(ListRows()[0].first, c.pszName);
+        EXPECT_EQ(SelectedTab(), 0);
+        ASSERT_EQ(fakes.messageBox.shown.size(), c.bWarned ? 1u : 0u);
+        if (c.bWarned) {
+            EXPECT_EQ(fakes.messageBox.shown[0].strCaption, "Invalid Formula Name...");
+            EXPECT_EQ(fakes.messageBox.shown[0].strText, kWarning);
+        }
+    }
+}
+
+// A name from an old project file can hold characters that the rule
+// replaces: a cancelled rename still replaces them.
+TEST_F(FormulaPanelTest, CancelledRenameStillSanitisesTheOldName) {
+    Formula(0).m_strName = "old name";
+    WhenModalOpens([](CDialog& dialog) { dialog.OnCancel(); });
+    Click(IDC_RENAME);
+    EXPECT_EQ(Formula(0).m_strName, "old_name");
+    EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
+}
+
+TEST_F(FormulaPanelTest, TabCaptionIsCutAt511CharactersAndTheListKeepsTheName) {
+    const std::string strLong(600, 'n');
+    Formula(0).m_strName = strLong;
+    dlg.RebuildFormulaTabs(-1);
+    EXPECT_EQ(TabCaptions()[0], strLong.substr(0, 511));
+    EXPECT_EQ(ListRows()[0].first, strLong);
+    EXPECT_EQ(SelectedTab(), 0);
+}
+
+TEST_F(FormulaPanelTest, UpAndDownMoveTheSelectedFormulaAndSwapNumbers) {
+    AddFormulae(2);
+    Formula(0).m_strName = "A";
+    Formula(1).m_strName = "B";
+    dlg.RebuildFormulaTabs(1);
+
+    Click(IDC_UP);
+    EXPECT_EQ(TabCaptions(), (Captions{"B", "A", "(New)"}));
+    EXPECT_EQ(Formula(0).m_nId, 1u);
+    EXPECT_EQ(Formula(1).m_nId, 2u);
+    EXPECT_EQ(SelectedTab(), 0);
+    EXPECT_EQ(dlg.GetCurrentFormula()->m_strName, "B");
+    EXPECT_EQ(dlg.GetReportList(IDC_FORMULA_LIST)->GetSelectedItem(), 0);
+
+    Click(IDC_DOWN);
+    EXPECT_EQ(TabCaptions(), (Captions{"A", "B", "(New)"}));
+    EXPECT_EQ(SelectedTab(), 1);
+    EXPECT_TRUE(fakes.beeper.beeps.empty());
+}
+
+TEST_F(FormulaPanelTest, UpOnTheFirstAndDownOnTheLastBeepAndChangeNothing) {
+    AddFormulae(2);
+    ClickTab(0);
+    Click(IDC_UP);
+    ClickTab(1);
+    Click(IDC_DOWN);
+    EXPECT_EQ(fakes.beeper.beeps, (std::vector<CFakeBeeper::CBeepCall>{{1000, 100}, {1000, 100}}));
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "Formula_2", "(New)"}));
+    EXPECT_EQ(Formula(0).m_nId, 1u);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}
+
+// Up and Down act on the list's selected row, not on the tab.
+TEST_F(FormulaPanelTest, UpAndDownFollowTheListRowAndDoNothingWithoutOne) {
+    AddFormulae(3);
+    ClickTab(0);
+    dlg.GetReportList(IDC_FORMULA_LIST)->SelectItem(2);
+    Click(IDC_UP);
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "Formula_3", "Formula_2", "(New)"}));
+    EXPECT_EQ(SelectedTab(), 0);
+
+    dlg.GetReportList(IDC_FORMULA_LIST)->clearSelection();
+    Click(IDC_UP);
+    Click(IDC_DOWN);
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "Formula_3", "Formula_2", "(New)"}));
+    EXPECT_TRUE(fakes.beeper.beeps.empty());
+}
+
+TEST_F(FormulaPanelTest, InclusionChangesTheRowTheCounterAndTheSizeButtons) {
+    AddFormulae(2);
+    ClickTab(0);
+    Click(IDC_INCLUDE);
+    EXPECT_FALSE(Formula(0).m_bIncluded);
+    EXPECT_EQ(ListRows(), (Rows{{"Formula_1", "No"}, {"Formula_2", "Yes"}}));
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(1/2)");
+    EXPECT_EQ(SelectedTab(), 0);
+    for (int nId : {IDC_SIZE_BYTE, IDC_SIZE_WORD, IDC_SIZE_DWORD, IDC_DATA_SIZE_LABEL}) {
+        EXPECT_FALSE(Enabled(nId)) << nId;
+    }
+    // A file input keeps its size buttons whatever its inclusion.
+    Click(IDC_TYPE_FILENAME);
+    EXPECT_TRUE(Enabled(IDC_SIZE_BYTE));
+    Click(IDC_INCLUDE);
+    EXPECT_TRUE(Formula(0).m_bIncluded);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(2/2)");
+}
+
+TEST_F(FormulaPanelTest, SizeOrderAndTypeButtonsWriteTheFormula) {
+    Click(IDC_TYPE_FILENAME);
+    EXPECT_FALSE(Formula(0).m_bIsFormula);
+    for (int nId : {IDC_BROWSE_INPUT, IDC_USE_SIZE, IDC_SIZE_BYTE, IDC_ORDER_LITTLE, IDC_ORDER_BIG,
+                    IDC_BYTE_ORDER_LABEL}) {
+        EXPECT_TRUE(Enabled(nId)) << nId;
+    }
+    Click(IDC_SIZE_DWORD);
+    EXPECT_EQ(Formula(0).m_nDataSize, 2);
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_WORD));
+    Click(IDC_SIZE_BYTE);
+    EXPECT_EQ(Formula(0).m_nDataSize, 0);
+    Click(IDC_ORDER_LITTLE);
+    EXPECT_EQ(Formula(0).m_nByteOrder, 0);
+    Click(IDC_ORDER_BIG);
+    EXPECT_EQ(Formula(0).m_nByteOrder, 1);
+
+    Click(IDC_TYPE_FORMULA);
+    EXPECT_TRUE(Formula(0).m_bIsFormula);
+    for (int nId : {IDC_BROWSE_INPUT, IDC_USE_SIZE, IDC_ORDER_LITTLE, IDC_ORDER_BIG}) {
+        EXPECT_FALSE(Enabled(nId)) << nId;
+    }
+    // The panel shows each formula's own settings.
+    ClickNewTab();
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_SIZE_WORD));
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_BYTE));
+    ClickTab(0);
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_SIZE_BYTE));
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_ORDER_BIG));
+}
+
+TEST_F(FormulaPanelTest, FormatAndTypeDecideByteOrderAndPovStringEnablement) {
+    struct CCase {
+        int nFormat;
+        bool bIsFormula;
+        bool bOrder;
+        bool bPov;
+    };
+    const CCase cases[] = {
+        {0, true, true, false}, {1, true, false, false},  {2, true, false, false},
+        {3, true, false, true}, {0, false, true, false},  {1, false, true, false},
+        {3, false, true, true}, {-1, true, false, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nFormat) + (c.bIsFormula ? " formula" : " file"));
+        Formula(0).m_bIsFormula = c.bIsFormula;
+        dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(c.nFormat);
+        dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+        for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
+            EXPECT_EQ(Enabled(nId), c.bOrder) << nId;
+        }
+        EXPECT_EQ(Enabled(IDC_POV_STRING), c.bPov);
+        EXPECT_TRUE(Enabled(IDC_SIZE_WORD));
+    }
+}
+
+// A code that only a project file can bring leaves the buttons as they were.
+TEST_F(FormulaPanelTest, UnknownSizeAndOrderCodesLeaveTheButtonsAsTheyWere) {
+    Formula(0).m_nDataSize = 7;
+    Formula(0).m_nByteOrder = -1;
+    dlg.RefreshFormulaPanel(&Formula(0));
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_SIZE_WORD));
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_BYTE));
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_DWORD));
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_ORDER_BIG));
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_ORDER_LITTLE));
+}
+
+TEST_F(FormulaPanelTest, TypedTextReachesTheFormulaWhenAButtonIsPressed) {
+    Type(IDC_EXPRESSION, " sin(%x) ");
+    Type(IDC_COMMENTS, "a note");
+    EXPECT_EQ(Formula(0).m_strExpression, " sin(%x) ");
+    EXPECT_EQ(Formula(0).m_strComments, "");
+    // Rename refreshes the panel from the formula: the typed texts survive
+    // only because the press stored them first.
+    WhenModalOpens([](CDialog& dialog) { dialog.OnCancel(); });
+    Click(IDC_RENAME);
+    EXPECT_EQ(Formula(0).m_strComments, "a note");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), " sin(%x) ");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_COMMENTS), "a note");
+}
+
+// Enter presses Generate without moving the focus: the run sees the old
+// expression, and the typed text stays in the field.
+TEST_F(FormulaPanelTest, EnterRunsGenerateBeforeTheTypedTextIsStored) {
+    const std::string strOutput = testing::TempDir() + "serivox-enter-test.inc";
+    std::remove(strOutput.c_str());
+    dlg.SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(0);  // raw words, X = 0 and 1
+    dlg.SetDlgItemText(IDC_RANGE_END, "2");
+    Type(IDC_EXPRESSION, "+(%x, 1)");
+    PressEnter();
+    EXPECT_EQ(Formula(0).m_strExpression, "0");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "+(%x, 1)");
+    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(IDC_EXPRESSION));
+    std::ifstream file(strOutput, std::ios::binary);
+    const std::string strBytes((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(strBytes, std::string(4, '\0'));
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+    std::remove(strOutput.c_str());
+}
+
+TEST_F(FormulaPanelTest, PovStringKeepsTheOldTextOnCancelAndTrimsOnOk) {
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
+    dlg.RefreshFormulaPanel(&Formula(0));
+    ASSERT_TRUE(Enabled(IDC_POV_STRING));
+
+    std::string strCaption;
+    std::string strShown;
+    WhenModalOpens([&](CDialog& dialog) {
+        strCaption = dialog.GetWindowText();
+        strShown = dialog.GetDlgItemText(IDC_EDIT_STRING);
+        AnswerEditString(dialog, "changed", false);
+    });
+    Click(IDC_POV_STRING);
+    EXPECT_EQ(strCaption, "Edit formula's output POV string...");
+    EXPECT_EQ(strShown, "#declare %NAME=%VALUE");
+    EXPECT_EQ(Formula(0).m_strPovString, "#declare %NAME=%VALUE");
+
+    WhenModalOpens(
+        [](CDialog& dialog) { AnswerEditString(dialog, "  #declare %NAME = 1  ", true); });
+    Click(IDC_POV_STRING);
+    EXPECT_EQ(Formula(0).m_strPovString, "#declare %NAME = 1");
+}
+
+TEST_F(FormulaPanelTest, BrowseInputPutsTheChosenPathIntoTheFormula) {
+    Click(IDC_TYPE_FILENAME);
+    fakes.fileDialogs.answers = {std::nullopt, std::string("/data/in put.dat")};
+    Click(IDC_BROWSE_INPUT);
+    EXPECT_EQ(Formula(0).m_strExpression, "0");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "0");
+
+    Click(IDC_BROWSE_INPUT);
+    EXPECT_EQ(Formula(0).m_strExpression, "/data/in put.dat");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "/data/in put.dat");
+
+    ASSERT_EQ(fakes.fileDialogs.calls.size(), 2u);
+    const CFakeFileDialogs::CCall& call = fakes.fileDialogs.calls[0];
+    EXPECT_FALSE(call.bSave);
+    EXPECT_EQ(call.request.strTitle, "Select input file...");
+    EXPECT_EQ(call.request.strFilter, "Raw Data Files (*.dat)|*.dat|All Files (*.*)|*.*|");
+    EXPECT_EQ(call.request.nFilterIndex, 0);
+    EXPECT_EQ(call.request.strDefaultExt, "");
+    EXPECT_EQ(call.request.strInitialDir, "");
+}
+
+// Bytes that are not UTF-8 (a project from another system) survive a commit
+// of a field the user did not change.
+TEST_F(FormulaPanelTest, UnchangedFieldsGiveBackTheirBytes) {
+    Formula(0).m_strExpression = "caf\xE9";
+    Formula(0).m_strComments = "\xFF\xFE note";
+    dlg.RefreshFormulaPanel(&Formula(0));
+    Focus(IDC_EXPRESSION);
+    Focus(IDC_COMMENTS);
+    Focus(IDC_REMOVE);
+    EXPECT_EQ(Formula(0).m_strExpression, "caf\xE9");
+    EXPECT_EQ(Formula(0).m_strComments, "\xFF\xFE note");
+}

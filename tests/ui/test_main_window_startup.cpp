@@ -1,0 +1,174 @@
+// The main window right after start-up: every control's text, check and
+// enablement, the formula display, and every control at its template place.
+#include <QFontMetrics>
+#include <QProgressBar>
+#include <optional>
+
+#include "main_window_fixture.h"
+#include "res/templates.h"
+
+namespace {
+
+// One control right after start-up. A text of nullptr is not checked (the
+// control has none that the window sets); check is -1 for controls that
+// cannot be checked.
+struct CStartState {
+    int nId;
+    const char* pszText;
+    int nCheck;
+    bool bEnabled;
+};
+
+const CStartState kStartStates[] = {
+    {IDC_GENERATION_GROUP, "&Generation", -1, true},
+    {IDC_FORMULA_TABS, nullptr, -1, true},
+    {IDC_EXPRESSION, "0", -1, true},
+    {IDC_FORMULA_HELP, "&Help", -1, true},
+    {IDC_DATA_SIZE_LABEL, "&Data type (size)", -1, true},
+    {IDC_SIZE_BYTE, "Bytes  (DB)", 0, true},
+    {IDC_SIZE_WORD, "Words  (DW)", 1, true},
+    {IDC_SIZE_DWORD, "Double Words  (DD)", 0, true},
+    {IDC_BYTE_ORDER_LABEL, "Data &type (order)", -1, false},
+    {IDC_ORDER_LITTLE, "Little Endion (eg, 01234567h)", 0, false},
+    {IDC_ORDER_BIG, "Big Endion (eg, 67452301h)", 1, false},
+    {IDC_TYPE_LABEL, "T&ype of formula", -1, true},
+    {IDC_TYPE_FORMULA, "Formula", 1, true},
+    {IDC_POV_STRING, "POV str", -1, false},
+    {IDC_TYPE_FILENAME, "Filename", 0, true},
+    {IDC_BROWSE_INPUT, "Browse", -1, false},
+    {IDC_USE_SIZE, "Use Size", -1, false},
+    {IDC_CONTROL_LABEL, "&Control", -1, true},
+    {IDC_REMOVE, "Remove", -1, true},
+    {IDC_RENAME, "Rename", -1, true},
+    {IDC_INCLUDE, "&Include this formula in output", 1, true},
+    {IDC_COMMENTS_LABEL, "Comments:", -1, true},
+    {IDC_COMMENTS, "", -1, true},
+    {IDC_RANGE_LABEL, "&Range of the variable, x, is from", -1, true},
+    {IDC_RANGE_START, "0", -1, true},
+    {IDC_RANGE_END, "256", -1, true},
+    {IDC_RANGE_STEP, "1", -1, true},
+    {IDC_RANGE_HELP, "H&elp on range", -1, true},
+    {IDC_OUTPUT_GROUP, "Output", -1, true},
+    {IDC_OUTPUT_FILE_LABEL, "&Output file", -1, true},
+    {IDC_OUTPUT_FILE, "C:\\Temp\\Data.inc", -1, true},
+    {IDC_OVERWRITE, "Over&write", 1, true},
+    {IDC_BROWSE_OUTPUT, "Browse", -1, true},
+    {IDC_FORMAT_LABEL, "&Format", -1, true},
+    {IDC_FORMAT, nullptr, -1, true},
+    {IDC_FORMAT_HELP, "Help", -1, true},
+    {IDC_LIST_LABEL, "Out&put", -1, true},
+    {IDC_FORMULA_LIST, nullptr, -1, true},
+    {IDC_UP, "&Up", -1, true},
+    {IDC_DOWN, "&Down", -1, true},
+    {IDC_INCLUDED_COUNT, "(1/1)", -1, true},
+    {IDC_LOAD, "&Load", -1, true},
+    {IDC_SAVE, "&Save", -1, true},
+    {IDC_ABOUT, "&About", -1, true},
+    {IDC_GENERATE, "&Generate", -1, true},
+    {IDC_PROGRESS, nullptr, -1, false},
+    {IDC_PERCENT, "0%", -1, false},
+    {IDC_TO_LABEL, "to", -1, true},
+    {IDC_PROGRESS_LABEL, "Generating datafile...", -1, false},
+    {IDC_STEP_LABEL, "in steps of", -1, true},
+};
+
+// The dialog units of the window's font, worked out here from the font's
+// metrics: a horizontal unit is a quarter of the letters' average width (the
+// width of the 52 letters over 52), a vertical unit an eighth of the font's
+// height, each rounded to the nearest pixel.
+struct CUnits {
+    int nLetters;
+    int nHeight;
+    int X(int du) const { return (du * nLetters * 2 + 208) / 416; }
+    int Y(int du) const { return (du * nHeight * 2 + 8) / 16; }
+};
+
+CUnits UnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return {metrics.horizontalAdvance(
+                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+            metrics.height()};
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, EveryControlStartsWithItsTextCheckAndEnablement) {
+    ASSERT_EQ(std::size(kStartStates), dlg.GetTemplate().controls.size());
+    for (const CStartState& state : kStartStates) {
+        SCOPED_TRACE("control " + std::to_string(state.nId));
+        ASSERT_NE(dlg.GetDlgItem(state.nId), nullptr);
+        if (state.pszText != nullptr) {
+            EXPECT_EQ(dlg.GetDlgItemText(state.nId), state.pszText);
+        }
+        if (state.nCheck >= 0) {
+            EXPECT_EQ(dlg.IsDlgButtonChecked(state.nId), state.nCheck == 1);
+        }
+        EXPECT_EQ(dlg.IsDlgItemEnabled(state.nId), state.bEnabled);
+        EXPECT_TRUE(dlg.GetDlgItem(state.nId)->isVisible());
+    }
+    EXPECT_EQ(dlg.GetWindowText(), "Serivox  -  v1.1");
+}
+
+TEST_F(MainWindowTest, StartsWithFormulaOneShownInTabsListAndFormats) {
+    EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"Formula_1", "(New)"}));
+    EXPECT_EQ(SelectedTab(), 0);
+    EXPECT_EQ(dlg.GetCurrentFormula(), &Formula(0));
+    EXPECT_EQ(ListRows(), (std::vector<std::pair<std::string, std::string>>{{"Formula_1", "Yes"}}));
+    EXPECT_EQ(dlg.GetReportList(IDC_FORMULA_LIST)->GetSelectedItem(), 0);
+
+    const CReportList* pList = dlg.GetReportList(IDC_FORMULA_LIST);
+    ASSERT_EQ(pList->columnCount(), 2);
+    EXPECT_EQ(pList->headerItem()->text(0), "Formula");
+    EXPECT_EQ(pList->headerItem()->text(1), "Inc?");
+    EXPECT_EQ(pList->columnWidth(0), 120);
+    EXPECT_EQ(pList->columnWidth(1), 37);
+
+    const CDropDownList* pFormats = dlg.GetDropDownList(IDC_FORMAT);
+    ASSERT_EQ(pFormats->GetCount(), 4);
+    EXPECT_EQ(pFormats->GetItemText(0), "Raw Datafile");
+    EXPECT_EQ(pFormats->GetItemText(1), "Assembly Include");
+    EXPECT_EQ(pFormats->GetItemText(2), "Assembly Include (LF)");
+    EXPECT_EQ(pFormats->GetItemText(3), "Povray Frames");
+    EXPECT_EQ(pFormats->GetCurSel(), 1);
+
+    const QProgressBar* pProgress = dlg.GetProgressBar(IDC_PROGRESS);
+    EXPECT_EQ(pProgress->minimum(), 0);
+    EXPECT_EQ(pProgress->maximum(), 10000);
+
+    const CProject& project = dlg.GetProject();
+    ASSERT_EQ(project.GetCount(), 1);
+    EXPECT_EQ(Formula(0).m_nId, 1u);
+    EXPECT_EQ(project.m_nNextId, 2u);
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+}
+
+TEST_F(MainWindowTest, EveryControlStandsAtItsTemplateRectangle) {
+    const CUnits units = UnitsOf(dlg.font());
+    const CDialogTemplate& tmpl = GetDialogTemplate(IDD_MAIN);
+    EXPECT_EQ(dlg.size(), QSize(units.X(tmpl.cx), units.Y(tmpl.cy)));
+    for (const CControlTemplate& ctl : tmpl.controls) {
+        SCOPED_TRACE("control " + std::to_string(ctl.nId));
+        const QRect rect = dlg.GetDlgItem(ctl.nId)->geometry();
+        EXPECT_EQ(rect.x(), units.X(ctl.x));
+        EXPECT_EQ(rect.y(), units.Y(ctl.y));
+        EXPECT_EQ(rect.width(), units.X(ctl.cx));
+        // The drop-down list's template height includes the opened list.
+        if (ctl.kind != EControlKind::DropDownList) {
+            EXPECT_EQ(rect.height(), units.Y(ctl.cy));
+        }
+    }
+}
+
+// Escape ends the window at once, without a question.
+TEST(MainWindowLifetime, EscapeEndsTheWindowWithoutAQuestion) {
+    CFakePlatform fakes;
+    CMainDialog dlg(fakes.Get(), false);
+    CDialog::SetMainWindow(&dlg);
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        dlg.GetDlgItem(IDC_EXPRESSION)->setFocus();
+        QTest::keyClick(dlg.GetDlgItem(IDC_EXPRESSION), Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+    EXPECT_FALSE(dlg.isVisible());
+}
