@@ -135,6 +135,8 @@ TEST(EditStringDialog, OkHandsBackTheTrimmedTextAndCancelTheCallersText) {
                 ClickWidget(dlg.GetDlgItem(IDCANCEL));
             }
         });
+        // Ends with -1 should the input above fail to close the dialog.
+        QTimer::singleShot(5000, &dlg, [&dlg] { dlg.EndDialog(-1); });
         EXPECT_EQ(dlg.DoModal(), c.bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(strCaption, "Caption of the caller");
         EXPECT_EQ(strShown, "caller's text");

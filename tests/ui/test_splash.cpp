@@ -19,6 +19,12 @@ void ClickThroughWindow(CDialog& dialog, int nId) {
     QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, CentreOf(dialog, nId));
 }
 
+// Ends the dialog with -1 should the test's own input fail to end it, so
+// that a fault fails the test instead of hanging it.
+void EndAfterTimeout(CDialog& dialog) {
+    QTimer::singleShot(5000, &dialog, [&dialog] { dialog.EndDialog(-1); });
+}
+
 }  // namespace
 
 TEST(Splash, EndsWhenTheLeftButtonIsReleasedOverThePicture) {
@@ -33,6 +39,7 @@ TEST(Splash, EndsWhenTheLeftButtonIsReleasedOverThePicture) {
         bOpenAfterOtherInput = splash.isVisible();
         QTest::mouseRelease(pWindow, Qt::LeftButton, {}, centre);
     });
+    EndAfterTimeout(splash);
     EXPECT_EQ(splash.DoModal(), IDOK);
     EXPECT_TRUE(bOpenAfterOtherInput);
     EXPECT_FALSE(splash.isVisible());
@@ -43,6 +50,7 @@ TEST(Splash, EnterAndEscapeEndIt) {
     for (const auto& [key, nResult] : cases) {
         CSplashDialog splash;
         QTimer::singleShot(0, &splash, [&splash, key = key] { QTest::keyClick(&splash, key); });
+        EndAfterTimeout(splash);
         EXPECT_EQ(splash.DoModal(), nResult);
     }
 }
@@ -54,6 +62,7 @@ TEST(Splash, OpensCentredOverTheShownMainWindowWhichTakesNoInputMeanwhile) {
     bool bMainShown = false;
     QPoint splashCentre;
     size_t nBoxesDuringSplash = 99;
+    bool bEndedByClick = false;
     WhenModalOpens([&](CDialog& splash) {
         bMainShown = dlg.isVisible();
         splashCentre = splash.frameGeometry().center();
@@ -61,11 +70,16 @@ TEST(Splash, OpensCentredOverTheShownMainWindowWhichTakesNoInputMeanwhile) {
         ClickThroughWindow(dlg, IDC_REMOVE);
         nBoxesDuringSplash = fakes.messageBox.shown.size();
         ClickThroughWindow(splash, IDC_SPLASH_PICTURE);
+        bEndedByClick = !splash.isVisible();
+        if (!bEndedByClick) {
+            splash.EndDialog(-1);
+        }
     });
     EXPECT_TRUE(dlg.OnInitDialog());
     EXPECT_TRUE(bMainShown);
     EXPECT_LE((splashCentre - dlg.frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(nBoxesDuringSplash, 0u);
+    EXPECT_TRUE(bEndedByClick);
 
     ClickThroughWindow(dlg, IDC_REMOVE);
     EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
