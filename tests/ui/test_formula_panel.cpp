@@ -163,6 +163,11 @@ TEST_F(FormulaPanelTest, TabCaptionIsCutAt511CharactersAndTheListKeepsTheName) {
     EXPECT_EQ(TabCaptions()[0], strLong.substr(0, 511));
     EXPECT_EQ(ListRows()[0].first, strLong);
     EXPECT_EQ(SelectedTab(), 0);
+
+    // A cut through a UTF-8 character drops the character's first byte too.
+    Formula(0).m_strName = std::string(510, 'n') + "\xC3\xA9" + "tail";
+    dlg.RebuildFormulaTabs(-1);
+    EXPECT_EQ(TabCaptions()[0], std::string(510, 'n'));
 }
 
 TEST_F(FormulaPanelTest, UpAndDownMoveTheSelectedFormulaAndSwapNumbers) {
