@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 
@@ -55,24 +56,39 @@ qreal CStaticText::TabStopDistance() const {
 }
 
 void CStaticText::paintEvent(QPaintEvent* pEvent) {
-    // QLabel draws tabs as blanks; only text with tabs is drawn here, with
-    // the tab stops set. The access key underline is QLabel's, and text with
-    // tabs has none in this program.
-    if (!text().contains(QLatin1Char('\t'))) {
+    // QLabel draws tabs as blanks and spaces its lines by the font's line
+    // spacing, which would let the last line of a text sized in dialog units
+    // fall off the bottom. Text with tabs or several lines is laid out here:
+    // tab stops set, and lines one font height apart, as dialog units
+    // count them. The access key underline is QLabel's; text with tabs or
+    // line feeds has none in this program.
+    if (!text().contains(QLatin1Char('\t')) && !text().contains(QLatin1Char('\n'))) {
         QLabel::paintEvent(pEvent);
         return;
     }
     QFrame::paintEvent(pEvent);
     QPainter painter(this);
-    QTextOption option(alignment());
-    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
-    option.setTabStopDistance(TabStopDistance());
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    painter.setFont(font());
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setTabStopDistance(TabStopDistance());
     const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const qreal dLineHeight = QFontMetricsF(font()).height();
     const QString shown = buddy() ? StripMnemonics(text()) : text();
-    painter.drawText(QRectF(rect), shown, option);
+    qreal y = rect.top();
+    for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(rect.width());
+            line.setPosition(QPointF(0, y - rect.top()));
+            y += dLineHeight;
+        }
+        layout.endLayout();
+        layout.draw(&painter, rect.topLeft());
+    }
 }
 
 // ---------------------------------------------------------------------------
