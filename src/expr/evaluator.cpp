@@ -39,18 +39,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view TrimView(std::string_view text) {
-    size_t nBegin = 0;
-    size_t nEnd = text.size();
-    while (nBegin < nEnd && IsTrimSpace(text[nBegin])) {
-        ++nBegin;
-    }
-    while (nEnd > nBegin && IsTrimSpace(text[nEnd - 1])) {
-        --nEnd;
-    }
-    return text.substr(nBegin, nEnd - nBegin);
-}
-
 // The length of the longest prefix of text whose characters occur in allowed;
 // with bUpper the characters are compared after a-z became A-Z.
 size_t PrefixLength(std::string_view text, std::string_view allowed, bool bUpper = false) {

@@ -9,7 +9,7 @@ bool IsTrimSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string TrimWhiteSpace(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
     size_t nBegin = 0;
     size_t nEnd = text.size();
     while (nBegin < nEnd && IsTrimSpace(text[nBegin])) {
@@ -18,7 +18,11 @@ std::string TrimWhiteSpace(std::string_view text) {
     while (nEnd > nBegin && IsTrimSpace(text[nEnd - 1])) {
         --nEnd;
     }
-    return std::string(text.substr(nBegin, nEnd - nBegin));
+    return text.substr(nBegin, nEnd - nBegin);
+}
+
+std::string TrimWhiteSpace(std::string_view text) {
+    return std::string(TrimView(text));
 }
 
 std::string ToUpperAscii(std::string_view text) {

@@ -10,6 +10,8 @@
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 bool IsTrimSpace(char c);
 std::string TrimWhiteSpace(std::string_view text);
+// The same trimming as a view into text.
+std::string_view TrimView(std::string_view text);
 // a-z to A-Z; every other byte unchanged.
 std::string ToUpperAscii(std::string_view text);
 
