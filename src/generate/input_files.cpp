@@ -75,9 +75,10 @@ void CInputFiles::OpenInputFiles() {
         }
         const int nFd = OpenForReading(pFormula->m_strExpression);
         if (nFd < 0) {
+            // The number is shown signed, as the rename caption shows it.
             m_project.ReportError("Cannot open input file for formula " +
-                                  std::to_string(pFormula->m_nId) + ":\n" +
-                                  pFormula->m_strExpression);
+                                  std::to_string(static_cast<std::int32_t>(pFormula->m_nId)) +
+                                  ":\n" + pFormula->m_strExpression);
             return;
         }
         m_readers[nFd] = std::make_unique<CInputReader>(nFd);

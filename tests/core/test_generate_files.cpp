@@ -198,6 +198,29 @@ TEST(InputFiles, AMissingFileStopsTheOpeningAndEveryOpenedFileIsClosed) {
     EXPECT_EQ(opened.m_nInputFile, 0);
 }
 
+TEST(InputFiles, TheOpenFailureGivesTheFormulaNumberAsASignedNumber) {
+    CTempDir dir;
+    const std::string strMissing = dir.Path("missing.bin");
+    const struct {
+        std::uint32_t nId;
+        const char* expected;
+    } cases[] = {
+        {7u, "7"},
+        {2147483647u, "2147483647"},
+        {2147483648u, "-2147483648"},
+        {4294967295u, "-1"},
+    };
+    for (const auto& c : cases) {
+        CProject project = CProject::MakeEmpty();
+        project.m_nNextId = c.nId;
+        AddInput(project, "m", strMissing, 0, 0);
+        CInputFiles inputs(project);
+        inputs.OpenInputFiles();
+        EXPECT_EQ(project.m_strError, std::string("Cannot open input file for formula ") +
+                                          c.expected + ":\n" + strMissing);
+    }
+}
+
 TEST(UseSize, TheQuestionNamesTheDivisorOfTheSize) {
     const std::string strQuestion =
         "Are you sure you want to change the X range values to reflect the size of this file?";
