@@ -82,6 +82,12 @@ const std::vector<EvalCase> kLanguageCases = {
     // reference message would show).
     {"+(%nope,2,3,4,5,6,7,8,9,10,11)", 0.0,
      "Too many parameters in function:\n+(%nope,2,3,4,5,6,7,8,9,10,11)"},
+    // The walk stops at its first error: going on would find the ')' after
+    // the tenth comma, or the ten commas after the stray ')'.
+    {"+(1,2,3,4,5,6,7,8,9,10,11))", 0.0,
+     "Too many parameters in function:\n+(1,2,3,4,5,6,7,8,9,10,11))"},
+    {"+(1)(,2,3,4,5,6,7,8,9,10,11)", 0.0,
+     "Unexpected close bracket ')' found in argument 1:\n+(1)(,2,3,4,5,6,7,8,9,10,11)"},
     {"+(1),(2)", 0.0, "Unexpected close bracket ')' found in argument 1:\n+(1),(2)"},
     {"+(1, 2)),(3)", 0.0, "Unexpected close bracket ')' found in argument 2:\n+(1, 2)),(3)"},
     {"sin(1))", 0.0, "Unexpected close bracket ')' found in argument 1:\nsin(1))"},
@@ -108,6 +114,22 @@ TEST_P(LanguageTable, GivesValueAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Evaluate, LanguageTable, ::testing::ValuesIn(kLanguageCases));
+
+// A call made while the flag is already set does no work of its own: no
+// split, no argument and no function reports anything.
+TEST(Evaluate, ACallMadeWithTheFlagSetLeavesTheMessage) {
+    for (const char* pszText : {"/(1, 0)", "+(%nope, 1)", "+(1),(2)", "sin()", "+(1,2)"}) {
+        SCOPED_TRACE(pszText);
+        CProject project;
+        const CProjectSettings settings;
+        CEvaluator evaluator(project, settings);
+        project.m_bError = true;
+        project.m_strError = "earlier message";
+        EXPECT_EQ(evaluator.Evaluate(pszText, 0, 1), 0.0);
+        EXPECT_TRUE(project.m_bError);
+        EXPECT_EQ(project.m_strError, "earlier message");
+    }
+}
 
 TEST(FilterPrefix, KeepsTheLongestAllowedPrefix) {
     EXPECT_EQ(CEvaluator::FilterPrefix("12.5x7", "0123456789."), "12.5");

@@ -62,6 +62,8 @@ const std::vector<EvalCase> kFunctionCases = {
     {"sqrt(0)", 0.0, nullptr},
     {"sqrt(2)", 1.4142135623730951, nullptr},
     {"sqrt(-1)", 0.0, "Square root function called with argument less than zero!\nsqrt(-1)"},
+    {"sqrt(sin(!(171)))", 0.0,
+     "Square root function called with argument less than zero!\nsqrt(sin(!(171)))"},
     {"sin(%pi)", 1.2246467991473532e-16, nullptr},
     {"sin(!(171))", kNaN, nullptr},
     {"cos(0)", 1.0, nullptr},
