@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "framework_fixture.h"
@@ -44,13 +45,63 @@ TEST(DialogLayout, EveryControlSitsAtItsTemplateRectangleInPixels) {
             ASSERT_NE(pWidget, nullptr);
             QRect expected = Expected(dialog.font(), ctl.x, ctl.y, ctl.cx, ctl.cy);
             if (ctl.kind == EControlKind::DropDownList) {
-                // The template height includes the opened list.
-                expected.setHeight(pWidget->sizeHint().height());
+                // The template height includes the opened list; the closed
+                // box is at most the font's height and 8 pixels high.
+                expected.setHeight(std::min(pWidget->sizeHint().height(),
+                                            QFontMetrics(dialog.font()).height() + 8));
                 EXPECT_LT(expected.height(), Expected(dialog.font(), 0, 0, 0, ctl.cy).height());
             }
             EXPECT_EQ(pWidget->geometry(), expected);
             EXPECT_TRUE(pWidget->isVisibleTo(&dialog));
         }
+    }
+}
+
+// A closed drop-down list is as high as the style makes it, but never so high
+// that it runs into a control that the template places beneath it.
+TEST(DialogLayout, ClosedDropDownListsOverlapNoOtherControl) {
+    for (const int nTemplate : {IDD_MAIN, IDD_HELP, IDD_SPLASH, IDD_EDIT_STRING, IDD_NOTE}) {
+        SCOPED_TRACE(nTemplate);
+        CDialog dialog(GetDialogTemplate(nTemplate));
+        for (const CControlTemplate& list : dialog.GetTemplate().controls) {
+            if (list.kind != EControlKind::DropDownList) {
+                continue;
+            }
+            const QRect rect = dialog.GetDlgItem(list.nId)->geometry();
+            for (const CControlTemplate& other : dialog.GetTemplate().controls) {
+                if (other.nId == list.nId || other.kind == EControlKind::GroupBox) {
+                    continue;
+                }
+                EXPECT_FALSE(rect.intersects(dialog.GetDlgItem(other.nId)->geometry()))
+                    << list.nId << " runs into " << other.nId;
+            }
+        }
+    }
+}
+
+// The row of tabs ends above the first control that lies on the strip's
+// display area: the help text, the expression field.
+TEST(DialogLayout, TabRowsEndAboveTheControlsOnTheirDisplayArea) {
+    struct CCase {
+        int nTemplate;
+        int nTabs;
+        int nBelow;
+    };
+    const CCase cases[] = {{IDD_HELP, IDC_HELP_TABS, IDC_HELP_TEXT},
+                           {IDD_MAIN, IDC_FORMULA_TABS, IDC_EXPRESSION}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.nTemplate);
+        CDialog dialog(GetDialogTemplate(c.nTemplate));
+        CTabStrip* pTabs = dialog.GetTabStrip(c.nTabs);
+        for (const char* pszCaption : {"Formulae", "Files", "Output Format", "(New)"}) {
+            pTabs->InsertItem(pTabs->GetItemCount(), pszCaption);
+        }
+        ASSERT_TRUE(ShowActive(dialog));
+        const int nRowBottom = pTabs->geometry().top() + pTabs->TabRowHeight();
+        EXPECT_LT(nRowBottom, dialog.GetDlgItem(c.nBelow)->geometry().top());
+        // The captions still fit their tabs.
+        const QFontMetrics metrics(pTabs->font());
+        EXPECT_GE(pTabs->tabRect(0).height(), metrics.height());
     }
 }
 

@@ -190,6 +190,12 @@ std::string CTabStrip::GetItemText(int nIndex) const {
     return QStringToBytes(tabText(nIndex));
 }
 
+QSize CTabStrip::tabSizeHint(int nIndex) const {
+    QSize size = QTabBar::tabSizeHint(nIndex);
+    size.setHeight(std::min(size.height(), fontMetrics().height() + 7));
+    return size;
+}
+
 QSize CTabStrip::TabRowSize() const {
     return QTabBar::sizeHint();
 }

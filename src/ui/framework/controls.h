@@ -98,6 +98,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    // Tabs no higher than the font's height and 7 pixels of padding, so that
+    // the row ends above text that a template puts 14 units below the top.
+    QSize tabSizeHint(int nIndex) const override;
 
 private:
     QSize TabRowSize() const;

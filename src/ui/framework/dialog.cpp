@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <limits>
 
 #include "res/resource.h"
@@ -100,9 +101,12 @@ void CDialog::BuildControls() {
         pWidget->setGeometry(MapDialogRect(ctl.x, ctl.y, ctl.cx, ctl.cy));
         if (ctl.kind == EControlKind::DropDownList) {
             // The template height includes the opened list; the closed box
-            // is as high as the style makes it.
+            // is as high as the style makes it, but no higher than the font's
+            // height and 8 pixels of frame, so that it stays clear of a
+            // control that the template puts 14 units below its top.
             QRect rect = pWidget->geometry();
-            rect.setHeight(pWidget->sizeHint().height());
+            rect.setHeight(
+                std::min(pWidget->sizeHint().height(), pWidget->fontMetrics().height() + 8));
             pWidget->setGeometry(rect);
         }
         pWidget->setEnabled((ctl.nStyle & CS_DISABLED) == 0);
