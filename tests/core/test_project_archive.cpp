@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/formula.h"
@@ -345,6 +346,36 @@ TEST(ArchiveObjects, AClassNameOf64BytesIsRefusedBeforeItIsRead) {
     ASSERT_TRUE(in.Failed());
     EXPECT_EQ(in.Failure()->kind, CArchiveFailure::Kind::BadClassName);
     EXPECT_EQ(in.Failure()->nValue, 0xFFFFu);
+}
+
+TEST(ArchiveObjects, ASecondClassRecordTakesTheNextNumberOfTheOneCounter) {
+    // Class record 1, object 2, class record 3, object 4: a reference to 3
+    // names a class record, references to 2 and 4 name objects.
+    Bytes head = kFormulaClassRecord;
+    PutEmptyFormulaFields(head);
+    head.insert(head.end(), kFormulaClassRecord.begin(), kFormulaClassRecord.end());
+    PutEmptyFormulaFields(head);
+    const std::uint64_t nThirdTag = head.size();
+    const std::pair<std::uint16_t, bool> cases[] = {
+        {0x8001, true}, {0x8002, false}, {0x8003, true}, {0x8004, false}};
+    for (const auto& [nTag, bAccepted] : cases) {
+        SCOPED_TRACE(nTag);
+        Bytes bytes = head;
+        PutU16(bytes, nTag);
+        PutEmptyFormulaFields(bytes);
+        CArchive in = CArchive::LoadFromMemory(bytes);
+        ASSERT_NE(in.ReadObject(CFormula::classCFormula), nullptr);
+        ASSERT_NE(in.ReadObject(CFormula::classCFormula), nullptr);
+        EXPECT_EQ(in.ReadObject(CFormula::classCFormula) != nullptr, bAccepted);
+        if (bAccepted) {
+            EXPECT_FALSE(in.Failed());
+            EXPECT_EQ(in.Offset(), bytes.size());
+        } else {
+            ASSERT_TRUE(in.Failed());
+            EXPECT_EQ(in.Failure()->kind, CArchiveFailure::Kind::UnknownClassRef);
+            EXPECT_EQ(in.Failure()->nOffset, nThirdTag);
+        }
+    }
 }
 
 // ---- Over descriptors ----
