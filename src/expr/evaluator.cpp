@@ -70,13 +70,17 @@ bool EqualsUpper(std::string_view name, std::string_view upper) {
 // not depend on anything before the '(', so it holds for every slice too.
 class CEvaluator::CBrackets {
 public:
-    explicit CBrackets(std::string_view whole) : m_whole(whole), m_close(whole.size(), kNever) {
-        std::vector<size_t> open;
+    // close and open are scratch storage kept by the evaluator between calls,
+    // so that evaluating a formula at every X allocates nothing here.
+    CBrackets(std::string_view whole, std::vector<size_t>& close, std::vector<size_t>& open)
+        : m_whole(whole), m_close(close) {
+        close.assign(whole.size(), kNever);
+        open.clear();
         for (size_t i = 0; i < whole.size(); ++i) {
             if (whole[i] == '(') {
                 open.push_back(i);
             } else if (whole[i] == ')' && !open.empty()) {
-                m_close[open.back()] = i;
+                close[open.back()] = i;
                 open.pop_back();
             }
         }
@@ -94,14 +98,14 @@ public:
 private:
     static constexpr size_t kNever = std::string_view::npos;
     std::string_view m_whole;
-    std::vector<size_t> m_close;
+    const std::vector<size_t>& m_close;
 };
 
 CEvaluator::CEvaluator(CProject& project, const CProjectSettings& settings)
     : m_project(project), m_settings(settings) {}
 
 double CEvaluator::Evaluate(std::string_view text, std::int32_t x, std::uint32_t nNumber) {
-    const CBrackets brackets(text);
+    const CBrackets brackets(text, m_bracketClose, m_bracketOpen);
     return EvaluateAt(text, x, nNumber, 0, brackets);
 }
 

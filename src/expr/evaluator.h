@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/project.h"
 #include "model/project_settings.h"
@@ -51,4 +52,7 @@ private:
 
     CProject& m_project;
     const CProjectSettings& m_settings;
+    // Scratch storage of CBrackets, reused from one evaluation to the next.
+    std::vector<size_t> m_bracketClose;
+    std::vector<size_t> m_bracketOpen;
 };
