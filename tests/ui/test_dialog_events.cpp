@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "framework_fixture.h"
 
@@ -61,6 +62,46 @@ TEST(DialogEvents, ChangesFromCodeRunNoHandler) {
     dialog.EnableDlgItem(IDC_EXPRESSION, false);
     EXPECT_TRUE(dialog.log.empty()) << dialog.log.front();
     EXPECT_EQ(dialog.GetDropDownList(IDC_FORMAT)->GetItemText(2), "Assembly Include (LF)");
+}
+
+// Turning the mouse wheel over the window changes no selection of a control
+// that does not have the focus: the tabs never follow the wheel, and the
+// drop-down list only while it has the focus, as with its arrow keys.
+TEST(DialogEvents, TheWheelChangesOnlyTheFocusedDropDownList) {
+    CRecordingDialog dialog(IDD_MAIN);
+    ASSERT_TRUE(ShowActive(dialog));
+    FillLists(dialog);
+    CTabStrip* pTabs = dialog.GetTabStrip(IDC_FORMULA_TABS);
+    CDropDownList* pFormats = dialog.GetDropDownList(IDC_FORMAT);
+    pFormats->SetCurSel(1);
+    auto wheel = [](QWidget* pWidget, int nDelta) {
+        const QPointF at = QRectF(pWidget->rect()).center();
+        QWheelEvent event(at, pWidget->mapToGlobal(at), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pWidget, &event);
+    };
+    // Two notches down each time; the focused list ends two entries lower.
+    struct CCase {
+        QWidget* pOver;
+        QWidget* pFocus;
+        int nFormat;        // the list's selection afterwards
+        size_t nSelEvents;  // selection changes reported
+    };
+    const CCase cases[] = {
+        {pTabs, dialog.GetDlgItem(IDC_REMOVE), 1, 0},
+        {pTabs, pTabs, 1, 0},
+        {pFormats, dialog.GetDlgItem(IDC_REMOVE), 1, 0},
+        {pFormats, pFormats, 3, 2},
+    };
+    for (const CCase& c : cases) {
+        c.pFocus->setFocus(Qt::OtherFocusReason);
+        dialog.log.clear();
+        wheel(c.pOver, -120);
+        wheel(c.pOver, -120);
+        EXPECT_EQ(pTabs->GetCurSel(), 0);
+        EXPECT_EQ(pFormats->GetCurSel(), c.nFormat);
+        EXPECT_EQ(dialog.log, std::vector<std::string>(c.nSelEvents, Log("sel", IDC_FORMAT)));
+    }
 }
 
 TEST(DialogEvents, WhatTheUserDoesRunsTheHandlerOfTheControl) {

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "ui/framework/dialog_units.h"
@@ -196,6 +197,10 @@ QSize CTabStrip::tabSizeHint(int nIndex) const {
     return size;
 }
 
+void CTabStrip::wheelEvent(QWheelEvent* pEvent) {
+    pEvent->ignore();
+}
+
 QSize CTabStrip::TabRowSize() const {
     return QTabBar::sizeHint();
 }
@@ -377,6 +382,14 @@ void CDropDownList::ResetContent() {
 
 void CDropDownList::SetCurSel(int nIndex) {
     setCurrentIndex(nIndex >= 0 && nIndex < count() ? nIndex : -1);
+}
+
+void CDropDownList::wheelEvent(QWheelEvent* pEvent) {
+    if (!hasFocus()) {
+        pEvent->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(pEvent);
 }
 
 std::string CDropDownList::GetItemText(int nIndex) const {

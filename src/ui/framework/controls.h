@@ -101,6 +101,8 @@ protected:
     // Tabs no higher than the font's height and 7 pixels of padding, so that
     // the row ends above text that a template puts 14 units below the top.
     QSize tabSizeHint(int nIndex) const override;
+    // The mouse wheel does not move through the tabs; it goes to the window.
+    void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
     QSize TabRowSize() const;
@@ -174,4 +176,9 @@ public:
 
 signals:
     void SelChangedByUser();
+
+protected:
+    // The wheel moves the selection only while the list has the focus, as
+    // its arrow keys do; otherwise it goes to the window.
+    void wheelEvent(QWheelEvent* pEvent) override;
 };
