@@ -395,3 +395,45 @@ TEST_F(FormulaPanelTest, UnchangedFieldsGiveBackTheirBytes) {
     EXPECT_EQ(Formula(0).m_strExpression, "caf\xE9");
     EXPECT_EQ(Formula(0).m_strComments, "\xFF\xFE note");
 }
+
+// The caption of each edit-string dialog of the panel, and the note that its
+// "Help" button shows.
+TEST_F(FormulaPanelTest, RenameAndPovStringGiveTheirCaptionAndHelpNote) {
+    struct CCase {
+        int nButton;
+        const char* pszCaption;
+        const char* pszHelp;
+    };
+    const CCase cases[] = {
+        {IDC_RENAME, "Rename this formula...  (ID# 2)",
+         "Edit the name of this formula.\n\nThe following characters allowed only:\n\t0 to 9, a to "
+         "z, A to Z and underscore (_).\n\nThe formula's name cannot start with a number (0 to "
+         "9)."},
+        {IDC_POV_STRING, "Edit formula's output POV string...",
+         "Enter the string outputed to the POVRay file for this formula.\n\nYou can also use the "
+         "folowing variables:\n\t%NAME  -  The name of the formula.\n\t%VALUE  -  The current "
+         "value."},
+    };
+    AddFormulae(2);
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
+    dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.nButton);
+        std::string strCaption;
+        std::string strNote;
+        WhenModalOpens([&](CDialog& edit) {
+            strCaption = edit.GetWindowText();
+            WhenModalOpens(
+                [&](CDialog& note) {
+                    strNote = note.GetDlgItemText(IDC_HELP_TEXT);
+                    ClickWidget(note.GetDlgItem(IDOK));
+                },
+                &edit);
+            ClickWidget(edit.GetDlgItem(IDC_STRING_HELP));
+            edit.OnCancel();
+        });
+        Click(c.nButton);
+        EXPECT_EQ(strCaption, c.pszCaption);
+        EXPECT_EQ(strNote, c.pszHelp);
+    }
+}
