@@ -25,6 +25,9 @@ public:
     // name is upper case. Sets the error state on failure.
     double ApplyFunction(std::string_view name, const double* values, int nCount);
 
+    // Whether the project's error flag is set.
+    bool HasError() const { return m_project.m_bError; }
+
     // The longest prefix of text whose characters all occur in allowed.
     static std::string FilterPrefix(std::string_view text, std::string_view allowed);
 
