@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "expr/syntax.h"
 #include "model/text.h"
 
 // The compiler walks a text the way CEvaluator::Evaluate does, level by
@@ -15,47 +16,7 @@
 // would stop walking without an error (a '(' not closed within an argument
 // list) it gives up too: doing so is never wrong, only slower.
 
-namespace {
-
-// The evaluator's character sets, which decide the form of a text.
-constexpr std::string_view kNumberChars = "0123456789.";
-constexpr std::string_view kFunctionStartChars =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!*-_+/^";
-constexpr std::string_view kFunctionNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!*-_+/^0123456789.";
-
-constexpr double kPi = 3.141592653589793;
-constexpr int kMaxArguments = 10;
-
-char ToUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-size_t PrefixLength(std::string_view text, std::string_view allowed, bool bUpper = false) {
-    size_t n = 0;
-    while (n < text.size() &&
-           allowed.find(bUpper ? ToUpper(text[n]) : text[n]) != std::string_view::npos) {
-        ++n;
-    }
-    return n;
-}
-
-bool EqualsUpper(std::string_view name, std::string_view upper) {
-    if (name.size() != upper.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (ToUpper(name[i]) != upper[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
+using namespace expr_syntax;
 
 class CCompiledFormula::CCompiler {
 public:
@@ -65,20 +26,9 @@ public:
           m_settings(settings),
           m_whole(whole),
           m_nNumber(nNumber),
-          m_nodes(nodes),
-          m_close(whole.size(), std::string_view::npos) {
-        // Where each '(' is closed: the first ')' after it at which the
-        // brackets between balance. That does not depend on anything before
-        // the '(', so it holds for every slice as well.
+          m_nodes(nodes) {
         std::vector<size_t> open;
-        for (size_t i = 0; i < whole.size(); ++i) {
-            if (whole[i] == '(') {
-                open.push_back(i);
-            } else if (whole[i] == ')' && !open.empty()) {
-                m_close[open.back()] = i;
-                open.pop_back();
-            }
-        }
+        FindClosingBrackets(whole, m_close, open);
     }
 
     // Appends the nodes of text, a slice of the whole text, nested within
@@ -208,11 +158,7 @@ private:
     // The offset within slice of the ')' that closes the '(' at offset i of
     // slice, or npos when it is not closed within slice.
     size_t CloseOf(std::string_view slice, size_t i) const {
-        const size_t nBase = static_cast<size_t>(slice.data() - m_whole.data());
-        const size_t nClose = m_close[nBase + i];
-        return nClose == std::string_view::npos || nClose - nBase >= slice.size()
-                   ? std::string_view::npos
-                   : nClose - nBase;
+        return CloseWithin(m_close, m_whole, slice, i);
     }
 
     const CProject& m_project;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expr/functions.h"
+#include "expr/syntax.h"
 #include "model/text.h"
 
 // The language has three forms, told apart by the first character of the
@@ -21,82 +22,25 @@
 // ')' is, is found once per text), so a level reads only its own characters
 // and a deeply nested text costs time in proportion to its length.
 
-namespace {
+using namespace expr_syntax;
 
-constexpr std::string_view kNumberChars = "0123456789.";
-constexpr std::string_view kFunctionStartChars =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!*-_+/^";
-constexpr std::string_view kFunctionNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!*-_+/^0123456789.";
-
-constexpr double kPi = 3.141592653589793;
-constexpr int kMaxArguments = 10;
-
-char ToUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The length of the longest prefix of text whose characters occur in allowed;
-// with bUpper the characters are compared after a-z became A-Z.
-size_t PrefixLength(std::string_view text, std::string_view allowed, bool bUpper = false) {
-    size_t n = 0;
-    while (n < text.size() &&
-           allowed.find(bUpper ? ToUpper(text[n]) : text[n]) != std::string_view::npos) {
-        ++n;
-    }
-    return n;
-}
-
-// Whether name, with a-z turned into A-Z, equals upper.
-bool EqualsUpper(std::string_view name, std::string_view upper) {
-    if (name.size() != upper.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (ToUpper(name[i]) != upper[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-// For every '(' of a text, the position of the ')' that closes it: the first
-// ')' after it at which the brackets between are balanced. That position does
-// not depend on anything before the '(', so it holds for every slice too.
+// Where each '(' of a text is closed (FindClosingBrackets), read for slices.
 class CEvaluator::CBrackets {
 public:
     // close and open are scratch storage kept by the evaluator between calls,
     // so that evaluating a formula at every X allocates nothing here.
     CBrackets(std::string_view whole, std::vector<size_t>& close, std::vector<size_t>& open)
         : m_whole(whole), m_close(close) {
-        close.assign(whole.size(), kNever);
-        open.clear();
-        for (size_t i = 0; i < whole.size(); ++i) {
-            if (whole[i] == '(') {
-                open.push_back(i);
-            } else if (whole[i] == ')' && !open.empty()) {
-                close[open.back()] = i;
-                open.pop_back();
-            }
-        }
+        FindClosingBrackets(whole, close, open);
     }
 
     // The offset within slice of the ')' that closes the '(' at offset i of
     // slice, or npos when it is not closed within slice.
     size_t CloseOf(std::string_view slice, size_t i) const {
-        const size_t nBase = static_cast<size_t>(slice.data() - m_whole.data());
-        const size_t nClose = m_close[nBase + i];
-        return nClose == kNever || nClose - nBase >= slice.size() ? std::string_view::npos
-                                                                  : nClose - nBase;
+        return CloseWithin(m_close, m_whole, slice, i);
     }
 
 private:
-    static constexpr size_t kNever = std::string_view::npos;
     std::string_view m_whole;
     const std::vector<size_t>& m_close;
 };
