@@ -107,14 +107,16 @@ TEST_F(ValuesTest, ProgressGoesOnlyToATerminal) {
     SaveProject(m_dir.Path() / "slow.svx", project, MakeSettings(kFormatRaw, "slow.raw", "0", "1"));
 
     // Measure how fast this build runs the project, then make the run last
-    // well beyond the half second after which the line appears.
+    // well beyond the half second after which the line appears: about three
+    // seconds, so that a probe slowed down by a busy machine still leaves
+    // the real run long enough.
     constexpr std::int64_t kProbe = 50000;
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunTool({"-r", "0:" + std::to_string(kProbe), "slow.svx"}, m_dir.Path()).nExit, 0);
     const double dSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::int64_t nEnd =
-        std::min<std::int64_t>(2000000000, static_cast<std::int64_t>(kProbe * 1.5 / dSeconds));
+        std::min<std::int64_t>(2000000000, static_cast<std::int64_t>(kProbe * 3.0 / dSeconds));
     const std::string strRange = "0:" + std::to_string(nEnd);
 
     start = std::chrono::steady_clock::now();
