@@ -1,9 +1,8 @@
 #include "cli/progress_display.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "generate/output_file.h"
 
 namespace {
 // The run reports its position in units of 1/10000.
@@ -74,15 +73,6 @@ void CProgressDisplay::Clear() {
 }
 
 void CProgressDisplay::WriteAll(const std::string& text) const {
-    size_t nDone = 0;
-    while (nDone < text.size()) {
-        const ssize_t n = ::write(m_nFd, text.data() + nDone, text.size() - nDone);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;  // a terminal that fails is no reason to stop the run
-        }
-        nDone += static_cast<size_t>(n);
-    }
+    // A terminal that fails is no reason to stop the run.
+    (void)WriteAllToDescriptor(m_nFd, text.data(), text.size());
 }

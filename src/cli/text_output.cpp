@@ -1,8 +1,6 @@
 #include "cli/text_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "generate/output_file.h"
 
 CTextOutput::~CTextOutput() {
     Flush();
@@ -20,17 +18,8 @@ bool CTextOutput::Write(std::string_view text) {
 }
 
 bool CTextOutput::Flush() {
-    size_t nDone = 0;
-    while (!Failed() && nDone < m_strBuffer.size()) {
-        const ssize_t nWritten =
-            ::write(m_nFd, m_strBuffer.data() + nDone, m_strBuffer.size() - nDone);
-        if (nWritten < 0) {
-            if (errno != EINTR) {
-                m_nErrno = errno;
-            }
-            continue;
-        }
-        nDone += static_cast<size_t>(nWritten);
+    if (!Failed()) {
+        m_nErrno = WriteAllToDescriptor(m_nFd, m_strBuffer.data(), m_strBuffer.size());
     }
     m_strBuffer.clear();
     return !Failed();

@@ -95,21 +95,24 @@ void COutputFile::Flush() {
 }
 
 void COutputFile::WriteOut(const char* pData, std::size_t nSize) {
-    while (nSize > 0 && !HasFailed()) {
-        const ssize_t nWritten = ::write(m_nFd, pData, nSize);
-        if (nWritten < 0) {
-            if (errno != EINTR) {
-                m_nErrno = errno;
-            }
+    if (!HasFailed()) {
+        m_nErrno = WriteAllToDescriptor(m_nFd, pData, nSize);
+    }
+}
+
+int WriteAllToDescriptor(int nFd, const char* pData, std::size_t nSize) {
+    while (nSize > 0) {
+        const ssize_t nWritten = ::write(nFd, pData, nSize);
+        if (nWritten < 0 && errno == EINTR) {
             continue;
         }
-        if (nWritten == 0) {
-            m_nErrno = EIO;  // no progress and no reason given
-            continue;
+        if (nWritten <= 0) {
+            return nWritten < 0 ? errno : EIO;  // no progress and no reason given
         }
         pData += nWritten;
         nSize -= static_cast<std::size_t>(nWritten);
     }
+    return 0;
 }
 
 std::string DescribeOpenFailure(const COutputFile::COpenResult& result) {

@@ -62,6 +62,11 @@ private:
     std::size_t m_nUsed = 0;
 };
 
+// Writes all nSize bytes to the descriptor, going on after interrupted and
+// partial writes. 0 when every byte went out, otherwise the error number of
+// the failure (EIO for a write that took nothing and gave no reason).
+int WriteAllToDescriptor(int nFd, const char* pData, std::size_t nSize);
+
 // The text for an open attempt that failed: one of the three messages of a
 // data file that cannot be created, with the error number where it has one.
 // Empty for a file that was opened.
