@@ -16,7 +16,7 @@
 #include "cli/text_output.h"
 #include "cli/values_table.h"
 #include "generate/generation_run.h"
-#include "project/project_file.h"
+#include "projectfile/project_file.h"
 
 namespace {
 

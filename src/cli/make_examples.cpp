@@ -11,7 +11,7 @@
 
 #include "model/project.h"
 #include "model/project_settings.h"
-#include "project/project_file.h"
+#include "projectfile/project_file.h"
 
 namespace {
 

@@ -136,25 +136,3 @@ std::string BuildFrameLabel(std::int32_t x) {
 std::string BuildFrameBanner(std::string_view frameFileName, std::string_view frameLabel) {
     return BuildBanner("//", std::string(frameFileName) + std::string(frameLabel));
 }
-
-std::string CFormula::ExpandPovString() const {
-    const std::string_view pov = m_strPovString;
-    std::string line = "\n";
-    std::size_t nOffset = 0;
-    while (nOffset < pov.size()) {
-        bool bNameFound = false;
-        if (ToUpperAscii(pov.substr(nOffset, 5)) == "%NAME") {
-            line += m_strName;
-            nOffset += 5;
-            bNameFound = true;
-        }
-        if (ToUpperAscii(pov.substr(nOffset, 6)) == "%VALUE") {
-            line += FormatFixed(m_dValue, 6);
-            nOffset += 6;
-        } else if (!bNameFound) {
-            line += pov[nOffset];
-            ++nOffset;
-        }
-    }
-    return line;
-}

@@ -1,8 +1,12 @@
 #include "model/formula.h"
 
+#include "model/text.h"
+
 namespace {
 
-CObject* CreateBlankFormula() { return new CFormula(); }
+CObject* CreateBlankFormula() {
+    return new CFormula();
+}
 
 }  // namespace
 
@@ -20,4 +24,28 @@ CFormula::CFormula(std::uint32_t nId)
       m_nDataSize(1),
       m_strExpression("0") {}
 
-const CRuntimeClass* CFormula::GetRuntimeClass() const { return &classCFormula; }
+const CRuntimeClass* CFormula::GetRuntimeClass() const {
+    return &classCFormula;
+}
+
+std::string CFormula::ExpandPovString() const {
+    const std::string_view pov = m_strPovString;
+    std::string line = "\n";
+    std::size_t nOffset = 0;
+    while (nOffset < pov.size()) {
+        bool bNameFound = false;
+        if (ToUpperAscii(pov.substr(nOffset, 5)) == "%NAME") {
+            line += m_strName;
+            nOffset += 5;
+            bNameFound = true;
+        }
+        if (ToUpperAscii(pov.substr(nOffset, 6)) == "%VALUE") {
+            line += FormatFixed(m_dValue, 6);
+            nOffset += 6;
+        } else if (!bNameFound) {
+            line += pov[nOffset];
+            ++nOffset;
+        }
+    }
+    return line;
+}

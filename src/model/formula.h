@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "project/object.h"
+#include "archive/object.h"
 
 class CFormula : public CObject {
 public:
@@ -16,11 +16,11 @@ public:
     explicit CFormula(std::uint32_t nId);
 
     const CRuntimeClass* GetRuntimeClass() const override;
-    // Writes or reads the nine stored fields in file order (project/).
+    // Writes or reads the nine stored fields in file order (formula_serialize.cpp).
     void Serialize(CArchive& ar) override;
 
     // The formula's POV-Ray line: "\n" and m_strPovString with %NAME and
-    // %VALUE replaced (generate/).
+    // %VALUE replaced.
     std::string ExpandPovString() const;
 
     // The class record written to and checked in project files; its name and

@@ -1,8 +1,8 @@
 #include "ui/edit_string_dialog.h"
 
 #include "model/text.h"
-#include "res/templates.h"
 #include "ui/note_dialog.h"
+#include "ui/resources/templates.h"
 
 CEditStringDialog::CEditStringDialog(QWidget* pParent)
     : CDialog(GetDialogTemplate(IDD_EDIT_STRING), pParent) {

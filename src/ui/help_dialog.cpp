@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "res/help_pages.h"
-#include "res/templates.h"
+#include "ui/resources/help_pages.h"
+#include "ui/resources/templates.h"
 
 CHelpDialog::CHelpDialog(QWidget* pParent) : CDialog(GetDialogTemplate(IDD_HELP), pParent) {
     OnSelChange(IDC_HELP_TABS, &CHelpDialog::OnSelchangeTab);

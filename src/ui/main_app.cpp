@@ -4,11 +4,13 @@
 
 #include "ui/main_dialog.h"
 #include "ui/platform/qt_platform.h"
+#include "ui/resources/pictures.h"
 
 bool CMainApp::InitInstance() {
     // The profile lives under the company key and, below it, the application
     // name, which Qt takes from the executable's file name.
     QCoreApplication::setOrganizationName(kProfileCompany);
+    InstallApplicationResources();
 
     CQtPlatformServices services;
     CMainDialog dlg(services.Get());

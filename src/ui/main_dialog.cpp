@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "res/templates.h"
-#include "ui/framework/resources.h"
+#include "ui/resources/pictures.h"
+#include "ui/resources/templates.h"
 #include "ui/splash_dialog.h"
 
 namespace {
@@ -42,7 +42,7 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
       m_platform(platform),
       m_bShowSplash(bShowSplash),
       m_project(CProject::MakeEmpty()),
-      m_hIcon(LoadIconResource(IDI_MAIN)) {
+      m_hIcon(LoadApplicationIcon()) {
     RegisterFormulaPanelHandlers();
     RegisterHelpHandlers();
     RegisterOutputPanelHandlers();

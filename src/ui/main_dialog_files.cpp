@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/notice.h"
-#include "project/project_file.h"
+#include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "res/resource.h"
 #include "ui/edit_string_dialog.h"
+#include "ui/resources/resource.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "generate/generation_run.h"
 #include "generate/input_files.h"
-#include "res/resource.h"
 #include "ui/main_dialog.h"
+#include "ui/resources/resource.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The four help buttons: each opens the help dialog at its page.
 #include <string>
 
-#include "res/help_pages.h"
-#include "res/resource.h"
 #include "ui/help_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/resources/help_pages.h"
+#include "ui/resources/resource.h"
 
 namespace {
 

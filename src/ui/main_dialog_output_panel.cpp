@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "model/text.h"
-#include "res/resource.h"
 #include "ui/main_dialog.h"
+#include "ui/resources/resource.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/note_dialog.h"
 
-#include "res/templates.h"
+#include "ui/resources/templates.h"
 
 CNoteDialog::CNoteDialog(QWidget* pParent) : CDialog(GetDialogTemplate(IDD_NOTE), pParent) {}
 

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "res/templates.h"
+#include "ui/resources/templates.h"
 
 CSplashDialog::CSplashDialog(QWidget* pParent) : CDialog(GetDialogTemplate(IDD_SPLASH), pParent) {}
 

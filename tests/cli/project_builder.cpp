@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "project/project_file.h"
+#include "projectfile/project_file.h"
 
 CFormula& AddExpression(CProject& project, const std::string& strName, const std::string& strText,
                         std::int32_t nDataSize, std::int32_t nByteOrder, bool bIncluded) {

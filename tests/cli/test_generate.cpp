@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "generate/generation_run.h"
-#include "project/project_file.h"
 #include "project_builder.h"
+#include "projectfile/project_file.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 serivox_add_test(test_expr
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_expr.cpp
             ${CMAKE_CURRENT_LIST_DIR}/test_expr_functions.cpp
-    LIBS serivox_expr serivox_model serivox_project)
+    LIBS serivox_expr)
 serivox_add_test(test_expr_compiled
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_expr_compiled.cpp
-    LIBS serivox_expr serivox_model serivox_project)
+    LIBS serivox_expr)

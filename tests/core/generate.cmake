@@ -3,4 +3,4 @@ serivox_add_test(test_generate
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_encoders.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_files.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_run.cpp
-    LIBS serivox_generate serivox_expr serivox_model serivox_project)
+    LIBS serivox_generate)

@@ -1,3 +1,3 @@
 serivox_add_test(test_model
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_model.cpp ${CMAKE_CURRENT_LIST_DIR}/test_model_text.cpp
-    LIBS serivox_model serivox_project)
+    LIBS serivox_model)

@@ -3,4 +3,4 @@ serivox_add_test(test_project
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/test_project_archive.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_file.cpp
-    LIBS serivox_project serivox_model)
+    LIBS serivox_projectfile)

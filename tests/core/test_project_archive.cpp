@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive.h"
 #include "model/formula.h"
-#include "project/archive.h"
 
 namespace {
 

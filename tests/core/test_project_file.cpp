@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "model/project.h"
-#include "project/archive.h"
-#include "project/project_file.h"
+#include "projectfile/project_file.h"
 
 namespace {
 

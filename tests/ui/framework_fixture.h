@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "res/templates.h"
 #include "ui/framework/dialog.h"
+#include "ui/resources/templates.h"
 
 class CRecordingDialog : public CDialog {
 public:

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "fakes.h"
-#include "res/resource.h"
 #include "ui/main_dialog.h"
+#include "ui/resources/resource.h"
 
 // Runs fn on the next modal dialog that opens, other than pAbove (the dialog
 // that opens it, when dialogs nest). Call it before the action that opens

@@ -19,9 +19,9 @@
 
 #include "commands_window.h"
 #include "generate/generation_run.h"
-#include "res/templates.h"
 #include "screenshot.h"
 #include "ui/framework/controls.h"
+#include "ui/resources/templates.h"
 
 namespace {
 

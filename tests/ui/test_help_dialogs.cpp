@@ -5,10 +5,10 @@
 
 #include "framework_fixture.h"
 #include "main_window_fixture.h"
-#include "res/help_pages.h"
 #include "ui/edit_string_dialog.h"
 #include "ui/help_dialog.h"
 #include "ui/note_dialog.h"
+#include "ui/resources/help_pages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands_window.h"
-#include "project/project_file.h"
+#include "projectfile/project_file.h"
 #include "ui/framework/controls.h"
 
 namespace {

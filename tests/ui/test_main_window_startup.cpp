@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "main_window_fixture.h"
-#include "res/templates.h"
+#include "ui/resources/templates.h"
 
 namespace {
 

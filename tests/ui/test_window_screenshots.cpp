@@ -4,11 +4,11 @@
 #include <QImage>
 
 #include "main_window_fixture.h"
-#include "res/help_pages.h"
 #include "screenshot.h"
 #include "ui/edit_string_dialog.h"
 #include "ui/help_dialog.h"
 #include "ui/note_dialog.h"
+#include "ui/resources/help_pages.h"
 #include "ui/splash_dialog.h"
 
 namespace {

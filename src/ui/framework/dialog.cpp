@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "res/resource.h"
+#include "ui/framework/commands.h"
 #include "ui/framework/resources.h"
 
 QWidget* CDialog::s_pMainWindow = nullptr;
@@ -218,7 +218,7 @@ QWidget* CDialog::CreateControl(const CControlTemplate& ctl) {
         }
         case EControlKind::Picture: {
             auto* pPicture = new CPicture(this);
-            pPicture->SetPixmap(LoadBitmapResource(ctl.nImage));
+            pPicture->SetPixmap(LoadPicture(ctl.nImage));
             return pPicture;
         }
     }

@@ -36,6 +36,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ui/framework/commands.h"
 #include "ui/framework/controls.h"
 #include "ui/framework/dialog_template.h"
 #include "ui/framework/dialog_units.h"

@@ -48,7 +48,7 @@
 #include <utility>
 #include <vector>
 
-#include "project/object.h"
+#include "archive/object.h"
 
 struct CArchiveFailure {
     enum class Kind {

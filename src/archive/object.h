@@ -1,6 +1,6 @@
 // Root of the objects that a project file can hold, and the record that
-// describes such a class. This header is a leaf: it depends on nothing, so the
-// model can derive from CObject without ever seeing the archive.
+// describes such a class. It depends on nothing; the archive and the model
+// both stand on it.
 #pragma once
 
 class CArchive;

@@ -3,6 +3,9 @@
 // change, because the templates, the handlers and the tests share them.
 #pragma once
 
+// The standard commands, IDOK and IDCANCEL, are the framework's.
+#include "ui/framework/commands.h"
+
 // Dialog templates.
 constexpr int IDD_MAIN = 102;
 constexpr int IDD_HELP = 129;
@@ -13,10 +16,6 @@ constexpr int IDD_NOTE = 135;
 // Pictures.
 constexpr int IDI_MAIN = 128;    // icon, 32 x 32
 constexpr int IDB_SPLASH = 133;  // splash bitmap, 500 x 200
-
-// Standard commands (OK and Cancel buttons, EndDialog results).
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
 
 // Main window, template 102.
 constexpr int IDC_GENERATE = 3;

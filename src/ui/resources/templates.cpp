@@ -1,6 +1,6 @@
 // The dialog templates. Positions and sizes are dialog units; the control
 // order is the creation and Tab order.
-#include "res/templates.h"
+#include "ui/resources/templates.h"
 
 #include <stdexcept>
 

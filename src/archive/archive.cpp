@@ -1,4 +1,4 @@
-#include "project/archive.h"
+#include "archive/archive.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The help pages as data. Each text is the concatenation of its pieces,
 // with nothing between them; the About page is centred by the dialog.
-#include "res/help_pages.h"
+#include "ui/resources/help_pages.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-// CFormula::Serialize lives beside the archive, so that the model never sees
-// CArchive.
-#include "project/formula_serialize.h"
+// The stored fields of a formula record, written and read through the
+// archive that the model stands on.
+#include "model/formula_serialize.h"
 
+#include "archive/archive.h"
 #include "model/formula.h"
-#include "project/archive.h"
 
 void SerializeFormulaHead(CArchive& ar, CFormula& formula) {
     if (ar.IsStoring()) {

@@ -1,4 +1,4 @@
-#include "project/project_file.h"
+#include "projectfile/project_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
+#include "archive/archive.h"
+#include "model/formula_serialize.h"
 #include "model/text.h"
-#include "project/archive.h"
-#include "project/formula_serialize.h"
 
 namespace {
 
