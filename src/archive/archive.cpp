@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/descriptor.h"
+
 namespace {
 
 // String prefix bytes and words (see the layout in archive.h).
@@ -127,19 +129,11 @@ bool CArchive::FlushBuffer() {
         m_nBufferPos = 0;
         return true;
     }
-    std::size_t nDone = 0;
-    while (nDone < m_nBufferPos) {
-        const ssize_t nWritten = g_pfnWrite(m_nFd, m_buffer.get() + nDone, m_nBufferPos - nDone);
-        if (nWritten < 0 && errno == EINTR) {
-            continue;
-        }
-        if (nWritten <= 0) {
-            // A write that takes nothing without an error would loop for ever.
-            FailAt(CArchiveFailure::Kind::WriteError, "", nStart + nDone, 0,
-                   nWritten < 0 ? errno : EIO);
-            return false;
-        }
-        nDone += static_cast<std::size_t>(nWritten);
+    const CWriteAllResult written =
+        WriteAllToDescriptor(m_nFd, m_buffer.get(), m_nBufferPos, g_pfnWrite);
+    if (!written.Succeeded()) {
+        FailAt(CArchiveFailure::Kind::WriteError, "", nStart + written.nWritten, 0, written.nErrno);
+        return false;
     }
     m_nBufferPos = 0;
     return true;
@@ -218,8 +212,8 @@ void CArchive::WriteObject(CObject& object) {
 }
 
 bool CArchive::Close() {
-    if (m_bStoring) {
-        FlushBuffer();
+    if (m_bStoring && !FlushBuffer()) {
+        return false;
     }
     return !Failed();
 }

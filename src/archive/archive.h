@@ -37,8 +37,6 @@
 // allocated, and data is only ever taken in buffer-sized pieces.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/descriptor.h"
 #include "archive/object.h"
 
 struct CArchiveFailure {
@@ -77,7 +76,7 @@ struct CArchiveFailure {
 // system: ::write unless replaced. The seam exists for tests, which make a
 // write fail part-way (a full disk cannot be had in a test). Returns the
 // previous function; pass nullptr to restore ::write.
-using ArchiveWriteFunction = ssize_t (*)(int nFd, const void* pData, std::size_t nSize);
+using ArchiveWriteFunction = DescriptorWriteFunction;
 ArchiveWriteFunction SetArchiveWriteFunction(ArchiveWriteFunction pfnWrite);
 
 class CArchive {
@@ -127,7 +126,7 @@ public:
     void WriteObject(CObject& object);
     // Writes out what the buffer holds. Returns false when anything failed
     // since the archive was made. A storing archive must be closed.
-    bool Close();
+    [[nodiscard]] bool Close();
     // Storing into memory: what has been written out.
     const std::vector<std::uint8_t>& StoredBytes() const { return m_stored; }
 
@@ -154,7 +153,7 @@ private:
 
     // Storing: copies bytes into the buffer, writing it out when full.
     void WriteRaw(const void* pData, std::size_t nSize);
-    bool FlushBuffer();
+    [[nodiscard]] bool FlushBuffer();
     // Loading: refills the buffer; false at the end of the input or on error.
     bool FillBuffer(const char* pszWhat, std::uint64_t nValueOffset);
     bool ReadRaw(void* pData, std::size_t nSize, const char* pszWhat);

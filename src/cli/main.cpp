@@ -71,11 +71,11 @@ int RunTable(CProject& project, const CProjectSettings& settings, const COptions
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     const std::optional<CNotice> report =
         RunValuesTable(project, settings, output, options.nRows, pProgress.get());
-    output.Flush();
+    const bool bWritten = output.Flush();
     if (pProgress) {
         pProgress->Clear();
     }
-    if (output.Failed() && !output.ReaderGone()) {
+    if (!bWritten && !output.ReaderGone()) {
         PrintError(std::string("cannot write to standard output: ") +
                    std::strerror(output.GetErrno()));
         return kExitReport;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "generate/output_file.h"
+#include "archive/descriptor.h"
 
 namespace {
 // The run reports its position in units of 1/10000.

@@ -1,9 +1,12 @@
 #include "cli/text_output.h"
 
-#include "generate/output_file.h"
+#include <cerrno>
+
+#include "archive/descriptor.h"
 
 CTextOutput::~CTextOutput() {
-    Flush();
+    // The last chance to write what is left; whoever cared flushed first.
+    (void)Flush();
 }
 
 bool CTextOutput::Write(std::string_view text) {
@@ -19,7 +22,7 @@ bool CTextOutput::Write(std::string_view text) {
 
 bool CTextOutput::Flush() {
     if (!Failed()) {
-        m_nErrno = WriteAllToDescriptor(m_nFd, m_strBuffer.data(), m_strBuffer.size());
+        m_nErrno = WriteAllToDescriptor(m_nFd, m_strBuffer.data(), m_strBuffer.size()).nErrno;
     }
     m_strBuffer.clear();
     return !Failed();

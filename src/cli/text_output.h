@@ -17,7 +17,7 @@ public:
     // once a write has failed (everything after that is dropped).
     bool Write(std::string_view text);
     // Writes out everything buffered. Returns false once a write has failed.
-    bool Flush();
+    [[nodiscard]] bool Flush();
 
     // A person reading a terminal sees every line at once rather than in
     // large pieces.

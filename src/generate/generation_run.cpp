@@ -88,7 +88,9 @@ std::optional<CNotice> CRunner::Run() {
     }
     m_inputs.OpenInputFiles();
     if (m_project.m_bError) {
-        m_output.Close();  // stays on disk, empty
+        // The file stays on disk, empty. Nothing was written to it, and the
+        // box already reports the failure that stopped the run.
+        (void)m_output.Close();
         m_inputs.CloseInputFiles();
         m_project.m_strError += "\n" + strOutput;
         return MakeWarning(kFileErrorCaption, m_project.m_strError);

@@ -1,7 +1,6 @@
 #include "generate/output_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,12 +19,15 @@ std::string FormatErrno(int nErrno) {
 
 COutputFile::~COutputFile() {
     if (IsOpen()) {
-        Close();
+        // Nobody is left to hear of a failure; callers that care closed first.
+        (void)Close();
     }
 }
 
 COutputFile::COpenResult COutputFile::Open(const std::string& strPath, bool bOverwrite) {
-    Close();
+    if (IsOpen()) {
+        return {Status::OpenFailed, EBUSY};
+    }
     m_nErrno = 0;
     m_nUsed = 0;
     m_strPath = strPath;
@@ -43,7 +45,7 @@ COutputFile::COpenResult COutputFile::Open(const std::string& strPath, bool bOve
             return {Status::ReopenFailed, errno};
         }
     }
-    m_nFd = nFd;
+    m_file = CDescriptor(nFd);
     m_buffer.resize(kBufferSize);
     return {Status::Opened, 0};
 }
@@ -78,10 +80,9 @@ bool COutputFile::Close() {
         return !HasFailed();
     }
     Flush();
-    if (::close(m_nFd) != 0 && !HasFailed()) {
+    if (!m_file.Close() && !HasFailed()) {
         m_nErrno = errno;
     }
-    m_nFd = -1;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     return !HasFailed();
@@ -96,23 +97,8 @@ void COutputFile::Flush() {
 
 void COutputFile::WriteOut(const char* pData, std::size_t nSize) {
     if (!HasFailed()) {
-        m_nErrno = WriteAllToDescriptor(m_nFd, pData, nSize);
+        m_nErrno = WriteAllToDescriptor(m_file.Get(), pData, nSize).nErrno;
     }
-}
-
-int WriteAllToDescriptor(int nFd, const char* pData, std::size_t nSize) {
-    while (nSize > 0) {
-        const ssize_t nWritten = ::write(nFd, pData, nSize);
-        if (nWritten < 0 && errno == EINTR) {
-            continue;
-        }
-        if (nWritten <= 0) {
-            return nWritten < 0 ? errno : EIO;  // no progress and no reason given
-        }
-        pData += nWritten;
-        nSize -= static_cast<std::size_t>(nWritten);
-    }
-    return 0;
 }
 
 std::string DescribeOpenFailure(const COutputFile::COpenResult& result) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/descriptor.h"
+
 class COutputFile {
 public:
     // How an attempt to open the file ended.
@@ -34,10 +36,13 @@ public:
     COutputFile& operator=(const COutputFile&) = delete;
 
     // Creates strPath exclusively (permission 0666 less the umask); when it
-    // exists already and bOverwrite is on, opens it again truncated.
+    // exists already and bOverwrite is on, opens it again truncated. A file
+    // still open is never closed here, as its write failure would be lost:
+    // Open then fails (OpenFailed, EBUSY) and the open file stays as it is,
+    // for the caller's Close.
     COpenResult Open(const std::string& strPath, bool bOverwrite);
 
-    bool IsOpen() const { return m_nFd >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     const std::string& GetPath() const { return m_strPath; }
 
     void Write(std::string_view bytes);
@@ -45,8 +50,9 @@ public:
 
     // Writes the buffer out and closes the file. False when any write, the
     // final flush or the close failed; GetErrno names the first failure.
-    // Closing a file that is not open succeeds.
-    bool Close();
+    // Closing a file that is not open gives what the last Close gave (true
+    // when none was opened since).
+    [[nodiscard]] bool Close();
 
     bool HasFailed() const { return m_nErrno != 0; }
     int GetErrno() const { return m_nErrno; }
@@ -55,17 +61,12 @@ private:
     void Flush();
     void WriteOut(const char* pData, std::size_t nSize);
 
-    int m_nFd = -1;
+    CDescriptor m_file;
     int m_nErrno = 0;
     std::string m_strPath;
     std::vector<char> m_buffer;
     std::size_t m_nUsed = 0;
 };
-
-// Writes all nSize bytes to the descriptor, going on after interrupted and
-// partial writes. 0 when every byte went out, otherwise the error number of
-// the failure (EIO for a write that took nothing and gave no reason).
-int WriteAllToDescriptor(int nFd, const char* pData, std::size_t nSize);
 
 // The text for an open attempt that failed: one of the three messages of a
 // data file that cannot be created, with the error number where it has one.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "archive/archive.h"
+#include "archive/descriptor.h"
 #include "model/formula_serialize.h"
 #include "model/text.h"
 
@@ -191,29 +192,6 @@ void WriteProject(CArchive& ar, const CProject& project, const CProjectSettings&
     ar.WriteString(settings.m_strRangeStep, "the range step text");
 }
 
-// A descriptor, closed when it goes out of scope unless Close came first.
-class CDescriptor {
-public:
-    explicit CDescriptor(int nFd = -1) : m_nFd(nFd) {}
-    CDescriptor(const CDescriptor&) = delete;
-    CDescriptor& operator=(const CDescriptor&) = delete;
-    ~CDescriptor() {
-        if (m_nFd >= 0) {
-            ::close(m_nFd);
-        }
-    }
-    int Get() const { return m_nFd; }
-    // Closes now; false with errno set when the system reports a failure.
-    bool Close() {
-        const int nFd = m_nFd;
-        m_nFd = -1;
-        return ::close(nFd) == 0;
-    }
-
-private:
-    int m_nFd;
-};
-
 // ---- Saving through a temporary file ----
 
 // The temporary file beside the target: removed when it goes out of scope
@@ -371,7 +349,9 @@ std::vector<std::uint8_t> StoreProjectBytes(const CProject& project,
                                             const CProjectSettings& settings) {
     CArchive ar = CArchive::StoreToMemory();
     WriteProject(ar, project, settings);
-    ar.Close();
+    // In memory the only failure is a text too long for any length prefix
+    // (4 GiB or more); the bytes then end before it, as the header says.
+    (void)ar.Close();
     return ar.StoredBytes();
 }
 

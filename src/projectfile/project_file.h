@@ -51,7 +51,8 @@ struct CSaveResult {
 // replaces, or those of a normal new file.
 CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
                             const CProjectSettings& settings);
-// The bytes SaveProjectFile writes.
+// The bytes SaveProjectFile writes. A text too long for any length prefix
+// (4 GiB or more) ends them early, where SaveProjectFile fails.
 std::vector<std::uint8_t> StoreProjectBytes(const CProject& project,
                                             const CProjectSettings& settings);
 

@@ -88,6 +88,22 @@ TEST(OutputFile, AFullDeviceIsReportedByClose) {
                   "):\n/dev/full\nNo space left on device");
 }
 
+TEST(OutputFile, OpeningAgainBeforeCloseKeepsTheOpenFileAndItsFailure) {
+    CTempDir dir;
+    COutputFile file;
+    ASSERT_EQ(file.Open("/dev/full", true).status, COutputFile::Status::Opened);
+    file.Write(std::string(COutputFile::kBufferSize + 1, 'x'));  // too large to hold back
+    ASSERT_TRUE(file.HasFailed());
+    const COutputFile::COpenResult again = file.Open(dir.Path("next.bin"), true);
+    EXPECT_EQ(again.status, COutputFile::Status::OpenFailed);
+    EXPECT_EQ(again.nErrno, EBUSY);
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetPath(), "/dev/full");
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.GetErrno(), ENOSPC);
+    EXPECT_EQ(::access(dir.Path("next.bin").c_str(), F_OK), -1);
+}
+
 // The values that a run would read from a file, X after X.
 std::vector<double> ReadValues(const std::string& bytes, int nDataSize, int nByteOrder,
                                int nCount) {
