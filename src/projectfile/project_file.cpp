@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -13,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "archive/descriptor.h"
+#include "archive/file_replacement.h"
 #include "model/formula_serialize.h"
 #include "model/text.h"
 
@@ -192,49 +191,7 @@ void WriteProject(CArchive& ar, const CProject& project, const CProjectSettings&
     ar.WriteString(settings.m_strRangeStep, "the range step text");
 }
 
-// ---- Saving through a temporary file ----
-
-// The temporary file beside the target: removed when it goes out of scope
-// unless it was renamed over the target.
-class CTemporaryFile {
-public:
-    CTemporaryFile() = default;
-    CTemporaryFile(const CTemporaryFile&) = delete;
-    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
-    ~CTemporaryFile() {
-        if (!m_strPath.empty()) {
-            ::unlink(m_strPath.c_str());
-        }
-    }
-    // Creates a new file in strDir (empty or ending with '/') with the
-    // permissions of a normal new file; returns its descriptor or -1 (errno
-    // set).
-    int Create(const std::string& strDir, const std::string& strBase) {
-        static unsigned s_nCounter = 0;
-        for (int nAttempt = 0; nAttempt < 100; ++nAttempt) {
-            const std::string strTag =
-                std::to_string(::getpid()) + "-" + std::to_string(++s_nCounter) + ".tmp";
-            // A long target name could make the temporary name too long.
-            const std::string strName =
-                strBase.size() < 200 ? "." + strBase + "." + strTag : ".serivox-" + strTag;
-            const std::string strPath = strDir + strName;
-            const int nFd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (nFd >= 0) {
-                m_strPath = strPath;
-                return nFd;
-            }
-            if (errno != EEXIST) {
-                return -1;
-            }
-        }
-        return -1;
-    }
-    const std::string& Path() const { return m_strPath; }
-    void Renamed() { m_strPath.clear(); }
-
-private:
-    std::string m_strPath;
-};
+// ---- Saving ----
 
 CSaveResult SaveFailed(const std::string& strPath, const std::string& strStep, int nErrno,
                        bool bTargetExisted) {
@@ -246,62 +203,50 @@ CSaveResult SaveFailed(const std::string& strPath, const std::string& strStep, i
     return {false, MakeWarning(kFileErrorCaption, std::move(strText))};
 }
 
-CSaveResult SaveThroughTemporaryFile(const std::string& strPath, const CProject& project,
-                                     const CProjectSettings& settings) {
-    // The file to replace: the one a symbolic link points to, so that the
-    // link stays a link.
-    std::string strTarget = strPath;
-    struct stat st {};
-    if (::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* pszResolved = ::realpath(strPath.c_str(), nullptr)) {
-            strTarget = pszResolved;
-            std::free(pszResolved);
-        }
+// The box of a replacement step that failed.
+CSaveResult ReplacementFailed(const std::string& strPath, const CFileReplacement& replacement) {
+    const CFileReplacement::CFailure& failure = *replacement.Failure();
+    const char* pszStep = "Writing the file";
+    switch (failure.step) {
+        case CFileReplacement::EStep::Creating:
+            return {false, MakeWarning(kFileErrorCaption, "Couldn't open the following file:\n" +
+                                                              strPath + "\n\n" +
+                                                              std::strerror(failure.nErrno) + ".")};
+        case CFileReplacement::EStep::Naming:
+            pszStep = "Naming the file";
+            break;
+        case CFileReplacement::EStep::KeepingPermissions:
+            pszStep = "Keeping the file's permissions";
+            break;
+        case CFileReplacement::EStep::Flushing:
+            pszStep = "Flushing the file to disk";
+            break;
+        case CFileReplacement::EStep::Closing:
+            pszStep = "Closing the file";
+            break;
+        case CFileReplacement::EStep::Replacing:
+            pszStep = "Replacing the file";
+            break;
     }
-    const bool bTargetExisted = ::stat(strTarget.c_str(), &st) == 0;
-    const std::size_t nSlash = strTarget.rfind('/');
-    const std::string strDir = nSlash == std::string::npos ? "" : strTarget.substr(0, nSlash + 1);
-    const std::string strBase =
-        nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1);
-    if (strBase.empty()) {
-        return SaveFailed(strPath, "Naming the file", EISDIR, bTargetExisted);
-    }
+    return SaveFailed(strPath, pszStep, failure.nErrno, replacement.TargetExisted());
+}
 
-    CTemporaryFile temporary;
-    CDescriptor file(temporary.Create(strDir, strBase));
-    if (file.Get() < 0) {
-        return {false,
-                MakeWarning(kFileErrorCaption, "Couldn't open the following file:\n" + strPath +
-                                                   "\n\n" + std::strerror(errno) + ".")};
+CSaveResult SaveThroughReplacement(const std::string& strPath, const CProject& project,
+                                   const CProjectSettings& settings) {
+    CFileReplacement replacement;
+    if (!replacement.Open(strPath)) {
+        return ReplacementFailed(strPath, replacement);
     }
-    if (bTargetExisted && S_ISREG(st.st_mode) && ::fchmod(file.Get(), st.st_mode & 07777) != 0) {
-        return SaveFailed(strPath, "Keeping the file's permissions", errno, bTargetExisted);
-    }
-
-    CArchive ar = CArchive::StoreToDescriptor(file.Get());
+    CArchive ar = CArchive::StoreToDescriptor(replacement.Descriptor());
     WriteProject(ar, project, settings);
     if (!ar.Close()) {
         const CArchiveFailure& failure = *ar.Failure();
         return SaveFailed(strPath, "Writing the file",
-                          failure.nErrno != 0 ? failure.nErrno : EINVAL, bTargetExisted);
+                          failure.nErrno != 0 ? failure.nErrno : EINVAL,
+                          replacement.TargetExisted());
     }
-    if (::fsync(file.Get()) != 0) {
-        return SaveFailed(strPath, "Flushing the file to disk", errno, bTargetExisted);
-    }
-    if (!file.Close()) {
-        return SaveFailed(strPath, "Closing the file", errno, bTargetExisted);
-    }
-    if (::rename(temporary.Path().c_str(), strTarget.c_str()) != 0) {
-        return SaveFailed(strPath, "Replacing the file", errno, bTargetExisted);
-    }
-    temporary.Renamed();
-    // Makes the rename itself durable. The new file is in place whatever
-    // this gives, so a failure here is not reported.
-    const int nDir =
-        ::open(strDir.empty() ? "." : strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (nDir >= 0) {
-        ::fsync(nDir);
-        ::close(nDir);
+    if (!replacement.Commit()) {
+        return ReplacementFailed(strPath, replacement);
     }
     return {true, std::nullopt};
 }
@@ -358,7 +303,7 @@ std::vector<std::uint8_t> StoreProjectBytes(const CProject& project,
 CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
                             const CProjectSettings& settings) {
     try {
-        return SaveThroughTemporaryFile(strPath, project, settings);
+        return SaveThroughReplacement(strPath, project, settings);
     } catch (const std::exception&) {
         return SaveFailed(strPath, "Writing the file", ENOMEM, false);
     }
