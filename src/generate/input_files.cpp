@@ -129,20 +129,16 @@ CNotice BuildUseSizeQuestion(const CFormula& formula) {
 }
 
 CUseSizeResult MeasureInputFile(const CFormula& formula) {
-    CUseSizeResult result;
     const int nFd = OpenForReading(formula.m_strExpression);
     const off_t nSize = nFd < 0 ? -1 : ::lseek(nFd, 0, SEEK_END);
     if (nFd >= 0) {
         ::close(nFd);
     }
     if (nSize < 0) {
-        result.error =
-            MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression);
-        return result;
+        return MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression);
     }
     const int nItemSize = DataSizeBytes(formula.m_nDataSize);
     const std::int64_t nItems = static_cast<std::int64_t>(nSize) / (nItemSize == 0 ? 1 : nItemSize);
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    result.nItemCount = static_cast<std::int32_t>(nItems > kMax ? kMax : nItems);
-    return result;
+    return static_cast<std::int32_t>(nItems > kMax ? kMax : nItems);
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "model/formula.h"
@@ -79,11 +79,8 @@ private:
 // divided.
 CNotice BuildUseSizeQuestion(const CFormula& formula);
 
-// "Use Size": the number of whole items in the formula's input file, or the
-// box to show when the file cannot be opened or measured. A count beyond the
-// signed 32-bit range is given as 2147483647.
-struct CUseSizeResult {
-    std::optional<std::int32_t> nItemCount;
-    std::optional<CNotice> error;
-};
+// "Use Size": either the number of whole items in the formula's input file,
+// or the box to show when the file cannot be opened or measured. A count
+// beyond the signed 32-bit range is given as 2147483647.
+using CUseSizeResult = std::variant<std::int32_t, CNotice>;
 CUseSizeResult MeasureInputFile(const CFormula& formula);

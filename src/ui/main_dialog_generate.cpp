@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "generate/generation_run.h"
 #include "generate/input_files.h"
@@ -160,15 +161,12 @@ void CMainDialog::OnUseSize() {
         return;
     }
     const CUseSizeResult size = MeasureInputFile(*pFormula);
-    if (size.error) {
-        ShowNotice(*size.error);
-        return;
-    }
-    if (!size.nItemCount) {
+    if (const CNotice* pError = std::get_if<CNotice>(&size)) {
+        ShowNotice(*pError);
         return;
     }
     // 0 up to, not including, the number of whole items: every item once.
     SetDlgItemText(IDC_RANGE_START, "0");
-    SetDlgItemText(IDC_RANGE_END, std::to_string(*size.nItemCount));
+    SetDlgItemText(IDC_RANGE_END, std::to_string(std::get<std::int32_t>(size)));
     SetDlgItemText(IDC_RANGE_STEP, "1");
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "generate/input_files.h"
@@ -288,8 +289,8 @@ TEST(UseSize, CountsWholeItemsAndClampsToTheLargest32BitValue) {
         formula.m_strExpression = strPath;
         formula.m_nDataSize = c.nSize;
         const CUseSizeResult result = MeasureInputFile(formula);
-        EXPECT_FALSE(result.error.has_value());
-        EXPECT_EQ(result.nItemCount, c.expected) << c.nBytes << " bytes, size " << c.nSize;
+        EXPECT_FALSE(std::holds_alternative<CNotice>(result));
+        EXPECT_EQ(result, CUseSizeResult(c.expected)) << c.nBytes << " bytes, size " << c.nSize;
     }
 }
 
@@ -298,9 +299,9 @@ TEST(UseSize, AFileThatCannotBeOpenedGivesTheFileErrorBox) {
     CFormula formula(1u);
     formula.m_strExpression = dir.Path("absent.bin");
     const CUseSizeResult result = MeasureInputFile(formula);
-    EXPECT_FALSE(result.nItemCount.has_value());
-    ASSERT_TRUE(result.error.has_value());
-    EXPECT_EQ(*result.error,
+    EXPECT_FALSE(std::holds_alternative<std::int32_t>(result));
+    ASSERT_TRUE(std::holds_alternative<CNotice>(result));
+    EXPECT_EQ(std::get<CNotice>(result),
               MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression));
 }
 
