@@ -1,0 +1,124 @@
+// The command line of serivox-gen as parsed, before any file is touched:
+// every option form, the order of options and the project file, and the
+// message of every usage error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace {
+
+// What a parse gave, on one line: the error, or the mode, the project file
+// and each setting that was given.
+std::string Render(const CParseResult& result) {
+    if (!result.options) {
+        return "error: " + result.strError;
+    }
+    const COptions& options = *result.options;
+    const COverrides& over = options.overrides;
+    const char* const kModes[] = {"generate", "values", "list", "help", "version"};
+    std::string str = kModes[static_cast<int>(options.mode)];
+    if (options.mode == EMode::Help || options.mode == EMode::Version) {
+        return str;
+    }
+    str += " [" + options.strProjectPath + "]";
+    if (over.strOutputFile) {
+        str += " output=[" + *over.strOutputFile + "]";
+    }
+    if (over.nFormat) {
+        str += " format=" + std::to_string(*over.nFormat);
+    }
+    if (over.nRangeStart) {
+        str += " range=" + std::to_string(*over.nRangeStart) + ":" +
+               std::to_string(*over.nRangeEnd) + ":" + std::to_string(*over.nRangeStep);
+    }
+    if (over.bOverwrite) {
+        str += *over.bOverwrite ? " overwrite" : " no-overwrite";
+    }
+    if (options.nRows) {
+        str += " rows=" + std::to_string(*options.nRows);
+    }
+    return str;
+}
+
+struct COptionsCase {
+    std::vector<std::string> args;
+    const char* pszExpected;
+};
+
+TEST(Options, EveryFormAndEveryUsageError) {
+    const COptionsCase cases[] = {
+        {{"p.svx"}, "generate [p.svx]"},
+        // A value after the option, attached to a short one, or after '='.
+        {{"-o", "out.raw", "p.svx"}, "generate [p.svx] output=[out.raw]"},
+        {{"-oout.raw", "p.svx"}, "generate [p.svx] output=[out.raw]"},
+        {{"--output", "out.raw", "p.svx"}, "generate [p.svx] output=[out.raw]"},
+        {{"--output=out.raw", "p.svx"}, "generate [p.svx] output=[out.raw]"},
+        {{"--output=", "p.svx"}, "generate [p.svx] output=[]"},
+        {{"--output=a=b", "p.svx"}, "generate [p.svx] output=[a=b]"},
+        // The next word is the value, whatever it looks like.
+        {{"-o", "-x", "p.svx"}, "generate [p.svx] output=[-x]"},
+        {{"-o", "--", "p.svx"}, "generate [p.svx] output=[--]"},
+        // Options after the project file count as well.
+        {{"p.svx", "-f", "asm", "--range=5:10"}, "generate [p.svx] format=1 range=5:10:1"},
+        {{"-fpov", "-r", " 3x:-4:-2", "p.svx"}, "generate [p.svx] format=3 range=3:-4:-2"},
+        {{"--format", "2", "p.svx"}, "generate [p.svx] format=2"},
+        {{"--overwrite", "p.svx", "--no-overwrite"}, "generate [p.svx] no-overwrite"},
+        {{"--no-overwrite", "--overwrite", "p.svx"}, "generate [p.svx] overwrite"},
+        {{"--values", "--rows", "3", "p.svx"}, "values [p.svx] rows=3"},
+        {{"--rows=0", "p.svx", "--values"}, "values [p.svx] rows=0"},
+        {{"--list", "p.svx"}, "list [p.svx]"},
+        // A lone dash is a file name; after "--" everything is.
+        {{"-"}, "generate [-]"},
+        {{"--", "-p.svx"}, "generate [-p.svx]"},
+        {{"-o", "a", "--", "--list"}, "generate [--list] output=[a]"},
+        // Help and version win over everything after them.
+        {{"-h"}, "help"},
+        {{"--help", "--bogus", "p.svx", "q.svx"}, "help"},
+        {{"p.svx", "--version", "-f", "hex"}, "version"},
+        {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
+        // Usage errors.
+        {{}, "error: no project file given"},
+        {{"--list"}, "error: no project file given"},
+        {{"--bogus", "p.svx"}, "error: unknown option '--bogus'"},
+        {{"--bogus=1", "p.svx"}, "error: unknown option '--bogus=1'"},
+        {{"-x", "p.svx"}, "error: unknown option '-x'"},
+        {{"---output", "p.svx"}, "error: unknown option '---output'"},
+        // No abbreviations: a later option could make them mean another.
+        {{"--val", "p.svx"}, "error: unknown option '--val'"},
+        {{"--out=a", "p.svx"}, "error: unknown option '--out=a'"},
+        {{"--o", "p.svx"}, "error: unknown option '--o'"},
+        {{"--help=yes"}, "error: unknown option '--help=yes'"},
+        {{"--list=1", "p.svx"}, "error: unknown option '--list=1'"},
+        {{"p.svx", "-o"}, "error: '-o' needs a value"},
+        {{"p.svx", "--output"}, "error: '--output' needs a value"},
+        {{"p.svx", "--rows"}, "error: '--rows' needs a value"},
+        {{"-f", "hex", "p.svx"},
+         "error: unknown format 'hex' (use raw, asm, asm-lf, pov or 0 to 3)"},
+        {{"-f", "4", "p.svx"}, "error: unknown format '4' (use raw, asm, asm-lf, pov or 0 to 3)"},
+        {{"-r", "5", "p.svx"}, "error: the range must be START:END or START:END:STEP, not '5'"},
+        {{"-r", "1:2:3:4", "p.svx"},
+         "error: the range must be START:END or START:END:STEP, not '1:2:3:4'"},
+        {{"--rows", "3", "p.svx"}, "error: --rows works only with --values"},
+        {{"--values", "--rows", "-1", "p.svx"}, "error: --rows needs a whole number, not '-1'"},
+        {{"--values", "--rows", "3x", "p.svx"}, "error: --rows needs a whole number, not '3x'"},
+        {{"--values", "--list", "p.svx"}, "error: --values and --list cannot be used together"},
+        {{"p.svx", "q.svx"}, "error: one project file at a time, not 'p.svx' and 'q.svx'"},
+        {{"--", "p.svx", "--list"}, "error: one project file at a time, not 'p.svx' and '--list'"},
+        // The first error found is the one reported.
+        {{"-f", "hex", "-x", "p.svx"},
+         "error: unknown format 'hex' (use raw, asm, asm-lf, pov or 0 to 3)"},
+    };
+    for (const COptionsCase& c : cases) {
+        std::string strArgs;
+        for (const std::string& arg : c.args) {
+            strArgs += "[" + arg + "] ";
+        }
+        SCOPED_TRACE(strArgs);
+        EXPECT_EQ(Render(ParseOptions(c.args)), c.pszExpected);
+    }
+}
+
+}  // namespace
