@@ -1,8 +1,14 @@
 #include "cli/options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/text.h"
 
@@ -10,21 +16,42 @@ namespace {
 
 constexpr std::array<const char*, 4> kFormatNames = {"raw", "asm", "asm-lf", "pov"};
 
-// The options that take a value, by their long and short names.
-enum class EValued { Output, Format, Range, Rows };
+// ---- The options ----
 
-struct CValuedOption {
-    EValued which;
-    std::string_view strLong;
-    std::string_view strShort;  // empty when there is none
+enum class EOption {
+    Output,
+    Format,
+    Range,
+    Overwrite,
+    NoOverwrite,
+    Values,
+    Rows,
+    List,
+    Help,
+    Version
 };
 
-constexpr std::array<CValuedOption, 4> kValuedOptions = {{
-    {EValued::Output, "--output", "-o"},
-    {EValued::Format, "--format", "-f"},
-    {EValued::Range, "--range", "-r"},
-    {EValued::Rows, "--rows", ""},
-}};
+struct COptionRow {
+    EOption which;
+    const char* pszLong;  // the name after "--"
+    char cShort;          // the letter after "-"; '\0' when there is none
+    bool bTakesValue;     // "--name VALUE", "--name=VALUE", "-x VALUE", "-xVALUE"
+};
+
+// Every option of the command line. Adding one takes a row here and its
+// case in TakeOption (and its line in the --help text).
+constexpr auto kOptions = std::to_array<COptionRow>({
+    {EOption::Output, "output", 'o', true},
+    {EOption::Format, "format", 'f', true},
+    {EOption::Range, "range", 'r', true},
+    {EOption::Overwrite, "overwrite", '\0', false},
+    {EOption::NoOverwrite, "no-overwrite", '\0', false},
+    {EOption::Values, "values", '\0', false},
+    {EOption::Rows, "rows", '\0', true},
+    {EOption::List, "list", '\0', false},
+    {EOption::Help, "help", 'h', false},
+    {EOption::Version, "version", '\0', false},
+});
 
 // START:END[:STEP]; each part converted as the range fields convert their
 // text, so "0x10" reads as 0 and "  5" as 5, exactly as typed into the window.
@@ -58,36 +85,205 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
     return nValue;
 }
 
+// ---- Reading the words through getopt_long ----
+
+// What getopt_long found next.
+struct CToken {
+    enum class EKind { End, Option, Positional, Error };
+    EKind kind = EKind::End;
+    const COptionRow* pRow = nullptr;  // Option
+    std::string strText;               // the option's value, the word, or the error
+};
+
+// getopt_long over a copy of the words, with the option table as its
+// options. getopt_long keeps its state in globals, so one reader at a time.
+// It is told to print nothing ('opterr' off, ':' first in the letters): the
+// messages are ours. With '-' first it hands over every word in order, so an
+// option after the project file counts and nothing is moved about, whatever
+// POSIXLY_CORRECT says.
+class CGetoptReader {
+public:
+    explicit CGetoptReader(const std::vector<std::string>& args) : m_words(args) {
+        m_words.insert(m_words.begin(), "serivox-gen");
+        for (std::string& word : m_words) {
+            m_argv.push_back(word.data());
+        }
+        m_argv.push_back(nullptr);
+        m_strLetters = "-:";
+        for (std::size_t i = 0; i < kOptions.size(); ++i) {
+            const COptionRow& row = kOptions[i];
+            if (row.cShort != '\0') {
+                m_strLetters += row.cShort;
+                m_strLetters += row.bTakesValue ? ":" : "";
+            }
+            m_longOptions.push_back({row.pszLong, row.bTakesValue ? required_argument : no_argument,
+                                     nullptr, CodeOf(i)});
+        }
+        m_longOptions.push_back({nullptr, 0, nullptr, 0});
+        ::opterr = 0;
+        ::optind = 0;  // 0, not 1: glibc then starts afresh, forgetting an earlier parse
+    }
+
+    CToken Next();
+    // The words after "--", which are all positional.
+    std::vector<std::string> Rest() const {
+        return {m_words.begin() + std::min<std::size_t>(::optind, m_words.size()), m_words.end()};
+    }
+
+private:
+    // The code getopt_long returns for row i: its letter, or a number past
+    // every character for an option with no letter.
+    static int CodeOf(std::size_t i) {
+        return kOptions[i].cShort != '\0' ? kOptions[i].cShort : 256 + static_cast<int>(i);
+    }
+    static const COptionRow* RowOf(int nCode);
+    static CToken Error(std::string strText) {
+        return {CToken::EKind::Error, nullptr, std::move(strText)};
+    }
+    // The last word getopt_long took, minus nBack.
+    std::string_view Word(int nBack = 0) const { return m_words[::optind - 1 - nBack]; }
+    // Whether the long name in the word is the row's in full: getopt_long
+    // also takes abbreviations, which a later option could make mean another.
+    static bool NamesInFull(std::string_view word, const COptionRow& row) {
+        return word.substr(2, word.find('=') - 2) == row.pszLong;
+    }
+
+    std::vector<std::string> m_words;
+    std::vector<char*> m_argv;
+    std::string m_strLetters;
+    std::vector<option> m_longOptions;
+};
+
+CToken CGetoptReader::Next() {
+    const int nArgc = static_cast<int>(m_words.size());
+    int nLongIndex = -1;
+    const int nCode = ::getopt_long(nArgc, m_argv.data(), m_strLetters.c_str(),
+                                    m_longOptions.data(), &nLongIndex);
+    if (nCode == -1) {
+        return {};
+    }
+    if (nCode == 1) {
+        return {CToken::EKind::Positional, nullptr, ::optarg};
+    }
+    if (nCode == '?') {
+        // optopt is 0 for a long name that is not ours, or the code of a long
+        // option without a value that was given one ("--list=1"); both name
+        // the whole word. Otherwise it is a letter that is not ours.
+        if (::optopt == 0 || RowOf(::optopt) != nullptr) {
+            return Error("unknown option '" + std::string(Word()) + "'");
+        }
+        return Error("unknown option '-" + std::string(1, static_cast<char>(::optopt)) + "'");
+    }
+    if (nCode == ':') {
+        const COptionRow* pRow = RowOf(::optopt);
+        if (!Word().starts_with("--")) {
+            return Error("'-" + std::string(1, pRow->cShort) + "' needs a value");
+        }
+        if (!NamesInFull(Word(), *pRow)) {
+            return Error("unknown option '" + std::string(Word()) + "'");
+        }
+        return Error("'" + std::string(Word()) + "' needs a value");
+    }
+    const COptionRow* pRow = RowOf(nCode);
+    const std::string strValue = ::optarg != nullptr ? ::optarg : "";
+    if (nLongIndex >= 0) {
+        // The option's word is the last one taken, or the one before it when
+        // the value came as a word of its own.
+        const bool bSeparateValue = ::optarg != nullptr && ::optarg == m_argv[::optind - 1];
+        const std::string_view word = Word(bSeparateValue ? 1 : 0);
+        if (!NamesInFull(word, *pRow)) {
+            return Error("unknown option '" + std::string(word) + "'");
+        }
+    }
+    return {CToken::EKind::Option, pRow, strValue};
+}
+
+const COptionRow* CGetoptReader::RowOf(int nCode) {
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        if (CodeOf(i) == nCode) {
+            return &kOptions[i];
+        }
+    }
+    return nullptr;
+}
+
+// ---- What the options mean ----
+
+struct CParseState {
+    COptions options;
+    std::vector<std::string> positional;
+    bool bValues = false;
+    bool bList = false;
+    bool bAnswered = false;  // --help or --version: the rest is not looked at
+};
+
+// Takes one option and its value; returns an error text, empty on success.
+std::string TakeOption(EOption which, const std::string& value, CParseState& state) {
+    COverrides& overrides = state.options.overrides;
+    switch (which) {
+        case EOption::Output:
+            overrides.strOutputFile = value;
+            break;
+        case EOption::Format:
+            overrides.nFormat = ParseFormatName(value);
+            if (!overrides.nFormat) {
+                return "unknown format '" + value + "' (use raw, asm, asm-lf, pov or 0 to 3)";
+            }
+            break;
+        case EOption::Range:
+            if (!ParseRange(value, overrides)) {
+                return "the range must be START:END or START:END:STEP, not '" + value + "'";
+            }
+            break;
+        case EOption::Overwrite:
+        case EOption::NoOverwrite:
+            overrides.bOverwrite = which == EOption::Overwrite;
+            break;
+        case EOption::Values:
+            state.bValues = true;
+            break;
+        case EOption::Rows:
+            state.options.nRows = ParseCount(value);
+            if (!state.options.nRows) {
+                return "--rows needs a whole number, not '" + value + "'";
+            }
+            break;
+        case EOption::List:
+            state.bList = true;
+            break;
+        case EOption::Help:
+        case EOption::Version:
+            state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
+            state.bAnswered = true;
+            break;
+    }
+    return {};
+}
+
 CParseResult Fail(std::string strError) {
     return {std::nullopt, std::move(strError)};
 }
 
-// Stores one option's value; returns an error text, empty on success.
-std::string StoreValue(EValued which, std::string_view name, const std::string& value,
-                       COptions& options) {
-    switch (which) {
-        case EValued::Output:
-            options.overrides.strOutputFile = value;
-            return {};
-        case EValued::Format:
-            options.overrides.nFormat = ParseFormatName(value);
-            if (!options.overrides.nFormat) {
-                return "unknown format '" + value + "' (use raw, asm, asm-lf, pov or 0 to 3)";
-            }
-            return {};
-        case EValued::Range:
-            if (!ParseRange(value, options.overrides)) {
-                return "the range must be START:END or START:END:STEP, not '" + value + "'";
-            }
-            return {};
-        case EValued::Rows:
-            options.nRows = ParseCount(value);
-            if (!options.nRows) {
-                return "--rows needs a whole number, not '" + value + "'";
-            }
-            return {};
+// The checks of the whole command line, once every word is read.
+CParseResult Finish(CParseState state) {
+    if (state.bValues && state.bList) {
+        return Fail("--values and --list cannot be used together");
     }
-    return std::string(name) + ": unknown option";
+    if (state.options.nRows && !state.bValues) {
+        return Fail("--rows works only with --values");
+    }
+    if (state.positional.empty()) {
+        return Fail("no project file given");
+    }
+    if (state.positional.size() > 1) {
+        return Fail("one project file at a time, not '" + state.positional[0] + "' and '" +
+                    state.positional[1] + "'");
+    }
+    state.options.strProjectPath = state.positional[0];
+    state.options.mode = state.bValues ? EMode::Values
+                         : state.bList ? EMode::List
+                                       : EMode::Generate;
+    return {std::move(state.options), {}};
 }
 
 }  // namespace
@@ -109,90 +305,28 @@ std::string FormatName(int nFormat) {
 }
 
 CParseResult ParseOptions(const std::vector<std::string>& args) {
-    COptions options;
-    std::vector<std::string> positional;
-    bool bValues = false;
-    bool bList = false;
-    bool bOptionsEnded = false;
-
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (bOptionsEnded || arg.size() < 2 || arg[0] != '-') {
-            positional.push_back(arg);
+    CParseState state;
+    CGetoptReader reader(args);
+    for (CToken token = reader.Next(); token.kind != CToken::EKind::End; token = reader.Next()) {
+        if (token.kind == CToken::EKind::Error) {
+            return Fail(token.strText);
+        }
+        if (token.kind == CToken::EKind::Positional) {
+            state.positional.push_back(token.strText);
             continue;
         }
-        if (arg == "--") {
-            bOptionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
-            options.mode = EMode::Help;
-            return {options, {}};
-        } else if (arg == "--version") {
-            options.mode = EMode::Version;
-            return {options, {}};
-        } else if (arg == "--values") {
-            bValues = true;
-        } else if (arg == "--list") {
-            bList = true;
-        } else if (arg == "--overwrite") {
-            options.overrides.bOverwrite = true;
-        } else if (arg == "--no-overwrite") {
-            options.overrides.bOverwrite = false;
-        } else {
-            // An option with a value: "--name VALUE", "--name=VALUE", "-x VALUE"
-            // or "-xVALUE".
-            const CValuedOption* pFound = nullptr;
-            std::optional<std::string> value;
-            for (const CValuedOption& option : kValuedOptions) {
-                const std::string_view view(arg);
-                if (view == option.strLong ||
-                    (!option.strShort.empty() && view == option.strShort)) {
-                    pFound = &option;
-                } else if (view.starts_with(option.strLong) &&
-                           view.size() > option.strLong.size() &&
-                           view[option.strLong.size()] == '=') {
-                    pFound = &option;
-                    value = arg.substr(option.strLong.size() + 1);
-                } else if (!option.strShort.empty() && !view.starts_with("--") &&
-                           view.starts_with(option.strShort)) {
-                    pFound = &option;
-                    value = arg.substr(option.strShort.size());
-                }
-                if (pFound) {
-                    break;
-                }
-            }
-            if (!pFound) {
-                return Fail("unknown option '" + arg + "'");
-            }
-            if (!value) {
-                if (i + 1 >= args.size()) {
-                    return Fail("'" + arg + "' needs a value");
-                }
-                value = args[++i];
-            }
-            std::string strError = StoreValue(pFound->which, arg, *value, options);
-            if (!strError.empty()) {
-                return Fail(strError);
-            }
+        std::string strError = TakeOption(token.pRow->which, token.strText, state);
+        if (!strError.empty()) {
+            return Fail(strError);
+        }
+        if (state.bAnswered) {
+            return {state.options, {}};
         }
     }
-
-    if (bValues && bList) {
-        return Fail("--values and --list cannot be used together");
+    for (std::string& word : reader.Rest()) {
+        state.positional.push_back(std::move(word));
     }
-    if (options.nRows && !bValues) {
-        return Fail("--rows works only with --values");
-    }
-    if (positional.empty()) {
-        return Fail("no project file given");
-    }
-    if (positional.size() > 1) {
-        return Fail("one project file at a time, not '" + positional[0] + "' and '" +
-                    positional[1] + "'");
-    }
-    options.strProjectPath = positional[0];
-    options.mode = bValues ? EMode::Values : bList ? EMode::List : EMode::Generate;
-    return {options, {}};
+    return Finish(std::move(state));
 }
 
 void ApplyOverrides(const COverrides& overrides, CProjectSettings& settings) {

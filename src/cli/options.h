@@ -42,6 +42,9 @@ struct CParseResult {
     std::string strError;  // when options is empty: what was wrong, one line
 };
 
+// Reads the words after the program name: options in any order, before or
+// after the project file, with "--" ending the options. Uses getopt_long,
+// whose state is global: one parse at a time.
 CParseResult ParseOptions(const std::vector<std::string>& args);
 
 // Writes the overrides into the settings read from the project file.

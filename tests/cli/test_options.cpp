@@ -2,6 +2,7 @@
 // every option form, the order of options and the project file, and the
 // message of every usage error.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"--help", "--bogus", "p.svx", "q.svx"}, "help"},
         {{"p.svx", "--version", "-f", "hex"}, "version"},
         {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
+        // Short options bundle: each letter counts on its own.
+        {{"-hx"}, "help"},
+        {{"-xh"}, "error: unknown option '-x'"},
         // Usage errors.
         {{}, "error: no project file given"},
         {{"--list"}, "error: no project file given"},
@@ -119,6 +123,13 @@ TEST(Options, EveryFormAndEveryUsageError) {
         SCOPED_TRACE(strArgs);
         EXPECT_EQ(Render(ParseOptions(c.args)), c.pszExpected);
     }
+}
+
+TEST(Options, OptionsAfterTheProjectFileCountWhateverPosixlyCorrectSays) {
+    ASSERT_EQ(::setenv("POSIXLY_CORRECT", "1", 1), 0);
+    const std::string strParsed = Render(ParseOptions({"p.svx", "-f", "asm", "--list"}));
+    ::unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(strParsed, "list [p.svx] format=1");
 }
 
 }  // namespace
