@@ -25,7 +25,7 @@ void GenerateSine(benchmark::State& state) {
     auto pFormula = std::make_unique<CFormula>(1u);
     pFormula->m_strName = std::string("sine");
     pFormula->m_strExpression = std::string("*(127, sin(*(%x, /(%pi, 128))))");
-    pFormula->m_nDataSize = 1;  // word
+    pFormula->m_nDataSize = kDataSizeWord;
     project.m_formulas.push_back(std::move(pFormula));
     const CProjectSettings settings{
         nFormat,         true, strDir + "/bench.out", std::string("0"), std::to_string(kValues),

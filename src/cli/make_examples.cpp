@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr std::int32_t kByte = 0;
-constexpr std::int32_t kWord = 1;
-constexpr std::int32_t kMsbFirst = 0;
-constexpr std::int32_t kLsbFirst = 1;
-
 bool MakeDirectory(const std::string& strPath) {
     if (::mkdir(strPath.c_str(), 0777) == 0 || errno == EEXIST) {
         return true;
@@ -44,7 +39,7 @@ bool MakeSine(const std::string& strDir) {
     sine.m_strName = "Sine";
     sine.m_strExpression = "*(127, sin(*(%x, /(%pi, 128))))";
     sine.m_strComments = "127 times the sine of X, one full period over 256 entries";
-    sine.m_nDataSize = kWord;
+    sine.m_nDataSize = kDataSizeWord;
     sine.m_bIncluded = true;
 
     CProjectSettings settings;
@@ -75,16 +70,16 @@ bool MakeByteOrder(const std::string& strDir) {
     in.m_bIsFormula = false;
     in.m_strExpression = "input.raw";
     in.m_strComments = "the words of input.raw, most significant byte first";
-    in.m_nDataSize = kWord;
-    in.m_nByteOrder = kMsbFirst;
+    in.m_nDataSize = kDataSizeWord;
+    in.m_nByteOrder = kByteOrderMostSignificantFirst;
     in.m_bIncluded = false;
 
     CFormula& swapped = *project.m_formulas[static_cast<size_t>(project.AddNewFormula())];
     swapped.m_strName = "Swapped";
     swapped.m_strExpression = "%Input";
     swapped.m_strComments = "the same words, least significant byte first";
-    swapped.m_nDataSize = kWord;
-    swapped.m_nByteOrder = kLsbFirst;
+    swapped.m_nDataSize = kDataSizeWord;
+    swapped.m_nByteOrder = kByteOrderLeastSignificantFirst;
     swapped.m_bIncluded = true;
 
     CProjectSettings settings;

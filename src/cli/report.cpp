@@ -8,11 +8,11 @@ namespace {
 
 std::string SizeName(std::int32_t nDataSize) {
     switch (nDataSize) {
-        case 0:
+        case kDataSizeByte:
             return "byte";
-        case 1:
+        case kDataSizeWord:
             return "word";
-        case 2:
+        case kDataSizeDoubleWord:
             return "dword";
         default:
             // Only a damaged project file carries another code.
@@ -22,9 +22,9 @@ std::string SizeName(std::int32_t nDataSize) {
 
 std::string ByteOrderName(std::int32_t nByteOrder) {
     switch (nByteOrder) {
-        case 0:
+        case kByteOrderMostSignificantFirst:
             return "msb-first";
-        case 1:
+        case kByteOrderLeastSignificantFirst:
             return "lsb-first";
         default:
             return "order " + std::to_string(nByteOrder);

@@ -54,11 +54,11 @@ std::int64_t ValueToInteger(double value) {
 
 int DataSizeBytes(int nDataSize) {
     switch (nDataSize) {
-        case 0:
+        case kDataSizeByte:
             return 1;
-        case 1:
+        case kDataSizeWord:
             return 2;
-        case 2:
+        case kDataSizeDoubleWord:
             return 4;
         default:
             return 0;
@@ -73,8 +73,7 @@ void WriteRawValue(COutputFile& file, double value, int nDataSize, int nByteOrde
     const std::uint32_t bits = LowBits(value);
     const int nCount = DataSizeBytes(nDataSize);
     for (int i = 0; i < nCount; ++i) {
-        // Order 0: the most significant of the written bytes first.
-        const int nByte = nByteOrder == 0 ? nCount - 1 - i : i;
+        const int nByte = nByteOrder == kByteOrderMostSignificantFirst ? nCount - 1 - i : i;
         file.WriteByte(static_cast<unsigned char>(bits >> (8 * nByte)));
     }
 }
@@ -98,6 +97,7 @@ std::string FormatAsmLiteral(double value, int nDataSize) {
 }
 
 void CAsmRowWriter::Write(COutputFile& file, const CFormula& formula) {
+    // By data size code: kDataSizeByte, kDataSizeWord, kDataSizeDoubleWord.
     static constexpr std::string_view kDirectives[] = {"DB", "DW", "DD"};
     const int nSize = formula.m_nDataSize;
     if (DataSizeBytes(nSize) == 0) {

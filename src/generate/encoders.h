@@ -3,11 +3,11 @@
 // and of a POV-Ray frame, the frame file names and the frame trailer. The run
 // decides when each piece is written; these functions decide the bytes.
 //
-// Data size codes: 0 byte, 1 word (2 bytes), 2 double word (4 bytes). Only a
-// damaged project file carries another code; such a value is not written at
-// all (no raw bytes, an empty literal, no row piece).
-// Byte order codes: 0 puts the most significant byte first, 1 (and any other
-// code) the least significant byte first.
+// Data size codes are those of model/formula.h; a value with another code
+// (only a damaged project file holds one) is not written at all: no raw
+// bytes, an empty literal, no row piece.
+// Byte order codes: any code other than kByteOrderMostSignificantFirst puts
+// the least significant byte first.
 #pragma once
 
 #include <cstdint>

@@ -94,10 +94,10 @@ double CInputFiles::ReadInputValue(CFormula& formula) {
     }
     unsigned char bytes[4];
     it->second->ReadItem(bytes, static_cast<std::size_t>(nSize));
-    // Order 0: the first byte is the most significant.
     std::uint32_t value = 0;
     for (int i = 0; i < nSize; ++i) {
-        const int nByte = formula.m_nByteOrder == 0 ? i : nSize - 1 - i;
+        const int nByte =
+            formula.m_nByteOrder == kByteOrderMostSignificantFirst ? i : nSize - 1 - i;
         value = value << 8 | bytes[nByte];
     }
     return static_cast<double>(value);
@@ -119,9 +119,9 @@ void CInputFiles::CloseInputFiles() {
 CNotice BuildUseSizeQuestion(const CFormula& formula) {
     std::string strText =
         "Are you sure you want to change the X range values to reflect the size of this file?";
-    if (formula.m_nDataSize == 1) {
+    if (formula.m_nDataSize == kDataSizeWord) {
         strText += "\nNote: The file size will be divided by 2 since you are reading in words.";
-    } else if (formula.m_nDataSize == 2) {
+    } else if (formula.m_nDataSize == kDataSizeDoubleWord) {
         strText +=
             "\nNote: The file size will be divided by 4 since you are reading in double-words.";
     }

@@ -20,8 +20,8 @@ CFormula::CFormula(std::uint32_t nId)
       m_bIsFormula(true),
       m_nId(nId),
       m_bIncluded(true),
-      m_nByteOrder(1),
-      m_nDataSize(1),
+      m_nByteOrder(kByteOrderLeastSignificantFirst),
+      m_nDataSize(kDataSizeWord),
       m_strExpression("0") {}
 
 const CRuntimeClass* CFormula::GetRuntimeClass() const {

@@ -6,13 +6,27 @@
 
 #include "archive/object.h"
 
+// Data size codes (m_nDataSize): the bytes of one value and the directive of
+// its assembly row. Only a damaged project file holds another code.
+inline constexpr std::int32_t kDataSizeByte = 0;        // 1 byte, DB
+inline constexpr std::int32_t kDataSizeWord = 1;        // 2 bytes, DW
+inline constexpr std::int32_t kDataSizeDoubleWord = 2;  // 4 bytes, DD
+
+// Byte order codes (m_nByteOrder), for writing and reading alike. Code 0 puts
+// the most significant byte first and is what the button labelled "Little
+// Endion (eg, 01234567h)" stores; code 1 puts the least significant byte first
+// and is what "Big Endion (eg, 67452301h)" stores.
+inline constexpr std::int32_t kByteOrderMostSignificantFirst = 0;
+inline constexpr std::int32_t kByteOrderLeastSignificantFirst = 1;
+
 class CFormula : public CObject {
 public:
     // Blank record, filled by the project file reader: empty strings, no open
     // input file, every number, flag and code zero.
     CFormula();
-    // New formula number nId: the expression "0", included, a word, byte
-    // order 1, named Formula_<nId>, with the default POV-Ray line.
+    // New formula number nId: the expression "0", included, a word written
+    // least significant byte first, named Formula_<nId>, with the default
+    // POV-Ray line.
     explicit CFormula(std::uint32_t nId);
 
     const CRuntimeClass* GetRuntimeClass() const override;
@@ -37,7 +51,7 @@ public:
     double m_dValue = 0.0;
     std::uint32_t m_nId = 0;
     bool m_bIncluded = false;
-    std::int32_t m_nByteOrder = 0;  // 0 most significant byte first, 1 least
-    std::int32_t m_nDataSize = 0;   // 0 byte, 1 word, 2 double word
+    std::int32_t m_nByteOrder = 0;  // a byte order code, kByteOrder...
+    std::int32_t m_nDataSize = 0;   // a data size code, kDataSize...
     std::string m_strExpression;
 };

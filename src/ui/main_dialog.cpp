@@ -149,14 +149,16 @@ void CMainDialog::RefreshFormulaPanel(const CFormula* pFormula) {
     SetDlgItemText(IDC_COMMENTS, pFormula->m_strComments);
 
     // A code outside the buttons' range leaves them as they are.
-    if (pFormula->m_nDataSize >= 0 && pFormula->m_nDataSize <= 2) {
-        CheckDlgButton(IDC_SIZE_BYTE, pFormula->m_nDataSize == 0);
-        CheckDlgButton(IDC_SIZE_WORD, pFormula->m_nDataSize == 1);
-        CheckDlgButton(IDC_SIZE_DWORD, pFormula->m_nDataSize == 2);
+    const std::int32_t nSize = pFormula->m_nDataSize;
+    if (nSize == kDataSizeByte || nSize == kDataSizeWord || nSize == kDataSizeDoubleWord) {
+        CheckDlgButton(IDC_SIZE_BYTE, nSize == kDataSizeByte);
+        CheckDlgButton(IDC_SIZE_WORD, nSize == kDataSizeWord);
+        CheckDlgButton(IDC_SIZE_DWORD, nSize == kDataSizeDoubleWord);
     }
-    if (pFormula->m_nByteOrder == 0 || pFormula->m_nByteOrder == 1) {
-        CheckDlgButton(IDC_ORDER_LITTLE, pFormula->m_nByteOrder == 0);
-        CheckDlgButton(IDC_ORDER_BIG, pFormula->m_nByteOrder == 1);
+    const std::int32_t nOrder = pFormula->m_nByteOrder;
+    if (nOrder == kByteOrderMostSignificantFirst || nOrder == kByteOrderLeastSignificantFirst) {
+        CheckDlgButton(IDC_ORDER_LITTLE, nOrder == kByteOrderMostSignificantFirst);
+        CheckDlgButton(IDC_ORDER_BIG, nOrder == kByteOrderLeastSignificantFirst);
     }
     CheckDlgButton(IDC_TYPE_FORMULA, pFormula->m_bIsFormula);
     CheckDlgButton(IDC_TYPE_FILENAME, !pFormula->m_bIsFormula);

@@ -90,31 +90,33 @@ void CMainDialog::OnKillFocusComments() {
 // Size and order: no enablement depends on them, so no refresh.
 void CMainDialog::OnDataSizeByte() {
     if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nDataSize = 0;
+        pFormula->m_nDataSize = kDataSizeByte;
     }
 }
 
 void CMainDialog::OnDataSizeWord() {
     if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nDataSize = 1;
+        pFormula->m_nDataSize = kDataSizeWord;
     }
 }
 
 void CMainDialog::OnDataSizeDoubleWord() {
     if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nDataSize = 2;
+        pFormula->m_nDataSize = kDataSizeDoubleWord;
     }
 }
 
+// "Little Endion (eg, 01234567h)" shows the bytes in the order they are
+// written: the most significant first.
 void CMainDialog::OnByteOrderLittle() {
     if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nByteOrder = 0;
+        pFormula->m_nByteOrder = kByteOrderMostSignificantFirst;
     }
 }
 
 void CMainDialog::OnByteOrderBig() {
     if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nByteOrder = 1;
+        pFormula->m_nByteOrder = kByteOrderLeastSignificantFirst;
     }
 }
 
