@@ -4,6 +4,7 @@
 
 #include <string>
 
+// The defaults are the settings of a new project: the window starts with them.
 struct CProjectSettings {
     int m_nFormat = 1;  // 0 raw, 1 assembly, 2 assembly with LF, 3 POV-Ray; -1 none
     bool m_bOverwrite = true;

@@ -59,18 +59,12 @@ bool CMainDialog::OnInitDialog() {
 
     // The project starts with formula number 1.
     m_project.m_nNextId = 1;
-    const int nFirst = m_project.AddNewFormula();
+    m_project.AddNewFormula();
 
     CReportList* pList = GetReportList(IDC_FORMULA_LIST);
     pList->InsertColumn(0, "Formula", 120);
     pList->InsertColumn(1, "Inc?", 37);
 
-    // Start values, written as they are: they already have the normalised form.
-    SetDlgItemText(IDC_OUTPUT_FILE, "C:\\Temp\\Data.inc");
-    SetDlgItemText(IDC_RANGE_START, "0");
-    SetDlgItemText(IDC_RANGE_END, "256");
-    SetDlgItemText(IDC_RANGE_STEP, "1");
-    CheckDlgButton(IDC_OVERWRITE, true);
     SetProgressRange(IDC_PROGRESS, 0, 10000);
 
     // Filled by position: the position is the output format index.
@@ -79,10 +73,11 @@ bool CMainDialog::OnInitDialog() {
     pFormat->InsertString(kFormatAsm, "Assembly Include");
     pFormat->InsertString(kFormatAsmLf, "Assembly Include (LF)");
     pFormat->InsertString(kFormatPov, "Povray Frames");
-    pFormat->SetCurSel(kFormatAsm);
 
-    RefreshFormulaPanel(m_project.GetFormula(nFirst));
-    RebuildFormulaTabs(nFirst);
+    // The settings of a new project, written as Load writes them: without the
+    // normalisation of the fields, whose form the start values already have.
+    // Then the tab strip with formula 1 selected, and the panel showing it.
+    PutSettingsIntoControls(CProjectSettings());
     m_project.m_nNextId = 2;
 
     show();

@@ -43,7 +43,8 @@ public:
     // project in place: the tab strip still names the old formulae then.
     void SetOutputFormat(int nIndex, bool bRefreshPanel = true);
     // The settings that the controls hold now, and putting settings into the
-    // controls (after Load).
+    // controls (at start-up and after Load), followed by the rebuild of the
+    // tab strip with index 0 and the panel refresh.
     CProjectSettings ReadSettingsFromControls() const;
     void PutSettingsIntoControls(const CProjectSettings& settings);
 

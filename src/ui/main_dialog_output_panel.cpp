@@ -78,8 +78,9 @@ CProjectSettings CMainDialog::ReadSettingsFromControls() const {
 }
 
 void CMainDialog::PutSettingsIntoControls(const CProjectSettings& settings) {
-    // The project has just been replaced: the tab strip still names the
-    // previous formulae, so the format is set without the panel refresh.
+    // The tab strip does not name the project's formulae yet (after Load it
+    // names the previous ones, at start-up none), so the format is set
+    // without the panel refresh.
     SetOutputFormat(settings.m_nFormat, false);
     CheckDlgButton(IDC_OVERWRITE, settings.m_bOverwrite);
     // After SetOutputFormat, so that the stored output text wins over the
