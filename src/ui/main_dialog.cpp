@@ -159,19 +159,30 @@ void CMainDialog::RefreshFormulaPanel(const CFormula* pFormula) {
     CheckDlgButton(IDC_TYPE_FILENAME, !pFormula->m_bIsFormula);
     CheckDlgButton(IDC_INCLUDE, pFormula->m_bIncluded);
 
-    // Inclusion counts for the data size, the format for the byte order.
-    const bool bFile = !pFormula->m_bIsFormula;
-    const bool bSize = pFormula->m_bIncluded || bFile;
-    const bool bOrder = nFormat == kFormatRaw || bFile;
-    for (int nId : {IDC_SIZE_BYTE, IDC_SIZE_WORD, IDC_SIZE_DWORD, IDC_DATA_SIZE_LABEL}) {
-        EnableDlgItem(nId, bSize);
+    for (const CEnablement& control : FormulaPanelEnablement(pFormula, nFormat)) {
+        EnableDlgItem(control.nId, control.bEnabled);
     }
-    for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
-        EnableDlgItem(nId, bOrder);
-    }
-    EnableDlgItem(IDC_BROWSE_INPUT, bFile);
-    EnableDlgItem(IDC_USE_SIZE, bFile);
-    EnableDlgItem(IDC_POV_STRING, nFormat == kFormatPov);
 
     update();
+}
+
+std::array<CMainDialog::CEnablement, 10> CMainDialog::FormulaPanelEnablement(
+    const CFormula* pFormula, int nFormat) {
+    // Inclusion counts for the data size, the format for the byte order.
+    const bool bFile = pFormula != nullptr && !pFormula->m_bIsFormula;
+    const bool bSize = bFile || (pFormula != nullptr && pFormula->m_bIncluded);
+    const bool bOrder = bFile || nFormat == kFormatRaw;
+    const bool bPov = nFormat == kFormatPov;
+    return {{
+        {IDC_SIZE_BYTE, bSize},
+        {IDC_SIZE_WORD, bSize},
+        {IDC_SIZE_DWORD, bSize},
+        {IDC_DATA_SIZE_LABEL, bSize},
+        {IDC_ORDER_LITTLE, bOrder},
+        {IDC_ORDER_BIG, bOrder},
+        {IDC_BYTE_ORDER_LABEL, bOrder},
+        {IDC_BROWSE_INPUT, bFile},
+        {IDC_USE_SIZE, bFile},
+        {IDC_POV_STRING, bPov},
+    }};
 }

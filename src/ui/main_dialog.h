@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QIcon>
+#include <array>
 #include <string>
 
 #include "model/notice.h"
@@ -104,6 +105,16 @@ private:
 
     // Up and Down: exchanges the formulae at nFirst and nFirst + 1.
     void MoveFormula(int nFirst);
+
+    // The formula panel's enabling rules: for each control they govern,
+    // whether it is enabled for pFormula (none on the "(New)" tab) under
+    // output format nFormat.
+    struct CEnablement {
+        int nId;
+        bool bEnabled;
+    };
+    static std::array<CEnablement, 10> FormulaPanelEnablement(const CFormula* pFormula,
+                                                              int nFormat);
 
     void NormaliseRangeField(int nId);
     // Locks the window for a run and unlocks it afterwards.

@@ -127,28 +127,15 @@ void CMainDialog::UnlockAfterGeneration(int nFormat) {
         EnableDlgItem(nId, true);
     }
 
-    // The rest as the formula panel enables it for the formula it shows.
-    const CFormula* pFormula = GetCurrentFormula();
-    const bool bFileInput = pFormula != nullptr && !pFormula->m_bIsFormula;
-    if (bFileInput || (pFormula != nullptr && pFormula->m_bIncluded)) {
-        for (int nId : {IDC_SIZE_BYTE, IDC_SIZE_WORD, IDC_SIZE_DWORD, IDC_DATA_SIZE_LABEL}) {
-            EnableDlgItem(nId, true);
+    // The rest of the panel by the formula panel's rules for the formula it
+    // shows; a control the rules would disable stays as the run left it.
+    for (const CEnablement& control : FormulaPanelEnablement(GetCurrentFormula(), nFormat)) {
+        if (control.bEnabled) {
+            EnableDlgItem(control.nId, true);
         }
-    }
-    if (bFileInput || nFormat == kFormatRaw) {
-        for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
-            EnableDlgItem(nId, true);
-        }
-    }
-    if (nFormat == kFormatPov) {
-        EnableDlgItem(IDC_POV_STRING, true);
     }
     for (int nId : {IDC_INCLUDE, IDC_REMOVE, IDC_OVERWRITE}) {
         EnableDlgItem(nId, true);
-    }
-    if (bFileInput) {
-        EnableDlgItem(IDC_USE_SIZE, true);
-        EnableDlgItem(IDC_BROWSE_INPUT, true);
     }
 }
 
