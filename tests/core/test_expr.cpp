@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/text.h"
+#include "support/formulae.h"
 #include "test_expr_support.h"
 
 namespace {
@@ -150,17 +151,6 @@ TEST(Evaluate, ReadsTheRangeTextsAtEveryEvaluation) {
     settings.m_strRangeStart = "abc";
     EXPECT_EQ(evaluator.Evaluate("%xmin", 0, 1), 0.0);
     EXPECT_FALSE(project.m_bError);
-}
-
-// A chain of n calls +(1, +(1, ... +(1, 0) ...)).
-std::string NestedSums(int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        text += "+(1, ";
-    }
-    text += "0";
-    text.append(static_cast<size_t>(n), ')');
-    return text;
 }
 
 std::string NestedSines(int n) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "expr/compiled_formula.h"
+#include "support/formulae.h"
 #include "test_expr_support.h"
 
 namespace {
@@ -269,17 +270,6 @@ TEST_P(CompiledTable, EvaluatesAsTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(CompiledFormula, CompiledTable, ::testing::ValuesIn(kTableCases));
 
-// A chain of n calls +(1, +(1, ... +(1, 0) ...)).
-std::string NestedSums(int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        text += "+(1, ";
-    }
-    text += "%x";
-    text.append(static_cast<size_t>(n), ')');
-    return text;
-}
-
 // Which texts are compiled: those that cannot fail whatever the values, even
 // if a function may fail for some X; not those that fail statically.
 struct CompileCase {
@@ -323,8 +313,8 @@ const std::vector<CompileCase> kCompileCases = {
     {"+(5)", false},
     {"+(%x, /(1, 0))", true},  // fails at every X, when evaluated
     {"+(%x, 1.2.3)", false},
-    {NestedSums(1000), true},
-    {NestedSums(1001), false},
+    {NestedSums(1000, "%x"), true},
+    {NestedSums(1001, "%x"), false},
 };
 
 class CompiledWhat : public ::testing::TestWithParam<CompileCase> {};

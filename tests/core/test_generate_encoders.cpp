@@ -1,5 +1,7 @@
 // The bytes of every encoder: raw values, assembly literals and rows, POV-Ray
 // lines, banners and frame file names.
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +11,7 @@
 #include <vector>
 
 #include "generate/encoders.h"
-#include "test_generate_support.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -58,23 +60,24 @@ TEST(WriteRawValue, WritesTheLowBytesInTheOrderOfTheCode) {
         int nOrder;
         std::string expected;
     } cases[] = {
-        {0x01234567, 2, 0, "\x01\x23\x45\x67"},
-        {0x01234567, 2, 1, "\x67\x45\x23\x01"},
-        {0x01234567, 1, 0, "\x45\x67"},
-        {0x01234567, 1, 1, "\x67\x45"},
-        {0x01234567, 0, 0, "\x67"},
-        {0x01234567, 0, 1, "\x67"},
-        {-1, 1, 0, "\xFF\xFF"},
-        {-1, 2, 1, "\xFF\xFF\xFF\xFF"},
-        {-1, 2, 0, "\xFF\xFF\xFF\xFF"},
-        {2.9, 0, 0, "\x02"},
-        {-2.9, 1, 0, "\xFF\xFE"},
-        {kTwo32, 2, 0, std::string(4, '\0')},
-        {kTwo32 + 255, 0, 1, "\xFF"},
-        {1e30, 1, 1, std::string(2, '\0')},
-        {kNaN, 2, 1, std::string(4, '\0')},
-        {0x01234567, 3, 0, ""},  // a code that names no size writes nothing
-        {0x01234567, -1, 1, ""},
+        {0x01234567, kDataSizeDoubleWord, kByteOrderMostSignificantFirst, "\x01\x23\x45\x67"},
+        {0x01234567, kDataSizeDoubleWord, kByteOrderLeastSignificantFirst, "\x67\x45\x23\x01"},
+        {0x01234567, kDataSizeWord, kByteOrderMostSignificantFirst, "\x45\x67"},
+        {0x01234567, kDataSizeWord, kByteOrderLeastSignificantFirst, "\x67\x45"},
+        {0x01234567, kDataSizeByte, kByteOrderMostSignificantFirst, "\x67"},
+        {0x01234567, kDataSizeByte, kByteOrderLeastSignificantFirst, "\x67"},
+        {-1, kDataSizeWord, kByteOrderMostSignificantFirst, "\xFF\xFF"},
+        {-1, kDataSizeDoubleWord, kByteOrderLeastSignificantFirst, "\xFF\xFF\xFF\xFF"},
+        {-1, kDataSizeDoubleWord, kByteOrderMostSignificantFirst, "\xFF\xFF\xFF\xFF"},
+        {2.9, kDataSizeByte, kByteOrderMostSignificantFirst, "\x02"},
+        {-2.9, kDataSizeWord, kByteOrderMostSignificantFirst, "\xFF\xFE"},
+        {kTwo32, kDataSizeDoubleWord, kByteOrderMostSignificantFirst, std::string(4, '\0')},
+        {kTwo32 + 255, kDataSizeByte, kByteOrderLeastSignificantFirst, "\xFF"},
+        {1e30, kDataSizeWord, kByteOrderLeastSignificantFirst, std::string(2, '\0')},
+        {kNaN, kDataSizeDoubleWord, kByteOrderLeastSignificantFirst, std::string(4, '\0')},
+        // A code that names no size writes nothing.
+        {0x01234567, 3, kByteOrderMostSignificantFirst, ""},
+        {0x01234567, -1, kByteOrderLeastSignificantFirst, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Encode([&](COutputFile& f) { WriteRawValue(f, c.value, c.nSize, c.nOrder); }),
@@ -89,12 +92,24 @@ TEST(FormatAsmLiteral, CutsTheHexDigitsToTheSizeAndGuardsALeadingLetter) {
         int nSize;
         const char* expected;
     } cases[] = {
-        {18, 0, "12h"},         {255, 0, "0FFh"},         {300, 0, "2Ch"},
-        {-1, 1, "0FFFFh"},      {4660, 2, "00001234h"},   {0, 2, "00000000h"},
-        {-1, 2, "0FFFFFFFFh"},  {0xA000, 1, "0A000h"},    {0x9000, 1, "9000h"},
-        {2.9, 0, "02h"},        {-2.9, 0, "0FEh"},        {kTwo32, 0, "00h"},
-        {kTwo32, 1, "0000h"},   {kTwo32, 2, "00000000h"}, {kTwo32 + 255, 0, "0FFh"},
-        {1e30, 2, "00000000h"}, {kNaN, 1, "0000h"},       {255, 3, ""},
+        {18, kDataSizeByte, "12h"},
+        {255, kDataSizeByte, "0FFh"},
+        {300, kDataSizeByte, "2Ch"},
+        {-1, kDataSizeWord, "0FFFFh"},
+        {4660, kDataSizeDoubleWord, "00001234h"},
+        {0, kDataSizeDoubleWord, "00000000h"},
+        {-1, kDataSizeDoubleWord, "0FFFFFFFFh"},
+        {0xA000, kDataSizeWord, "0A000h"},
+        {0x9000, kDataSizeWord, "9000h"},
+        {2.9, kDataSizeByte, "02h"},
+        {-2.9, kDataSizeByte, "0FEh"},
+        {kTwo32, kDataSizeByte, "00h"},
+        {kTwo32, kDataSizeWord, "0000h"},
+        {kTwo32, kDataSizeDoubleWord, "00000000h"},
+        {kTwo32 + 255, kDataSizeByte, "0FFh"},
+        {1e30, kDataSizeDoubleWord, "00000000h"},
+        {kNaN, kDataSizeWord, "0000h"},
+        {255, 3, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatAsmLiteral(c.value, c.nSize), c.expected) << c.value << " size " << c.nSize;
@@ -110,14 +125,17 @@ TEST(AsmRows, ShareALineWhileTheSizeStaysAndStartAfreshEachX) {
         std::vector<std::vector<CValue>> xs;  // values written, per X
         std::string expected;
     } cases[] = {
-        {{{{0, 0}, {0, 0}, {1, 0}}, {{0, 1}, {0, 1}, {1, 1}}},
+        {{{{kDataSizeByte, 0}, {kDataSizeByte, 0}, {kDataSizeWord, 0}},
+          {{kDataSizeByte, 1}, {kDataSizeByte, 1}, {kDataSizeWord, 1}}},
          "\n\tDB\t00h, 00h\n\tDW\t0000h\n\tDB\t01h, 01h\n\tDW\t0001h"},
         // The same size at the end of one X and the start of the next.
-        {{{{2, 1}}, {{2, 2}}}, "\n\tDD\t00000001h\n\tDD\t00000002h"},
+        {{{{kDataSizeDoubleWord, 1}}, {{kDataSizeDoubleWord, 2}}},
+         "\n\tDD\t00000001h\n\tDD\t00000002h"},
         // Another size between two of one size splits the row in three.
-        {{{{0, 1}, {1, 2}, {0, 3}}}, "\n\tDB\t01h\n\tDW\t0002h\n\tDB\t03h"},
+        {{{{kDataSizeByte, 1}, {kDataSizeWord, 2}, {kDataSizeByte, 3}}},
+         "\n\tDB\t01h\n\tDW\t0002h\n\tDB\t03h"},
         // A code that names no size leaves no trace and keeps the row going.
-        {{{{0, 1}, {5, 2}, {0, 3}}}, "\n\tDB\t01h, 03h"},
+        {{{{kDataSizeByte, 1}, {5, 2}, {kDataSizeByte, 3}}}, "\n\tDB\t01h, 03h"},
     };
     for (const auto& c : cases) {
         const std::string bytes = Encode([&](COutputFile& file) {

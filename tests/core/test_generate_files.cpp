@@ -1,4 +1,6 @@
 // The buffered output file, the read-ahead input files and "Use Size".
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,8 @@
 
 #include "generate/input_files.h"
 #include "generate/output_file.h"
-#include "test_generate_support.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -112,7 +115,7 @@ std::vector<double> ReadValues(const std::string& bytes, int nDataSize, int nByt
     const std::string strPath = dir.Path("in.bin");
     WriteBytes(strPath, bytes);
     CProject project = CProject::MakeEmpty();
-    CFormula& formula = AddInput(project, "in", strPath, nDataSize, nByteOrder);
+    CFormula& formula = AddFileInput(project, "in", strPath, nDataSize, nByteOrder);
     CInputFiles inputs(project);
     inputs.OpenInputFiles();
     EXPECT_FALSE(project.m_bError) << project.m_strError;
@@ -133,15 +136,22 @@ TEST(InputFiles, ItemsCombineInTheByteOrderAndEndInZeros) {
         int nOrder;
         std::vector<double> expected;
     } cases[] = {
-        {"\xAB\xCD\xEF", 1, 0, {0xABCD, 0xEF00, 0, 0}},
-        {"\xAB\xCD\xEF", 1, 1, {0xCDAB, 0xEF, 0, 0}},
-        {"\xFF\xFF", 1, 0, {65535, 0}},
-        {"\xFF\xFF", 1, 1, {65535, 0}},
-        {"\x80", 0, 0, {128, 0}},
-        {"\x80", 0, 1, {128, 0}},
-        {"\x01\x23\x45\x67\xFF\xFF\xFF\xFF", 2, 0, {0x01234567, 4294967295.0, 0}},
-        {"\x01\x23\x45\x67\x89", 2, 1, {0x67452301, 0x89, 0}},
-        {"\x01\x02", 3, 0, {0, 0}},  // a code that names no size reads nothing
+        {"\xAB\xCD\xEF", kDataSizeWord, kByteOrderMostSignificantFirst, {0xABCD, 0xEF00, 0, 0}},
+        {"\xAB\xCD\xEF", kDataSizeWord, kByteOrderLeastSignificantFirst, {0xCDAB, 0xEF, 0, 0}},
+        {"\xFF\xFF", kDataSizeWord, kByteOrderMostSignificantFirst, {65535, 0}},
+        {"\xFF\xFF", kDataSizeWord, kByteOrderLeastSignificantFirst, {65535, 0}},
+        {"\x80", kDataSizeByte, kByteOrderMostSignificantFirst, {128, 0}},
+        {"\x80", kDataSizeByte, kByteOrderLeastSignificantFirst, {128, 0}},
+        {"\x01\x23\x45\x67\xFF\xFF\xFF\xFF",
+         kDataSizeDoubleWord,
+         kByteOrderMostSignificantFirst,
+         {0x01234567, 4294967295.0, 0}},
+        {"\x01\x23\x45\x67\x89",
+         kDataSizeDoubleWord,
+         kByteOrderLeastSignificantFirst,
+         {0x67452301, 0x89, 0}},
+        // A code that names no size reads nothing.
+        {"\x01\x02", 3, kByteOrderMostSignificantFirst, {0, 0}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadValues(c.bytes, c.nSize, c.nOrder, static_cast<int>(c.expected.size())),
@@ -176,8 +186,10 @@ TEST(InputFiles, FormulaeNamingOneFileReadItIndependently) {
     const std::string strPath = dir.Path("shared.bin");
     WriteBytes(strPath, "\x01\x02\x03");
     CProject project = CProject::MakeEmpty();
-    CFormula& first = AddInput(project, "a", strPath, 0, 0);
-    CFormula& second = AddInput(project, "b", strPath, 0, 0, false);
+    CFormula& first =
+        AddFileInput(project, "a", strPath, kDataSizeByte, kByteOrderMostSignificantFirst);
+    CFormula& second =
+        AddFileInput(project, "b", strPath, kDataSizeByte, kByteOrderMostSignificantFirst, false);
     CInputFiles inputs(project);
     inputs.OpenInputFiles();
     EXPECT_NE(first.m_nInputFile, second.m_nInputFile);
@@ -191,11 +203,14 @@ TEST(InputFiles, AMissingFileStopsTheOpeningAndEveryOpenedFileIsClosed) {
     CTempDir dir;
     WriteBytes(dir.Path("here.bin"), "x");
     CProject project = CProject::MakeEmpty();
-    CFormula& opened = AddInput(project, "a", dir.Path("here.bin"), 0, 0);
-    AddExpression(project, "e", "1");
+    CFormula& opened = AddFileInput(project, "a", dir.Path("here.bin"), kDataSizeByte,
+                                    kByteOrderMostSignificantFirst);
+    AddExpression(project, "e", "1", kDataSizeByte);
     const std::string strMissing = dir.Path("missing.bin");
-    CFormula& missing = AddInput(project, "m", strMissing, 0, 0);
-    CFormula& after = AddInput(project, "z", dir.Path("here.bin"), 0, 0);
+    CFormula& missing =
+        AddFileInput(project, "m", strMissing, kDataSizeByte, kByteOrderMostSignificantFirst);
+    CFormula& after = AddFileInput(project, "z", dir.Path("here.bin"), kDataSizeByte,
+                                   kByteOrderMostSignificantFirst);
     {
         CInputFiles inputs(project);
         inputs.OpenInputFiles();
@@ -230,7 +245,7 @@ TEST(InputFiles, TheOpenFailureGivesTheFormulaNumberAsASignedNumber) {
     for (const auto& c : cases) {
         CProject project = CProject::MakeEmpty();
         project.m_nNextId = c.nId;
-        AddInput(project, "m", strMissing, 0, 0);
+        AddFileInput(project, "m", strMissing, kDataSizeByte, kByteOrderMostSignificantFirst);
         CInputFiles inputs(project);
         inputs.OpenInputFiles();
         EXPECT_EQ(project.m_strError, std::string("Cannot open input file for formula ") +
@@ -245,11 +260,13 @@ TEST(UseSize, TheQuestionNamesTheDivisorOfTheSize) {
         int nSize;
         std::string expected;
     } cases[] = {
-        {0, strQuestion},
-        {1, strQuestion + "\nNote: The file size will be divided by 2 since you are reading in "
-                          "words."},
-        {2, strQuestion + "\nNote: The file size will be divided by 4 since you are reading in "
-                          "double-words."},
+        {kDataSizeByte, strQuestion},
+        {kDataSizeWord, strQuestion +
+                            "\nNote: The file size will be divided by 2 since you are reading in "
+                            "words."},
+        {kDataSizeDoubleWord,
+         strQuestion + "\nNote: The file size will be divided by 4 since you are reading in "
+                       "double-words."},
         {7, strQuestion},
     };
     for (const auto& c : cases) {
@@ -270,14 +287,14 @@ TEST(UseSize, CountsWholeItemsAndClampsToTheLargest32BitValue) {
         int nSize;
         std::int32_t expected;
     } cases[] = {
-        {10, 2, 2},
-        {9, 1, 4},
-        {9, 0, 9},
-        {0, 1, 0},
+        {10, kDataSizeDoubleWord, 2},
+        {9, kDataSizeWord, 4},
+        {9, kDataSizeByte, 9},
+        {0, kDataSizeWord, 0},
         {10, 7, 10},  // a code that names no size: not divided
-        {5000000000, 0, 2147483647},
-        {5000000000, 1, 2147483647},
-        {5000000000, 2, 1250000000},
+        {5000000000, kDataSizeByte, 2147483647},
+        {5000000000, kDataSizeWord, 2147483647},
+        {5000000000, kDataSizeDoubleWord, 1250000000},
     };
     for (const auto& c : cases) {
         // Sparse: the large sizes take no space on disk.

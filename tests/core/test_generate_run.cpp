@@ -1,4 +1,6 @@
 // Whole generation runs: the files they leave and the one box they return.
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,8 @@
 
 #include "generate/encoders.h"
 #include "generate/generation_run.h"
-#include "test_generate_support.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -67,10 +70,11 @@ TEST(GenerationRun, AssemblyFormatsWriteTheBannerThenOneGroupOfRowsPerX) {
         CTempDir dir;
         const std::string strOutput = dir.Path("data.inc");
         CProject project = CProject::MakeEmpty();
-        AddExpression(project, "a", "%x", 0);
-        AddExpression(project, "skipped", "7", 2, false);
-        AddExpression(project, "b", "%x", 0);
-        AddExpression(project, "c", "%x", 1);
+        AddExpression(project, "a", "%x", kDataSizeByte);
+        AddExpression(project, "skipped", "7", kDataSizeDoubleWord, kByteOrderLeastSignificantFirst,
+                      false);
+        AddExpression(project, "b", "%x", kDataSizeByte);
+        AddExpression(project, "c", "%x", kDataSizeWord);
         EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "0", "2")), std::nullopt)
             << project.m_strError;
         EXPECT_EQ(ReadBytes(strOutput), BuildAsmBanner(strOutput) + c.body)
@@ -101,8 +105,8 @@ TEST(GenerationRun, XRunsFromTheStartUpToButExcludingTheEnd) {
         CTempDir dir;
         const std::string strOutput = dir.Path("x.raw");
         CProject project = CProject::MakeEmpty();
-        CFormula& x = AddExpression(project, "x", "%x", 2);
-        x.m_nByteOrder = 1;
+        CFormula& x = AddExpression(project, "x", "%x", kDataSizeDoubleWord);
+        x.m_nByteOrder = kByteOrderLeastSignificantFirst;
         CRecordingObserver observer;
         EXPECT_EQ(RunProject(project,
                              MakeSettings(kFormatRaw, strOutput, std::to_string(c.nStart),
@@ -150,7 +154,8 @@ TEST(GenerationRun, ChecksInclusionFirstThenTheRangeWithTheLastMessageWinning) {
         CTempDir dir;
         const std::string strOutput = dir.Path("never.raw");
         CProject project = CProject::MakeEmpty();
-        AddExpression(project, "a", "1", 0, c.bIncluded);
+        AddExpression(project, "a", "1", kDataSizeByte, kByteOrderLeastSignificantFirst,
+                      c.bIncluded);
         const auto notice =
             RunProject(project, MakeSettings(kFormatRaw, strOutput, c.start, c.end, c.step));
         EXPECT_EQ(notice, MakeWarning(c.caption, c.text));
@@ -164,7 +169,7 @@ TEST(GenerationRun, AnExistingOutputFileIsKeptWithoutOverwriteAndReplacedWithIt)
     const std::string strOutput = dir.Path("old.raw");
     WriteBytes(strOutput, "precious");
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "%x", 0);
+    AddExpression(project, "a", "%x", kDataSizeByte);
     CProjectSettings settings = MakeSettings(kFormatRaw, strOutput, "65", "68");
     EXPECT_EQ(RunProject(project, settings),
               MakeWarning("File Error...",
@@ -181,7 +186,7 @@ TEST(GenerationRun, AnOutputFileThatCannotBeCreatedNamesTheErrorNumber) {
     CTempDir dir;
     const std::string strOutput = dir.Path("missing/dir.raw");
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "1");
+    AddExpression(project, "a", "1", kDataSizeByte);
     EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, strOutput, "0", "1")),
               MakeWarning("File Error...", "Error opening output file (err " +
                                                std::to_string(ENOENT) + "):\n" + strOutput));
@@ -193,9 +198,11 @@ TEST(GenerationRun, AMissingInputFileLeavesAnEmptyOutputFileAndNamesIt) {
         const std::string strOutput = dir.Path("out.pov");
         WriteBytes(dir.Path("first.bin"), "1234");
         CProject project = CProject::MakeEmpty();
-        AddInput(project, "first", dir.Path("first.bin"), 0, 0);
-        AddExpression(project, "a", "1");
-        AddInput(project, "gone", dir.Path("gone.bin"), 1, 0, false);
+        AddFileInput(project, "first", dir.Path("first.bin"), kDataSizeByte,
+                     kByteOrderMostSignificantFirst);
+        AddExpression(project, "a", "1", kDataSizeByte);
+        AddFileInput(project, "gone", dir.Path("gone.bin"), kDataSizeWord,
+                     kByteOrderMostSignificantFirst, false);
         CProjectSettings settings = MakeSettings(nFormat, strOutput, "0", "4");
         EXPECT_EQ(RunProject(project, settings),
                   MakeWarning("File Error...", "Cannot open input file for formula 3:\n" +
@@ -231,10 +238,10 @@ TEST(GenerationRun, ACalculationErrorStopsAfterTheFailingFormulaAndReportsTheEar
         CTempDir dir;
         const std::string strOutput = dir.Path("calc.out");
         CProject project = CProject::MakeEmpty();
-        AddExpression(project, "x", "%x");
-        AddExpression(project, "double", "*(2, %x)");
-        CFormula& root = AddExpression(project, "root", "sqrt(-(4, %x))");
-        CFormula& later = AddExpression(project, "later", "+(%x, 100)");
+        AddExpression(project, "x", "%x", kDataSizeByte);
+        AddExpression(project, "double", "*(2, %x)", kDataSizeByte);
+        CFormula& root = AddExpression(project, "root", "sqrt(-(4, %x))", kDataSizeByte);
+        CFormula& later = AddExpression(project, "later", "+(%x, 100)", kDataSizeByte);
         EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "3", "10")),
                   MakeWarning("Calculation error...", kReport));
         const std::string banner = c.nFormat == kFormatRaw ? "" : BuildAsmBanner(strOutput);
@@ -248,9 +255,9 @@ TEST(GenerationRun, PovFramesGetOneFilePerXEndingWithTheQuotedInclude) {
     CTempDir dir;
     const std::string strOutput = dir.Path("frames.pov");
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "Height", "*(%x, 0.5)");
-    AddExpression(project, "hidden", "1", 0, false);
-    CFormula& angle = AddExpression(project, "Angle", "-(0, %x)");
+    AddExpression(project, "Height", "*(%x, 0.5)", kDataSizeByte);
+    AddExpression(project, "hidden", "1", kDataSizeByte, kByteOrderLeastSignificantFirst, false);
+    CFormula& angle = AddExpression(project, "Angle", "-(0, %x)", kDataSizeByte);
     angle.m_strPovString = "#declare %name = <%value, 0>;";
     EXPECT_EQ(RunProject(project, MakeSettings(kFormatPov, strOutput, "0", "3")), std::nullopt)
         << project.m_strError;
@@ -273,7 +280,7 @@ TEST(GenerationRun, AnExistingFirstFrameWithoutOverwriteStopsBeforeAnything) {
     const std::string strFrame = dir.Path("frames00000.pov");
     WriteBytes(strFrame, "keep");
     CProject project = CProject::MakeEmpty();
-    CFormula& a = AddExpression(project, "a", "%x");
+    CFormula& a = AddExpression(project, "a", "%x", kDataSizeByte);
     a.m_dValue = 42;
     EXPECT_EQ(RunProject(project, MakeSettings(kFormatPov, dir.Path("frames.pov"), "0", "3")),
               MakeWarning("Calculation error...",
@@ -290,9 +297,9 @@ TEST(GenerationRun, AnExistingFirstFrameWithoutOverwriteStopsBeforeAnything) {
 TEST(GenerationRun, APovNameStartingWithADigitIsWrittenAndThenReported) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "1");
-    AddExpression(project, "9lives", "2");
-    AddExpression(project, "never", "3");
+    AddExpression(project, "a", "1", kDataSizeByte);
+    AddExpression(project, "9lives", "2", kDataSizeByte);
+    AddExpression(project, "never", "3", kDataSizeByte);
     const auto notice = RunProject(project, MakeSettings(kFormatPov, dir.Path("f.inc"), "4", "9"));
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(notice->strText,
@@ -310,8 +317,9 @@ TEST(GenerationRun, WithoutAFormatEveryFormulaIsComputedAndNothingWritten) {
     WriteBytes(dir.Path("in.bin"), "\x05\x06\x07\x08");
     const std::string strOutput = dir.Path("none.raw");
     CProject project = CProject::MakeEmpty();
-    CFormula& input = AddInput(project, "in", dir.Path("in.bin"), 0, 0);
-    CFormula& sum = AddExpression(project, "sum", "+(%in, %x)");
+    CFormula& input = AddFileInput(project, "in", dir.Path("in.bin"), kDataSizeByte,
+                                   kByteOrderMostSignificantFirst);
+    CFormula& sum = AddExpression(project, "sum", "+(%in, %x)", kDataSizeByte);
     for (const int nFormat : std::vector<int>{kFormatNone, 4}) {
         CRecordingObserver observer;
         EXPECT_EQ(RunProject(project, MakeSettings(nFormat, strOutput, "0", "3"), &observer),
@@ -334,8 +342,9 @@ TEST(GenerationRun, InputFilesAreReadFromTheirStartAtEveryXIncludedOrNot) {
     WriteBytes(dir.Path("in.bin"), bytes);
     const std::string strOutput = dir.Path("copy.raw");
     CProject project = CProject::MakeEmpty();
-    AddInput(project, "in", dir.Path("in.bin"), 0, 0, false);
-    AddExpression(project, "copy", "%in", 0);
+    AddFileInput(project, "in", dir.Path("in.bin"), kDataSizeByte, kByteOrderMostSignificantFirst,
+                 false);
+    AddExpression(project, "copy", "%in", kDataSizeByte);
     CRecordingObserver observer;
     EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, strOutput, "100", "110"), &observer),
               std::nullopt);
@@ -347,8 +356,8 @@ TEST(GenerationRun, InputFilesAreReadFromTheirStartAtEveryXIncludedOrNot) {
 TEST(GenerationRun, ProgressRisesToNinetyNinePercentAndNeverReachesAHundred) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "0");
-    AddExpression(project, "b", "1", 0, false);
+    AddExpression(project, "a", "0", kDataSizeByte);
+    AddExpression(project, "b", "1", kDataSizeByte, kByteOrderLeastSignificantFirst, false);
     CRecordingObserver observer;
     EXPECT_EQ(
         RunProject(project, MakeSettings(kFormatRaw, dir.Path("p.raw"), "0", "1000000"), &observer),
@@ -367,7 +376,7 @@ TEST(GenerationRun, ProgressRisesToNinetyNinePercentAndNeverReachesAHundred) {
 TEST(GenerationRun, ProgressStaysExactOverTheWholeSignedRange) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "0");
+    AddExpression(project, "a", "0", kDataSizeByte);
     CRecordingObserver observer;
     EXPECT_EQ(RunProject(project,
                          MakeSettings(kFormatRaw, dir.Path("p.raw"), "2147483647", "-2147483648",
@@ -381,7 +390,7 @@ TEST(GenerationRun, ProgressStaysExactOverTheWholeSignedRange) {
 
 TEST(GenerationRun, AFullDiskEndsTheRunWithAFileError) {
     CProject project = CProject::MakeEmpty();
-    CFormula& a = AddExpression(project, "a", "%x", 0);
+    CFormula& a = AddExpression(project, "a", "%x", kDataSizeByte);
     CProjectSettings settings = MakeSettings(kFormatRaw, "/dev/full", "0", "1000000");
     settings.m_bOverwrite = true;
     EXPECT_EQ(
@@ -400,7 +409,7 @@ TEST(GenerationRun, AFrameThatCannotBeWrittenEndsTheRunWithAFileError) {
     const std::string strFrame = dir.Path("f00000.pov");
     ASSERT_EQ(::symlink("/dev/full", strFrame.c_str()), 0);
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "%x");
+    AddExpression(project, "a", "%x", kDataSizeByte);
     CProjectSettings settings = MakeSettings(kFormatPov, dir.Path("f.pov"), "0", "3");
     settings.m_bOverwrite = true;
     EXPECT_EQ(

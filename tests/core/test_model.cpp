@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/project.h"
+#include "support/formulae.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ CProject ProjectOf(int n) {
         project.AddNewFormula();
     }
     return project;
-}
-
-std::vector<std::uint32_t> Numbers(const CProject& project) {
-    std::vector<std::uint32_t> numbers;
-    for (const auto& pFormula : project.m_formulas) {
-        numbers.push_back(pFormula->m_nId);
-    }
-    return numbers;
 }
 
 std::vector<std::string> Names(const CProject& project) {
@@ -42,8 +35,8 @@ TEST(Formula, ANewFormulaHasTheStartValues) {
     EXPECT_EQ(formula.m_strExpression, "0");
     EXPECT_TRUE(formula.m_bIncluded);
     EXPECT_TRUE(formula.m_bIsFormula);
-    EXPECT_EQ(formula.m_nDataSize, 1);
-    EXPECT_EQ(formula.m_nByteOrder, 1);
+    EXPECT_EQ(formula.m_nDataSize, kDataSizeWord);
+    EXPECT_EQ(formula.m_nByteOrder, kByteOrderLeastSignificantFirst);
     EXPECT_EQ(formula.m_nId, 3u);
     EXPECT_EQ(formula.m_nInputFile, 0);
     EXPECT_EQ(formula.m_strComments, "");

@@ -15,6 +15,8 @@
 
 #include "archive/archive.h"
 #include "model/formula.h"
+#include "support/failing_write.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -224,8 +226,8 @@ TEST(ArchiveObjects, ThreeFormulaeGiveOneClassRecordAndTwoReferences) {
         EXPECT_EQ(formula.m_strExpression, "0");
         EXPECT_TRUE(formula.m_bIncluded);
         EXPECT_TRUE(formula.m_bIsFormula);
-        EXPECT_EQ(formula.m_nDataSize, 1);
-        EXPECT_EQ(formula.m_nByteOrder, 1);
+        EXPECT_EQ(formula.m_nDataSize, kDataSizeWord);
+        EXPECT_EQ(formula.m_nByteOrder, kByteOrderLeastSignificantFirst);
         EXPECT_EQ(formula.m_nInputFile, 0);
     }
     EXPECT_EQ(in.Offset(), bytes.size());
@@ -234,8 +236,8 @@ TEST(ArchiveObjects, ThreeFormulaeGiveOneClassRecordAndTwoReferences) {
 TEST(ArchiveObjects, AFormulaRecordHoldsItsNineFieldsInFileOrder) {
     CFormula formula;
     formula.m_bIncluded = false;
-    formula.m_nDataSize = 2;
-    formula.m_nByteOrder = 0;
+    formula.m_nDataSize = kDataSizeDoubleWord;
+    formula.m_nByteOrder = kByteOrderMostSignificantFirst;
     formula.m_nId = 0x01020304;
     formula.m_strExpression = "E";
     formula.m_strComments = "CC";
@@ -382,20 +384,10 @@ TEST(ArchiveObjects, ASecondClassRecordTakesTheNextNumberOfTheOneCounter) {
 
 class ArchiveOverDescriptor : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string strTemplate =
-            (std::filesystem::temp_directory_path() / "archiveXXXXXX").string();
-        ASSERT_NE(::mkdtemp(strTemplate.data()), nullptr);
-        m_dir = strTemplate;
-        m_strFile = (m_dir / "data.bin").string();
-    }
-    void TearDown() override {
-        SetArchiveWriteFunction(nullptr);
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { SetArchiveWriteFunction(nullptr); }
 
-    std::filesystem::path m_dir;
-    std::string m_strFile;
+    CTempDir m_dir;
+    std::string m_strFile = m_dir.Path("data.bin");
 };
 
 TEST_F(ArchiveOverDescriptor, ValuesAcrossTheBufferEdgeReadBack) {
@@ -447,21 +439,10 @@ TEST_F(ArchiveOverDescriptor, AHugeLengthInASmallFileEndsEarly) {
     ::close(nFd);
 }
 
-int g_nWritesBeforeFailure = 0;
-
-ssize_t FailingWrite(int nFd, const void* pData, std::size_t nSize) {
-    if (g_nWritesBeforeFailure-- <= 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(nFd, pData, nSize);
-}
-
 TEST_F(ArchiveOverDescriptor, AFailedWriteIsKeptAndReportedByClose) {
     const int nFd = ::open(m_strFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(nFd, 0);
-    g_nWritesBeforeFailure = 1;
-    SetArchiveWriteFunction(&FailingWrite);
+    const CFullDiskWrites fullDisk(1);
     CArchive ar = CArchive::StoreToDescriptor(nFd);
     ar.WriteString(std::string(10000, 'w'));
     EXPECT_FALSE(ar.Close());

@@ -8,10 +8,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +17,9 @@
 #include "archive/archive.h"
 #include "model/project.h"
 #include "projectfile/project_file.h"
+#include "support/failing_write.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -115,42 +116,10 @@ Bytes StartUpProjectBytes() {
     return bytes.Get();
 }
 
-void ExpectSameFormula(const CFormula& actual, const CFormula& expected) {
-    EXPECT_EQ(actual.m_nId, expected.m_nId);
-    EXPECT_EQ(actual.m_strName, expected.m_strName);
-    EXPECT_EQ(actual.m_strExpression, expected.m_strExpression);
-    EXPECT_EQ(actual.m_strComments, expected.m_strComments);
-    EXPECT_EQ(actual.m_strPovString, expected.m_strPovString);
-    EXPECT_EQ(actual.m_bIncluded, expected.m_bIncluded);
-    EXPECT_EQ(actual.m_bIsFormula, expected.m_bIsFormula);
-    EXPECT_EQ(actual.m_nDataSize, expected.m_nDataSize);
-    EXPECT_EQ(actual.m_nByteOrder, expected.m_nByteOrder);
-    EXPECT_EQ(actual.m_nInputFile, 0);
-}
-
-std::vector<std::uint32_t> Numbers(const CProject& project) {
-    std::vector<std::uint32_t> numbers;
-    for (const auto& pFormula : project.m_formulas) {
-        numbers.push_back(pFormula->m_nId);
-    }
-    return numbers;
-}
-
 // Each test gets a directory of its own.
 class ProjectFile : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string strTemplate =
-            (std::filesystem::temp_directory_path() / "projectXXXXXX").string();
-        ASSERT_NE(::mkdtemp(strTemplate.data()), nullptr);
-        m_dir = strTemplate;
-    }
-    void TearDown() override {
-        SetArchiveWriteFunction(nullptr);
-        std::filesystem::remove_all(m_dir);
-    }
-
-    std::string PathOf(const std::string& strName) const { return (m_dir / strName).string(); }
+    std::string PathOf(const std::string& strName) const { return m_dir.Path(strName); }
 
     std::string WriteFile(const std::string& strName, const Bytes& bytes) const {
         const std::string strPath = PathOf(strName);
@@ -162,13 +131,13 @@ protected:
     }
 
     static Bytes ReadFile(const std::string& strPath) {
-        std::ifstream in(strPath, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadBytes(strPath);
+        return Bytes(bytes.begin(), bytes.end());
     }
 
     std::set<std::string> DirectoryEntries() const {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
             names.insert(entry.path().filename().string());
         }
         return names;
@@ -180,7 +149,7 @@ protected:
         return st.st_mode & 07777;
     }
 
-    std::filesystem::path m_dir;
+    CTempDir m_dir;
 };
 
 // ---- The current version ----
@@ -218,8 +187,8 @@ TEST_F(ProjectFile, ASavedProjectLoadsBackWithEveryStoredField) {
     second.m_strExpression = "input.bin";
     second.m_bIsFormula = false;
     second.m_bIncluded = false;
-    second.m_nDataSize = 2;
-    second.m_nByteOrder = 0;
+    second.m_nDataSize = kDataSizeDoubleWord;
+    second.m_nByteOrder = kByteOrderMostSignificantFirst;
     second.m_strComments = std::string(300, 'c') + "\n\ttail";
     second.m_strName = "";
     second.m_strPovString = "#declare V%NAME=<%VALUE>;";
@@ -410,16 +379,16 @@ TEST(ProjectVersion10, ImportsTwoFormulaeNamedByTheirNumbers) {
     EXPECT_EQ(first.m_strComments, "first");
     EXPECT_TRUE(first.m_bIncluded);
     EXPECT_TRUE(first.m_bIsFormula);
-    EXPECT_EQ(first.m_nDataSize, 0);
-    EXPECT_EQ(first.m_nByteOrder, 1);
+    EXPECT_EQ(first.m_nDataSize, kDataSizeByte);
+    EXPECT_EQ(first.m_nByteOrder, kByteOrderLeastSignificantFirst);
     const CFormula& second = *loaded.project->GetFormula(1);
     EXPECT_EQ(second.m_strName, "2");
     EXPECT_EQ(second.m_strPovString, "");
     EXPECT_EQ(second.m_strExpression, "+(%1, 1)");
     EXPECT_FALSE(second.m_bIncluded);
     EXPECT_TRUE(second.m_bIsFormula);  // stored as 3
-    EXPECT_EQ(second.m_nDataSize, 2);
-    EXPECT_EQ(second.m_nByteOrder, 0);
+    EXPECT_EQ(second.m_nDataSize, kDataSizeDoubleWord);
+    EXPECT_EQ(second.m_nByteOrder, kByteOrderMostSignificantFirst);
     EXPECT_EQ(loaded.project->m_nNextId, 3u);
     EXPECT_EQ(loaded.settings.m_nFormat, kFormatAsmLf);
     EXPECT_FALSE(loaded.settings.m_bOverwrite);
@@ -656,7 +625,7 @@ TEST_F(ProjectFile, AFileThatCannotBeOpenedSaysSo) {
     const std::string strPipe = PathOf("pipe.svx");
     ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
     const std::pair<std::string, int> cases[] = {
-        {PathOf("missing.svx"), ENOENT}, {m_dir.string(), EISDIR}, {strPipe, EINVAL}};
+        {PathOf("missing.svx"), ENOENT}, {m_dir.Path().string(), EISDIR}, {strPipe, EINVAL}};
     for (const auto& [strPath, nErrno] : cases) {
         const CLoadResult loaded = LoadProjectFile(strPath);  // a pipe does not block it
         EXPECT_EQ(loaded.status, CLoadResult::Status::OpenFailed);
@@ -670,16 +639,6 @@ TEST_F(ProjectFile, AFileThatCannotBeOpenedSaysSo) {
 }
 
 // ---- Saving safely ----
-
-int g_nWritesBeforeFailure = 0;
-
-ssize_t WriteUntilTheDiskIsFull(int nFd, const void* pData, std::size_t nSize) {
-    if (g_nWritesBeforeFailure-- <= 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(nFd, pData, nSize);
-}
 
 // A project of about 10 KB: three buffers' worth of writes.
 CProject LargeProject() {
@@ -699,10 +658,10 @@ TEST_P(ProjectFailedSave, LeavesTheOldFileAsItWasAndNoTemporaryFile) {
     const std::string strPath = WriteFile("work.svx", old);
     ASSERT_EQ(::chmod(strPath.c_str(), 0640), 0);
 
-    g_nWritesBeforeFailure = GetParam();
-    SetArchiveWriteFunction(&WriteUntilTheDiskIsFull);
-    const CSaveResult saved = SaveProjectFile(strPath, LargeProject(), CProjectSettings());
-    SetArchiveWriteFunction(nullptr);
+    const CSaveResult saved = [&] {
+        const CFullDiskWrites fullDisk(GetParam());
+        return SaveProjectFile(strPath, LargeProject(), CProjectSettings());
+    }();
 
     EXPECT_FALSE(saved.bSaved);
     ASSERT_TRUE(saved.error.has_value());
@@ -720,11 +679,10 @@ TEST_P(ProjectFailedSave, LeavesTheOldFileAsItWasAndNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(WritesBeforeTheFailure, ProjectFailedSave, testing::Values(0, 1, 2));
 
 TEST_F(ProjectFile, AFailedSaveOfANewFileLeavesNothingBehind) {
-    g_nWritesBeforeFailure = 1;
-    SetArchiveWriteFunction(&WriteUntilTheDiskIsFull);
-    const CSaveResult saved =
-        SaveProjectFile(PathOf("new.svx"), LargeProject(), CProjectSettings());
-    SetArchiveWriteFunction(nullptr);
+    const CSaveResult saved = [&] {
+        const CFullDiskWrites fullDisk(1);
+        return SaveProjectFile(PathOf("new.svx"), LargeProject(), CProjectSettings());
+    }();
     EXPECT_FALSE(saved.bSaved);
     ASSERT_TRUE(saved.error.has_value());
     EXPECT_EQ(saved.error->strText, "Couldn't save the following file:\n" + PathOf("new.svx") +

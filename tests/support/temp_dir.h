@@ -1,43 +1,29 @@
-// Shared by the tests that write files: a temporary directory removed with
-// everything in it afterwards, and whole-file reads and writes.
+// A temporary directory for the tests that write files, and whole-file reads
+// and writes.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+// A fresh directory under the test run's temporary folder, removed with
+// everything in it when the object goes, whatever the test's outcome.
 class CTempDir {
 public:
-    CTempDir() {
-        std::string strTemplate = ::testing::TempDir() + "serivox-test-XXXXXX";
-        if (::mkdtemp(strTemplate.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed for " << strTemplate;
-        }
-        m_path = strTemplate;
-    }
-    ~CTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
+    CTempDir();
+    ~CTempDir();
     CTempDir(const CTempDir&) = delete;
     CTempDir& operator=(const CTempDir&) = delete;
 
+    // The directory itself.
+    const std::filesystem::path& Path() const { return m_path; }
+    // The path of strName inside it.
     std::string Path(const std::string& strName) const { return (m_path / strName).string(); }
 
 private:
     std::filesystem::path m_path;
 };
 
-inline std::string ReadBytes(const std::string& strPath) {
-    std::ifstream in(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& strPath, const std::string& bytes) {
-    std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+// The bytes of a file; empty when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& path);
+// Creates or replaces a file with the bytes.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

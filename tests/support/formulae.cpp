@@ -1,0 +1,56 @@
+#include "support/formulae.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+CFormula& AddExpression(CProject& project, std::string strName, std::string strExpression,
+                        std::int32_t nDataSize, std::int32_t nByteOrder, bool bIncluded) {
+    CFormula& formula = *project.GetFormula(project.AddNewFormula());
+    formula.m_strName = std::move(strName);
+    formula.m_bIsFormula = true;
+    formula.m_strExpression = std::move(strExpression);
+    formula.m_nDataSize = nDataSize;
+    formula.m_nByteOrder = nByteOrder;
+    formula.m_bIncluded = bIncluded;
+    return formula;
+}
+
+CFormula& AddFileInput(CProject& project, std::string strName, std::string strPath,
+                       std::int32_t nDataSize, std::int32_t nByteOrder, bool bIncluded) {
+    CFormula& formula = AddExpression(project, std::move(strName), std::move(strPath), nDataSize,
+                                      nByteOrder, bIncluded);
+    formula.m_bIsFormula = false;
+    return formula;
+}
+
+std::vector<std::uint32_t> Numbers(const CProject& project) {
+    std::vector<std::uint32_t> numbers;
+    for (const auto& pFormula : project.m_formulas) {
+        numbers.push_back(pFormula->m_nId);
+    }
+    return numbers;
+}
+
+void ExpectSameFormula(const CFormula& actual, const CFormula& expected) {
+    EXPECT_EQ(actual.m_nId, expected.m_nId);
+    EXPECT_EQ(actual.m_strName, expected.m_strName);
+    EXPECT_EQ(actual.m_strExpression, expected.m_strExpression);
+    EXPECT_EQ(actual.m_strComments, expected.m_strComments);
+    EXPECT_EQ(actual.m_strPovString, expected.m_strPovString);
+    EXPECT_EQ(actual.m_bIncluded, expected.m_bIncluded);
+    EXPECT_EQ(actual.m_bIsFormula, expected.m_bIsFormula);
+    EXPECT_EQ(actual.m_nDataSize, expected.m_nDataSize);
+    EXPECT_EQ(actual.m_nByteOrder, expected.m_nByteOrder);
+    EXPECT_EQ(actual.m_nInputFile, 0);
+}
+
+std::string NestedSums(int n, std::string_view innermost) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        text += "+(1, ";
+    }
+    text += innermost;
+    text.append(static_cast<size_t>(n), ')');
+    return text;
+}
