@@ -1,5 +1,5 @@
-// Small projects for the end-to-end tests, saved with the project file
-// writer the window uses.
+// The settings and the saving of the projects of the end-to-end tests, which
+// build their formulae with support/formulae.h.
 #pragma once
 
 #include <filesystem>
@@ -7,18 +7,6 @@
 
 #include "model/project.h"
 #include "model/project_settings.h"
-
-enum : std::int32_t { kByte = 0, kWord = 1, kDword = 2 };
-enum : std::int32_t { kMsbFirst = 0, kLsbFirst = 1 };
-
-// Appends an expression formula with the next number.
-CFormula& AddExpression(CProject& project, const std::string& strName, const std::string& strText,
-                        std::int32_t nDataSize = kWord, std::int32_t nByteOrder = kLsbFirst,
-                        bool bIncluded = true);
-// Appends a file-input formula reading strPath.
-CFormula& AddFileInput(CProject& project, const std::string& strName, const std::string& strPath,
-                       std::int32_t nDataSize = kByte, std::int32_t nByteOrder = kMsbFirst,
-                       bool bIncluded = false);
 
 CProjectSettings MakeSettings(int nFormat, const std::string& strOutput,
                               const std::string& strStart, const std::string& strEnd,

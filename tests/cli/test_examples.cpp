@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -45,16 +46,16 @@ TEST_F(ExamplesTest, TheCommittedProjectsAreWhatTheGeneratorMakes) {
     ASSERT_EQ(result.nExit, 0) << result.strErr;
     for (const char* strFile : kGeneratedFiles) {
         SCOPED_TRACE(strFile);
-        const std::string strMade = ReadFileBytes(m_dir.Path() / "made" / strFile);
+        const std::string strMade = ReadBytes(m_dir.Path() / "made" / strFile);
         EXPECT_FALSE(strMade.empty());
-        EXPECT_EQ(strMade, ReadFileBytes(fs::path(SERIVOX_EXAMPLES_DIR) / strFile));
+        EXPECT_EQ(strMade, ReadBytes(fs::path(SERIVOX_EXAMPLES_DIR) / strFile));
     }
 }
 
 TEST_F(ExamplesTest, SineTableIsSignedWordsOverOnePeriod) {
     const CToolResult result = RunTool({"sine.svx"}, Example("sine"));
     ASSERT_EQ(result.nExit, 0) << result.strErr;
-    const std::vector<std::string> lines = Lines(ReadFileBytes(Example("sine") / "sine.inc"));
+    const std::vector<std::string> lines = Lines(ReadBytes(Example("sine") / "sine.inc"));
     // Six banner lines, an empty one, then one row per X.
     ASSERT_EQ(lines.size(), 6u + 1 + 256);
     EXPECT_EQ(lines[1], ";  sine.inc");
@@ -67,9 +68,9 @@ TEST_F(ExamplesTest, SineTableIsSignedWordsOverOnePeriod) {
 TEST_F(ExamplesTest, ByteOrderConversionSwapsEveryWord) {
     const CToolResult result = RunTool({"byteorder.svx"}, Example("byteorder"));
     ASSERT_EQ(result.nExit, 0) << result.strErr;
-    EXPECT_EQ(ReadFileBytes(Example("byteorder") / "input.raw"),
+    EXPECT_EQ(ReadBytes(Example("byteorder") / "input.raw"),
               "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10");
-    EXPECT_EQ(ReadFileBytes(Example("byteorder") / "swapped.raw"),
+    EXPECT_EQ(ReadBytes(Example("byteorder") / "swapped.raw"),
               "\x23\x01\x67\x45\xAB\x89\xEF\xCD\xDC\xFE\x98\xBA\x54\x76\x10\x32");
 }
 
@@ -82,7 +83,7 @@ TEST_F(ExamplesTest, PovAnimationHasThirtyFramesThatPovRayParses) {
         ASSERT_TRUE(fs::exists(Example("pov") / name)) << name;
     }
     EXPECT_FALSE(fs::exists(Example("pov") / "frame00030.pov"));
-    const std::string strFrame = ReadFileBytes(Example("pov") / "frame00015.pov");
+    const std::string strFrame = ReadBytes(Example("pov") / "frame00015.pov");
     EXPECT_NE(strFrame.find("\n#declare Spin=180.000000\n#declare Bounce=2.500000\n"
                             "#declare Hue=0.500000\n\n#include"),
               std::string::npos)

@@ -7,6 +7,8 @@
 #include "generate/generation_run.h"
 #include "project_builder.h"
 #include "projectfile/project_file.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +20,7 @@ protected:
     void SetUp() override {
         fs::create_directory(Out());
         // 3.5 words: the last item is only partly there, then the file ends.
-        WriteFileBytes(m_dir.Path() / "in.bin", std::string("\x12\x34\xFF\x01\x80\x00\x7F", 7));
+        WriteBytes(m_dir.Path() / "in.bin", std::string("\x12\x34\xFF\x01\x80\x00\x7F", 7));
     }
 
     fs::path Out() const { return m_dir.Path() / "out"; }
@@ -28,12 +30,16 @@ protected:
     // included, a reference to it and to the range values, negative values.
     void SaveMixedProject(int nFormat, const std::string& strOutputName, bool bOverwrite = true) {
         CProject project = CProject::MakeEmpty();
-        AddFileInput(project, "In", (m_dir.Path() / "in.bin").string(), kWord, kMsbFirst, false);
-        AddExpression(project, "A", "-(*(%x, 3), 5)", kByte, kLsbFirst);
-        AddExpression(project, "B", "%in", kWord, kMsbFirst);
-        AddExpression(project, "C", "+(%a, %b, %xMin, *(1000, %xStep))", kDword, kLsbFirst);
-        AddExpression(project, "D", "-(0, %x)", kWord, kLsbFirst, false);
-        AddExpression(project, "E", "/(%x, 4)", kWord, kMsbFirst);
+        AddFileInput(project, "In", (m_dir.Path() / "in.bin").string(), kDataSizeWord,
+                     kByteOrderMostSignificantFirst, false);
+        AddExpression(project, "A", "-(*(%x, 3), 5)", kDataSizeByte,
+                      kByteOrderLeastSignificantFirst);
+        AddExpression(project, "B", "%in", kDataSizeWord, kByteOrderMostSignificantFirst);
+        AddExpression(project, "C", "+(%a, %b, %xMin, *(1000, %xStep))", kDataSizeDoubleWord,
+                      kByteOrderLeastSignificantFirst);
+        AddExpression(project, "D", "-(0, %x)", kDataSizeWord, kByteOrderLeastSignificantFirst,
+                      false);
+        AddExpression(project, "E", "/(%x, 4)", kDataSizeWord, kByteOrderMostSignificantFirst);
         SaveProject(
             ProjectPath(), project,
             MakeSettings(nFormat, (Out() / strOutputName).string(), "0", "10", "1", bOverwrite));
@@ -147,32 +153,32 @@ TEST_F(GenerateTest, OverridesChangeOnlyThisRun) {
          }},
     };
     SaveMixedProject(kFormatAsm, "data.inc");
-    const std::string savedBytes = ReadFileBytes(ProjectPath());
+    const std::string savedBytes = ReadBytes(ProjectPath());
     for (const COverrideCase& c : cases) {
         SCOPED_TRACE(c.options.front());
         const auto expected = CoreOutput(c.adjust);
         ASSERT_EQ(expected.size(), 1u);
         EXPECT_EQ(ToolOutput(c.options), expected);
     }
-    EXPECT_EQ(ReadFileBytes(ProjectPath()), savedBytes) << "the project file must not change";
+    EXPECT_EQ(ReadBytes(ProjectPath()), savedBytes) << "the project file must not change";
 }
 
 TEST_F(GenerateTest, RelativePathsAreTakenFromTheCurrentDirectory) {
     const fs::path work = m_dir.Path() / "work";
     fs::create_directory(work);
-    WriteFileBytes(work / "items.bin", "\x05\x06\x07");
+    WriteBytes(work / "items.bin", "\x05\x06\x07");
     CProject project = CProject::MakeEmpty();
-    AddFileInput(project, "Item", "items.bin", kByte, kMsbFirst, true);
+    AddFileInput(project, "Item", "items.bin", kDataSizeByte, kByteOrderMostSignificantFirst, true);
     SaveProject(ProjectPath(), project, MakeSettings(kFormatRaw, "rel.raw", "0", "4"));
 
     CToolResult result = RunTool({ProjectPath().string()}, work);
     EXPECT_EQ(result.nExit, 0) << result.strErr;
-    EXPECT_EQ(ReadFileBytes(work / "rel.raw"), std::string("\x05\x06\x07\x00", 4));
+    EXPECT_EQ(ReadBytes(work / "rel.raw"), std::string("\x05\x06\x07\x00", 4));
 
     result = RunTool({"-o", "again.raw", "-r", "1:3", ProjectPath().string()}, work);
     EXPECT_EQ(result.nExit, 0) << result.strErr;
     // The input is read from its start whatever X is.
-    EXPECT_EQ(ReadFileBytes(work / "again.raw"), "\x05\x06");
+    EXPECT_EQ(ReadBytes(work / "again.raw"), "\x05\x06");
 }
 
 struct COverwriteCase {
@@ -195,21 +201,21 @@ TEST_F(GenerateTest, OverwriteOptionsDecideAboutAnExistingFile) {
                      (c.options.empty() ? "" : ", " + c.options.back()));
         SaveMixedProject(kFormatRaw, "data.raw", c.bProjectOverwrite);
         const fs::path target = Out() / "data.raw";
-        WriteFileBytes(target, "keep me");
+        WriteBytes(target, "keep me");
         std::vector<std::string> args = c.options;
         args.push_back(ProjectPath().string());
         const CToolResult result = RunTool(args, m_dir.Path());
         if (c.bReplaced) {
             EXPECT_EQ(result.nExit, 0) << result.strErr;
             EXPECT_EQ(result.strErr, "");
-            EXPECT_EQ(ReadFileBytes(target).size(), 10u * (1 + 2 + 4 + 2));
+            EXPECT_EQ(ReadBytes(target).size(), 10u * (1 + 2 + 4 + 2));
         } else {
             EXPECT_EQ(result.nExit, 1);
             EXPECT_EQ(result.strErr,
                       "File Error...\nYou have the 'Overwrite' option off and the output file "
                       "already exists:\n" +
                           target.string() + "\n");
-            EXPECT_EQ(ReadFileBytes(target), "keep me");
+            EXPECT_EQ(ReadBytes(target), "keep me");
         }
     }
 }

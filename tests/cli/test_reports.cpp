@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "project_builder.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +40,9 @@ TEST(ReportTest, EachKindOfReportHasItsBoxAndExitStatus) {
     const CReportCase cases[] = {
         {"success", [](CProject& p, CProjectSettings&) { AddExpression(p, "A", "%x"); }, {}, 0, ""},
         {"nothing included, range also wrong",
-         [](CProject& p, CProjectSettings&) { AddExpression(p, "A", "%x", kWord, 1, false); },
+         [](CProject& p, CProjectSettings&) {
+             AddExpression(p, "A", "%x", kDataSizeWord, kByteOrderLeastSignificantFirst, false);
+         },
          {"-r", "5:5:0"},
          1,
          "Inclusion Error...\nThere are no formulae included for output! I can't generate "
@@ -56,7 +60,8 @@ TEST(ReportTest, EachKindOfReportHasItsBoxAndExitStatus) {
         {"input file missing",
          [](CProject& p, CProjectSettings&) {
              AddExpression(p, "A", "%x");
-             AddFileInput(p, "In", "missing.bin");
+             AddFileInput(p, "In", "missing.bin", kDataSizeByte, kByteOrderMostSignificantFirst,
+                          false);
          },
          {},
          1,
@@ -111,7 +116,7 @@ TEST(ReportTest, AProjectFileThatCannotBeReadExitsWithTwo) {
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "A", "%x");
     SaveProject(valid, project, MakeSettings(kFormatRaw, "out.raw", "0", "4"));
-    const std::string strValid = ReadFileBytes(valid);
+    const std::string strValid = ReadBytes(valid);
 
     const CUnreadableCase cases[] = {
         {"missing",
@@ -137,7 +142,7 @@ TEST(ReportTest, AProjectFileThatCannotBeReadExitsWithTwo) {
         SCOPED_TRACE(c.strName);
         const fs::path svx = dir.Path() / (std::string(c.strName) + ".svx");
         if (c.bytes) {
-            WriteFileBytes(svx, c.bytes(strValid));
+            WriteBytes(svx, c.bytes(strValid));
         }
         const CToolResult result = RunTool({svx.string()}, dir.Path());
         EXPECT_EQ(result.nExit, 2);
@@ -153,16 +158,17 @@ TEST(ReportTest, AVersionOneFileIsImportedWithANote) {
     // Count 1, the 14 bytes of the class record, one record without name and
     // POV template, the tail 0/0/0 (raw), Overwrite on and the four texts.
     const std::string bytes = Int32(1) + std::string(12, '\0') + std::string(2, '\0') + Int32(1) +
-                              Int32(kByte) + Int32(kMsbFirst) + Int32(1) + String("*(%x, 2)") +
-                              String("") + Int32(1) + Int32(0) + Int32(0) + Int32(0) + Int32(1) +
-                              String("old.raw") + String("0") + String("3") + String("1");
-    WriteFileBytes(dir.Path() / "old.svx", bytes);
+                              Int32(kDataSizeByte) + Int32(kByteOrderMostSignificantFirst) +
+                              Int32(1) + String("*(%x, 2)") + String("") + Int32(1) + Int32(0) +
+                              Int32(0) + Int32(0) + Int32(1) + String("old.raw") + String("0") +
+                              String("3") + String("1");
+    WriteBytes(dir.Path() / "old.svx", bytes);
 
     const CToolResult result = RunTool({"old.svx"}, dir.Path());
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strErr,
               "note: Importing...\nThis file is from Serivox v1.0!\n\nAttempting to import...\n");
-    EXPECT_EQ(ReadFileBytes(dir.Path() / "old.raw"), std::string("\x00\x02\x04", 3));
+    EXPECT_EQ(ReadBytes(dir.Path() / "old.raw"), std::string("\x00\x02\x04", 3));
 
     // The imported formula is named after its number.
     const CToolResult listed = RunTool({"--list", "old.svx"}, dir.Path());
@@ -231,8 +237,10 @@ TEST(ReportTest, HelpNamesEveryOptionAndTheExitCodes) {
 TEST(ReportTest, ListShowsTheFormulaeAndTheSettingsInEffect) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "Sine", "*(127, sin(%x))", kWord, kLsbFirst, true);
-    AddFileInput(project, "In", "data.bin", kDword, kMsbFirst, false);
+    AddExpression(project, "Sine", "*(127, sin(%x))", kDataSizeWord,
+                  kByteOrderLeastSignificantFirst, true);
+    AddFileInput(project, "In", "data.bin", kDataSizeDoubleWord, kByteOrderMostSignificantFirst,
+                 false);
     SaveProject(dir.Path() / "p.svx", project,
                 MakeSettings(kFormatAsmLf, "table.inc", "0", "256", "1", false));
 

@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "project_builder.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -15,12 +17,12 @@ namespace {
 class ValuesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFileBytes(m_dir.Path() / "in.bin", "\x0A\x14\x1E");
+        WriteBytes(m_dir.Path() / "in.bin", "\x0A\x14\x1E");
         CProject project = CProject::MakeEmpty();
         // Not included, so read but never written; Sum refers to it.
-        AddFileInput(project, "In", "in.bin", kByte, kMsbFirst, false);
+        AddFileInput(project, "In", "in.bin", kDataSizeByte, kByteOrderMostSignificantFirst, false);
         AddExpression(project, "Sum", "+(%in, %x)");
-        AddExpression(project, "Inv", "/(1, -(%x, 3))", kDword);
+        AddExpression(project, "Inv", "/(1, -(%x, 3))", kDataSizeDoubleWord);
         SaveProject(Svx(), project, MakeSettings(kFormatAsm, "out.inc", "0", "6"));
     }
 
@@ -81,7 +83,7 @@ TEST_F(ValuesTest, TheRunsChecksStillApply) {
               "same!\n");
 
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "A", "%x", kWord, kLsbFirst, false);
+    AddExpression(project, "A", "%x", kDataSizeWord, kByteOrderLeastSignificantFirst, false);
     SaveProject(m_dir.Path() / "none.svx", project, MakeSettings(kFormatAsm, "out.inc", "0", "6"));
     result = RunTool({"--values", "none.svx"}, m_dir.Path());
     EXPECT_EQ(result.nExit, 1);
@@ -103,7 +105,7 @@ TEST_F(ValuesTest, AClosedPipeEndsTheTableQuietly) {
 TEST_F(ValuesTest, ProgressGoesOnlyToATerminal) {
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "Slow", "+(!(60), !(60), !(60), !(60), !(60), !(60), !(60), !(60))",
-                  kByte);
+                  kDataSizeByte);
     SaveProject(m_dir.Path() / "slow.svx", project, MakeSettings(kFormatRaw, "slow.raw", "0", "1"));
 
     // Measure how fast this build runs the project, then make the run last
@@ -137,7 +139,7 @@ TEST_F(ValuesTest, ProgressGoesOnlyToATerminal) {
     const size_t nLastReturn = terminal.strErr.find_last_of('\r', terminal.strErr.size() - 2);
     ASSERT_NE(nLastReturn, std::string::npos);
     EXPECT_EQ(terminal.strErr.find_first_not_of(' ', nLastReturn + 1), terminal.strErr.size() - 1);
-    EXPECT_EQ(ReadFileBytes(m_dir.Path() / "slow.raw").size(), static_cast<size_t>(nEnd));
+    EXPECT_EQ(ReadBytes(m_dir.Path() / "slow.raw").size(), static_cast<size_t>(nEnd));
 }
 
 }  // namespace

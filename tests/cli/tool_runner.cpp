@@ -1,5 +1,7 @@
 #include "tool_runner.h"
 
+#include "support/temp_dir.h"
+
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -7,8 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #ifndef SERIVOX_GEN_PATH
@@ -160,36 +160,11 @@ CToolResult RunToolWithTerminal(const std::vector<std::string>& args, const fs::
     return result;
 }
 
-CTempDir::CTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "serivox-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = pattern;
-}
-
-CTempDir::~CTempDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-}
-
-std::string ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFileBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::map<std::string, std::string> ReadTree(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path());
+            files[fs::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
         }
     }
     return files;

@@ -1,5 +1,5 @@
-// Running the built serivox-gen in a child process, and the temporary
-// directories and files the end-to-end tests work in.
+// Running the built serivox-gen in a child process, and reading the files it
+// leaves.
 #pragma once
 
 #include <filesystem>
@@ -31,20 +31,5 @@ CToolResult RunToolReadingOneLine(const std::vector<std::string>& args,
 CToolResult RunToolWithTerminal(const std::vector<std::string>& args,
                                 const std::filesystem::path& cwd);
 
-// A fresh directory, removed with everything in it when the object goes.
-class CTempDir {
-public:
-    CTempDir();
-    ~CTempDir();
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::string ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 // Every regular file under dir, by its path relative to dir, with its bytes.
 std::map<std::string, std::string> ReadTree(const std::filesystem::path& dir);

@@ -4,11 +4,9 @@
 // when typed text reaches the formula.
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "main_window_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/edit_string_dialog.h"
 
 namespace {
@@ -245,14 +243,14 @@ TEST_F(FormulaPanelTest, SizeOrderAndTypeButtonsWriteTheFormula) {
         EXPECT_TRUE(Enabled(nId)) << nId;
     }
     Click(IDC_SIZE_DWORD);
-    EXPECT_EQ(Formula(0).m_nDataSize, 2);
+    EXPECT_EQ(Formula(0).m_nDataSize, kDataSizeDoubleWord);
     EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_WORD));
     Click(IDC_SIZE_BYTE);
-    EXPECT_EQ(Formula(0).m_nDataSize, 0);
+    EXPECT_EQ(Formula(0).m_nDataSize, kDataSizeByte);
     Click(IDC_ORDER_LITTLE);
-    EXPECT_EQ(Formula(0).m_nByteOrder, 0);
+    EXPECT_EQ(Formula(0).m_nByteOrder, kByteOrderMostSignificantFirst);
     Click(IDC_ORDER_BIG);
-    EXPECT_EQ(Formula(0).m_nByteOrder, 1);
+    EXPECT_EQ(Formula(0).m_nByteOrder, kByteOrderLeastSignificantFirst);
 
     Click(IDC_TYPE_FORMULA);
     EXPECT_TRUE(Formula(0).m_bIsFormula);
@@ -322,8 +320,8 @@ TEST_F(FormulaPanelTest, TypedTextReachesTheFormulaWhenAButtonIsPressed) {
 // Enter presses Generate without moving the focus: the run sees the old
 // expression, and the typed text stays in the field.
 TEST_F(FormulaPanelTest, EnterRunsGenerateBeforeTheTypedTextIsStored) {
-    const std::string strOutput = testing::TempDir() + "serivox-enter-test.inc";
-    std::remove(strOutput.c_str());
+    const CTempDir temp;
+    const std::string strOutput = temp.Path("enter.inc");
     dlg.SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
     dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(0);  // raw words, X = 0 and 1
     dlg.SetDlgItemText(IDC_RANGE_END, "2");
@@ -332,11 +330,8 @@ TEST_F(FormulaPanelTest, EnterRunsGenerateBeforeTheTypedTextIsStored) {
     EXPECT_EQ(Formula(0).m_strExpression, "0");
     EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "+(%x, 1)");
     EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(IDC_EXPRESSION));
-    std::ifstream file(strOutput, std::ios::binary);
-    const std::string strBytes((std::istreambuf_iterator<char>(file)), {});
-    EXPECT_EQ(strBytes, std::string(4, '\0'));
+    EXPECT_EQ(ReadBytes(strOutput), std::string(4, '\0'));
     EXPECT_TRUE(fakes.messageBox.shown.empty());
-    std::remove(strOutput.c_str());
 }
 
 TEST_F(FormulaPanelTest, PovStringKeepsTheOldTextOnCancelAndTrimsOnOk) {

@@ -20,6 +20,7 @@
 #include "commands_window.h"
 #include "generate/generation_run.h"
 #include "screenshot.h"
+#include "support/formulae.h"
 #include "ui/framework/controls.h"
 #include "ui/resources/templates.h"
 
@@ -30,20 +31,11 @@ namespace {
 void BuildThreeFormulae(CProject& project, const std::string& strInputFile) {
     project.DeleteAllFormulas();
     project.m_nNextId = 1;
-    for (int i = 0; i < 3; ++i) {
-        project.AddNewFormula();
-    }
-    CFormula& first = *project.GetFormula(0);
-    first.m_strExpression = "*(%x, 300)";
-    first.m_nByteOrder = 0;
-    CFormula& input = *project.GetFormula(1);
-    input.m_bIsFormula = false;
-    input.m_strExpression = strInputFile;
-    input.m_nDataSize = 0;
-    input.m_bIncluded = false;
-    CFormula& third = *project.GetFormula(2);
-    third.m_strExpression = "+(%Formula_1, %Formula_2, 0.5)";
-    third.m_nDataSize = 2;
+    AddExpression(project, "Formula_1", "*(%x, 300)", kDataSizeWord,
+                  kByteOrderMostSignificantFirst);
+    AddFileInput(project, "Formula_2", strInputFile, kDataSizeByte, kByteOrderLeastSignificantFirst,
+                 false);
+    AddExpression(project, "Formula_3", "+(%Formula_1, %Formula_2, 0.5)", kDataSizeDoubleWord);
 }
 
 // Records, for the controls of the main window, every change of enablement
@@ -348,7 +340,7 @@ TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
 
 TEST_F(GenerateWindow, ALongRunShowsEachWholePercentageOnceWithoutProcessingEvents) {
     window().SetOutputFormat(kFormatRaw);
-    window().GetProject().GetFormula(0)->m_nDataSize = 0;
+    window().GetProject().GetFormula(0)->m_nDataSize = kDataSizeByte;
     window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
     SetRange("0", "1000000", "1");
 
@@ -413,7 +405,7 @@ TEST_F(GenerateWindow, ALongRunShowsEachWholePercentageOnceWithoutProcessingEven
 TEST_F(GenerateWindow, EnterRunsWithTheCommittedExpressionAndAClickCommitsFirst) {
     const std::string strOutput = temp().Path("out/data.dat");
     window().SetOutputFormat(kFormatRaw);
-    window().GetProject().GetFormula(0)->m_nDataSize = 0;
+    window().GetProject().GetFormula(0)->m_nDataSize = kDataSizeByte;
     window().GetProject().GetFormula(0)->m_strExpression = "1";
     ShowProject();
     window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);

@@ -73,8 +73,8 @@ protected:
         second.m_bIsFormula = false;
         second.m_strExpression = "/data/in.bin";
         second.m_bIncluded = false;
-        second.m_nDataSize = 2;
-        second.m_nByteOrder = 0;
+        second.m_nDataSize = kDataSizeDoubleWord;
+        second.m_nByteOrder = kByteOrderMostSignificantFirst;
         project.m_nNextId = 9;
         second.m_nId = 8;
         window().RebuildFormulaTabs(1);
@@ -158,8 +158,8 @@ TEST_F(LoadSave, SaveThenLoadGivesBackProjectAndSettings) {
     EXPECT_FALSE(second.m_bIsFormula);
     EXPECT_FALSE(second.m_bIncluded);
     EXPECT_EQ(second.m_strExpression, "/data/in.bin");
-    EXPECT_EQ(second.m_nDataSize, 2);
-    EXPECT_EQ(second.m_nByteOrder, 0);
+    EXPECT_EQ(second.m_nDataSize, kDataSizeDoubleWord);
+    EXPECT_EQ(second.m_nByteOrder, kByteOrderMostSignificantFirst);
 }
 
 TEST_F(LoadSave, CancellingEitherDialogChangesNothing) {

@@ -63,21 +63,22 @@ TEST_P(UseSizeTable, SetsTheRangeToTheWholeItems) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UseSizeTable,
     testing::Values(
-        CUseSizeCase{10, 2,
+        CUseSizeCase{10, kDataSizeDoubleWord,
                      kQuestion + "\nNote: The file size will be divided by 4 since you are "
                                  "reading in double-words.",
                      "0 2 1"},
         CUseSizeCase{
-            9, 1,
+            9, kDataSizeWord,
             kQuestion +
                 "\nNote: The file size will be divided by 2 since you are reading in words.",
             "0 4 1"},
-        CUseSizeCase{10, 0, kQuestion, "0 10 1"}, CUseSizeCase{0, 0, kQuestion, "0 0 1"}));
+        CUseSizeCase{10, kDataSizeByte, kQuestion, "0 10 1"},
+        CUseSizeCase{0, kDataSizeByte, kQuestion, "0 0 1"}));
 
 TEST_F(UseSize, CancelLeavesTheRangeAsItWas) {
     const std::string strPath = temp().Path("input.bin");
     WriteBytes(strPath, "0123456789");
-    MakeFileInput(strPath, 0);
+    MakeFileInput(strPath, kDataSizeByte);
     fakes().messageBox.answers = {EMessageResult::Cancel};
     ClickUseSize();
     EXPECT_EQ(fakes().messageBox.shown.size(), 1u);
@@ -86,7 +87,7 @@ TEST_F(UseSize, CancelLeavesTheRangeAsItWas) {
 
 TEST_F(UseSize, AMissingFileIsReportedAndTheRangeStays) {
     const std::string strPath = temp().Path("absent.bin");
-    MakeFileInput(strPath, 1);
+    MakeFileInput(strPath, kDataSizeWord);
     ClickUseSize();
     ASSERT_EQ(fakes().messageBox.shown.size(), 2u);
     const CFakeMessageBox::CShown& box = fakes().messageBox.shown[1];
@@ -100,7 +101,7 @@ TEST_F(UseSize, AMissingFileIsReportedAndTheRangeStays) {
 TEST_F(UseSize, AnEmptyFileGivesARangeThatGenerateRefuses) {
     const std::string strPath = temp().Path("empty.bin");
     WriteBytes(strPath, "");
-    MakeFileInput(strPath, 0);
+    MakeFileInput(strPath, kDataSizeByte);
     window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out.inc"));
     ClickUseSize();
     window().GetButton(IDC_GENERATE)->click();
