@@ -1,6 +1,7 @@
 #include "cli/progress_display.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "archive/descriptor.h"
 
@@ -9,8 +10,8 @@ namespace {
 constexpr int kPositionRange = 10000;
 }  // namespace
 
-CProgressDisplay::CProgressDisplay(int nFd, std::chrono::milliseconds delay)
-    : m_nFd(nFd), m_start(std::chrono::steady_clock::now()), m_delay(delay) {}
+CProgressDisplay::CProgressDisplay(int nFd, std::chrono::milliseconds delay, Clock clock)
+    : m_nFd(nFd), m_clock(std::move(clock)), m_start(m_clock()), m_delay(delay) {}
 
 CProgressDisplay::~CProgressDisplay() {
     Clear();
@@ -29,7 +30,7 @@ void CProgressDisplay::OnProgressText(const std::string& strText) {
 void CProgressDisplay::Update() {
     if (!m_bShown) {
         // Called after every formula: the clock is cheap next to an evaluation.
-        if (std::chrono::steady_clock::now() - m_start < m_delay) {
+        if (m_clock() - m_start < m_delay) {
             return;
         }
         m_bShown = true;

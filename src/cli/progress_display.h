@@ -4,15 +4,21 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "generate/generation_run.h"
 
 class CProgressDisplay : public IGenerationObserver {
 public:
-    // nFd must be a terminal; the caller decides that.
+    // The time that the delay is measured in (tests pass a clock of their own).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // nFd must be a terminal; the caller decides that. The line appears at the
+    // first report once delay has passed since construction.
     explicit CProgressDisplay(int nFd,
-                              std::chrono::milliseconds delay = std::chrono::milliseconds(500));
+                              std::chrono::milliseconds delay = std::chrono::milliseconds(500),
+                              Clock clock = &std::chrono::steady_clock::now);
     ~CProgressDisplay() override;
     CProgressDisplay(const CProgressDisplay&) = delete;
     CProgressDisplay& operator=(const CProgressDisplay&) = delete;
@@ -31,6 +37,7 @@ private:
     void WriteAll(const std::string& text) const;
 
     int m_nFd;
+    Clock m_clock;
     std::chrono::steady_clock::time_point m_start;
     std::chrono::milliseconds m_delay;
     bool m_bShown = false;
