@@ -1,9 +1,16 @@
 // --values: the table of every formula's value at every X, its end at a
 // calculation error, --rows, a closed pipe; and the progress line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "project_builder.h"
 #include "support/formulae.h"
@@ -102,32 +109,59 @@ TEST_F(ValuesTest, AClosedPipeEndsTheTableQuietly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
+// Opens the writing end of the pipe at path once a reader has opened the
+// other; fails the test when none has within ten seconds.
+int OpenPipeForWriting(const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+        const int nFd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (nFd >= 0 || errno != ENXIO || std::chrono::steady_clock::now() > deadline) {
+            EXPECT_GE(nFd, 0) << path << " has no reader";
+            return nFd;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The progress display itself is tested with its own clock
+// (test_progress_display.cpp); this is the tool putting it on a terminal only.
 TEST_F(ValuesTest, ProgressGoesOnlyToATerminal) {
-    CProject project = CProject::MakeEmpty();
-    AddExpression(project, "Slow", "+(!(60), !(60), !(60), !(60), !(60), !(60), !(60), !(60))",
-                  kDataSizeByte);
-    SaveProject(m_dir.Path() / "slow.svx", project, MakeSettings(kFormatRaw, "slow.raw", "0", "1"));
+    // Two runs of a project whose one formula reads its items from a pipe:
+    // each waits at its first item until the test writes them, so that both
+    // outlast the half second after which the line appears.
+    constexpr int kItems = 20;
+    const std::vector<std::string> kRuns = {"terminal", "plain"};
+    for (const std::string& strRun : kRuns) {
+        fs::create_directory(m_dir.Path() / strRun);
+        ASSERT_EQ(::mkfifo((m_dir.Path() / strRun / "in.fifo").c_str(), 0600), 0);
+        CProject project = CProject::MakeEmpty();
+        AddFileInput(project, "Slow", "in.fifo", kDataSizeByte, kByteOrderMostSignificantFirst,
+                     true);
+        SaveProject(m_dir.Path() / strRun / "slow.svx", project,
+                    MakeSettings(kFormatRaw, "slow.raw", "0", std::to_string(kItems)));
+    }
+    CToolProcess terminalRun({"slow.svx"}, m_dir.Path() / "terminal",
+                             CToolProcess::EStandardError::Terminal);
+    CToolProcess plainRun({"slow.svx"}, m_dir.Path() / "plain",
+                          CToolProcess::EStandardError::Captured);
+    // A run opens its input only after its progress display has started its
+    // clock, so once both pipes are open the wait counts for both.
+    std::vector<int> pipes;
+    for (const std::string& strRun : kRuns) {
+        pipes.push_back(OpenPipeForWriting(m_dir.Path() / strRun / "in.fifo"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(550));
+    for (const int nFd : pipes) {
+        if (nFd >= 0) {
+            EXPECT_EQ(::write(nFd, std::string(kItems, 'x').data(), kItems), kItems);
+            ::close(nFd);
+        }
+    }
+    const CToolResult plain = plainRun.Wait();
+    const CToolResult terminal = terminalRun.Wait();
 
-    // Measure how fast this build runs the project, then make the run last
-    // well beyond the half second after which the line appears: about three
-    // seconds, so that a probe slowed down by a busy machine still leaves
-    // the real run long enough.
-    constexpr std::int64_t kProbe = 50000;
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(RunTool({"-r", "0:" + std::to_string(kProbe), "slow.svx"}, m_dir.Path()).nExit, 0);
-    const double dSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::int64_t nEnd =
-        std::min<std::int64_t>(2000000000, static_cast<std::int64_t>(kProbe * 3.0 / dSeconds));
-    const std::string strRange = "0:" + std::to_string(nEnd);
-
-    start = std::chrono::steady_clock::now();
-    const CToolResult plain = RunTool({"-r", strRange, "slow.svx"}, m_dir.Path());
     EXPECT_EQ(plain.nExit, 0);
     EXPECT_EQ(plain.strErr, "");
-    ASSERT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
-
-    const CToolResult terminal = RunToolWithTerminal({"-r", strRange, "slow.svx"}, m_dir.Path());
     EXPECT_EQ(terminal.nExit, 0);
     EXPECT_NE(terminal.strErr.find("\rGenerating datafile... ["), std::string::npos)
         << terminal.strErr;
@@ -139,7 +173,8 @@ TEST_F(ValuesTest, ProgressGoesOnlyToATerminal) {
     const size_t nLastReturn = terminal.strErr.find_last_of('\r', terminal.strErr.size() - 2);
     ASSERT_NE(nLastReturn, std::string::npos);
     EXPECT_EQ(terminal.strErr.find_first_not_of(' ', nLastReturn + 1), terminal.strErr.size() - 1);
-    EXPECT_EQ(ReadBytes(m_dir.Path() / "slow.raw").size(), static_cast<size_t>(nEnd));
+    EXPECT_EQ(ReadBytes(m_dir.Path() / "terminal" / "slow.raw").size(),
+              static_cast<size_t>(kItems));
 }
 
 }  // namespace

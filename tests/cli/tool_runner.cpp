@@ -1,7 +1,5 @@
 #include "tool_runner.h"
 
-#include "support/temp_dir.h"
-
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "support/temp_dir.h"
 
 #ifndef SERIVOX_GEN_PATH
 #error "SERIVOX_GEN_PATH must name the serivox-gen binary"
@@ -137,26 +137,53 @@ CToolResult RunToolReadingOneLine(const std::vector<std::string>& args, const fs
     return result;
 }
 
-CToolResult RunToolWithTerminal(const std::vector<std::string>& args, const fs::path& cwd) {
-    int nMaster = -1;
-    int nSlave = -1;
-    if (::openpty(&nMaster, &nSlave, nullptr, nullptr, nullptr) != 0) {
-        throw std::runtime_error("openpty failed");
+CToolProcess::CToolProcess(const std::vector<std::string>& args, const fs::path& cwd,
+                           EStandardError standardError)
+    : m_nOut(MakeCaptureFile()) {
+    int nErr = -1;
+    if (standardError == EStandardError::Terminal) {
+        if (::openpty(&m_nMaster, &nErr, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        // Tools started later must not hold the terminal open.
+        ::fcntl(m_nMaster, F_SETFD, FD_CLOEXEC);
+    } else {
+        m_nErr = nErr = MakeCaptureFile();
     }
-    const int nOut = MakeCaptureFile();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(nMaster);
-        ExecTool(args, cwd, nOut, nSlave);
+    m_nPid = ::fork();
+    if (m_nPid == 0) {
+        ExecTool(args, cwd, m_nOut, nErr);
     }
-    ::close(nSlave);
+    if (m_nMaster >= 0) {
+        ::close(nErr);
+    }
+}
+
+CToolProcess::~CToolProcess() {
+    if (m_nPid > 0) {
+        Wait();
+    }
+}
+
+CToolResult CToolProcess::Wait() {
     CToolResult result;
-    // Read until the child has closed its end (EIO on Linux), so that it
-    // never blocks on a full terminal.
-    result.strErr = ReadAll(nMaster);
-    ::close(nMaster);
-    result.nExit = WaitFor(pid);
-    result.strOut = ReadCaptured(nOut);
+    if (m_nPid <= 0) {
+        return result;  // waited for already
+    }
+    if (m_nMaster >= 0) {
+        // Read until the tool has closed its end (EIO on Linux), so that it
+        // never blocks on a full terminal.
+        result.strErr = ReadAll(m_nMaster);
+        ::close(m_nMaster);
+        m_nMaster = -1;
+    }
+    result.nExit = WaitFor(m_nPid);
+    m_nPid = -1;
+    result.strOut = ReadCaptured(m_nOut);
+    if (m_nErr >= 0) {
+        result.strErr = ReadCaptured(m_nErr);
+        m_nErr = -1;
+    }
     return result;
 }
 

@@ -26,10 +26,30 @@ CToolResult RunProgram(const std::string& strProgram, const std::vector<std::str
 CToolResult RunToolReadingOneLine(const std::vector<std::string>& args,
                                   const std::filesystem::path& cwd);
 
-// Runs the tool with its standard error on a terminal (a pseudo-terminal);
-// strErr holds everything the terminal received.
-CToolResult RunToolWithTerminal(const std::vector<std::string>& args,
-                                const std::filesystem::path& cwd);
+// The tool started with args in cwd, running while the test goes on;
+// standard input is /dev/null, standard output is captured, and standard
+// error is captured or on a terminal (a pseudo-terminal).
+class CToolProcess {
+public:
+    enum class EStandardError { Captured, Terminal };
+
+    CToolProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 EStandardError standardError);
+    // Waits for the tool if Wait() has not.
+    ~CToolProcess();
+    CToolProcess(const CToolProcess&) = delete;
+    CToolProcess& operator=(const CToolProcess&) = delete;
+
+    // Waits for the tool to end. On a terminal, strErr holds everything the
+    // terminal received.
+    CToolResult Wait();
+
+private:
+    int m_nPid = -1;
+    int m_nOut = -1;
+    int m_nErr = -1;     // the capture file of standard error
+    int m_nMaster = -1;  // the terminal's other end
+};
 
 // Every regular file under dir, by its path relative to dir, with its bytes.
 std::map<std::string, std::string> ReadTree(const std::filesystem::path& dir);
