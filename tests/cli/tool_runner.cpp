@@ -186,13 +186,3 @@ CToolResult CToolProcess::Wait() {
     }
     return result;
 }
-
-std::map<std::string, std::string> ReadTree(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-        if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
-        }
-    }
-    return files;
-}

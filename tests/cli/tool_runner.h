@@ -1,9 +1,7 @@
-// Running the built serivox-gen in a child process, and reading the files it
-// leaves.
+// Running the built serivox-gen in a child process.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +48,3 @@ private:
     int m_nErr = -1;     // the capture file of standard error
     int m_nMaster = -1;  // the terminal's other end
 };
-
-// Every regular file under dir, by its path relative to dir, with its bytes.
-std::map<std::string, std::string> ReadTree(const std::filesystem::path& dir);

@@ -19,20 +19,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::set<std::string> Entries(const std::string& strDir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(strDir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-unsigned ModeOf(const std::string& strPath) {
-    struct stat st {};
-    EXPECT_EQ(::stat(strPath.c_str(), &st), 0) << strPath;
-    return st.st_mode & 07777;
-}
-
 void WriteThrough(const CFileReplacement& replacement, const std::string& bytes) {
     ASSERT_TRUE(
         WriteAllToDescriptor(replacement.Descriptor(), bytes.data(), bytes.size()).Succeeded());
@@ -50,7 +36,7 @@ TEST(FileReplacement, CommitPutsTheNewContentsInPlaceWithTheOldPermissions) {
     WriteThrough(replacement, "new");
     // Until the commit the target is untouched and the new bytes wait beside it.
     EXPECT_EQ(ReadBytes(strPath), std::string(5000, 'o'));
-    const std::set<std::string> during = Entries(dir.Path(""));
+    const std::set<std::string> during = DirectoryEntries(dir.Path(""));
     ASSERT_EQ(during.size(), 2u);
     EXPECT_EQ(during.begin()->rfind(".work.svx.", 0), 0u) << *during.begin();
 
@@ -58,7 +44,7 @@ TEST(FileReplacement, CommitPutsTheNewContentsInPlaceWithTheOldPermissions) {
     EXPECT_FALSE(replacement.Failure().has_value());
     EXPECT_EQ(ReadBytes(strPath), "new");
     EXPECT_EQ(ModeOf(strPath), 0604u);
-    EXPECT_EQ(Entries(dir.Path("")), std::set<std::string>{"work.svx"});
+    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"work.svx"});
 }
 
 TEST(FileReplacement, ANewFileGetsThePermissionsOfANormalNewFile) {
@@ -91,7 +77,7 @@ TEST(FileReplacement, ASymbolicLinkStaysALinkToTheReplacedFile) {
     EXPECT_TRUE(std::filesystem::is_symlink(strLink));
     EXPECT_EQ(ReadBytes(strReal), "new");
     EXPECT_EQ(ModeOf(strReal), 0600u);
-    EXPECT_EQ(Entries(dir.Path("")), (std::set<std::string>{"link.svx", "real.svx"}));
+    EXPECT_EQ(DirectoryEntries(dir.Path("")), (std::set<std::string>{"link.svx", "real.svx"}));
 }
 
 TEST(FileReplacement, EveryWayOutWithoutCommitLeavesTheTargetAsItWasAndNothingBeside) {
@@ -106,7 +92,7 @@ TEST(FileReplacement, EveryWayOutWithoutCommitLeavesTheTargetAsItWasAndNothingBe
         WriteThrough(replacement, std::string(100000, 'x'));
     }
     EXPECT_EQ(ReadBytes(strPath), old);
-    EXPECT_EQ(Entries(dir.Path("")), std::set<std::string>{"keep.bin"});
+    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"keep.bin"});
 
     try {  // an exception half-way through the writing
         CFileReplacement replacement;
@@ -116,14 +102,14 @@ TEST(FileReplacement, EveryWayOutWithoutCommitLeavesTheTargetAsItWasAndNothingBe
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(ReadBytes(strPath), old);
-    EXPECT_EQ(Entries(dir.Path("")), std::set<std::string>{"keep.bin"});
+    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"keep.bin"});
 
     {  // a file that did not exist stays absent
         CFileReplacement replacement;
         ASSERT_TRUE(replacement.Open(dir.Path("absent.bin")));
         WriteThrough(replacement, "never");
     }
-    EXPECT_EQ(Entries(dir.Path("")), std::set<std::string>{"keep.bin"});
+    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"keep.bin"});
 }
 
 TEST(FileReplacement, AFailedStepIsNamedAndLeavesNothingBehind) {
@@ -160,8 +146,8 @@ TEST(FileReplacement, AFailedStepIsNamedAndLeavesNothingBehind) {
         EXPECT_EQ(replacement.TargetExisted(), c.bTargetExisted);
         EXPECT_FALSE(replacement.Commit());  // nothing more happens after a failure
         // Removed at the failure, not only when the object goes.
-        EXPECT_EQ(Entries(dir.Path("")), std::set<std::string>{"folder"});
-        EXPECT_EQ(Entries(dir.Path("folder")), std::set<std::string>{"inside"});
+        EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"folder"});
+        EXPECT_EQ(DirectoryEntries(dir.Path("folder")), std::set<std::string>{"inside"});
     }
 }
 

@@ -135,20 +135,6 @@ protected:
         return Bytes(bytes.begin(), bytes.end());
     }
 
-    std::set<std::string> DirectoryEntries() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    static mode_t ModeOf(const std::string& strPath) {
-        struct stat st {};
-        EXPECT_EQ(::stat(strPath.c_str(), &st), 0);
-        return st.st_mode & 07777;
-    }
-
     CTempDir m_dir;
 };
 
@@ -164,7 +150,7 @@ TEST_F(ProjectFile, TheStartUpProjectSavesAsTheWorkedExample) {
     ASSERT_TRUE(saved.bSaved) << saved.error->strText;
     EXPECT_FALSE(saved.error.has_value());
     EXPECT_EQ(ReadFile(strPath), StartUpProjectBytes());
-    EXPECT_EQ(DirectoryEntries(), std::set<std::string>{"start.svx"});
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::set<std::string>{"start.svx"});
 }
 
 TEST_F(ProjectFile, TheWorkedExampleLoadsAsTheStartUpProject) {
@@ -673,7 +659,7 @@ TEST_P(ProjectFailedSave, LeavesTheOldFileAsItWasAndNoTemporaryFile) {
                   "there has been left as it was.");
     EXPECT_EQ(ReadFile(strPath), old);
     EXPECT_EQ(ModeOf(strPath), 0640u);
-    EXPECT_EQ(DirectoryEntries(), std::set<std::string>{"work.svx"});
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::set<std::string>{"work.svx"});
 }
 
 INSTANTIATE_TEST_SUITE_P(WritesBeforeTheFailure, ProjectFailedSave, testing::Values(0, 1, 2));
@@ -687,7 +673,7 @@ TEST_F(ProjectFile, AFailedSaveOfANewFileLeavesNothingBehind) {
     ASSERT_TRUE(saved.error.has_value());
     EXPECT_EQ(saved.error->strText, "Couldn't save the following file:\n" + PathOf("new.svx") +
                                         "\n\nWriting the file failed: No space left on device.");
-    EXPECT_TRUE(DirectoryEntries().empty());
+    EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
 }
 
 TEST_F(ProjectFile, ASaveIntoAMissingFolderNamesTheFileAndTheReason) {
@@ -698,7 +684,7 @@ TEST_F(ProjectFile, ASaveIntoAMissingFolderNamesTheFileAndTheReason) {
     EXPECT_EQ(*saved.error, (CNotice{CNotice::Kind::Warning, "File Error...",
                                      "Couldn't open the following file:\n" + strPath +
                                          "\n\nNo such file or directory."}));
-    EXPECT_TRUE(DirectoryEntries().empty());
+    EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
 }
 
 TEST_F(ProjectFile, ASavedFileReplacesTheOldOneAndKeepsItsPermissions) {
@@ -707,7 +693,7 @@ TEST_F(ProjectFile, ASavedFileReplacesTheOldOneAndKeepsItsPermissions) {
     ASSERT_TRUE(SaveProjectFile(strPath, CProject(), CProjectSettings()).bSaved);
     EXPECT_EQ(ReadFile(strPath), StartUpProjectBytes());
     EXPECT_EQ(ModeOf(strPath), 0604u);
-    EXPECT_EQ(DirectoryEntries(), std::set<std::string>{"work.svx"});
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::set<std::string>{"work.svx"});
 }
 
 TEST_F(ProjectFile, ANewFileHasThePermissionsOfANormalNewFile) {
@@ -728,7 +714,7 @@ TEST_F(ProjectFile, SavingThroughASymbolicLinkReplacesTheFileItPointsTo) {
     ASSERT_TRUE(SaveProjectFile(strLink, CProject(), CProjectSettings()).bSaved);
     EXPECT_TRUE(std::filesystem::is_symlink(strLink));
     EXPECT_EQ(ReadFile(strTarget), StartUpProjectBytes());
-    EXPECT_EQ(DirectoryEntries(), (std::set<std::string>{"link.svx", "real.svx"}));
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), (std::set<std::string>{"link.svx", "real.svx"}));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// A temporary directory for the tests that write files, and whole-file reads
-// and writes.
+// A temporary directory for the tests that write files, whole-file reads and
+// writes, and what a directory holds.
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 // A fresh directory under the test run's temporary folder, removed with
@@ -27,3 +29,10 @@ private:
 std::string ReadBytes(const std::filesystem::path& path);
 // Creates or replaces a file with the bytes.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// The names in a directory.
+std::set<std::string> DirectoryEntries(const std::filesystem::path& dir);
+// Every regular file under dir, by its path relative to dir, with its bytes.
+std::map<std::string, std::string> ReadTree(const std::filesystem::path& dir);
+// The permission bits of a file; fails the test when there is none.
+unsigned ModeOf(const std::string& strPath);

@@ -132,7 +132,7 @@ TEST_F(GenerateWindow, WritesTheFilesOfTheCoreRunInEveryFormat) {
         SetRange("-2", "7", "3");
         ClickGenerate();
         EXPECT_TRUE(fakes().messageBox.shown.empty());
-        const auto written = ReadDirectory(temp().Path("out"));
+        const auto written = ReadTree(temp().Path("out"));
         ASSERT_FALSE(written.empty());
         std::filesystem::remove_all(temp().Path("out"));
         std::filesystem::create_directory(temp().Path("out"));
@@ -141,7 +141,7 @@ TEST_F(GenerateWindow, WritesTheFilesOfTheCoreRunInEveryFormat) {
         BuildThreeFormulae(reference, m_strInput);
         const CProjectSettings settings{nFormat, true, strOutput, "-2", "7", "3"};
         ASSERT_FALSE(CGenerationRun(reference, settings, nullptr).Run());
-        EXPECT_EQ(written, ReadDirectory(temp().Path("out")));
+        EXPECT_EQ(written, ReadTree(temp().Path("out")));
         std::filesystem::remove_all(temp().Path("out"));
         std::filesystem::create_directory(temp().Path("out"));
     }
