@@ -85,6 +85,9 @@ bool CMainDialog::OnInitDialog() {
         CSplashDialog splash;
         splash.DoModal();
     }
+    if (m_strStartupFile) {
+        LoadProjectFromPath(*m_strStartupFile, true);
+    }
     return true;
 }
 

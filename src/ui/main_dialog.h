@@ -12,6 +12,7 @@
 
 #include <QIcon>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "model/notice.h"
@@ -29,6 +30,10 @@ public:
     ~CMainDialog() override;
 
     bool OnInitDialog() override;
+
+    // The project file named on the command line: OnInitDialog loads it once
+    // the splash has ended, as the Load command loads a chosen file.
+    void SetStartupFile(std::string strPath) { m_strStartupFile = std::move(strPath); }
 
     // The open project; the window replaces it only after a successful Load.
     CProject& GetProject() { return m_project; }
@@ -88,6 +93,11 @@ public:
     void OnUseSize();
     void OnLoad();
     void OnSave();
+    // The part of Load after the dialog: reads the file at strPath, shows
+    // what the reading reports and, only when it succeeded, puts the new
+    // project in place. bWithOpenReason adds the system's reason to the box
+    // of a file that cannot be opened (a path typed on a command line).
+    void LoadProjectFromPath(const std::string& strPath, bool bWithOpenReason);
 
     // The window is being destroyed: every formula record goes.
     void OnDestroy();
@@ -123,6 +133,7 @@ private:
 
     CPlatform m_platform;
     bool m_bShowSplash;
+    std::optional<std::string> m_strStartupFile;
     CProject m_project;
     QIcon m_hIcon;
 };

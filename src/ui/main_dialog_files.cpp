@@ -1,6 +1,7 @@
 // The Load and Save commands. The core reads and writes the project file;
 // the window asks for the file, remembers its directory, shows what the core
 // reports and, after a successful load only, puts the new project in place.
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -62,15 +63,23 @@ void CMainDialog::OnLoad() {
     }
     // Remembered before the file is opened, so also when opening fails.
     m_platform.profile.WriteProfileString(kProfileSection, kLastLoadDirKey, DirectoryOf(*path));
+    LoadProjectFromPath(*path, false);
+}
 
-    CLoadResult result = LoadProjectFile(*path);
+void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpenReason) {
+    CLoadResult result = LoadProjectFile(strPath);
     for (const CNotice& notice : result.notices) {
         ShowNotice(notice);
     }
     if (result.status != CLoadResult::Status::Loaded || !result.project) {
         // Refused, damaged or not opened: the open project stays as it was.
         if (result.error) {
-            ShowNotice(*result.error);
+            CNotice error = *result.error;
+            if (bWithOpenReason && result.status == CLoadResult::Status::OpenFailed &&
+                result.nOpenErrno != 0) {
+                error.strText += std::string("\n\n") + std::strerror(result.nOpenErrno) + ".";
+            }
+            ShowNotice(error);
         }
         return;
     }

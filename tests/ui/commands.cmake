@@ -1,8 +1,10 @@
-# The window's output panel and its commands: Generate, Use Size, Load, Save.
+# The window's output panel and its commands: Generate, Use Size, Load, Save,
+# and the project file named on the command line.
 serivox_add_ui_test(test_ui_commands SOURCES
     main_window_fixture.h commands_window.h
     test_output_panel.cpp
     test_generate_window.cpp
     test_use_size.cpp
     test_load_save_window.cpp
+    test_startup_file.cpp
     LIBS serivox_window serivox_core)
