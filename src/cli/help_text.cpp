@@ -21,6 +21,12 @@ Overrides of the project's settings, for this run only:
       --overwrite       replace output files that exist already
       --no-overwrite    stop with a file error when an output file exists
 
+For build systems:
+      --depfile FILE    after a successful run, write FILE in the dependency
+                        form of Make and Ninja: the files written (every frame
+                        file for pov) depend on the project file and on the
+                        input file of every file-input formula
+
 Instead of generating:
       --values          write no file; print every formula's value at every X
                         as a tab-separated table (header: X and the formula names);
@@ -41,8 +47,20 @@ Exit status:
   1  the run reported an inclusion, range, file or calculation error
   2  a usage error, or a project file that cannot be read
 
-Example:
+Examples:
   serivox-gen -o sine.inc -f asm -r 0:256 examples/sine/sine.svx
+
+  A Make rule that runs again when the project or an input file changes:
+    table.inc: table.svx
+    	serivox-gen --depfile table.d -o $@ table.svx
+    -include table.d
+
+  The same for Ninja:
+    rule svx
+      command = serivox-gen --depfile $out.d -o $out $in
+      depfile = $out.d
+      deps = gcc
+    build table.inc: svx table.svx
 )";
 }
 

@@ -6,16 +6,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/depfile.h"
 #include "cli/options.h"
 #include "cli/progress_display.h"
 #include "cli/report.h"
 #include "cli/text_output.h"
 #include "cli/values_table.h"
 #include "generate/generation_run.h"
+#include "generate/run_files.h"
 #include "projectfile/project_file.h"
 
 namespace {
@@ -91,6 +94,29 @@ int RunTable(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
+// --depfile: what the run wrote and what it read, worked out from the
+// project and the settings it ran with.
+int WriteDependencies(const CProject& project, const CProjectSettings& settings,
+                      const COptions& options) {
+    std::error_code ec;
+    const std::string strCurrentDir = std::filesystem::current_path(ec).string();
+    if (ec) {
+        PrintError("cannot find the current directory: " + ec.message());
+        return kExitReport;
+    }
+    const CDepfileText depfile =
+        FormatDepfile(ListRunFiles(project, settings), options.strProjectPath, strCurrentDir);
+    std::string strError = depfile.strError;
+    if (strError.empty()) {
+        strError = WriteDepfile(*options.strDepfile, depfile.strText);
+    }
+    if (!strError.empty()) {
+        PrintError(strError);
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
 int RunGeneration(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     const std::optional<CNotice> report = CGenerationRun(project, settings, pProgress.get()).Run();
@@ -101,7 +127,7 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         PrintNotice(*report);
         return kExitReport;
     }
-    return kExitSuccess;
+    return options.strDepfile ? WriteDependencies(project, settings, options) : kExitSuccess;
 }
 
 }  // namespace

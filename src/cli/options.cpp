@@ -27,6 +27,7 @@ enum class EOption {
     Values,
     Rows,
     List,
+    Depfile,
     Help,
     Version
 };
@@ -49,6 +50,7 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::Values, "values", '\0', false},
     {EOption::Rows, "rows", '\0', true},
     {EOption::List, "list", '\0', false},
+    {EOption::Depfile, "depfile", '\0', true},
     {EOption::Help, "help", 'h', false},
     {EOption::Version, "version", '\0', false},
 });
@@ -251,6 +253,12 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
         case EOption::List:
             state.bList = true;
             break;
+        case EOption::Depfile:
+            if (value.empty()) {
+                return "--depfile needs a file name";
+            }
+            state.options.strDepfile = value;
+            break;
         case EOption::Help:
         case EOption::Version:
             state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
@@ -271,6 +279,9 @@ CParseResult Finish(CParseState state) {
     }
     if (state.options.nRows && !state.bValues) {
         return Fail("--rows works only with --values");
+    }
+    if (state.options.strDepfile && (state.bValues || state.bList)) {
+        return Fail("--depfile works only when generating files");
     }
     if (state.positional.empty()) {
         return Fail("no project file given");

@@ -35,6 +35,8 @@ struct COptions {
     COverrides overrides;
     // --rows: the number of table lines after which --values stops.
     std::optional<std::uint64_t> nRows;
+    // --depfile: the dependency file to write after a successful run.
+    std::optional<std::string> strDepfile;
 };
 
 struct CParseResult {

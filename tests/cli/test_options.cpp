@@ -41,6 +41,9 @@ std::string Render(const CParseResult& result) {
     if (options.nRows) {
         str += " rows=" + std::to_string(*options.nRows);
     }
+    if (options.strDepfile) {
+        str += " depfile=[" + *options.strDepfile + "]";
+    }
     return str;
 }
 
@@ -71,6 +74,8 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"--values", "--rows", "3", "p.svx"}, "values [p.svx] rows=3"},
         {{"--rows=0", "p.svx", "--values"}, "values [p.svx] rows=0"},
         {{"--list", "p.svx"}, "list [p.svx]"},
+        {{"--depfile", "t.d", "p.svx"}, "generate [p.svx] depfile=[t.d]"},
+        {{"p.svx", "--depfile=my dir/t.d"}, "generate [p.svx] depfile=[my dir/t.d]"},
         // A lone dash is a file name; after "--" everything is.
         {{"-"}, "generate [-]"},
         {{"--", "-p.svx"}, "generate [-p.svx]"},
@@ -109,6 +114,12 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"--values", "--rows", "-1", "p.svx"}, "error: --rows needs a whole number, not '-1'"},
         {{"--values", "--rows", "3x", "p.svx"}, "error: --rows needs a whole number, not '3x'"},
         {{"--values", "--list", "p.svx"}, "error: --values and --list cannot be used together"},
+        {{"--depfile=", "p.svx"}, "error: --depfile needs a file name"},
+        {{"--dep", "t.d", "p.svx"}, "error: unknown option '--dep'"},
+        {{"--depfile", "t.d", "--values", "p.svx"},
+         "error: --depfile works only when generating files"},
+        {{"--list", "p.svx", "--depfile", "t.d"},
+         "error: --depfile works only when generating files"},
         {{"p.svx", "q.svx"}, "error: one project file at a time, not 'p.svx' and 'q.svx'"},
         {{"--", "p.svx", "--list"}, "error: one project file at a time, not 'p.svx' and '--list'"},
         // The first error found is the one reported.

@@ -150,6 +150,7 @@ TEST(ReportTest, AProjectFileThatCannotBeReadExitsWithTwo) {
             EXPECT_NE(result.strErr.find(fragment), std::string::npos) << result.strErr;
         }
         EXPECT_FALSE(fs::exists(dir.Path() / "out.raw"));
+        EXPECT_FALSE(fs::exists(dir.Path() / "d"));
     }
 }
 
@@ -199,6 +200,10 @@ TEST(ReportTest, UsageErrorsExitWithTwoAndTouchNothing) {
         {"--values", "--list", "p.svx"},
         {"p.svx", "p.svx"},
         {"p.svx", "-o"},
+        {"--depfile", "d", "--values", "p.svx"},
+        {"--list", "--depfile", "d", "p.svx"},
+        {"--depfile=", "p.svx"},
+        {"p.svx", "--depfile"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string strArgs;
@@ -211,6 +216,7 @@ TEST(ReportTest, UsageErrorsExitWithTwoAndTouchNothing) {
         EXPECT_EQ(result.strErr.rfind("serivox-gen: ", 0), 0u) << result.strErr;
         EXPECT_EQ(result.strOut, "");
         EXPECT_FALSE(fs::exists(dir.Path() / "out.raw"));
+        EXPECT_FALSE(fs::exists(dir.Path() / "d"));
     }
 }
 
@@ -224,8 +230,9 @@ TEST(ReportTest, HelpNamesEveryOptionAndTheExitCodes) {
         for (const char* strPart :
              {"-o, --output FILE", "-f, --format FORMAT", "raw, asm, asm-lf or pov",
               "-r, --range START:END[:STEP]", "--overwrite", "--no-overwrite", "--values",
-              "--rows N", "--list", "-h, --help", "--version", "Exit status:", "0  success",
-              "1  the run reported", "2  a usage error", "Example:\n  serivox-gen "}) {
+              "--rows N", "--list", "--depfile FILE", "-h, --help", "--version",
+              "Exit status:", "0  success", "1  the run reported", "2  a usage error",
+              "Examples:\n  serivox-gen "}) {
             EXPECT_NE(result.strOut.find(strPart), std::string::npos) << strPart;
         }
     }

@@ -1,0 +1,42 @@
+// serivox-gen --depfile: a dependency file in the form Make writes for its
+// own rules and Ninja reads (deps = gcc), naming what a run wrote and what
+// it depends on, so that a build runs it again only when one of those
+// changed. For out.inc made from /home/me/table.svx reading
+// "/home/me/input data.raw", it holds the three lines
+//
+//     out.inc: (backslash)
+//      /home/me/table.svx (backslash)
+//      /home/me/input\ data.raw
+//
+// where each line but the last ends in a backslash that continues it.
+// The targets are the output files as the run named them (relative paths
+// stay relative, as a Makefile's rule names its target); the prerequisites,
+// the project file and every input file of a file-input formula, are made
+// absolute from the current directory, so that a build tool that runs the
+// command in another directory still finds them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "generate/run_files.h"
+
+struct CDepfileText {
+    std::string strText;
+    std::string strError;  // not empty: a name that the form cannot hold
+};
+
+// strCurrentDir: the directory relative prerequisites are taken from.
+CDepfileText FormatDepfile(const CRunFiles& files, const std::string& strProjectPath,
+                           const std::string& strCurrentDir);
+
+// One name as Make and Ninja read it back: blanks, '#' and ':' after a
+// backslash (the backslashes before them doubled), '$' doubled. None for a
+// name that the two would not read back alike: one with a line break, or
+// one that ends in a backslash.
+std::optional<std::string> EscapeDepfileName(const std::string& strName);
+
+// Writes text to strPath through a temporary file beside it that is renamed
+// over it, so a reader never sees half a file. Returns the error text,
+// empty on success.
+std::string WriteDepfile(const std::string& strPath, const std::string& text);
