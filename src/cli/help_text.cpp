@@ -49,18 +49,7 @@ Exit status:
 
 Examples:
   serivox-gen -o sine.inc -f asm -r 0:256 examples/sine/sine.svx
-
-  A Make rule that runs again when the project or an input file changes:
-    table.inc: table.svx
-    	serivox-gen --depfile table.d -o $@ table.svx
-    -include table.d
-
-  The same for Ninja:
-    rule svx
-      command = serivox-gen --depfile $out.d -o $out $in
-      depfile = $out.d
-      deps = gcc
-    build table.inc: svx table.svx
+  serivox-gen --depfile table.d -o table.inc table.svx
 )";
 }
 
