@@ -8,7 +8,10 @@ SERIVOX_PACKAGES=(
     cmake g++ ninja-build git pkg-config
     libgtest-dev googletest libbenchmark-dev
     qt6-base-dev qt6-multimedia-dev libgl-dev
-    fonts-liberation locales nasm povray
+    fonts-liberation locales nasm povray make
+    # Installing and packaging, and their checks.
+    help2man mandoc desktop-file-utils appstream shared-mime-info
+    bash-completion dpkg-dev file
 )
 
 serivox_missing_packages() {

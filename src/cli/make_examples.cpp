@@ -1,5 +1,5 @@
 // serivox-make-examples DIR: writes the example projects under DIR (sine/,
-// byteorder/, pov/) through the same project file writer the window uses.
+// byteorder/, pov/, cmake/) through the same project file writer the window uses.
 // The files in examples/ were made by it; run it again after changing one.
 #include <sys/stat.h>
 
@@ -52,15 +52,23 @@ bool MakeSine(const std::string& strDir) {
     return Save(strDir + "/sine.svx", project, settings);
 }
 
+// An input file for a file-input formula.
+bool WriteInputFile(const std::string& strPath, const unsigned char* pBytes, std::size_t nSize) {
+    std::ofstream input(strPath, std::ios::binary | std::ios::trunc);
+    input.write(reinterpret_cast<const char*>(pBytes), static_cast<std::streamsize>(nSize));
+    if (!input.flush()) {
+        std::fprintf(stderr, "serivox-make-examples: cannot write %s\n", strPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Reads the words of input.raw most significant byte first and writes them
 // back least significant byte first.
 bool MakeByteOrder(const std::string& strDir) {
     static const unsigned char kInput[] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF,
                                            0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10};
-    std::ofstream input(strDir + "/input.raw", std::ios::binary | std::ios::trunc);
-    input.write(reinterpret_cast<const char*>(kInput), sizeof kInput);
-    if (!input.flush()) {
-        std::fprintf(stderr, "serivox-make-examples: cannot write %s/input.raw\n", strDir.c_str());
+    if (!WriteInputFile(strDir + "/input.raw", kInput, sizeof kInput)) {
         return false;
     }
 
@@ -123,6 +131,42 @@ bool MakePov(const std::string& strDir) {
     return Save(strDir + "/anim.svx", project, settings);
 }
 
+// The project of the CMake example: a sine wave of 16 words whose amplitude
+// at each X is a byte of amplitude.raw, so that the table depends on an
+// input file as well as on the project.
+bool MakeCMakeTable(const std::string& strDir) {
+    static const unsigned char kAmplitude[] = {0,  8,  16, 24, 32, 40,  48,  56,
+                                               64, 72, 80, 88, 96, 104, 112, 120};
+    if (!WriteInputFile(strDir + "/amplitude.raw", kAmplitude, sizeof kAmplitude)) {
+        return false;
+    }
+
+    CProject project;
+    CFormula& amplitude = *project.m_formulas[0];
+    amplitude.m_strName = "Amplitude";
+    amplitude.m_bIsFormula = false;
+    amplitude.m_strExpression = "amplitude.raw";
+    amplitude.m_strComments = "the amplitude at each X: one byte of amplitude.raw";
+    amplitude.m_nDataSize = kByte;
+    amplitude.m_bIncluded = false;
+
+    CFormula& wave = *project.m_formulas[static_cast<size_t>(project.AddNewFormula())];
+    wave.m_strName = "Wave";
+    wave.m_strExpression = "*(%Amplitude, sin(*(%x, /(%pi, 4))))";
+    wave.m_strComments = "a sine of period 8 that swells with the amplitude";
+    wave.m_nDataSize = kWord;
+    wave.m_bIncluded = true;
+
+    CProjectSettings settings;
+    settings.m_nFormat = kFormatAsm;
+    settings.m_bOverwrite = true;
+    settings.m_strOutputFile = "wave.inc";
+    settings.m_strRangeStart = "0";
+    settings.m_strRangeEnd = "16";
+    settings.m_strRangeStep = "1";
+    return Save(strDir + "/wave.svx", project, settings);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +179,6 @@ int main(int argc, char** argv) {
     bOk = bOk && MakeDirectory(strRoot + "/sine") && MakeSine(strRoot + "/sine");
     bOk = bOk && MakeDirectory(strRoot + "/byteorder") && MakeByteOrder(strRoot + "/byteorder");
     bOk = bOk && MakeDirectory(strRoot + "/pov") && MakePov(strRoot + "/pov");
+    bOk = bOk && MakeDirectory(strRoot + "/cmake") && MakeCMakeTable(strRoot + "/cmake");
     return bOk ? 0 : 1;
 }

@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kGeneratedFiles[] = {"sine/sine.svx", "byteorder/byteorder.svx",
-                                       "byteorder/input.raw", "pov/anim.svx"};
+const char* const kGeneratedFiles[] = {"sine/sine.svx",       "byteorder/byteorder.svx",
+                                       "byteorder/input.raw", "pov/anim.svx",
+                                       "cmake/wave.svx",      "cmake/amplitude.raw"};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

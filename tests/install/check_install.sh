@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what the desktop,
+# the manual, bash and a user's CMake build get from it:
+#
+#   check_install.sh BUILD_DIR MIME_TYPE_OF APP_ID
+#
+# MIME_TYPE_OF is the helper that asks the shared MIME database for a
+# file's type (mime_type_of.cpp).
+set -uo pipefail
+build=$1 mime_type_of=$2 app_id=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+status=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+# expect_equal WHAT ACTUAL EXPECTED
+expect_equal() {
+    [ "$2" == "$3" ] || fail "$1: got '$2', expected '$3'"
+}
+# expect_silent WHAT COMMAND...: the command succeeds and prints nothing.
+expect_silent() {
+    local what=$1 out
+    shift
+    if ! out=$("$@" 2>&1) || [ -n "$out" ]; then
+        fail "$what: $out"
+    fi
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+
+# --- what is installed where ---------------------------------------------
+share=$prefix/share
+expected_files=(
+    bin/serivox bin/serivox-gen
+    share/applications/$app_id.desktop
+    share/metainfo/$app_id.metainfo.xml
+    share/mime/packages/$app_id.xml
+    share/icons/hicolor/scalable/apps/$app_id.svg
+    share/man/man1/serivox.1 share/man/man1/serivox-gen.1
+    share/bash-completion/completions/serivox-gen
+    share/doc/serivox/README.md
+    share/doc/serivox/examples/sine/sine.svx
+    share/doc/serivox/examples/cmake/CMakeLists.txt
+    lib/cmake/Serivox/SerivoxConfig.cmake lib/cmake/Serivox/SerivoxConfigVersion.cmake
+    lib/cmake/Serivox/SerivoxGenerate.cmake
+)
+for size in 16 32 48 64 128 256; do
+    expected_files+=(share/icons/hicolor/${size}x$size/apps/$app_id.png)
+    actual=$(file -b "$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png")
+    [[ $actual == "PNG image data, $size x $size,"* ]] || fail "icon $size: $actual"
+done
+for f in "${expected_files[@]}"; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+[ -x "$prefix/bin/serivox" ] && [ -x "$prefix/bin/serivox-gen" ] || fail "programs not executable"
+# What running the examples leaves behind is not installed.
+leftovers=$(find "$share/doc/serivox/examples" -name '*.inc' -o -name 'frame0*' -o -name 'swapped.raw')
+expect_equal "generated files among the examples" "$leftovers" ""
+
+# --- desktop entry and metainfo ------------------------------------------
+desktop=$share/applications/$app_id.desktop
+expect_silent "desktop-file-validate" desktop-file-validate "$desktop"
+expect_equal "Exec" "$(grep '^Exec=' "$desktop")" "Exec=serivox %f"
+expect_equal "Icon" "$(grep '^Icon=' "$desktop")" "Icon=$app_id"
+expect_equal "MimeType" "$(grep '^MimeType=' "$desktop")" "MimeType=application/x-serivox-project;"
+metainfo=$share/metainfo/$app_id.metainfo.xml
+if ! out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+    grep -q '^[EWIP]:' <<<"$out"; then
+    fail "appstreamcli validate: $out"
+fi
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "metainfo: no launchable $app_id.desktop"
+
+# --- the project file type -----------------------------------------------
+expect_silent "update-mime-database" env XDG_DATA_DIRS="$share:/usr/share" \
+    update-mime-database "$share/mime"
+mkdir -p "$work/files" "$work/home"
+cp "$share/doc/serivox/examples/sine/sine.svx" "$work/files/marked.data"
+printf 'x' >"$work/files/named.svx"
+# A version 1.0 file begins with its formula count: known by name only.
+printf '\x01\x00\x00\x00\x00' >"$work/files/old.data"
+mime() {
+    XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$share:/usr/share "$mime_type_of" "$@"
+}
+expect_equal "type by name" "$(mime name "$work/files/named.svx")" application/x-serivox-project
+expect_equal "type by content" "$(mime content "$work/files/marked.data")" \
+    application/x-serivox-project
+expect_equal "type of a marked file named otherwise" "$(mime both "$work/files/marked.data")" \
+    application/x-serivox-project
+[ "$(mime both "$work/files/old.data")" != application/x-serivox-project ] ||
+    fail "a file without the marker and the name is taken for a project"
+# Without the installed package, neither is a project: the check is real.
+expect_equal "type without the package" \
+    "$(XDG_DATA_HOME=$work/home XDG_DATA_DIRS=/usr/share "$mime_type_of" both \
+        "$work/files/named.svx" "$work/files/marked.data" | sort -u | grep -c serivox)" 0
+
+# --- manual pages ----------------------------------------------------------
+for page in serivox serivox-gen; do
+    expect_silent "mandoc -T lint $page.1" mandoc -T lint -W warning "$share/man/man1/$page.1"
+    expect_silent "groff -ww $page.1" groff -ww -z -man "$share/man/man1/$page.1"
+done
+for option in --depfile --values --range --no-overwrite; do
+    grep -q -- "${option//-/\\\\-}" "$share/man/man1/serivox-gen.1" ||
+        fail "serivox-gen.1 does not name $option"
+done
+
+# --- --help and --version, without a display -----------------------------
+nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$@"; }
+out=$(nodisplay "$prefix/bin/serivox" --help) || fail "serivox --help failed without a display"
+[[ $out == "Usage: serivox [OPTIONS] [FILE.svx]"* ]] || fail "serivox --help: $out"
+out=$(nodisplay "$prefix/bin/serivox" --version) || fail "serivox --version failed without a display"
+[[ $out == "serivox: Serivox v1.1 (build "* ]] || fail "serivox --version: $out"
+out=$("$prefix/bin/serivox-gen" --version) || fail "serivox-gen --version failed"
+[[ $out == "serivox-gen: Serivox v1.1 (build "* ]] || fail "serivox-gen --version: $out"
+
+# --- bash completion -------------------------------------------------------
+mkdir -p "$work/complete/dir"
+touch "$work/complete/a.svx" "$work/complete/b.txt"
+complete_words() { # complete_words WORD...: the completions of the last word
+    (cd "$work/complete" && bash -c '
+        source "$0"
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+        _serivox_gen
+        printf "%s\n" "${COMPREPLY[@]}" | sort' \
+        "$share/bash-completion/completions/serivox-gen" serivox-gen "$@")
+}
+help_options=$("$prefix/bin/serivox-gen" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' |
+    sed 's/^[ ,]*//' | sort -u)
+completed_options=$(complete_words - | sort -u)
+expect_equal "completed options (against --help)" "$completed_options" "$help_options"
+expect_equal "formats" "$(complete_words -f '')" "$(printf '%s\n' asm asm-lf pov raw)"
+expect_equal "project files" "$(complete_words '')" "$(printf '%s\n' a.svx dir)"
+
+# --- a user's CMake build --------------------------------------------------
+# build_example GENERATOR: the installed example, copied, built against the
+# prefix; the table is made again when the input file changes, and only then.
+build_example() {
+    local generator=$1 src=$work/example-${1// /-} out
+    cp -r "$share/doc/serivox/examples/cmake" "$src"
+    # The sources were written at one time in the past.
+    find "$src" -type f -exec touch -d '2 hours ago' {} +
+    out=$(cmake -S "$src" -B "$src/build" -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" 2>&1) ||
+        { fail "$generator: configuring the example: $out"; return; }
+    out=$(cmake --build "$src/build" 2>&1) || { fail "$generator: building the example: $out"; return; }
+    grep -q "Generating wave.inc" <<<"$out" || fail "$generator: the first build made no table"
+    expect_equal "$generator: the example's output" "$("$src/build/wave" | sed -n 11p)" \
+        "10    80 +##########"
+    out=$(cmake --build "$src/build" 2>&1)
+    ! grep -q "Generating" <<<"$out" || fail "$generator: table made again without a change: $out"
+    touch "$src/amplitude.raw"
+    out=$(cmake --build "$src/build" 2>&1)
+    grep -q "Generating wave.inc" <<<"$out" || fail "$generator: an edited input made no table: $out"
+    grep -q "Linking C executable wave" <<<"$out" || fail "$generator: not linked again: $out"
+    out=$(cmake --build "$src/build" 2>&1)
+    ! grep -q "Generating" <<<"$out" || fail "$generator: table made twice for one change: $out"
+    touch "$src/wave.svx"
+    out=$(cmake --build "$src/build" 2>&1)
+    grep -q "Generating wave.inc" <<<"$out" || fail "$generator: an edited project made no table"
+}
+build_example Ninja
+build_example "Unix Makefiles"
+
+# POV-Ray frames through serivox_generate: the outputs it declares are the
+# files serivox-gen writes, so a second build has nothing to do.
+pov=$work/pov
+mkdir -p "$pov"
+cp "$share/doc/serivox/examples/pov/anim.svx" "$pov/"
+cat >"$pov/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(Frames NONE)
+find_package(Serivox REQUIRED)
+serivox_generate(OUTPUT scene.inc PROJECT anim.svx FORMAT pov RANGE 3:-3:-2 FRAMES frames)
+add_custom_target(frames ALL DEPENDS ${frames})
+CMAKE
+if out=$(cmake -S "$pov" -B "$pov/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
+    out=$(cmake --build "$pov/build" 2>&1); then
+    expect_equal "frames" "$(cd "$pov/build" && ls scene*.inc)" \
+        "$(printf '%s\n' scene00001.inc scene00003.inc scene4294967295.inc)"
+    expect_equal "frames, built again" "$(ninja -C "$pov/build" -n | tail -1)" "ninja: no work to do."
+else
+    fail "frames: $out"
+fi
+
+exit $status
