@@ -1,12 +1,9 @@
 #include "cli/depfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-#include "generate/output_file.h"
+#include "archive/descriptor.h"
+#include "archive/file_replacement.h"
 
 namespace {
 
@@ -84,21 +81,19 @@ CDepfileText FormatDepfile(const CRunFiles& files, const std::string& strProject
 }
 
 std::string WriteDepfile(const std::string& strPath, const std::string& text) {
-    const std::string strTemporary = strPath + ".tmp" + std::to_string(::getpid());
-    const int nFd = ::open(strTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (nFd < 0) {
-        return "cannot write the dependency file " + strPath + ": " + std::strerror(errno);
+    CFileReplacement replacement;
+    if (replacement.Open(strPath)) {
+        const CWriteAllResult written =
+            WriteAllToDescriptor(replacement.Descriptor(), text.data(), text.size());
+        if (!written.Succeeded()) {
+            return "cannot write the dependency file " + strPath + ": " +
+                   std::strerror(written.nErrno);
+        }
+        if (replacement.Commit()) {
+            return {};
+        }
     }
-    int nErrno = WriteAllToDescriptor(nFd, text.data(), text.size());
-    if (::close(nFd) != 0 && nErrno == 0) {
-        nErrno = errno;
-    }
-    if (nErrno == 0 && ::rename(strTemporary.c_str(), strPath.c_str()) != 0) {
-        nErrno = errno;
-    }
-    if (nErrno != 0) {
-        ::unlink(strTemporary.c_str());
-        return "cannot write the dependency file " + strPath + ": " + std::strerror(nErrno);
-    }
-    return {};
+    const int nErrno = replacement.Failure() ? replacement.Failure()->nErrno : 0;
+    return "cannot write the dependency file " + strPath + ": " +
+           (nErrno != 0 ? std::strerror(nErrno) : "the name names no file");
 }

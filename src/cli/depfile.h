@@ -36,7 +36,7 @@ CDepfileText FormatDepfile(const CRunFiles& files, const std::string& strProject
 // one that ends in a backslash.
 std::optional<std::string> EscapeDepfileName(const std::string& strName);
 
-// Writes text to strPath through a temporary file beside it that is renamed
-// over it, so a reader never sees half a file. Returns the error text,
-// empty on success.
+// Writes text to strPath through the safe replacement of project files, so
+// a build tool never reads half a file. Returns the error text, empty on
+// success.
 std::string WriteDepfile(const std::string& strPath, const std::string& text);
