@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "model/project.h"
@@ -32,24 +33,47 @@ bool Save(const std::string& strPath, const CProject& project, const CProjectSet
     return saved.bSaved;
 }
 
+// What an example formula holds besides the start values of a new one.
+struct CExampleFormula {
+    const char* pszName;
+    const char* pszExpression;  // the input file name for a file-input formula
+    const char* pszComments;
+    std::int32_t nDataSize;
+    bool bIncluded;
+    bool bIsFormula = true;
+    std::int32_t nByteOrder = kByteOrderLeastSignificantFirst;
+};
+
+// A project of the formulae in list order, numbered from 1.
+CProject MakeProject(std::initializer_list<CExampleFormula> formulae) {
+    CProject project;
+    bool bFirst = true;
+    for (const CExampleFormula& example : formulae) {
+        const int nIndex = bFirst ? 0 : project.AddNewFormula();
+        bFirst = false;
+        CFormula& formula = *project.m_formulas[static_cast<size_t>(nIndex)];
+        formula.m_strName = example.pszName;
+        formula.m_strExpression = example.pszExpression;
+        formula.m_strComments = example.pszComments;
+        formula.m_nDataSize = example.nDataSize;
+        formula.m_bIncluded = example.bIncluded;
+        formula.m_bIsFormula = example.bIsFormula;
+        formula.m_nByteOrder = example.nByteOrder;
+    }
+    return project;
+}
+
+// Settings for X from 0 up to nEnd in steps of 1, replacing the output.
+CProjectSettings MakeSettings(int nFormat, const char* pszOutput, std::size_t nEnd) {
+    return {nFormat, true, pszOutput, "0", std::to_string(nEnd), "1"};
+}
+
 // A full period of a sine in 256 signed words, for an assembly include.
 bool MakeSine(const std::string& strDir) {
-    CProject project;
-    CFormula& sine = *project.m_formulas[0];
-    sine.m_strName = "Sine";
-    sine.m_strExpression = "*(127, sin(*(%x, /(%pi, 128))))";
-    sine.m_strComments = "127 times the sine of X, one full period over 256 entries";
-    sine.m_nDataSize = kDataSizeWord;
-    sine.m_bIncluded = true;
-
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatAsm;
-    settings.m_bOverwrite = true;
-    settings.m_strOutputFile = "sine.inc";
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = "256";
-    settings.m_strRangeStep = "1";
-    return Save(strDir + "/sine.svx", project, settings);
+    const CProject project = MakeProject(
+        {{"Sine", "*(127, sin(*(%x, /(%pi, 128))))",
+          "127 times the sine of X, one full period over 256 entries", kDataSizeWord, true}});
+    return Save(strDir + "/sine.svx", project, MakeSettings(kFormatAsm, "sine.inc", 256));
 }
 
 // An input file for a file-input formula.
@@ -71,64 +95,24 @@ bool MakeByteOrder(const std::string& strDir) {
     if (!WriteInputFile(strDir + "/input.raw", kInput, sizeof kInput)) {
         return false;
     }
-
-    CProject project;
-    CFormula& in = *project.m_formulas[0];
-    in.m_strName = "Input";
-    in.m_bIsFormula = false;
-    in.m_strExpression = "input.raw";
-    in.m_strComments = "the words of input.raw, most significant byte first";
-    in.m_nDataSize = kDataSizeWord;
-    in.m_nByteOrder = kByteOrderMostSignificantFirst;
-    in.m_bIncluded = false;
-
-    CFormula& swapped = *project.m_formulas[static_cast<size_t>(project.AddNewFormula())];
-    swapped.m_strName = "Swapped";
-    swapped.m_strExpression = "%Input";
-    swapped.m_strComments = "the same words, least significant byte first";
-    swapped.m_nDataSize = kDataSizeWord;
-    swapped.m_nByteOrder = kByteOrderLeastSignificantFirst;
-    swapped.m_bIncluded = true;
-
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatRaw;
-    settings.m_bOverwrite = true;
-    settings.m_strOutputFile = "swapped.raw";
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = std::to_string(sizeof kInput / 2);
-    settings.m_strRangeStep = "1";
-    return Save(strDir + "/byteorder.svx", project, settings);
+    const CProject project = MakeProject({
+        {"Input", "input.raw", "the words of input.raw, most significant byte first", kDataSizeWord,
+         false, false, kByteOrderMostSignificantFirst},
+        {"Swapped", "%Input", "the same words, least significant byte first", kDataSizeWord, true},
+    });
+    return Save(strDir + "/byteorder.svx", project,
+                MakeSettings(kFormatRaw, "swapped.raw", sizeof kInput / 2));
 }
 
 // 30 POV-Ray frames; main.pov (written by hand) uses the declared values.
 bool MakePov(const std::string& strDir) {
-    CProject project;
-    CFormula& spin = *project.m_formulas[0];
-    spin.m_strName = "Spin";
-    spin.m_strExpression = "*(12, %x)";
-    spin.m_strComments = "degrees: one full turn over the 30 frames";
-    spin.m_bIncluded = true;
-
-    CFormula& bounce = *project.m_formulas[static_cast<size_t>(project.AddNewFormula())];
-    bounce.m_strName = "Bounce";
-    bounce.m_strExpression = "+(1, *(1.5, sin(*(%x, /(%pi, 30)))))";
-    bounce.m_strComments = "height of the ball: up and down once";
-    bounce.m_bIncluded = true;
-
-    CFormula& hue = *project.m_formulas[static_cast<size_t>(project.AddNewFormula())];
-    hue.m_strName = "Hue";
-    hue.m_strExpression = "/(%x, 30)";
-    hue.m_strComments = "0 to 1 over the animation, for the colour";
-    hue.m_bIncluded = true;
-
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatPov;
-    settings.m_bOverwrite = true;
-    settings.m_strOutputFile = "frame.pov";
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = "30";
-    settings.m_strRangeStep = "1";
-    return Save(strDir + "/anim.svx", project, settings);
+    const CProject project = MakeProject({
+        {"Spin", "*(12, %x)", "degrees: one full turn over the 30 frames", kDataSizeWord, true},
+        {"Bounce", "+(1, *(1.5, sin(*(%x, /(%pi, 30)))))", "height of the ball: up and down once",
+         kDataSizeWord, true},
+        {"Hue", "/(%x, 30)", "0 to 1 over the animation, for the colour", kDataSizeWord, true},
+    });
+    return Save(strDir + "/anim.svx", project, MakeSettings(kFormatPov, "frame.pov", 30));
 }
 
 // The project of the CMake example: a sine wave of 16 words whose amplitude
@@ -140,31 +124,13 @@ bool MakeCMakeTable(const std::string& strDir) {
     if (!WriteInputFile(strDir + "/amplitude.raw", kAmplitude, sizeof kAmplitude)) {
         return false;
     }
-
-    CProject project;
-    CFormula& amplitude = *project.m_formulas[0];
-    amplitude.m_strName = "Amplitude";
-    amplitude.m_bIsFormula = false;
-    amplitude.m_strExpression = "amplitude.raw";
-    amplitude.m_strComments = "the amplitude at each X: one byte of amplitude.raw";
-    amplitude.m_nDataSize = kByte;
-    amplitude.m_bIncluded = false;
-
-    CFormula& wave = *project.m_formulas[static_cast<size_t>(project.AddNewFormula())];
-    wave.m_strName = "Wave";
-    wave.m_strExpression = "*(%Amplitude, sin(*(%x, /(%pi, 4))))";
-    wave.m_strComments = "a sine of period 8 that swells with the amplitude";
-    wave.m_nDataSize = kWord;
-    wave.m_bIncluded = true;
-
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatAsm;
-    settings.m_bOverwrite = true;
-    settings.m_strOutputFile = "wave.inc";
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = "16";
-    settings.m_strRangeStep = "1";
-    return Save(strDir + "/wave.svx", project, settings);
+    const CProject project = MakeProject({
+        {"Amplitude", "amplitude.raw", "the amplitude at each X: one byte of amplitude.raw",
+         kDataSizeByte, false, false},
+        {"Wave", "*(%Amplitude, sin(*(%x, /(%pi, 4))))",
+         "a sine of period 8 that swells with the amplitude", kDataSizeWord, true},
+    });
+    return Save(strDir + "/wave.svx", project, MakeSettings(kFormatAsm, "wave.inc", 16));
 }
 
 }  // namespace
