@@ -7,6 +7,8 @@
 
 #include "cli/depfile.h"
 #include "project_builder.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -51,9 +53,9 @@ TEST(Depfile, TargetsAsNamedDependOnAbsolutePrerequisites) {
 class DepfileBuild : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFileBytes(Input(), std::string("\x01\x02\x03\x04", 4));
+        WriteBytes(Input(), std::string("\x01\x02\x03\x04", 4));
         CProject project = CProject::MakeEmpty();
-        AddFileInput(project, "In", "in put$1.raw", kByte, kMsbFirst, true);
+        AddFileInput(project, "In", "in put$1.raw", kDataSizeByte);
         SaveProject(m_dir.Path() / "table.svx", project,
                     MakeSettings(kFormatRaw, "unused.raw", "0", "4"));
     }
@@ -83,12 +85,12 @@ protected:
 };
 
 TEST_F(DepfileBuild, MakeRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
-    WriteFileBytes(m_dir.Path() / "Makefile",
-                   "table.raw: table.svx\n\t'" SERIVOX_GEN_PATH
-                   "' --depfile table.d -o $@ table.svx\n-include table.d\n");
+    WriteBytes(m_dir.Path() / "Makefile",
+               "table.raw: table.svx\n\t'" SERIVOX_GEN_PATH
+               "' --depfile table.d -o $@ table.svx\n-include table.d\n");
     const CToolResult first = Run("make", {"--no-print-directory"});
     ASSERT_EQ(first.nExit, 0) << first.strOut << first.strErr;
-    EXPECT_EQ(ReadFileBytes(Table()), std::string("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(ReadBytes(Table()), std::string("\x01\x02\x03\x04", 4));
 
     // make -q: 0 when the target is up to date, 1 when it would be made.
     Age();
@@ -99,20 +101,20 @@ TEST_F(DepfileBuild, MakeRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
     EXPECT_EQ(Run("make", {"-q", "table.raw"}).nExit, 1);
 
     // Made again, it is up to date again.
-    WriteFileBytes(Input(), std::string("\x05\x06\x07\x08", 4));
+    WriteBytes(Input(), std::string("\x05\x06\x07\x08", 4));
     ASSERT_EQ(Run("make", {}).nExit, 0);
-    EXPECT_EQ(ReadFileBytes(Table()), std::string("\x05\x06\x07\x08", 4));
+    EXPECT_EQ(ReadBytes(Table()), std::string("\x05\x06\x07\x08", 4));
     EXPECT_EQ(Run("make", {"-q", "table.raw"}).nExit, 0);
 }
 
 TEST_F(DepfileBuild, NinjaRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
-    WriteFileBytes(m_dir.Path() / "build.ninja",
-                   "rule svx\n  command = '" SERIVOX_GEN_PATH
-                   "' --depfile $out.d -o $out $in\n  depfile = $out.d\n  deps = gcc\n"
-                   "build table.raw: svx table.svx\n");
+    WriteBytes(m_dir.Path() / "build.ninja",
+               "rule svx\n  command = '" SERIVOX_GEN_PATH
+               "' --depfile $out.d -o $out $in\n  depfile = $out.d\n  deps = gcc\n"
+               "build table.raw: svx table.svx\n");
     const CToolResult first = Run("ninja", {});
     ASSERT_EQ(first.nExit, 0) << first.strOut << first.strErr;
-    EXPECT_EQ(ReadFileBytes(Table()), std::string("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(ReadBytes(Table()), std::string("\x01\x02\x03\x04", 4));
     const CToolResult deps = Run("ninja", {"-t", "deps"});
     EXPECT_NE(deps.strOut.find(Input().string() + "\n"), std::string::npos) << deps.strOut;
 
@@ -124,9 +126,9 @@ TEST_F(DepfileBuild, NinjaRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
     Age({m_dir.Path() / "table.svx"});
     EXPECT_NE(Run("ninja", {"-n"}).strOut, strUpToDate);
 
-    WriteFileBytes(Input(), std::string("\x05\x06\x07\x08", 4));
+    WriteBytes(Input(), std::string("\x05\x06\x07\x08", 4));
     ASSERT_EQ(Run("ninja", {}).nExit, 0);
-    EXPECT_EQ(ReadFileBytes(Table()), std::string("\x05\x06\x07\x08", 4));
+    EXPECT_EQ(ReadBytes(Table()), std::string("\x05\x06\x07\x08", 4));
     EXPECT_EQ(Run("ninja", {"-n"}).strOut, strUpToDate);
 }
 
@@ -138,7 +140,7 @@ TEST_F(DepfileBuild, NoDependencyFileAfterAFailedRunOrWhereItCannotGo) {
     EXPECT_EQ(failed.nExit, 1);
     EXPECT_FALSE(fs::exists(m_dir.Path() / "t.d"));
 
-    WriteFileBytes(Input(), "\x01");
+    WriteBytes(Input(), "\x01");
     const CToolResult nowhere =
         RunTool({"--depfile", "missing/t.d", "-o", "t.raw", "table.svx"}, m_dir.Path());
     EXPECT_EQ(nowhere.nExit, 1);

@@ -5,19 +5,22 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "generate/generation_run.h"
 #include "generate/run_files.h"
-#include "test_generate_support.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-// Every regular file in dir, by full path.
-std::set<std::string> FilesIn(const std::string& strDir) {
-    std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(strDir)) {
-        files.insert(entry.path().string());
+// The file names of paths.
+std::set<std::string> NamesOf(const std::vector<std::string>& paths) {
+    std::set<std::string> names;
+    for (const std::string& strPath : paths) {
+        names.insert(std::filesystem::path(strPath).filename().string());
     }
-    return files;
+    return names;
 }
 
 TEST(RunFiles, TheOutputsAreTheFilesARunWrites) {
@@ -48,10 +51,11 @@ TEST(RunFiles, TheOutputsAreTheFilesARunWrites) {
                                         c.pszStart, c.pszEnd, c.pszStep};
         const CRunFiles listed = ListRunFiles(project, settings);
         CGenerationRun(project, settings, nullptr).Run();
-        EXPECT_EQ(std::set<std::string>(listed.outputs.begin(), listed.outputs.end()),
-                  FilesIn(temp.Path("")))
-            << c.pszWhat;
-        EXPECT_EQ(listed.outputs.size(), FilesIn(temp.Path("")).size()) << c.pszWhat;
+        EXPECT_EQ(NamesOf(listed.outputs), DirectoryEntries(temp.Path())) << c.pszWhat;
+        EXPECT_EQ(listed.outputs.size(), DirectoryEntries(temp.Path()).size()) << c.pszWhat;
+        for (const std::string& strOutput : listed.outputs) {
+            EXPECT_EQ(std::filesystem::path(strOutput).parent_path(), temp.Path()) << strOutput;
+        }
         EXPECT_TRUE(listed.inputs.empty()) << c.pszWhat;
     }
 }
@@ -66,11 +70,11 @@ TEST(RunFiles, FramesComeInXOrder) {
 
 TEST(RunFiles, EveryInputFileOnceInListOrderIncludedOrNot) {
     CProject project;
-    AddInput(project, "B", "b.bin", 0, 0);
+    AddFileInput(project, "B", "b.bin", kDataSizeByte);
     AddExpression(project, "E", "a.bin");  // an expression's text is no file
-    AddInput(project, "A", "a.bin", 1, 0, false);
-    AddInput(project, "B2", "b.bin", 2, 1);
-    AddInput(project, "Spaced", "with space.bin", 0, 0);
+    AddFileInput(project, "A", "a.bin", kDataSizeWord, kByteOrderLeastSignificantFirst, false);
+    AddFileInput(project, "B2", "b.bin", kDataSizeDoubleWord);
+    AddFileInput(project, "Spaced", "with space.bin");
     const CRunFiles listed = ListRunFiles(project, CProjectSettings());
     EXPECT_EQ(listed.inputs, (std::vector<std::string>{"b.bin", "a.bin", "with space.bin"}));
     EXPECT_EQ(listed.outputs, (std::vector<std::string>{CProjectSettings().m_strOutputFile}));
