@@ -12,10 +12,6 @@ constexpr std::string_view kBannerRule =
 constexpr std::string_view kBannerVersion =
     "\t\t\t- Automagicly generated datafile, by Serivox v1.1\n";
 
-std::uint32_t LowBits(double value) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
-}
-
 // Decimal digits of an unsigned number, at least nWidth of them.
 std::string FormatUnsigned(std::uint32_t value, std::size_t nWidth) {
     std::string digits;
@@ -52,6 +48,10 @@ std::int64_t ValueToInteger(double value) {
     return static_cast<std::int64_t>(value);
 }
 
+std::uint32_t ValueToLowBits(double value) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
+}
+
 int DataSizeBytes(int nDataSize) {
     switch (nDataSize) {
         case kDataSizeByte:
@@ -69,12 +69,21 @@ void WriteText(COutputFile& file, std::string_view text) {
     file.Write(text);
 }
 
-void WriteRawValue(COutputFile& file, double value, int nDataSize, int nByteOrder) {
-    const std::uint32_t bits = LowBits(value);
+int EncodeRawValue(double value, int nDataSize, int nByteOrder, unsigned char out[4]) {
+    const std::uint32_t bits = ValueToLowBits(value);
     const int nCount = DataSizeBytes(nDataSize);
     for (int i = 0; i < nCount; ++i) {
         const int nByte = nByteOrder == kByteOrderMostSignificantFirst ? nCount - 1 - i : i;
-        file.WriteByte(static_cast<unsigned char>(bits >> (8 * nByte)));
+        out[i] = static_cast<unsigned char>(bits >> (8 * nByte));
+    }
+    return nCount;
+}
+
+void WriteRawValue(COutputFile& file, double value, int nDataSize, int nByteOrder) {
+    unsigned char bytes[4];
+    const int nCount = EncodeRawValue(value, nDataSize, nByteOrder, bytes);
+    for (int i = 0; i < nCount; ++i) {
+        file.WriteByte(bytes[i]);
     }
 }
 
@@ -84,7 +93,7 @@ std::string FormatAsmLiteral(double value, int nDataSize) {
         return {};
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::uint32_t bits = LowBits(value);
+    const std::uint32_t bits = ValueToLowBits(value);
     std::string literal;
     for (int i = nDigits - 1; i >= 0; --i) {
         literal.push_back(kHex[(bits >> (4 * i)) & 0xF]);

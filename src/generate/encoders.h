@@ -27,10 +27,16 @@ inline constexpr std::string_view kFrameTrailer = "\n\n#include \"main.pov\"\n";
 // Truncation toward zero to a signed 64-bit integer; NaN and every value
 // outside that range give -2^63.
 std::int64_t ValueToInteger(double value);
+// The low 32 bits of ValueToInteger(value): every byte a value can give.
+std::uint32_t ValueToLowBits(double value);
 
 // The bytes that a value of data size code nDataSize occupies: 1, 2 or 4, and
 // 0 for a code that names no size.
 int DataSizeBytes(int nDataSize);
+
+// The 1, 2 or 4 bytes that the raw format writes for the value, in file
+// order, into out; returns their number (0 for a code that names no size).
+int EncodeRawValue(double value, int nDataSize, int nByteOrder, unsigned char out[4]);
 
 void WriteText(COutputFile& file, std::string_view text);
 // The low 1, 2 or 4 bytes of the value's integer, in the given byte order.

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "model/project.h"
+#include "model/project_copy.h"
 #include "support/formulae.h"
 
 namespace {
@@ -224,6 +226,46 @@ TEST(Project, TheLastReportedMessageWins) {
     project.ReportError("second");
     EXPECT_TRUE(project.m_bError);
     EXPECT_EQ(project.m_strError, "second");
+}
+
+// The stored record of a formula, as bytes: a copy that stores the same
+// bytes has every stored field.
+std::vector<std::uint8_t> StoredRecord(CFormula& formula) {
+    CArchive ar = CArchive::StoreToMemory();
+    formula.Serialize(ar);
+    EXPECT_TRUE(ar.Close());
+    return ar.StoredBytes();
+}
+
+TEST(ProjectCopy, HoldsEveryFieldAndSharesNothing) {
+    CProject project = ProjectOf(2);
+    CFormula& second = *project.m_formulas[1];
+    second.m_strName = "Wave";
+    second.m_strExpression = "sin(%x)";
+    second.m_strComments = "a comment";
+    second.m_strPovString = "#declare %NAME=%VALUE;";
+    second.m_bIsFormula = false;
+    second.m_bIncluded = false;
+    second.m_nDataSize = 2;
+    second.m_nByteOrder = 0;
+    second.m_dValue = 4.5;
+    second.m_nInputFile = 7;
+    project.ReportError("earlier failure");
+
+    CProject copy = CopyProject(project);
+    ASSERT_EQ(copy.GetCount(), 2);
+    EXPECT_EQ(copy.m_nNextId, project.m_nNextId);
+    EXPECT_FALSE(copy.m_bError);
+    for (int i = 0; i < 2; ++i) {
+        CFormula& original = *project.m_formulas[static_cast<size_t>(i)];
+        CFormula& copied = *copy.m_formulas[static_cast<size_t>(i)];
+        EXPECT_NE(&original, &copied);
+        EXPECT_EQ(StoredRecord(copied), StoredRecord(original)) << i;
+        EXPECT_EQ(copied.m_dValue, original.m_dValue);
+        EXPECT_EQ(copied.m_nInputFile, 0);  // the run of the copy opens its own
+    }
+    copy.m_formulas[1]->m_strExpression = "changed";
+    EXPECT_EQ(second.m_strExpression, "sin(%x)");
 }
 
 }  // namespace

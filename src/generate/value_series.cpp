@@ -1,0 +1,84 @@
+#include "generate/value_series.h"
+
+#include "model/text.h"
+
+namespace {
+
+class CCollector : public IGenerationObserver {
+public:
+    CCollector(CValueSeries& series, const CCollectOptions& options, bool& bCancelled)
+        : m_series(series), m_options(options), m_bCancelled(bCancelled) {}
+
+    void OnProgressPosition(int nPosition) override {
+        if (m_options.pProgress) {
+            m_options.pProgress->OnProgressPosition(nPosition);
+        }
+    }
+    void OnProgressText(const std::string& strText) override {
+        if (m_options.pProgress) {
+            m_options.pProgress->OnProgressText(strText);
+        }
+    }
+    bool OnEndOfX(std::int32_t x, const CProject& project) override {
+        (void)x;
+        for (std::size_t i = 0; i < project.m_formulas.size(); ++i) {
+            m_series.columns[i].push_back(project.m_formulas[i]->m_dValue);
+        }
+        if (m_options.pCancel && m_options.pCancel->load(std::memory_order_relaxed)) {
+            m_bCancelled = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    CValueSeries& m_series;
+    const CCollectOptions& m_options;
+    bool& m_bCancelled;
+};
+
+}  // namespace
+
+std::uint64_t CountRangeX(const CProjectSettings& settings) {
+    const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
+    const std::int64_t nEnd = ConvertRangeText(settings.m_strRangeEnd);
+    const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
+    if (nStep > 0 && nStart < nEnd) {
+        return static_cast<std::uint64_t>((nEnd - nStart + nStep - 1) / nStep);
+    }
+    if (nStep < 0 && nStart > nEnd) {
+        return static_cast<std::uint64_t>((nStart - nEnd - nStep - 1) / -nStep);
+    }
+    return 0;
+}
+
+CCollectResult CollectValues(CProject& project, const CProjectSettings& settings,
+                             const CCollectOptions& options) {
+    CCollectResult result;
+    result.series.nStart = ConvertRangeText(settings.m_strRangeStart);
+    result.series.nStep = ConvertRangeText(settings.m_strRangeStep);
+    const std::uint64_t nCount = CountRangeX(settings);
+    const std::uint64_t nFormulae = project.m_formulas.size();
+    if (nFormulae != 0 && nCount > options.nMaxValues / nFormulae) {
+        result.bTooMany = true;
+        result.nValuesNeeded = nCount * nFormulae;
+        return result;
+    }
+    result.series.columns.resize(project.m_formulas.size());
+    // Room for the whole range at once, when that is a sane amount; beyond
+    // it the columns grow as the run goes.
+    constexpr std::uint64_t kMaxReserved = std::uint64_t{1} << 26;
+    if (nCount * nFormulae <= kMaxReserved) {
+        for (std::vector<double>& column : result.series.columns) {
+            column.reserve(nCount);
+        }
+    }
+    CProjectSettings runSettings = settings;
+    runSettings.m_nFormat = kFormatNone;  // computed at every X, written nowhere
+    CCollector collector(result.series, options, result.bCancelled);
+    result.notice = CGenerationRun(project, runSettings, &collector).Run();
+    if (result.bCancelled) {
+        result.notice.reset();
+    }
+    return result;
+}

@@ -1,0 +1,57 @@
+// The values of every formula at every X, computed by the generation run
+// itself with no output format, so that nothing is written and the values,
+// the checks and the first error are exactly those of Generate. The preview
+// window and the C header export read them.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "generate/generation_run.h"
+
+struct CValueSeries {
+    std::int32_t nStart = 0;
+    std::int32_t nStep = 1;
+    // One column per formula, in list order, with one value per X that was
+    // computed without an error: entry i belongs to XAt(i).
+    std::vector<std::vector<double>> columns;
+
+    std::size_t GetCount() const { return columns.empty() ? 0 : columns.front().size(); }
+    std::int32_t XAt(std::size_t i) const {
+        return static_cast<std::int32_t>(nStart + static_cast<std::int64_t>(i) *
+                                                      static_cast<std::int64_t>(nStep));
+    }
+};
+
+// The number of X that a run of these settings goes over; 0 for a range that
+// the run refuses.
+std::uint64_t CountRangeX(const CProjectSettings& settings);
+
+struct CCollectOptions {
+    // When set, the run ends after the X at which it becomes true.
+    const std::atomic<bool>* pCancel = nullptr;
+    // A range whose X times the formulae exceed this is not run at all.
+    std::uint64_t nMaxValues = std::numeric_limits<std::uint64_t>::max();
+    // Hears the run's progress.
+    IGenerationObserver* pProgress = nullptr;
+};
+
+struct CCollectResult {
+    CValueSeries series;
+    // The run's report, as Generate would show it; none after a run that
+    // ended without an error, or was cancelled.
+    std::optional<CNotice> notice;
+    bool bCancelled = false;
+    // The range holds more values than nMaxValues; nothing was run.
+    bool bTooMany = false;
+    std::uint64_t nValuesNeeded = 0;
+};
+
+// Runs the project (which receives its m_dValue and input file fields as a
+// run gives them) and keeps every formula's value at every X.
+CCollectResult CollectValues(CProject& project, const CProjectSettings& settings,
+                             const CCollectOptions& options);
