@@ -15,7 +15,8 @@ same files, the same bytes and the same reports. Project files of version
 
 Overrides of the project's settings, for this run only:
   -o, --output FILE     output file (for pov: the name the frame files are made from)
-  -f, --format FORMAT   raw, asm, asm-lf or pov (or the index 0 to 3)
+  -f, --format FORMAT   raw, asm, asm-lf or pov (or the index 0 to 3), or c for a
+                        C header instead of the data file (see below)
   -r, --range START:END[:STEP]
                         X from START up to, not including, END; STEP defaults to 1
       --overwrite       replace output files that exist already
@@ -33,6 +34,24 @@ Instead of generating:
                         -o and -f have no effect then
       --rows N          with --values: stop after N lines of values
       --list            print the formulae and the settings, one per line
+      --check           write no file; print for each included formula the
+                        computed and the written minimum and maximum, the number
+                        of values that do not fit its data size and the first X
+                        of one (exit status 3 when some value does not fit)
+      --unsigned        with --check: read the written values as unsigned
+
+C header (-f c): one static const array per included formula, of int8_t,
+int16_t or int32_t by its data size, holding the values as the data file
+would. -o names the header; without it, the output file's name with the
+extension .h. Formula names must be C names.
+      --unsigned        uint8_t, uint16_t and uint32_t arrays
+      --saturate        clamp values beyond the type's limits instead of
+                        wrapping them
+
+A value does not fit its data size when the integer the file holds for it
+(truncated toward zero, its low 8, 16 or 32 bits), read back as a signed
+number of that size (unsigned with --unsigned), differs from the value
+truncated toward zero. NaN and infinities never fit.
 
   -h, --help            show this text
       --version         show the version
@@ -46,6 +65,7 @@ Exit status:
   0  success
   1  the run reported an inclusion, range, file or calculation error
   2  a usage error, or a project file that cannot be read
+  3  --check: some value does not fit its data size
 
 Examples:
   serivox-gen -o sine.inc -f asm -r 0:256 examples/sine/sine.svx

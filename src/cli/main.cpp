@@ -17,8 +17,10 @@
 #include "cli/report.h"
 #include "cli/text_output.h"
 #include "cli/values_table.h"
+#include "generate/c_header.h"
 #include "generate/generation_run.h"
 #include "generate/run_files.h"
+#include "generate/value_fit.h"
 #include "projectfile/project_file.h"
 
 namespace {
@@ -27,6 +29,7 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitReport = 1;  // the run reported an error
 constexpr int kExitUsage = 2;   // bad command line or unreadable project file
+constexpr int kExitMisfit = 3;  // --check: some value does not fit its data size
 
 void PrintError(const std::string& text) {
     const std::string line = "serivox-gen: " + text + "\n";
@@ -130,6 +133,54 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
     return options.strDepfile ? WriteDependencies(project, settings, options) : kExitSuccess;
 }
 
+int RunCheck(CProject& project, const CProjectSettings& settings, const COptions& options) {
+    std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
+    const CFitCheck check = RunFitCheck(project, settings, options.bUnsigned, pProgress.get());
+    if (pProgress) {
+        pProgress->Clear();
+    }
+    if (check.notice) {
+        PrintNotice(*check.notice);
+        return kExitReport;
+    }
+    if (const int nStatus = WriteStandardOutput(FormatFitCheck(check)); nStatus != kExitSuccess) {
+        return nStatus;
+    }
+    for (const CFitCheck::CEntry& entry : check.entries) {
+        if (entry.tally.GetMisfitCount() != 0) {
+            return kExitMisfit;
+        }
+    }
+    return kExitSuccess;
+}
+
+// -f c without -o: the output file's name with the extension .h in place of
+// its own (or added, when it has none).
+std::string DefaultHeaderPath(const std::string& strOutputFile) {
+    const std::size_t nSlash = strOutputFile.find_last_of('/');
+    const std::size_t nDot = strOutputFile.find_last_of('.');
+    const bool bHasExtension =
+        nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash + 1);
+    return (bHasExtension ? strOutputFile.substr(0, nDot) : strOutputFile) + ".h";
+}
+
+int RunCHeader(CProject& project, const CProjectSettings& settings, const COptions& options) {
+    const std::string strHeader = options.overrides.strOutputFile
+                                      ? *options.overrides.strOutputFile
+                                      : DefaultHeaderPath(settings.m_strOutputFile);
+    const std::size_t nSlash = options.strProjectPath.find_last_of('/');
+    const std::string strProjectName = nSlash == std::string::npos
+                                           ? options.strProjectPath
+                                           : options.strProjectPath.substr(nSlash + 1);
+    const CCHeaderOptions headerOptions{options.bUnsigned, options.bSaturate};
+    if (const std::optional<CNotice> report = ExportCHeader(
+            project, settings, strHeader, strProjectName, headerOptions, settings.m_bOverwrite)) {
+        PrintNotice(*report);
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +219,10 @@ int main(int argc, char** argv) {
             return WriteStandardOutput(FormatProjectListing(project, settings));
         case EMode::Values:
             return RunTable(project, settings, options);
+        case EMode::Check:
+            return RunCheck(project, settings, options);
+        case EMode::CHeader:
+            return RunCHeader(project, settings, options);
         default:
             return RunGeneration(project, settings, options);
     }

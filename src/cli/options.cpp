@@ -28,6 +28,9 @@ enum class EOption {
     Rows,
     List,
     Depfile,
+    Check,
+    Unsigned,
+    Saturate,
     Help,
     Version
 };
@@ -51,6 +54,9 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::Rows, "rows", '\0', true},
     {EOption::List, "list", '\0', false},
     {EOption::Depfile, "depfile", '\0', true},
+    {EOption::Check, "check", '\0', false},
+    {EOption::Unsigned, "unsigned", '\0', false},
+    {EOption::Saturate, "saturate", '\0', false},
     {EOption::Help, "help", 'h', false},
     {EOption::Version, "version", '\0', false},
 });
@@ -216,6 +222,8 @@ struct CParseState {
     std::vector<std::string> positional;
     bool bValues = false;
     bool bList = false;
+    bool bCheck = false;
+    bool bCHeader = false;   // -f c
     bool bAnswered = false;  // --help or --version: the rest is not looked at
 };
 
@@ -227,9 +235,15 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
             overrides.strOutputFile = value;
             break;
         case EOption::Format:
+            // The C header has no index in the format list: it is a mode.
+            state.bCHeader = value == kCHeaderFormatName;
+            if (state.bCHeader) {
+                overrides.nFormat.reset();
+                break;
+            }
             overrides.nFormat = ParseFormatName(value);
             if (!overrides.nFormat) {
-                return "unknown format '" + value + "' (use raw, asm, asm-lf, pov or 0 to 3)";
+                return "unknown format '" + value + "' (use raw, asm, asm-lf, pov, c or 0 to 3)";
             }
             break;
         case EOption::Range:
@@ -259,6 +273,15 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
             }
             state.options.strDepfile = value;
             break;
+        case EOption::Check:
+            state.bCheck = true;
+            break;
+        case EOption::Unsigned:
+            state.options.bUnsigned = true;
+            break;
+        case EOption::Saturate:
+            state.options.bSaturate = true;
+            break;
         case EOption::Help:
         case EOption::Version:
             state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
@@ -274,13 +297,24 @@ CParseResult Fail(std::string strError) {
 
 // The checks of the whole command line, once every word is read.
 CParseResult Finish(CParseState state) {
-    if (state.bValues && state.bList) {
+    const int nModes = (state.bValues ? 1 : 0) + (state.bList ? 1 : 0) + (state.bCheck ? 1 : 0) +
+                       (state.bCHeader ? 1 : 0);
+    if (state.bValues && state.bList && nModes == 2) {
         return Fail("--values and --list cannot be used together");
+    }
+    if (nModes > 1) {
+        return Fail("use one of --values, --list, --check and -f c at a time");
+    }
+    if (state.options.bUnsigned && !state.bCheck && !state.bCHeader) {
+        return Fail("--unsigned works only with --check or -f c");
+    }
+    if (state.options.bSaturate && !state.bCHeader) {
+        return Fail("--saturate works only with -f c");
     }
     if (state.options.nRows && !state.bValues) {
         return Fail("--rows works only with --values");
     }
-    if (state.options.strDepfile && (state.bValues || state.bList)) {
+    if (state.options.strDepfile && nModes != 0) {
         return Fail("--depfile works only when generating files");
     }
     if (state.positional.empty()) {
@@ -291,9 +325,11 @@ CParseResult Finish(CParseState state) {
                     state.positional[1] + "'");
     }
     state.options.strProjectPath = state.positional[0];
-    state.options.mode = state.bValues ? EMode::Values
-                         : state.bList ? EMode::List
-                                       : EMode::Generate;
+    state.options.mode = state.bValues    ? EMode::Values
+                         : state.bList    ? EMode::List
+                         : state.bCheck   ? EMode::Check
+                         : state.bCHeader ? EMode::CHeader
+                                          : EMode::Generate;
     return {std::move(state.options), {}};
 }
 

@@ -13,6 +13,8 @@ enum class EMode {
     Generate,  // write the output the project's settings describe
     Values,    // print every formula's value at every X, write nothing
     List,      // print the formulae and the settings
+    Check,     // print whether every value fits its data size, write nothing
+    CHeader,   // write the included formulae as C arrays
     Help,
     Version,
 };
@@ -37,6 +39,9 @@ struct COptions {
     std::optional<std::uint64_t> nRows;
     // --depfile: the dependency file to write after a successful run.
     std::optional<std::string> strDepfile;
+    // --unsigned (with --check or -f c) and --saturate (with -f c).
+    bool bUnsigned = false;
+    bool bSaturate = false;
 };
 
 struct CParseResult {
@@ -51,6 +56,9 @@ CParseResult ParseOptions(const std::vector<std::string>& args);
 
 // Writes the overrides into the settings read from the project file.
 void ApplyOverrides(const COverrides& overrides, CProjectSettings& settings);
+
+// The name of the C header format of -f; it has no index in the format list.
+inline constexpr const char* kCHeaderFormatName = "c";
 
 // "raw", "asm", "asm-lf", "pov" or the index 0 to 3; nullopt otherwise.
 std::optional<int> ParseFormatName(const std::string& text);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/options.h"
+#include "model/text.h"
 
 namespace {
 
@@ -67,5 +68,27 @@ std::string FormatProjectListing(const CProject& project, const CProjectSettings
     text += "start\t" + settings.m_strRangeStart + '\n';
     text += "end\t" + settings.m_strRangeEnd + '\n';
     text += "step\t" + settings.m_strRangeStep + '\n';
+    return text;
+}
+
+std::string FormatFitCheck(const CFitCheck& check) {
+    const auto computed = [](const std::optional<double>& value) {
+        return value ? FormatShortest(*value) : std::string("nan");
+    };
+    const auto written = [](const std::optional<std::int64_t>& value) {
+        return value ? std::to_string(*value) : std::string("-");
+    };
+    std::string text =
+        "formula\tsize\tcomputed min\tcomputed max\twritten min\twritten max\tnot fitting\t"
+        "first X\n";
+    for (const CFitCheck::CEntry& entry : check.entries) {
+        const CFitTally& tally = entry.tally;
+        const std::optional<std::int32_t> first = tally.GetFirstMisfitX();
+        text += entry.pFormula->m_strName + '\t' + SizeName(tally.GetDataSize()) + '\t' +
+                computed(tally.GetComputedMin()) + '\t' + computed(tally.GetComputedMax()) + '\t' +
+                written(tally.GetWrittenMin()) + '\t' + written(tally.GetWrittenMax()) + '\t' +
+                std::to_string(tally.GetMisfitCount()) + '\t' +
+                (first ? std::to_string(*first) : std::string("-")) + '\n';
+    }
     return text;
 }

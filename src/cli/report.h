@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "generate/value_fit.h"
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
@@ -18,3 +19,9 @@ void PrintNotice(const CNotice& notice);
 // --list: one line per formula (number, name, type, inclusion, size, order,
 // expression), then one line per setting.
 std::string FormatProjectListing(const CProject& project, const CProjectSettings& settings);
+
+// --check: a tab-separated table with a header line and one line per
+// included formula: name, size, the computed and the written minimum and
+// maximum, the number of values that do not fit and the first X of one ("-"
+// when every value fits).
+std::string FormatFitCheck(const CFitCheck& check);

@@ -1,0 +1,150 @@
+// --check: the fit of every included formula and its exit status; -f c: the
+// C header, where it goes, its options, and what refuses it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "generate/value_fit.h"
+#include "project_builder.h"
+#include "tool_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWave = "*(200, sin(*(%x, /(%pi, 128))))";
+
+class CheckTest : public ::testing::Test {
+protected:
+    void SaveWith(const std::string& strWaveText, const std::string& strOutput = "out/data.inc") {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "Wave", strWaveText, kByte);
+        AddExpression(project, "Hidden", "*(%x, 1000)", kByte, kLsbFirst, false);
+        AddExpression(project, "Ramp", "-(%x, 100)", kWord);
+        SaveProject(Svx(), project, MakeSettings(kFormatAsm, strOutput, "0", "256"));
+    }
+    fs::path Svx() const { return m_dir.Path() / "check.svx"; }
+
+    CTempDir m_dir;
+};
+
+TEST_F(CheckTest, ReportsTheFitOfTheIncludedFormulaeAndExitsThreeOnAMisfit) {
+    SaveWith(kWave);
+    const CToolResult result = RunTool({"--check", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 3) << result.strErr;
+    EXPECT_EQ(result.strErr, "");
+
+    // The same counts as the core's tally of the same values.
+    CFitTally wave(kByte, false);
+    for (int x = 0; x < 256; ++x) {
+        wave.Add(x, 200 * std::sin(x * (3.141592653589793 / 128)));
+    }
+    ASSERT_GT(wave.GetMisfitCount(), 0u);
+    EXPECT_EQ(result.strOut,
+              "formula\tsize\tcomputed min\tcomputed max\twritten min\twritten max\tnot "
+              "fitting\tfirst X\n"
+              "Wave\tbyte\t-200\t200\t" +
+                  std::to_string(*wave.GetWrittenMin()) + "\t" +
+                  std::to_string(*wave.GetWrittenMax()) + "\t" +
+                  std::to_string(wave.GetMisfitCount()) + "\t" +
+                  std::to_string(*wave.GetFirstMisfitX()) +
+                  "\n"
+                  "Ramp\tword\t-100\t155\t-100\t155\t0\t-\n");
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "out")) << "--check writes nothing";
+
+    // Read unsigned, Ramp's negative values do not fit.
+    const CToolResult unsignedView = RunTool({"--check", "--unsigned", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(unsignedView.nExit, 3);
+    EXPECT_NE(unsignedView.strOut.find("Ramp\tword\t-100\t155\t0\t65535\t100\t0\n"),
+              std::string::npos)
+        << unsignedView.strOut;
+}
+
+TEST_F(CheckTest, ExitsZeroWhenEveryValueFitsAndOneOnARunError) {
+    SaveWith("*(127, sin(*(%x, /(%pi, 128))))");
+    CToolResult result = RunTool({"--check", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+
+    result = RunTool({"--check", "-r", "5:5", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr.rfind("Range Error...\n", 0), 0u) << result.strErr;
+
+    SaveWith("/(1, -(%x, 3))");
+    result = RunTool({"--check", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr.rfind("Calculation error...\n", 0), 0u) << result.strErr;
+}
+
+TEST_F(CheckTest, CHeaderGoesBesideTheOutputFileOrWhereMinusOSays) {
+    SaveWith(kWave);
+    fs::create_directory(m_dir.Path() / "out");
+    CToolResult result = RunTool({"-f", "c", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    const std::string header = ReadFileBytes(m_dir.Path() / "out" / "data.h");
+    EXPECT_NE(header.find("from check.svx\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("#ifndef DATA_H\n"), std::string::npos);
+    EXPECT_NE(header.find("static const int8_t Wave[256] = {\n"), std::string::npos);
+    EXPECT_NE(header.find("static const int16_t Ramp[256] = {\n"), std::string::npos);
+    EXPECT_EQ(header.find("Hidden"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "out" / "data.inc")) << "no data file";
+
+    result =
+        RunTool({"--format=c", "-o", "t.h", "--unsigned", "--saturate", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    const std::string clamped = ReadFileBytes(m_dir.Path() / "t.h");
+    const std::size_t nArrays = clamped.find("static const uint8_t Wave[256] = {\n");
+    ASSERT_NE(nArrays, std::string::npos);
+    // Clamped at 0 instead of wrapped: no negative value, and 200 stays.
+    EXPECT_EQ(clamped.find('-', nArrays), std::string::npos);
+    EXPECT_NE(clamped.find(" 200,", nArrays), std::string::npos);
+    EXPECT_NE(clamped.find(" * Values beyond a type's limits are clamped to them.\n"),
+              std::string::npos);
+
+    // With Overwrite off an existing header stays.
+    result = RunTool({"-f", "c", "-o", "t.h", "--no-overwrite", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr.rfind("File Error...\n", 0), 0u) << result.strErr;
+    EXPECT_EQ(ReadFileBytes(m_dir.Path() / "t.h"), clamped);
+}
+
+TEST_F(CheckTest, CHeaderRefusesANameThatIsNoCNameAndWritesNothingAfterAnError) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "3", "%x", kByte);  // as a version 1.0 import names it
+    SaveProject(Svx(), project, MakeSettings(kFormatAsm, "data.inc", "0", "4"));
+    CToolResult result = RunTool({"-f", "c", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr,
+              "C Header Error...\nThe formula name '3' cannot name a C array: a C name starts "
+              "with a letter or an underscore and holds only letters, digits and "
+              "underscores.\nRename the formula to export it.\n");
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "data.h"));
+
+    SaveWith("/(1, -(%x, 3))", "data.inc");
+    result = RunTool({"-f", "c", "check.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr.rfind("Calculation error...\n", 0), 0u) << result.strErr;
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "data.h"));
+}
+
+TEST(CheckOptions, ModesAndTheirOptionsGoTogetherOnly) {
+    CTempDir dir;
+    const struct {
+        std::vector<std::string> args;
+        const char* pszError;
+    } cases[] = {
+        {{"--check", "--values", "p.svx"}, "use one of --values, --list, --check and -f c"},
+        {{"--check", "-f", "c", "p.svx"}, "use one of --values, --list, --check and -f c"},
+        {{"--unsigned", "p.svx"}, "--unsigned works only with --check or -f c"},
+        {{"--saturate", "--check", "p.svx"}, "--saturate works only with -f c"},
+        {{"-f", "cc", "p.svx"}, "unknown format 'cc' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
+    };
+    for (const auto& c : cases) {
+        const CToolResult result = RunTool(c.args, dir.Path());
+        EXPECT_EQ(result.nExit, 2);
+        EXPECT_EQ(result.strErr.rfind(std::string("serivox-gen: ") + c.pszError, 0), 0u)
+            << result.strErr;
+    }
+}
+
+}  // namespace
