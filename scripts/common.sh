@@ -7,7 +7,7 @@ SERIVOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SERIVOX_PACKAGES=(
     cmake g++ ninja-build git pkg-config
     libgtest-dev googletest libbenchmark-dev
-    qt6-base-dev qt6-multimedia-dev libgl-dev
+    qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libgl-dev
     fonts-liberation locales nasm povray make
     # Installing and packaging, and their checks.
     help2man mandoc desktop-file-utils appstream shared-mime-info

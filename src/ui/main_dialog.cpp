@@ -47,9 +47,12 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
     RegisterHelpHandlers();
     RegisterOutputPanelHandlers();
     RegisterCommandHandlers();
+    RegisterPreviewHandlers();
 }
 
 CMainDialog::~CMainDialog() {
+    // Before the platform services it uses go: it writes its geometry.
+    delete m_pPreview;
     OnDestroy();
 }
 

@@ -6,11 +6,13 @@
 //   main_dialog_output_panel.cpp  output file, format and range fields
 //   main_dialog_generate.cpp      Generate and Use Size
 //   main_dialog_files.cpp         Load and Save
+//   main_dialog_preview.cpp       the Preview window and what it is shown
 // Handlers read the controls, call the core and show what it returned; none
 // opens a file or computes a value itself.
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <array>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "model/project_settings.h"
 #include "ui/framework/dialog.h"
 #include "ui/platform/platform.h"
+#include "ui/preview/preview_window.h"
 
 class CMainDialog : public CDialog {
     Q_OBJECT
@@ -98,6 +101,13 @@ public:
     // project in place. bWithOpenReason adds the system's reason to the box
     // of a file that cannot be opened (a path typed on a command line).
     void LoadProjectFromPath(const std::string& strPath, bool bWithOpenReason);
+    // Opens the Preview window, or raises it when it is open.
+    void OnPreview();
+    // The Preview window, once it has been opened; null before.
+    CPreviewWindow* GetPreviewWindow() const { return m_pPreview; }
+    // What the preview evaluates: a copy of the project with the text that
+    // the expression field holds now, and the settings of the controls.
+    CPreviewRequest MakePreviewRequest() const;
 
     // The window is being destroyed: every formula record goes.
     void OnDestroy();
@@ -112,6 +122,10 @@ private:
     void RegisterHelpHandlers();
     void RegisterOutputPanelHandlers();
     void RegisterCommandHandlers();
+    void RegisterPreviewHandlers();
+    // Every edit of a control that can change what the preview shows asks
+    // the preview for an update.
+    void ConnectPreviewUpdates();
 
     // Up and Down: exchanges the formulae at nFirst and nFirst + 1.
     void MoveFormula(int nFirst);
@@ -136,4 +150,5 @@ private:
     std::optional<std::string> m_strStartupFile;
     CProject m_project;
     QIcon m_hIcon;
+    QPointer<CPreviewWindow> m_pPreview;
 };

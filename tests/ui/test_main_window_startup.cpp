@@ -56,6 +56,7 @@ const CStartState kStartStates[] = {
     {IDC_FORMAT_LABEL, "&Format", -1, true},
     {IDC_FORMAT, nullptr, -1, true},
     {IDC_FORMAT_HELP, "Help", -1, true},
+    {IDC_PREVIEW, "Pre&view", -1, true},
     {IDC_LIST_LABEL, "Out&put", -1, true},
     {IDC_FORMULA_LIST, nullptr, -1, true},
     {IDC_UP, "&Up", -1, true},

@@ -67,6 +67,9 @@ CDialogTemplate MakeMainTemplate() {
         // The height includes the opened list.
         {IDC_FORMAT, K::DropDownList, "", 361, 61, 119, 76, CS_VSCROLL},
         {IDC_FORMAT_HELP, K::PushButton, "Help", 446, 75, 34, 10},
+        // On the row of the format's Help button, where the output group has
+        // room; it opens the preview of what the output will hold.
+        {IDC_PREVIEW, K::PushButton, "Pre&view", 361, 75, 50, 10},
         {IDC_LIST_LABEL, K::Static, "Out&put", 352, 96, 23, 8},
         {IDC_FORMULA_LIST, K::ReportList, "List1", 361, 106, 119, 54, CS_BORDER},
         {IDC_UP, K::PushButton, "&Up", 393, 95, 24, 10},

@@ -1,0 +1,133 @@
+// The Preview window's exports: the picture (PNG or SVG), the values to the
+// clipboard as serivox-gen --values prints them, and the C header. Each says
+// in the status line what it did or why it could not.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include "generate/c_header.h"
+#include "generate/value_fit.h"
+#include "model/text.h"
+#include "ui/framework/qt_bytes.h"
+#include "ui/preview/preview_window.h"
+
+namespace {
+
+bool EndsWithNoCase(const std::string& strText, const std::string& strSuffix) {
+    return strText.size() >= strSuffix.size() &&
+           ToUpperAscii(strText.substr(strText.size() - strSuffix.size())) ==
+               ToUpperAscii(strSuffix);
+}
+
+}  // namespace
+
+std::string CPreviewWindow::BuildValuesTable() const {
+    if (!m_pResult) {
+        return {};
+    }
+    const CValueSeries& series = m_pResult->collected.series;
+    const auto& formulas = m_pResult->project.m_formulas;
+    std::string text = "X";
+    for (const auto& pFormula : formulas) {
+        if (IsShown(*pFormula)) {
+            text += '\t' + pFormula->m_strName;
+        }
+    }
+    text += '\n';
+    const EPreviewView view = GetView();
+    for (std::size_t n = 0; n < series.GetCount() && n < kMaxCopiedRows; ++n) {
+        text += std::to_string(series.XAt(n));
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            if (!IsShown(*formulas[i])) {
+                continue;
+            }
+            const double value = series.columns[i][n];
+            text += '\t';
+            if (view == EPreviewView::Computed) {
+                text += FormatShortest(value);
+            } else if (const auto written =
+                           WrittenValue(value, formulas[i]->m_nDataSize, IsUnsigned())) {
+                text += std::to_string(*written);
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void CPreviewWindow::OnCopyValues() {
+    if (!m_pResult || m_pResult->collected.series.GetCount() == 0) {
+        SetStatus("There are no values to copy.");
+        return;
+    }
+    QGuiApplication::clipboard()->setText(BytesToQString(BuildValuesTable()));
+    const std::size_t nCount = m_pResult->collected.series.GetCount();
+    if (nCount > kMaxCopiedRows) {
+        SetStatus("Copied the first " + std::to_string(kMaxCopiedRows) + " of " +
+                  std::to_string(nCount) +
+                  " lines of values; serivox-gen --values prints them all.");
+    } else {
+        SetStatus("Copied " + std::to_string(nCount) + " lines of values to the clipboard.");
+    }
+}
+
+void CPreviewWindow::OnSaveImage() {
+    CFileDialogRequest request;
+    request.strTitle = "Save image as...";
+    request.strFilter = "PNG Images (*.png)|*.png|SVG Images (*.svg)|*.svg|";
+    request.strDefaultExt = "png";
+    request.bConfirmOverwrite = true;
+    const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(this, request);
+    if (!path) {
+        return;
+    }
+    SetStatus(WriteImage(*path) ? "Saved the plot to " + *path
+                                : "Could not save the plot to " + *path);
+}
+
+bool CPreviewWindow::WriteImage(const std::string& strPath) {
+    if (EndsWithNoCase(strPath, ".svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(BytesToQString(strPath));
+        svg.setSize(m_pChartView->size());
+        svg.setViewBox(m_pChartView->rect());
+        svg.setTitle(QStringLiteral("Serivox preview"));
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            return false;
+        }
+        m_pChartView->render(&painter);
+        return painter.end();
+    }
+    return m_pChartView->grab().save(BytesToQString(strPath), "PNG");
+}
+
+void CPreviewWindow::OnExportCArrays() {
+    if (!m_pResult) {
+        return;
+    }
+    const CCollectResult& collected = m_pResult->collected;
+    if (collected.notice || collected.bTooMany) {
+        SetStatus("No C arrays written: " + GetStatusText());
+        return;
+    }
+    CFileDialogRequest request;
+    request.strTitle = "Export C arrays as...";
+    request.strFilter = "C Header Files (*.h)|*.h|All Files (*.*)|*.*|";
+    request.strDefaultExt = "h";
+    request.bConfirmOverwrite = true;
+    const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(this, request);
+    if (!path) {
+        return;
+    }
+    const CCHeaderOptions options{IsUnsigned(), m_pSaturate->isChecked()};
+    const std::optional<CNotice> failure = WriteCHeaderFile(
+        m_pResult->project, m_pResult->settings, collected.series, *path, "", options, true);
+    if (failure) {
+        SetStatus(failure->strCaption + "  " + failure->strText);
+        return;
+    }
+    SetStatus("Wrote the C arrays to " + *path);
+}

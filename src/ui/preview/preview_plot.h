@@ -1,0 +1,36 @@
+// The points the preview draws for one formula: every value while there are
+// few enough, and otherwise the smallest and the largest value of each pixel
+// column, so that ten million X cost as much to draw as a few thousand.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <cstddef>
+#include <cstdint>
+
+#include "generate/value_series.h"
+
+enum class EPreviewView {
+    Computed,  // the double the formula gives
+    Written,   // the integer the file holds for it
+};
+
+// The value drawn for one computed value: itself, or what the file holds,
+// read signed or unsigned. NaN for what cannot be drawn (NaN, infinities, a
+// data size code that names no size).
+double PlotValue(double value, EPreviewView view, int nDataSize, bool bUnsigned);
+
+struct CPlotPoints {
+    QList<QPointF> line;     // the curve, or the envelope as a zigzag
+    QList<QPointF> misfits;  // values that do not fit, at most one a column
+    bool bEnvelope = false;
+};
+
+// Points for column nFormula of the series over nColumns pixel columns.
+CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
+                            EPreviewView view, bool bUnsigned, int nColumns);
+
+// The colour of a formula, by its number, so that it keeps it while the
+// project is edited.
+QColor FormulaColour(std::uint32_t nId);

@@ -1,0 +1,471 @@
+#include "ui/preview/preview_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "generate/encoders.h"
+#include "generate/value_fit.h"
+#include "model/text.h"
+#include "ui/framework/qt_bytes.h"
+
+namespace {
+
+constexpr const char* kProfileSection = "Preview";
+constexpr const char* kGeometryKey = "Geometry";
+
+// The caption and the first lines of a report, on one line: a calculation
+// error up to its "X = " line (the values of the lower formulae left out),
+// a file error without the output file line that the run adds to it.
+std::string SummariseNotice(const CNotice& notice) {
+    std::vector<std::string> lines;
+    std::size_t nBegin = 0;
+    while (nBegin <= notice.strText.size()) {
+        const std::size_t nEnd = std::min(notice.strText.find('\n', nBegin), notice.strText.size());
+        lines.push_back(notice.strText.substr(nBegin, nEnd - nBegin));
+        nBegin = nEnd + 1;
+    }
+    if (notice.strCaption == "File Error..." && lines.size() > 1) {
+        lines.pop_back();
+    }
+    std::string text = notice.strCaption;
+    for (const std::string& line : lines) {
+        if (!line.empty()) {
+            text += "  " + line;
+        }
+        if (line.rfind("X = ", 0) == 0) {
+            break;
+        }
+    }
+    return text;
+}
+
+std::string FormatHexBytes(double value, int nDataSize, int nByteOrder) {
+    unsigned char bytes[4];
+    const int nCount = EncodeRawValue(value, nDataSize, nByteOrder, bytes);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < nCount; ++i) {
+        if (i > 0) {
+            text += ' ';
+        }
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+}  // namespace
+
+CPreviewChartView::CPreviewChartView(QChart* pChart, QWidget* pParent)
+    : QChartView(pChart, pParent) {
+    setMouseTracking(true);
+    setRenderHint(QPainter::Antialiasing);
+}
+
+void CPreviewChartView::mouseMoveEvent(QMouseEvent* pEvent) {
+    if (!chart()->series().isEmpty()) {
+        const QPointF scene = mapToScene(pEvent->position().toPoint());
+        emit Hovered(chart()->mapToValue(chart()->mapFromScene(scene)));
+    }
+    QChartView::mouseMoveEvent(pEvent);
+}
+
+CPreviewWindow::CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CSnapshot snapshot,
+                               QWidget* pParent)
+    : QWidget(pParent, Qt::Window),
+      m_profile(profile),
+      m_fileDialogs(fileDialogs),
+      m_snapshot(std::move(snapshot)) {
+    setWindowTitle(QStringLiteral("Preview - Serivox"));
+    BuildLayout();
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kDebounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, &CPreviewWindow::UpdateNow);
+    m_redraw.setSingleShot(true);
+    m_redraw.setInterval(30);
+    connect(&m_redraw, &QTimer::timeout, this, &CPreviewWindow::Redraw);
+    connect(&m_evaluator, &CPreviewEvaluator::Finished, this, &CPreviewWindow::OnFinished);
+    connect(&m_evaluator, &CPreviewEvaluator::Progress, this, &CPreviewWindow::OnProgress);
+
+    resize(860, 540);
+    const std::string strGeometry = m_profile.GetProfileString(kProfileSection, kGeometryKey, "");
+    if (!strGeometry.empty()) {
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(strGeometry)));
+    }
+}
+
+CPreviewWindow::~CPreviewWindow() {
+    SaveGeometry();
+}
+
+void CPreviewWindow::BuildLayout() {
+    auto* pTop = new QHBoxLayout;
+    pTop->addWidget(new QLabel(QStringLiteral("View:")));
+    m_pView = new QComboBox;
+    m_pView->addItem(QStringLiteral("Computed"));
+    m_pView->addItem(QStringLiteral("As written"));
+    m_pView->setToolTip(
+        QStringLiteral("Computed: the value each formula gives. As written: the integer that the "
+                       "file holds for it (truncated, the low bits of its data size)."));
+    pTop->addWidget(m_pView);
+    m_pUnsigned = new QCheckBox(QStringLiteral("&Unsigned"));
+    m_pUnsigned->setToolTip(QStringLiteral("Read what the file holds as unsigned numbers"));
+    pTop->addWidget(m_pUnsigned);
+    pTop->addStretch(1);
+    m_pSaveImage = new QPushButton(QStringLiteral("Save &image..."));
+    m_pCopyValues = new QPushButton(QStringLiteral("&Copy values"));
+    m_pExport = new QPushButton(QStringLiteral("Export C &arrays..."));
+    m_pSaturate = new QCheckBox(QStringLiteral("&Saturate instead of wrap"));
+    m_pSaturate->setToolTip(
+        QStringLiteral("C arrays: clamp values beyond the type's limits instead of wrapping them"));
+    for (QWidget* pWidget :
+         {static_cast<QWidget*>(m_pSaveImage), static_cast<QWidget*>(m_pCopyValues),
+          static_cast<QWidget*>(m_pExport), static_cast<QWidget*>(m_pSaturate)}) {
+        pTop->addWidget(pWidget);
+    }
+
+    m_pExcludedRow = new QWidget;
+    m_pExcludedLayout = new QHBoxLayout(m_pExcludedRow);
+    m_pExcludedLayout->setContentsMargins(0, 0, 0, 0);
+    m_pExcludedRow->hide();
+
+    m_pChart = new QChart;
+    m_pChart->legend()->setAlignment(Qt::AlignTop);
+    m_pChart->setMargins(QMargins(4, 4, 4, 4));
+    m_pChartView = new CPreviewChartView(m_pChart);
+    m_pChartView->setMinimumSize(320, 200);
+
+    m_pFitLine = new QLabel;
+    m_pFitLine->setWordWrap(true);
+    m_pFitLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pReadout = new QLabel(QStringLiteral("Point at the plot to read the values at an X."));
+    m_pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pStatus = new QLabel;
+    m_pStatus->setWordWrap(true);
+    m_pStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* pStatusBar = new QStatusBar;
+    pStatusBar->setSizeGripEnabled(true);
+    pStatusBar->addWidget(m_pStatus, 1);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pTop);
+    pLayout->addWidget(m_pExcludedRow);
+    pLayout->addWidget(m_pChartView, 1);
+    pLayout->addWidget(m_pFitLine);
+    pLayout->addWidget(m_pReadout);
+    pLayout->addWidget(pStatusBar);
+
+    connect(m_pView, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+    connect(m_pUnsigned, &QCheckBox::toggled, this, [this] {
+        UpdateFitLine();
+        Redraw();
+    });
+    connect(m_pSaveImage, &QPushButton::clicked, this, &CPreviewWindow::OnSaveImage);
+    connect(m_pCopyValues, &QPushButton::clicked, this, &CPreviewWindow::OnCopyValues);
+    connect(m_pExport, &QPushButton::clicked, this, &CPreviewWindow::OnExportCArrays);
+    connect(m_pChartView, &CPreviewChartView::Hovered, this,
+            [this](QPointF value) { ShowReadoutAt(value.x()); });
+}
+
+// ---------------------------------------------------------------------------
+// Updates
+
+void CPreviewWindow::ScheduleUpdate() {
+    m_debounce.start();
+}
+
+void CPreviewWindow::UpdateNow() {
+    m_debounce.stop();
+    m_nRequested = m_evaluator.Evaluate(m_snapshot());
+}
+
+bool CPreviewWindow::IsUpToDate() const {
+    return !m_debounce.isActive() && m_nRequested != 0 && m_nShown == m_nRequested;
+}
+
+void CPreviewWindow::OnProgress(const QString& strText) {
+    if (m_nShown != m_nRequested) {
+        SetStatus("Computing... " + strText.toStdString());
+    }
+}
+
+void CPreviewWindow::OnFinished(std::shared_ptr<const CPreviewResult> pResult) {
+    m_pResult = std::move(pResult);
+    m_nShown = m_pResult->nSerial;
+    RebuildExcludedBoxes();
+    UpdateFitLine();
+    Redraw();
+    ShowResultStatus();
+}
+
+void CPreviewWindow::ShowResultStatus() {
+    const CCollectResult& collected = m_pResult->collected;
+    if (collected.bTooMany) {
+        SetStatus("The range gives " + std::to_string(collected.nValuesNeeded) +
+                  " values (X times formulae); the preview holds at most " +
+                  std::to_string(CPreviewEvaluator::kMaxValues) + ". Narrow the range to see it.");
+    } else if (collected.notice) {
+        SetStatus(SummariseNotice(*collected.notice));
+    } else {
+        const CValueSeries& series = collected.series;
+        const std::size_t nCount = series.GetCount();
+        SetStatus(std::to_string(nCount) + (nCount == 1 ? " X" : " values of X") + ", from " +
+                  std::to_string(series.XAt(0)) + " to " + std::to_string(series.XAt(nCount - 1)) +
+                  " in steps of " + std::to_string(series.nStep));
+    }
+    m_pStatus->setToolTip(collected.notice ? BytesToQString(collected.notice->strText) : QString());
+}
+
+void CPreviewWindow::SetStatus(const std::string& strText) {
+    m_pStatus->setText(BytesToQString(strText));
+}
+
+std::string CPreviewWindow::GetStatusText() const {
+    return m_pStatus->text().toStdString();
+}
+
+std::string CPreviewWindow::GetFitText() const {
+    return m_pFitLine->text().toStdString();
+}
+
+std::string CPreviewWindow::GetReadoutText() const {
+    return m_pReadout->text().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// What is shown
+
+bool CPreviewWindow::IsShown(const CFormula& formula) const {
+    return formula.m_bIncluded || m_shownExcluded.contains(formula.m_nId);
+}
+
+bool CPreviewWindow::IsUnsigned() const {
+    return m_pUnsigned->isChecked();
+}
+
+EPreviewView CPreviewWindow::GetView() const {
+    return m_pView->currentIndex() == 1 ? EPreviewView::Written : EPreviewView::Computed;
+}
+
+void CPreviewWindow::SetView(EPreviewView view) {
+    m_pView->setCurrentIndex(view == EPreviewView::Written ? 1 : 0);
+}
+
+void CPreviewWindow::SetUnsigned(bool bUnsigned) {
+    m_pUnsigned->setChecked(bUnsigned);
+}
+
+void CPreviewWindow::ShowExcluded(std::uint32_t nId, bool bShow) {
+    if (bShow) {
+        m_shownExcluded.insert(nId);
+    } else {
+        m_shownExcluded.erase(nId);
+    }
+    RebuildExcludedBoxes();
+    UpdateFitLine();
+    Redraw();
+}
+
+// One check box for each formula that is not included.
+void CPreviewWindow::RebuildExcludedBoxes() {
+    while (QLayoutItem* pItem = m_pExcludedLayout->takeAt(0)) {
+        delete pItem->widget();
+        delete pItem;
+    }
+    bool bAny = false;
+    for (const auto& pFormula : m_pResult->project.m_formulas) {
+        if (pFormula->m_bIncluded) {
+            continue;
+        }
+        bAny = true;
+        auto* pBox = new QCheckBox(BytesToQString(pFormula->m_strName + " (not included)"));
+        pBox->setChecked(m_shownExcluded.contains(pFormula->m_nId));
+        const std::uint32_t nId = pFormula->m_nId;
+        connect(pBox, &QCheckBox::toggled, this, [this, nId](bool bOn) {
+            // Changed after the signal returns: the box itself is rebuilt.
+            QTimer::singleShot(0, this, [this, nId, bOn] { ShowExcluded(nId, bOn); });
+        });
+        m_pExcludedLayout->addWidget(pBox);
+    }
+    m_pExcludedLayout->addStretch(1);
+    m_pExcludedRow->setVisible(bAny);
+}
+
+// "Formula_1: 3 of 256 values do not fit a byte; first at X = 64", one line
+// for each shown formula.
+void CPreviewWindow::UpdateFitLine() {
+    if (!m_pResult || m_pResult->collected.series.GetCount() == 0) {
+        m_pFitLine->clear();
+        return;
+    }
+    const CValueSeries& series = m_pResult->collected.series;
+    QStringList lines;
+    for (std::size_t i = 0; i < m_pResult->project.m_formulas.size(); ++i) {
+        const CFormula& formula = *m_pResult->project.m_formulas[i];
+        if (!IsShown(formula)) {
+            continue;
+        }
+        CFitTally tally(formula.m_nDataSize, IsUnsigned());
+        for (std::size_t n = 0; n < series.GetCount(); ++n) {
+            tally.Add(series.XAt(n), series.columns[i][n]);
+        }
+        lines.append(BytesToQString(DescribeFit(formula.m_strName, tally)));
+    }
+    m_pFitLine->setText(lines.join(QLatin1Char('\n')));
+}
+
+void CPreviewWindow::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    if (m_pResult) {
+        m_redraw.start();
+    }
+}
+
+void CPreviewWindow::Redraw() {
+    m_redraw.stop();
+    m_pChart->removeAllSeries();
+    for (QAbstractAxis* pAxis : m_pChart->axes()) {
+        m_pChart->removeAxis(pAxis);
+        delete pAxis;
+    }
+    if (!m_pResult) {
+        return;
+    }
+    const CValueSeries& series = m_pResult->collected.series;
+    const std::uint64_t nRange = CountRangeX(m_pResult->settings);
+    if (nRange == 0 || m_pResult->collected.bTooMany) {
+        return;  // a refused range: an empty plot
+    }
+    auto* pX = new QValueAxis;
+    auto* pY = new QValueAxis;
+    m_pChart->addAxis(pX, Qt::AlignBottom);
+    m_pChart->addAxis(pY, Qt::AlignLeft);
+
+    const int nColumns = std::max(200, static_cast<int>(m_pChart->plotArea().width()));
+    const EPreviewView view = GetView();
+    double dMin = std::numeric_limits<double>::infinity();
+    double dMax = -dMin;
+    for (std::size_t i = 0; i < m_pResult->project.m_formulas.size(); ++i) {
+        const CFormula& formula = *m_pResult->project.m_formulas[i];
+        if (!IsShown(formula) || series.GetCount() == 0) {
+            continue;
+        }
+        const CPlotPoints points =
+            BuildPlotPoints(series, i, formula.m_nDataSize, view, IsUnsigned(), nColumns);
+        for (const QPointF& point : points.line) {
+            dMin = std::min(dMin, point.y());
+            dMax = std::max(dMax, point.y());
+        }
+        auto* pLine = new QLineSeries;
+        pLine->setName(BytesToQString(formula.m_strName));
+        pLine->setPen(QPen(FormulaColour(formula.m_nId), points.bEnvelope ? 1.0 : 1.6));
+        pLine->replace(points.line);
+        m_pChart->addSeries(pLine);
+        pLine->attachAxis(pX);
+        pLine->attachAxis(pY);
+        if (!points.misfits.isEmpty()) {
+            auto* pMarks = new QScatterSeries;
+            pMarks->setName(BytesToQString(formula.m_strName + " (does not fit)"));
+            pMarks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+            pMarks->setMarkerSize(7);
+            pMarks->setBrush(Qt::NoBrush);
+            pMarks->setPen(QPen(QColor(0xd6, 0x27, 0x28), 1.5));
+            pMarks->replace(points.misfits);
+            m_pChart->addSeries(pMarks);
+            pMarks->attachAxis(pX);
+            pMarks->attachAxis(pY);
+            for (QLegendMarker* pMarker : m_pChart->legend()->markers(pMarks)) {
+                pMarker->setVisible(false);
+            }
+        }
+    }
+
+    // X over the whole range, in the direction the run goes.
+    const double dFirst = series.nStart;
+    const double dLast = static_cast<double>(series.nStart) +
+                         static_cast<double>(nRange - 1) * static_cast<double>(series.nStep);
+    pX->setRange(std::min(dFirst, dLast), std::max(dFirst, dLast) + (nRange == 1 ? 1 : 0));
+    pX->setReverse(series.nStep < 0);
+    pX->setLabelFormat(QStringLiteral("%.0f"));
+    pX->setTickType(QValueAxis::TicksDynamic);
+    pX->setTickAnchor(0);
+    if (dMin > dMax) {
+        dMin = -1;
+        dMax = 1;
+    } else if (dMin == dMax) {
+        dMin -= 1;
+        dMax += 1;
+    }
+    pY->setRange(dMin, dMax);
+    pY->applyNiceNumbers();
+    pY->setLabelFormat(QStringLiteral("%g"));
+    // About one X tick for every 90 pixels, at a round interval.
+    const double dSpan = std::max(1.0, std::abs(dLast - dFirst));
+    const double dRough = dSpan / std::max(2, nColumns / 90);
+    const double dMagnitude = std::pow(10.0, std::floor(std::log10(dRough)));
+    double dInterval = dMagnitude;
+    for (const double dFactor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        dInterval = dFactor * dMagnitude;
+        if (dInterval >= dRough) {
+            break;
+        }
+    }
+    pX->setTickInterval(std::max(1.0, std::round(dInterval)));
+}
+
+// ---------------------------------------------------------------------------
+// The readout
+
+void CPreviewWindow::ShowReadoutAt(double x) {
+    if (!m_pResult || m_pResult->collected.series.GetCount() == 0) {
+        return;
+    }
+    const CValueSeries& series = m_pResult->collected.series;
+    const double dIndex = std::round((x - series.nStart) / series.nStep);
+    const auto nLast = static_cast<double>(series.GetCount() - 1);
+    const auto nIndex = static_cast<std::size_t>(std::clamp(dIndex, 0.0, nLast));
+    std::string text = "X = " + std::to_string(series.XAt(nIndex));
+    for (std::size_t i = 0; i < m_pResult->project.m_formulas.size(); ++i) {
+        const CFormula& formula = *m_pResult->project.m_formulas[i];
+        if (!IsShown(formula)) {
+            continue;
+        }
+        const double value = series.columns[i][nIndex];
+        const std::optional<std::int64_t> written =
+            WrittenValue(value, formula.m_nDataSize, IsUnsigned());
+        text += "    " + formula.m_strName + ": " + FormatShortest(value) + " computed, ";
+        text += written ? std::to_string(*written) : std::string("nothing");
+        text +=
+            " written (" + FormatHexBytes(value, formula.m_nDataSize, formula.m_nByteOrder) + ")";
+        if (!ValueFits(value, formula.m_nDataSize, IsUnsigned())) {
+            text += ", does not fit";
+        }
+    }
+    m_pReadout->setText(BytesToQString(text));
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+void CPreviewWindow::closeEvent(QCloseEvent* pEvent) {
+    SaveGeometry();
+    QWidget::closeEvent(pEvent);
+}
+
+void CPreviewWindow::SaveGeometry() {
+    const QByteArray geometry = saveGeometry().toBase64();
+    m_profile.WriteProfileString(kProfileSection, kGeometryKey, geometry.toStdString());
+}

@@ -1,0 +1,136 @@
+// The Preview window: a plain Qt window beside the main window that plots the
+// values of a copy of the project as it is being edited, computed or as the
+// file will hold them, marks the values that do not fit their data size, and
+// exports the picture, the values and C arrays. It never writes a data file,
+// never changes the open project and never shows a message box: what goes
+// wrong is said in its status line.
+//
+//   preview_window.cpp   layout, updates, the plot, the status and fit lines
+//   preview_exports.cpp  Save image, Copy values, Export C arrays
+#pragma once
+
+#include <QChartView>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "ui/platform/file_dialogs.h"
+#include "ui/platform/profile.h"
+#include "ui/preview/preview_evaluator.h"
+#include "ui/preview/preview_plot.h"
+
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+// The chart view, which reports where the mouse is in chart values.
+class CPreviewChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit CPreviewChartView(QChart* pChart, QWidget* pParent = nullptr);
+
+signals:
+    void Hovered(QPointF value);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+};
+
+class CPreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Gives what the preview shows: a copy of the project as the main window
+    // holds it, with the text still being typed.
+    using CSnapshot = std::function<CPreviewRequest()>;
+
+    // The delay between the last edit and the evaluation.
+    static constexpr int kDebounceMs = 200;
+    // Copy values puts at most this many lines of X on the clipboard.
+    static constexpr std::size_t kMaxCopiedRows = 1000000;
+
+    CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CSnapshot snapshot,
+                   QWidget* pParent);
+    // Remembers the window's size and position in the profile.
+    ~CPreviewWindow() override;
+
+    // Evaluates the snapshot once the edits pause.
+    void ScheduleUpdate();
+    // Evaluates the snapshot at once.
+    void UpdateNow();
+    // No edit is waiting and the newest evaluation is drawn.
+    bool IsUpToDate() const;
+
+    void SetView(EPreviewView view);
+    void SetUnsigned(bool bUnsigned);
+    // Shows or hides a formula that is not included, by its number.
+    void ShowExcluded(std::uint32_t nId, bool bShow);
+    // The readout for the X nearest to x, as hovering there shows it.
+    void ShowReadoutAt(double x);
+
+    // What the window shows, for the tests.
+    QChart* GetChart() const { return m_pChart; }
+    std::string GetStatusText() const;
+    std::string GetFitText() const;
+    std::string GetReadoutText() const;
+    std::shared_ptr<const CPreviewResult> GetResult() const { return m_pResult; }
+
+    // The table that Copy values puts on the clipboard: X and every shown
+    // formula's values in the chosen view, tab-separated, with a header line.
+    std::string BuildValuesTable() const;
+
+    // The export commands.
+    void OnSaveImage();
+    void OnCopyValues();
+    void OnExportCArrays();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    void BuildLayout();
+    void OnFinished(std::shared_ptr<const CPreviewResult> pResult);
+    void OnProgress(const QString& strText);
+    void RebuildExcludedBoxes();
+    void Redraw();
+    void UpdateFitLine();
+    void ShowResultStatus();
+    void SetStatus(const std::string& strText);
+    bool IsShown(const CFormula& formula) const;
+    bool IsUnsigned() const;
+    EPreviewView GetView() const;
+    void SaveGeometry();
+    // Saves the chart as a PNG or (by the extension .svg) SVG picture.
+    bool WriteImage(const std::string& strPath);
+
+    IProfile& m_profile;
+    IFileDialogs& m_fileDialogs;
+    CSnapshot m_snapshot;
+    CPreviewEvaluator m_evaluator;
+    QTimer m_debounce;
+    QTimer m_redraw;  // coalesces resizes
+    std::uint64_t m_nRequested = 0;
+    std::uint64_t m_nShown = 0;
+    std::shared_ptr<const CPreviewResult> m_pResult;
+    std::set<std::uint32_t> m_shownExcluded;
+
+    QComboBox* m_pView = nullptr;
+    QCheckBox* m_pUnsigned = nullptr;
+    QCheckBox* m_pSaturate = nullptr;
+    QPushButton* m_pSaveImage = nullptr;
+    QPushButton* m_pCopyValues = nullptr;
+    QPushButton* m_pExport = nullptr;
+    QWidget* m_pExcludedRow = nullptr;
+    QHBoxLayout* m_pExcludedLayout = nullptr;
+    QChart* m_pChart = nullptr;
+    CPreviewChartView* m_pChartView = nullptr;
+    QLabel* m_pFitLine = nullptr;
+    QLabel* m_pReadout = nullptr;
+    QLabel* m_pStatus = nullptr;
+};
