@@ -8,3 +8,9 @@ serivox_add_ui_test(test_ui_commands SOURCES
     test_load_save_window.cpp
     test_startup_file.cpp
     LIBS serivox_window serivox_core)
+
+# The Preview window, with its screenshots.
+serivox_add_ui_test(test_ui_preview SOURCES
+    main_window_fixture.h
+    test_preview_window.cpp
+    LIBS serivox_window serivox_core)

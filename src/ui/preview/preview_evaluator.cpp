@@ -76,6 +76,9 @@ void CPreviewEvaluator::WorkerLoop() {
 
         lock.lock();
         m_nRunningSerial = 0;
+        if (pResult->collected.bCancelled) {
+            ++m_nCancelled;
+        }
         if (!pResult->collected.bCancelled && !m_pending && !m_bStop) {
             Deliver(std::move(pResult));
         }

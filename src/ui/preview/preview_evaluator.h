@@ -47,6 +47,8 @@ public:
     std::uint64_t Evaluate(CPreviewRequest request);
     // Whether a request is waiting or running.
     bool IsBusy() const;
+    // How many runs a newer request has ended before their end.
+    int GetCancelledCount() const { return m_nCancelled; }
 
 signals:
     // On the thread of this object, for the newest request only.
@@ -68,6 +70,7 @@ private:
     std::uint64_t m_nRunningSerial = 0;  // 0 when nothing runs
     std::atomic<std::uint64_t> m_nNewestSerial{0};
     std::atomic<bool> m_bCancel{false};
+    std::atomic<int> m_nCancelled{0};
     bool m_bStop = false;
     std::thread m_worker;
 };

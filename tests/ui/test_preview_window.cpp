@@ -1,0 +1,356 @@
+// The Preview window: what it plots for the project as it is being edited,
+// the marking of values that do not fit, the status line in place of boxes,
+// the exports, and that previewing changes and writes nothing.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "generate/value_fit.h"
+#include "generate/value_series.h"
+#include "main_window_fixture.h"
+#include "model/project_copy.h"
+#include "model/text.h"
+#include "screenshot.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kByteWave = "*(200, sin(*(%x, /(%pi, 128))))";
+
+class PreviewTest : public MainWindowTest {
+protected:
+    CPreviewWindow& OpenPreview() {
+        Click(IDC_PREVIEW);
+        CPreviewWindow* pPreview = dlg.GetPreviewWindow();
+        EXPECT_NE(pPreview, nullptr);
+        WaitForPreview();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(pPreview));
+        // Back to the main window, as a click into it would go.
+        dlg.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &dlg; }));
+        return *pPreview;
+    }
+    // Until the newest edit is evaluated and drawn.
+    void WaitForPreview() {
+        CPreviewWindow* pPreview = dlg.GetPreviewWindow();
+        ASSERT_NE(pPreview, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([pPreview] { return pPreview->IsUpToDate(); }, 10000))
+            << "the preview did not catch up";
+    }
+    // The curves of the plot, without the marks of values that do not fit.
+    std::vector<QLineSeries*> Curves() {
+        std::vector<QLineSeries*> curves;
+        for (QAbstractSeries* pSeries : dlg.GetPreviewWindow()->GetChart()->series()) {
+            if (pSeries->type() == QAbstractSeries::SeriesTypeLine) {
+                curves.push_back(static_cast<QLineSeries*>(pSeries));
+            }
+        }
+        return curves;
+    }
+    QScatterSeries* Marks() {
+        for (QAbstractSeries* pSeries : dlg.GetPreviewWindow()->GetChart()->series()) {
+            if (pSeries->type() == QAbstractSeries::SeriesTypeScatter) {
+                return static_cast<QScatterSeries*>(pSeries);
+            }
+        }
+        return nullptr;
+    }
+    // The core's own values for the project as the window holds it.
+    CValueSeries CoreValues() {
+        CProject copy = CopyProject(dlg.GetProject());
+        CCollectResult result = CollectValues(copy, dlg.ReadSettingsFromControls(), {});
+        return result.series;
+    }
+    // Makes formula 1 a byte formula of strText, committed.
+    void CommitByteFormula(const std::string& strText) {
+        Click(IDC_SIZE_BYTE);
+        Type(IDC_EXPRESSION, strText);
+        Focus(IDC_COMMENTS);
+        ASSERT_EQ(Formula(0).m_strExpression, strText);
+    }
+};
+
+void ExpectPointsAreTheValues(const QLineSeries& curve, const CValueSeries& values,
+                              std::size_t nFormula) {
+    ASSERT_EQ(static_cast<std::size_t>(curve.count()), values.GetCount());
+    for (std::size_t i = 0; i < values.GetCount(); i += 17) {
+        EXPECT_EQ(curve.at(static_cast<qsizetype>(i)).x(), values.XAt(i)) << i;
+        EXPECT_EQ(curve.at(static_cast<qsizetype>(i)).y(), values.columns[nFormula][i]) << i;
+    }
+}
+
+TEST_F(PreviewTest, TheStartUpProjectShowsOneSeriesOfTheCoresValues) {
+    CPreviewWindow& preview = OpenPreview();
+    EXPECT_TRUE(preview.isVisible());
+    ASSERT_EQ(Curves().size(), 1u);
+    EXPECT_EQ(Curves()[0]->name(), "Formula_1");
+    ExpectPointsAreTheValues(*Curves()[0], CoreValues(), 0);
+    EXPECT_EQ(preview.GetStatusText(), "256 values of X, from 0 to 255 in steps of 1");
+    EXPECT_EQ(preview.GetFitText(), "Formula_1: every value fits a word");
+
+    // A committed sine over a falling range: the points follow the run.
+    Type(IDC_EXPRESSION, "*(127, sin(/(%x, 10)))");
+    Type(IDC_RANGE_START, "100");
+    Type(IDC_RANGE_END, "-100");
+    Type(IDC_RANGE_STEP, "-3");
+    Focus(IDC_COMMENTS);
+    WaitForPreview();
+    ASSERT_EQ(Curves().size(), 1u);
+    ExpectPointsAreTheValues(*Curves()[0], CoreValues(), 0);
+    EXPECT_EQ(Curves()[0]->at(0).x(), 100);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}
+
+TEST_F(PreviewTest, TypingChangesThePlotWithoutCommittingTheText) {
+    OpenPreview();
+    Type(IDC_EXPRESSION, "*(%x, 3)");
+    WaitForPreview();
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_EXPRESSION)->hasFocus());
+    EXPECT_EQ(Formula(0).m_strExpression, "0") << "the text is not committed";
+    ASSERT_EQ(Curves().size(), 1u);
+    EXPECT_EQ(Curves()[0]->at(10), QPointF(10, 30));
+
+    // The range fields count as typed, too.
+    Type(IDC_RANGE_END, "20");
+    WaitForPreview();
+    EXPECT_EQ(Curves()[0]->count(), 20);
+    EXPECT_EQ(dlg.GetProject().m_formulas[0]->m_dValue, 0.0) << "the open project is not run";
+}
+
+TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
+    CPreviewWindow& preview = OpenPreview();
+    CommitByteFormula(kByteWave);
+    WaitForPreview();
+
+    CFitTally tally(0, false);
+    const CValueSeries values = CoreValues();
+    for (std::size_t i = 0; i < values.GetCount(); ++i) {
+        tally.Add(values.XAt(i), values.columns[0][i]);
+    }
+    ASSERT_GT(tally.GetMisfitCount(), 0u);
+    EXPECT_EQ(preview.GetFitText(), "Formula_1: " + std::to_string(tally.GetMisfitCount()) +
+                                        " of 256 values do not fit a byte; first at X = " +
+                                        std::to_string(*tally.GetFirstMisfitX()));
+    ASSERT_NE(Marks(), nullptr);
+    EXPECT_EQ(static_cast<std::uint64_t>(Marks()->count()), tally.GetMisfitCount());
+    SaveScreenshot(preview, "preview_wrapping_computed");
+
+    preview.SetView(EPreviewView::Written);
+    ASSERT_EQ(Curves().size(), 1u);
+    EXPECT_EQ(Curves()[0]->at(64), QPointF(64, -56));  // 200 as a signed byte
+    preview.SetUnsigned(true);
+    EXPECT_EQ(Curves()[0]->at(64), QPointF(64, 200));
+    EXPECT_EQ(Curves()[0]->at(192), QPointF(192, 56));  // -200 as an unsigned byte
+    preview.SetUnsigned(false);
+    SaveScreenshot(preview, "preview_wrapping_as_written");
+
+    preview.ShowReadoutAt(64.3);
+    EXPECT_EQ(preview.GetReadoutText(),
+              "X = 64    Formula_1: 200 computed, -56 written (C8), does not fit");
+}
+
+TEST_F(PreviewTest, ReadoutShowsTheBytesInTheFormulasByteOrder) {
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "-(0, %x)");
+    WaitForPreview();
+    preview.ShowReadoutAt(2);
+    EXPECT_EQ(preview.GetReadoutText(), "X = 2    Formula_1: -2 computed, -2 written (FE FF)");
+    Focus(IDC_COMMENTS);  // commits the text
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatRaw);
+    dlg.RefreshFormulaPanel(&Formula(0));
+    Click(IDC_ORDER_LITTLE);  // code 0: the most significant byte first
+    WaitForPreview();
+    preview.ShowReadoutAt(2);
+    EXPECT_EQ(preview.GetReadoutText(), "X = 2    Formula_1: -2 computed, -2 written (FF FE)");
+}
+
+TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "/(1, -(%x, 3))");
+    WaitForPreview();
+    EXPECT_EQ(preview.GetStatusText(),
+              "Calculation error...  An error has occured during the calculation of a formula. "
+              "Details...  ------  Formula:  'Formula_1'  ------  Divide by zero error!  /(1, "
+              "-(%x, 3))  X = 3.000000");
+    ASSERT_EQ(Curves().size(), 1u);
+    EXPECT_EQ(Curves()[0]->count(), 3) << "the plot up to the failing X";
+
+    Type(IDC_EXPRESSION, "%x");
+    Type(IDC_RANGE_STEP, "0");
+    WaitForPreview();
+    EXPECT_EQ(preview.GetStatusText(),
+              "Range Error...  Check the X range, you cannot have a step size of zero!");
+    EXPECT_TRUE(Curves().empty());
+
+    Type(IDC_RANGE_STEP, "1");
+    Click(IDC_INCLUDE);
+    WaitForPreview();
+    EXPECT_EQ(preview.GetStatusText(),
+              "Inclusion Error...  There are no formulae included for output! I can't generate "
+              "anything!");
+    EXPECT_TRUE(Curves().empty());
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}
+
+std::map<std::string, std::string> ReadTree(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        files[fs::relative(entry.path(), dir).string()] =
+            entry.is_regular_file() ? ReadBytes(entry.path().string()) : "(directory)";
+    }
+    return files;
+}
+
+TEST_F(PreviewTest, PreviewingWritesNothingAndReadsInputFilesAsTheRunDoes) {
+    CTempDir dir;
+    WriteBytes(dir.Path("in.bin"), std::string("\x01\x02\x03\x04", 4));
+    dlg.SetDlgItemText(IDC_OUTPUT_FILE, dir.Path("out.raw"));
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatRaw);
+    Click(IDC_TYPE_FILENAME);
+    Click(IDC_SIZE_BYTE);
+    Type(IDC_EXPRESSION, dir.Path("in.bin"));
+    Focus(IDC_COMMENTS);
+    const auto before = ReadTree(dir.Path(""));
+    const double dValueBefore = Formula(0).m_dValue;
+
+    CPreviewWindow& preview = OpenPreview();
+    ASSERT_EQ(Curves().size(), 1u);
+    EXPECT_EQ(Curves()[0]->at(0), QPointF(0, 1));
+    EXPECT_EQ(Curves()[0]->at(3), QPointF(3, 4));
+    EXPECT_EQ(Curves()[0]->at(4), QPointF(4, 0));  // past the end of the file
+    EXPECT_EQ(ReadTree(dir.Path("")), before);
+    EXPECT_EQ(Formula(0).m_dValue, dValueBefore);
+    EXPECT_EQ(Formula(0).m_nInputFile, 0);
+
+    Type(IDC_EXPRESSION, dir.Path("missing.bin"));
+    WaitForPreview();
+    EXPECT_EQ(preview.GetStatusText(),
+              "File Error...  Cannot open input file for formula 1:  " + dir.Path("missing.bin"));
+    EXPECT_TRUE(Curves().empty() || Curves()[0]->count() == 0);
+    EXPECT_EQ(ReadTree(dir.Path("")), before);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}
+
+TEST_F(PreviewTest, ASecondPressRaisesTheSameWindowWhichRemembersItsGeometry) {
+    CPreviewWindow& preview = OpenPreview();
+    Click(IDC_PREVIEW);
+    EXPECT_EQ(dlg.GetPreviewWindow(), &preview);
+    preview.resize(1000, 640);
+    preview.close();
+    EXPECT_FALSE(preview.isVisible());
+    const auto it = fakes.profile.values.find({"Preview", "Geometry"});
+    ASSERT_NE(it, fakes.profile.values.end());
+
+    // A new window reads it back.
+    CPreviewWindow again(
+        fakes.profile, fakes.fileDialogs, [this] { return dlg.MakePreviewRequest(); }, nullptr);
+    EXPECT_EQ(again.size(), QSize(1000, 640));
+}
+
+TEST_F(PreviewTest, ExcludedFormulaeAreShownOnlyWhenAskedFor) {
+    ClickNewTab();
+    Type(IDC_EXPRESSION, "%x");
+    Click(IDC_INCLUDE);  // formula 2 is not included
+    CPreviewWindow& preview = OpenPreview();
+    ASSERT_EQ(Curves().size(), 1u);
+    EXPECT_EQ(Curves()[0]->name(), "Formula_1");
+    preview.ShowExcluded(Formula(1).m_nId, true);
+    ASSERT_EQ(Curves().size(), 2u);
+    EXPECT_EQ(Curves()[1]->name(), "Formula_2");
+    EXPECT_EQ(Curves()[1]->at(5), QPointF(5, 5));
+    EXPECT_EQ(preview.BuildValuesTable().substr(0, 34),
+              "X\tFormula_1\tFormula_2\n0\t0\t0\n1\t0\t1\n");
+}
+
+TEST_F(PreviewTest, CopyValuesIsTheTableOfTheChosenView) {
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "*(%x, 127.5)");
+    Type(IDC_RANGE_END, "3");
+    WaitForPreview();
+    EXPECT_EQ(preview.BuildValuesTable(), "X\tFormula_1\n0\t0\n1\t127.5\n2\t255\n");
+    preview.SetView(EPreviewView::Written);
+    EXPECT_EQ(preview.BuildValuesTable(), "X\tFormula_1\n0\t0\n1\t127\n2\t255\n");
+    Click(IDC_SIZE_BYTE);
+    WaitForPreview();
+    EXPECT_EQ(preview.BuildValuesTable(), "X\tFormula_1\n0\t0\n1\t127\n2\t-1\n");
+    preview.OnCopyValues();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), preview.BuildValuesTable());
+}
+
+TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
+    CTempDir dir;
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "%x");
+    WaitForPreview();
+
+    fakes.fileDialogs.answers = {dir.Path("plot.png"), dir.Path("plot.svg")};
+    preview.OnSaveImage();
+    EXPECT_FALSE(QImage(QString::fromStdString(dir.Path("plot.png"))).isNull());
+    preview.OnSaveImage();
+    EXPECT_EQ(ReadBytes(dir.Path("plot.svg")).rfind("<?xml", 0), 0u);
+
+    fakes.fileDialogs.answers = {dir.Path("table.h")};
+    preview.OnExportCArrays();
+    EXPECT_EQ(preview.GetStatusText(), "Wrote the C arrays to " + dir.Path("table.h"));
+    const std::string header = ReadBytes(dir.Path("table.h"));
+    EXPECT_NE(header.find("static const int16_t Formula_1[256] = {\n"), std::string::npos);
+    EXPECT_NE(header.find("from the project open in the window\n"), std::string::npos);
+
+    // A name that is no C name is refused in the status line, not in a box.
+    Formula(0).m_strName = "1st";
+    Type(IDC_EXPRESSION, "+(%x, 1)");
+    WaitForPreview();
+    fakes.fileDialogs.answers = {dir.Path("refused.h")};
+    preview.OnExportCArrays();
+    EXPECT_EQ(preview.GetStatusText().rfind("C Header Error...  The formula name '1st'", 0), 0u)
+        << preview.GetStatusText();
+    EXPECT_FALSE(fs::exists(dir.Path("refused.h")));
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}
+
+TEST_F(PreviewTest, ScreenshotOfThePreview) {
+    ClickNewTab();
+    Type(IDC_EXPRESSION, "*(100, cos(/(%x, 20)))");
+    Focus(IDC_COMMENTS);
+    ClickTab(0);
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "*(127, sin(*(%x, /(%pi, 128))))");
+    WaitForPreview();
+    preview.ShowReadoutAt(40);
+    const std::string strPath = SaveScreenshot(preview, "preview");
+    ASSERT_FALSE(strPath.empty());
+    EXPECT_FALSE(QImage(QString::fromStdString(strPath)).isNull());
+}
+
+// An older evaluation still running when a newer request comes is cancelled,
+// and only the newest result arrives.
+TEST(PreviewEvaluator, ANewerRequestCancelsTheOlderOne) {
+    CPreviewEvaluator evaluator;
+    std::vector<std::uint64_t> delivered;
+    QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
+                     [&delivered](std::shared_ptr<const CPreviewResult> pResult) {
+                         delivered.push_back(pResult->nSerial);
+                     });
+    bool bRunning = false;
+    QObject::connect(&evaluator, &CPreviewEvaluator::Progress, [&bRunning] { bRunning = true; });
+    CProjectSettings slow;
+    slow.m_strRangeEnd = "30000000";
+    evaluator.Evaluate({CProject(), slow});
+    ASSERT_TRUE(QTest::qWaitFor([&bRunning] { return bRunning; }, 20000));
+    CProjectSettings quick;
+    const std::uint64_t nNewest = evaluator.Evaluate({CProject(), quick});
+    ASSERT_TRUE(QTest::qWaitFor([&delivered] { return !delivered.empty(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
+    EXPECT_EQ(evaluator.GetCancelledCount(), 1);
+    EXPECT_FALSE(evaluator.IsBusy());
+}
+
+}  // namespace
