@@ -16,27 +16,29 @@ std::optional<CSizeLimits> DataSizeLimits(int nDataSize, bool bUnsigned) {
     return CSizeLimits{-(std::int64_t{1} << (nBits - 1)), (std::int64_t{1} << (nBits - 1)) - 1};
 }
 
+CSizeView::CSizeView(int nDataSize, bool bUnsigned) {
+    const std::optional<CSizeLimits> limits = DataSizeLimits(nDataSize, bUnsigned);
+    if (!limits) {
+        // Nothing is written, so nothing fits: no value lies in (0, 0).
+        return;
+    }
+    m_nBits = 8 * DataSizeBytes(nDataSize);
+    m_nMask = (std::uint64_t{1} << m_nBits) - 1;
+    m_nSignBit = bUnsigned ? 0 : std::uint64_t{1} << (m_nBits - 1);
+    m_dBelow = static_cast<double>(limits->nMin) - 1;
+    m_dAbove = static_cast<double>(limits->nMax) + 1;
+}
+
 std::optional<std::int64_t> WrittenValue(double value, int nDataSize, bool bUnsigned) {
-    const int nBits = 8 * DataSizeBytes(nDataSize);
-    if (nBits == 0) {
+    const CSizeView view(nDataSize, bUnsigned);
+    if (!view.IsValid()) {
         return std::nullopt;
     }
-    const std::uint64_t nMask = (std::uint64_t{1} << nBits) - 1;
-    const std::uint64_t nBitsWritten = ValueToLowBits(value) & nMask;
-    const std::uint64_t nSignBit = std::uint64_t{1} << (nBits - 1);
-    if (!bUnsigned && (nBitsWritten & nSignBit) != 0) {
-        return static_cast<std::int64_t>(nBitsWritten) - static_cast<std::int64_t>(nMask) - 1;
-    }
-    return static_cast<std::int64_t>(nBitsWritten);
+    return view.Written(value);
 }
 
 bool ValueFits(double value, int nDataSize, bool bUnsigned) {
-    const std::optional<std::int64_t> written = WrittenValue(value, nDataSize, bUnsigned);
-    if (!written || !std::isfinite(value)) {
-        return false;
-    }
-    // Written values are at most 2^32 in size, exact as doubles.
-    return static_cast<double>(*written) == std::trunc(value);
+    return CSizeView(nDataSize, bUnsigned).Fits(value);
 }
 
 std::int64_t SaturatedValue(double value, int nDataSize, bool bUnsigned) {
@@ -67,22 +69,24 @@ std::string DataSizeName(int nDataSize) {
     }
 }
 
-void CFitTally::Add(std::int32_t x, double value) {
-    ++m_nCount;
-    if (!std::isnan(value)) {
-        m_dComputedMin = m_dComputedMin ? std::min(*m_dComputedMin, value) : value;
-        m_dComputedMax = m_dComputedMax ? std::max(*m_dComputedMax, value) : value;
-    }
-    if (const std::optional<std::int64_t> written = WrittenValue(value, m_nDataSize, m_bUnsigned)) {
-        m_nWrittenMin = m_nWrittenMin ? std::min(*m_nWrittenMin, *written) : *written;
-        m_nWrittenMax = m_nWrittenMax ? std::max(*m_nWrittenMax, *written) : *written;
-    }
-    if (!ValueFits(value, m_nDataSize, m_bUnsigned)) {
-        if (m_nMisfits == 0) {
-            m_nFirstMisfitX = x;
-        }
-        ++m_nMisfits;
-    }
+std::optional<std::int32_t> CFitTally::GetFirstMisfitX() const {
+    return m_nMisfits != 0 ? std::optional(m_nFirstMisfitX) : std::nullopt;
+}
+
+std::optional<double> CFitTally::GetComputedMin() const {
+    return m_dComputedMin <= m_dComputedMax ? std::optional(m_dComputedMin) : std::nullopt;
+}
+
+std::optional<double> CFitTally::GetComputedMax() const {
+    return m_dComputedMin <= m_dComputedMax ? std::optional(m_dComputedMax) : std::nullopt;
+}
+
+std::optional<std::int64_t> CFitTally::GetWrittenMin() const {
+    return m_view.IsValid() && m_nCount != 0 ? std::optional(m_nWrittenMin) : std::nullopt;
+}
+
+std::optional<std::int64_t> CFitTally::GetWrittenMax() const {
+    return m_view.IsValid() && m_nCount != 0 ? std::optional(m_nWrittenMax) : std::nullopt;
 }
 
 std::string DescribeFit(std::string_view strName, const CFitTally& tally) {

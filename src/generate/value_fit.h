@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "generate/encoders.h"
 #include "generate/generation_run.h"
 
 // The smallest and largest number that a data size holds in one view.
@@ -41,37 +43,80 @@ std::int64_t SaturatedValue(double value, int nDataSize, bool bUnsigned);
 // "byte", "word", "double word"; "data size 7" for a code that names none.
 std::string DataSizeName(int nDataSize);
 
+// The conversions of one data size in one view, for loops over many values.
+// A value fits exactly when it lies strictly between the smallest number of
+// the view less one and the largest plus one: then its truncation is within
+// the limits and the low bits give it back; otherwise its truncation is
+// outside them (or it is NaN or infinite) and no number the size holds can
+// equal it. So the test needs no conversion at all.
+class CSizeView {
+public:
+    CSizeView(int nDataSize, bool bUnsigned);
+
+    // Whether the size names a size at all.
+    bool IsValid() const { return m_nBits != 0; }
+    bool Fits(double value) const { return value > m_dBelow && value < m_dAbove; }
+    // The integer the file holds for value; 0 when the size names none.
+    std::int64_t Written(double value) const {
+        const std::uint64_t nBits = ValueToLowBits(value) & m_nMask;
+        return (nBits & m_nSignBit) != 0 ? static_cast<std::int64_t>(nBits | ~m_nMask)
+                                         : static_cast<std::int64_t>(nBits);
+    }
+
+private:
+    int m_nBits = 0;
+    std::uint64_t m_nMask = 0;
+    std::uint64_t m_nSignBit = 0;  // 0 in the unsigned view
+    double m_dBelow = 0;
+    double m_dAbove = 0;
+};
+
 // The values of one formula over a run, as the file would hold them.
 class CFitTally {
 public:
-    CFitTally(int nDataSize, bool bUnsigned) : m_nDataSize(nDataSize), m_bUnsigned(bUnsigned) {}
+    CFitTally(int nDataSize, bool bUnsigned)
+        : m_nDataSize(nDataSize), m_view(nDataSize, bUnsigned) {}
 
-    void Add(std::int32_t x, double value);
+    void Add(std::int32_t x, double value) {
+        ++m_nCount;
+        // NaN fails both comparisons and changes neither.
+        m_dComputedMin = value < m_dComputedMin ? value : m_dComputedMin;
+        m_dComputedMax = value > m_dComputedMax ? value : m_dComputedMax;
+        const std::int64_t nWritten = m_view.Written(value);
+        m_nWrittenMin = nWritten < m_nWrittenMin ? nWritten : m_nWrittenMin;
+        m_nWrittenMax = nWritten > m_nWrittenMax ? nWritten : m_nWrittenMax;
+        if (!m_view.Fits(value)) {
+            if (m_nMisfits == 0) {
+                m_nFirstMisfitX = x;
+            }
+            ++m_nMisfits;
+        }
+    }
 
     std::uint64_t GetCount() const { return m_nCount; }
     std::uint64_t GetMisfitCount() const { return m_nMisfits; }
     // The first X, in run order, whose value does not fit.
-    std::optional<std::int32_t> GetFirstMisfitX() const { return m_nFirstMisfitX; }
+    std::optional<std::int32_t> GetFirstMisfitX() const;
     // The smallest and largest computed value, NaN left out; none when every
     // value was NaN.
-    std::optional<double> GetComputedMin() const { return m_dComputedMin; }
-    std::optional<double> GetComputedMax() const { return m_dComputedMax; }
+    std::optional<double> GetComputedMin() const;
+    std::optional<double> GetComputedMax() const;
     // The smallest and largest written value; none for a code that names no
     // size.
-    std::optional<std::int64_t> GetWrittenMin() const { return m_nWrittenMin; }
-    std::optional<std::int64_t> GetWrittenMax() const { return m_nWrittenMax; }
+    std::optional<std::int64_t> GetWrittenMin() const;
+    std::optional<std::int64_t> GetWrittenMax() const;
     int GetDataSize() const { return m_nDataSize; }
 
 private:
     int m_nDataSize;
-    bool m_bUnsigned;
+    CSizeView m_view;
     std::uint64_t m_nCount = 0;
     std::uint64_t m_nMisfits = 0;
-    std::optional<std::int32_t> m_nFirstMisfitX;
-    std::optional<double> m_dComputedMin;
-    std::optional<double> m_dComputedMax;
-    std::optional<std::int64_t> m_nWrittenMin;
-    std::optional<std::int64_t> m_nWrittenMax;
+    std::int32_t m_nFirstMisfitX = 0;
+    double m_dComputedMin = std::numeric_limits<double>::infinity();
+    double m_dComputedMax = -std::numeric_limits<double>::infinity();
+    std::int64_t m_nWrittenMin = std::numeric_limits<std::int64_t>::max();
+    std::int64_t m_nWrittenMax = std::numeric_limits<std::int64_t>::min();
 };
 
 // "Formula_1: 3 of 256 values do not fit a byte; first at X = 64", or for a

@@ -6,30 +6,37 @@
 
 #include "generate/value_fit.h"
 
-double PlotValue(double value, EPreviewView view, int nDataSize, bool bUnsigned) {
-    if (view == EPreviewView::Computed) {
-        return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The value drawn, by the view; a template so that each loop below is
+// compiled for one view, without a branch per value.
+template <EPreviewView kView>
+double ValueToDraw(double value, const CSizeView& size) {
+    if constexpr (kView == EPreviewView::Computed) {
+        return std::isfinite(value) ? value : kNaN;
+    } else {
+        return size.IsValid() ? static_cast<double>(size.Written(value)) : kNaN;
     }
-    const std::optional<std::int64_t> written = WrittenValue(value, nDataSize, bUnsigned);
-    return written ? static_cast<double>(*written) : std::numeric_limits<double>::quiet_NaN();
 }
 
-CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
-                            EPreviewView view, bool bUnsigned, int nColumns) {
+template <EPreviewView kView>
+CPlotPoints BuildPoints(const CValueSeries& series, const std::vector<double>& values,
+                        const CSizeView& size, std::size_t nWidth) {
     CPlotPoints points;
-    const std::vector<double>& values = series.columns.at(nFormula);
     const std::size_t nCount = values.size();
-    const std::size_t nWidth = static_cast<std::size_t>(std::max(nColumns, 1));
     const auto x = [&series](std::size_t i) { return static_cast<double>(series.XAt(i)); };
 
     if (nCount <= 2 * nWidth) {
         points.line.reserve(static_cast<qsizetype>(nCount));
         for (std::size_t i = 0; i < nCount; ++i) {
-            const double y = PlotValue(values[i], view, nDataSize, bUnsigned);
-            if (!std::isnan(y)) {
-                points.line.append(QPointF(x(i), y));
+            const double y = ValueToDraw<kView>(values[i], size);
+            if (std::isnan(y)) {
+                continue;
             }
-            if (!ValueFits(values[i], nDataSize, bUnsigned) && !std::isnan(y)) {
+            points.line.append(QPointF(x(i), y));
+            if (!size.Fits(values[i])) {
                 points.misfits.append(QPointF(x(i), y));
             }
         }
@@ -45,16 +52,14 @@ CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, in
         const std::size_t nEnd = (c + 1) * nCount / nWidth;
         double dMin = std::numeric_limits<double>::infinity();
         double dMax = -dMin;
-        std::optional<QPointF> misfit;
+        std::size_t nMisfit = nEnd;
         for (std::size_t i = nBegin; i < nEnd; ++i) {
-            const double y = PlotValue(values[i], view, nDataSize, bUnsigned);
-            if (std::isnan(y)) {
-                continue;
-            }
-            dMin = std::min(dMin, y);
-            dMax = std::max(dMax, y);
-            if (!misfit && !ValueFits(values[i], nDataSize, bUnsigned)) {
-                misfit = QPointF(x(i), y);
+            const double y = ValueToDraw<kView>(values[i], size);
+            // NaN fails both comparisons and changes neither.
+            dMin = y < dMin ? y : dMin;
+            dMax = y > dMax ? y : dMax;
+            if (nMisfit == nEnd && !size.Fits(values[i]) && !std::isnan(y)) {
+                nMisfit = i;
             }
         }
         if (dMin > dMax) {
@@ -64,11 +69,23 @@ CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, in
         const bool bUpward = c % 2 == 0;
         points.line.append(QPointF(dX, bUpward ? dMin : dMax));
         points.line.append(QPointF(dX, bUpward ? dMax : dMin));
-        if (misfit) {
-            points.misfits.append(*misfit);
+        if (nMisfit != nEnd) {
+            points.misfits.append(QPointF(x(nMisfit), ValueToDraw<kView>(values[nMisfit], size)));
         }
     }
     return points;
+}
+
+}  // namespace
+
+CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
+                            EPreviewView view, bool bUnsigned, int nColumns) {
+    const std::vector<double>& values = series.columns.at(nFormula);
+    const CSizeView size(nDataSize, bUnsigned);
+    const auto nWidth = static_cast<std::size_t>(std::max(nColumns, 1));
+    return view == EPreviewView::Computed
+               ? BuildPoints<EPreviewView::Computed>(series, values, size, nWidth)
+               : BuildPoints<EPreviewView::Written>(series, values, size, nWidth);
 }
 
 QColor FormulaColour(std::uint32_t nId) {

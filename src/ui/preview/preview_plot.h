@@ -16,18 +16,16 @@ enum class EPreviewView {
     Written,   // the integer the file holds for it
 };
 
-// The value drawn for one computed value: itself, or what the file holds,
-// read signed or unsigned. NaN for what cannot be drawn (NaN, infinities, a
-// data size code that names no size).
-double PlotValue(double value, EPreviewView view, int nDataSize, bool bUnsigned);
-
 struct CPlotPoints {
     QList<QPointF> line;     // the curve, or the envelope as a zigzag
     QList<QPointF> misfits;  // values that do not fit, at most one a column
     bool bEnvelope = false;
 };
 
-// Points for column nFormula of the series over nColumns pixel columns.
+// Points for column nFormula of the series over nColumns pixel columns: the
+// value itself or what the file holds for it, read signed or unsigned.
+// Values that cannot be drawn (NaN, infinities, a data size code that names
+// no size in the written view) leave a gap.
 CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
                             EPreviewView view, bool bUnsigned, int nColumns);
 
