@@ -13,10 +13,10 @@ enum class EMode {
     Generate,  // write the output the project's settings describe
     Values,    // print every formula's value at every X, write nothing
     List,      // print the formulae and the settings
-    Check,     // print whether every value fits its data size, write nothing
-    CHeader,   // write the included formulae as C arrays
     Help,
     Version,
+    Check,    // print whether every value fits its data size, write nothing
+    CHeader,  // write the included formulae as C arrays
 };
 
 // Overrides of the settings a project file holds, for one run only. Each is

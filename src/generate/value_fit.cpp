@@ -58,11 +58,11 @@ std::int64_t SaturatedValue(double value, int nDataSize, bool bUnsigned) {
 
 std::string DataSizeName(int nDataSize) {
     switch (nDataSize) {
-        case 0:
+        case kDataSizeByte:
             return "byte";
-        case 1:
+        case kDataSizeWord:
             return "word";
-        case 2:
+        case kDataSizeDoubleWord:
             return "double word";
         default:
             return "data size " + std::to_string(nDataSize);

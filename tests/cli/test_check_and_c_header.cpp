@@ -6,6 +6,8 @@
 
 #include "generate/value_fit.h"
 #include "project_builder.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -18,9 +20,10 @@ class CheckTest : public ::testing::Test {
 protected:
     void SaveWith(const std::string& strWaveText, const std::string& strOutput = "out/data.inc") {
         CProject project = CProject::MakeEmpty();
-        AddExpression(project, "Wave", strWaveText, kByte);
-        AddExpression(project, "Hidden", "*(%x, 1000)", kByte, kLsbFirst, false);
-        AddExpression(project, "Ramp", "-(%x, 100)", kWord);
+        AddExpression(project, "Wave", strWaveText, kDataSizeByte);
+        AddExpression(project, "Hidden", "*(%x, 1000)", kDataSizeByte,
+                      kByteOrderLeastSignificantFirst, false);
+        AddExpression(project, "Ramp", "-(%x, 100)", kDataSizeWord);
         SaveProject(Svx(), project, MakeSettings(kFormatAsm, strOutput, "0", "256"));
     }
     fs::path Svx() const { return m_dir.Path() / "check.svx"; }
@@ -35,7 +38,7 @@ TEST_F(CheckTest, ReportsTheFitOfTheIncludedFormulaeAndExitsThreeOnAMisfit) {
     EXPECT_EQ(result.strErr, "");
 
     // The same counts as the core's tally of the same values.
-    CFitTally wave(kByte, false);
+    CFitTally wave(kDataSizeByte, false);
     for (int x = 0; x < 256; ++x) {
         wave.Add(x, 200 * std::sin(x * (3.141592653589793 / 128)));
     }
@@ -81,7 +84,7 @@ TEST_F(CheckTest, CHeaderGoesBesideTheOutputFileOrWhereMinusOSays) {
     fs::create_directory(m_dir.Path() / "out");
     CToolResult result = RunTool({"-f", "c", "check.svx"}, m_dir.Path());
     EXPECT_EQ(result.nExit, 0) << result.strErr;
-    const std::string header = ReadFileBytes(m_dir.Path() / "out" / "data.h");
+    const std::string header = ReadBytes(m_dir.Path() / "out" / "data.h");
     EXPECT_NE(header.find("from check.svx\n"), std::string::npos) << header;
     EXPECT_NE(header.find("#ifndef DATA_H\n"), std::string::npos);
     EXPECT_NE(header.find("static const int8_t Wave[256] = {\n"), std::string::npos);
@@ -92,7 +95,7 @@ TEST_F(CheckTest, CHeaderGoesBesideTheOutputFileOrWhereMinusOSays) {
     result =
         RunTool({"--format=c", "-o", "t.h", "--unsigned", "--saturate", "check.svx"}, m_dir.Path());
     EXPECT_EQ(result.nExit, 0) << result.strErr;
-    const std::string clamped = ReadFileBytes(m_dir.Path() / "t.h");
+    const std::string clamped = ReadBytes(m_dir.Path() / "t.h");
     const std::size_t nArrays = clamped.find("static const uint8_t Wave[256] = {\n");
     ASSERT_NE(nArrays, std::string::npos);
     // Clamped at 0 instead of wrapped: no negative value, and 200 stays.
@@ -105,12 +108,12 @@ TEST_F(CheckTest, CHeaderGoesBesideTheOutputFileOrWhereMinusOSays) {
     result = RunTool({"-f", "c", "-o", "t.h", "--no-overwrite", "check.svx"}, m_dir.Path());
     EXPECT_EQ(result.nExit, 1);
     EXPECT_EQ(result.strErr.rfind("File Error...\n", 0), 0u) << result.strErr;
-    EXPECT_EQ(ReadFileBytes(m_dir.Path() / "t.h"), clamped);
+    EXPECT_EQ(ReadBytes(m_dir.Path() / "t.h"), clamped);
 }
 
 TEST_F(CheckTest, CHeaderRefusesANameThatIsNoCNameAndWritesNothingAfterAnError) {
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "3", "%x", kByte);  // as a version 1.0 import names it
+    AddExpression(project, "3", "%x", kDataSizeByte);  // as a version 1.0 import names it
     SaveProject(Svx(), project, MakeSettings(kFormatAsm, "data.inc", "0", "4"));
     CToolResult result = RunTool({"-f", "c", "check.svx"}, m_dir.Path());
     EXPECT_EQ(result.nExit, 1);
@@ -125,26 +128,6 @@ TEST_F(CheckTest, CHeaderRefusesANameThatIsNoCNameAndWritesNothingAfterAnError) 
     EXPECT_EQ(result.nExit, 1);
     EXPECT_EQ(result.strErr.rfind("Calculation error...\n", 0), 0u) << result.strErr;
     EXPECT_FALSE(fs::exists(m_dir.Path() / "data.h"));
-}
-
-TEST(CheckOptions, ModesAndTheirOptionsGoTogetherOnly) {
-    CTempDir dir;
-    const struct {
-        std::vector<std::string> args;
-        const char* pszError;
-    } cases[] = {
-        {{"--check", "--values", "p.svx"}, "use one of --values, --list, --check and -f c"},
-        {{"--check", "-f", "c", "p.svx"}, "use one of --values, --list, --check and -f c"},
-        {{"--unsigned", "p.svx"}, "--unsigned works only with --check or -f c"},
-        {{"--saturate", "--check", "p.svx"}, "--saturate works only with -f c"},
-        {{"-f", "cc", "p.svx"}, "unknown format 'cc' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
-    };
-    for (const auto& c : cases) {
-        const CToolResult result = RunTool(c.args, dir.Path());
-        EXPECT_EQ(result.nExit, 2);
-        EXPECT_EQ(result.strErr.rfind(std::string("serivox-gen: ") + c.pszError, 0), 0u)
-            << result.strErr;
-    }
 }
 
 }  // namespace

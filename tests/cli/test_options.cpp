@@ -19,7 +19,7 @@ std::string Render(const CParseResult& result) {
     }
     const COptions& options = *result.options;
     const COverrides& over = options.overrides;
-    const char* const kModes[] = {"generate", "values", "list", "help", "version"};
+    const char* const kModes[] = {"generate", "values", "list", "help", "version", "check", "c"};
     std::string str = kModes[static_cast<int>(options.mode)];
     if (options.mode == EMode::Help || options.mode == EMode::Version) {
         return str;
@@ -44,6 +44,8 @@ std::string Render(const CParseResult& result) {
     if (options.strDepfile) {
         str += " depfile=[" + *options.strDepfile + "]";
     }
+    str += options.bUnsigned ? " unsigned" : "";
+    str += options.bSaturate ? " saturate" : "";
     return str;
 }
 
@@ -76,6 +78,13 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"--list", "p.svx"}, "list [p.svx]"},
         {{"--depfile", "t.d", "p.svx"}, "generate [p.svx] depfile=[t.d]"},
         {{"p.svx", "--depfile=my dir/t.d"}, "generate [p.svx] depfile=[my dir/t.d]"},
+        {{"--check", "p.svx"}, "check [p.svx]"},
+        {{"--check", "--unsigned", "-r", "0:8", "p.svx"}, "check [p.svx] range=0:8:1 unsigned"},
+        // The C header is a mode of its own, not a format index.
+        {{"-f", "c", "p.svx"}, "c [p.svx]"},
+        {{"-fasm", "-fc", "-o", "t.h", "--saturate", "--unsigned", "p.svx"},
+         "c [p.svx] output=[t.h] unsigned saturate"},
+        {{"-f", "c", "-f", "raw", "p.svx"}, "generate [p.svx] format=0"},
         // A lone dash is a file name; after "--" everything is.
         {{"-"}, "generate [-]"},
         {{"--", "-p.svx"}, "generate [-p.svx]"},
@@ -105,8 +114,9 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"p.svx", "--output"}, "error: '--output' needs a value"},
         {{"p.svx", "--rows"}, "error: '--rows' needs a value"},
         {{"-f", "hex", "p.svx"},
-         "error: unknown format 'hex' (use raw, asm, asm-lf, pov or 0 to 3)"},
-        {{"-f", "4", "p.svx"}, "error: unknown format '4' (use raw, asm, asm-lf, pov or 0 to 3)"},
+         "error: unknown format 'hex' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
+        {{"-f", "4", "p.svx"},
+         "error: unknown format '4' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
         {{"-r", "5", "p.svx"}, "error: the range must be START:END or START:END:STEP, not '5'"},
         {{"-r", "1:2:3:4", "p.svx"},
          "error: the range must be START:END or START:END:STEP, not '1:2:3:4'"},
@@ -120,11 +130,19 @@ TEST(Options, EveryFormAndEveryUsageError) {
          "error: --depfile works only when generating files"},
         {{"--list", "p.svx", "--depfile", "t.d"},
          "error: --depfile works only when generating files"},
+        {{"--check", "--depfile", "t.d", "p.svx"},
+         "error: --depfile works only when generating files"},
+        {{"--check", "--values", "p.svx"},
+         "error: use one of --values, --list, --check and -f c at a time"},
+        {{"--check", "-f", "c", "p.svx"},
+         "error: use one of --values, --list, --check and -f c at a time"},
+        {{"--unsigned", "p.svx"}, "error: --unsigned works only with --check or -f c"},
+        {{"--saturate", "--check", "p.svx"}, "error: --saturate works only with -f c"},
         {{"p.svx", "q.svx"}, "error: one project file at a time, not 'p.svx' and 'q.svx'"},
         {{"--", "p.svx", "--list"}, "error: one project file at a time, not 'p.svx' and '--list'"},
         // The first error found is the one reported.
         {{"-f", "hex", "-x", "p.svx"},
-         "error: unknown format 'hex' (use raw, asm, asm-lf, pov or 0 to 3)"},
+         "error: unknown format 'hex' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
     };
     for (const COptionsCase& c : cases) {
         std::string strArgs;

@@ -1,10 +1,13 @@
 // The C header export: its exact text for a small project, the names it
 // refuses, and the run's report instead of a header after an error.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
 #include "generate/c_header.h"
-#include "test_generate_support.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -25,9 +28,9 @@ std::string HeaderOf(CProject& project, const CProjectSettings& settings,
 
 TEST(CHeader, HoldsOneArrayPerIncludedFormulaAsTheFileWould) {
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "wrap", "*(%x, 50)", 0);
-    AddExpression(project, "skipped", "%x", 0, false);
-    AddExpression(project, "word", "-(0, *(%x, 1000.9))", 1);
+    AddExpression(project, "wrap", "*(%x, 50)", kDataSizeByte);
+    AddExpression(project, "skipped", "%x", kDataSizeByte, kByteOrderLeastSignificantFirst, false);
+    AddExpression(project, "word", "-(0, *(%x, 1000.9))", kDataSizeWord);
     const std::string header = HeaderOf(project, Range("0", "17"));
     EXPECT_EQ(header,
               "/*\n"
@@ -59,7 +62,7 @@ TEST(CHeader, HoldsOneArrayPerIncludedFormulaAsTheFileWould) {
 
 TEST(CHeader, UnsignedTypesAndSaturation) {
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "d", "-(*(%x, 2147483648), 1)", 2);
+    AddExpression(project, "d", "-(*(%x, 2147483648), 1)", kDataSizeDoubleWord);
     const CProjectSettings settings = Range("-1", "2");
 
     // X = -1, 0, 1: -2147483649, -1, 2147483647; each literal padded to the
@@ -90,7 +93,7 @@ TEST(CHeader, UnsignedTypesAndSaturation) {
 
 TEST(CHeader, BannerTextCannotEndTheCommentEarly) {
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "+(1, 2) */ /* \x01\xC3\xA9", 0);
+    AddExpression(project, "a", "+(1, 2) */ /* \x01\xC3\xA9", kDataSizeByte);
     CCollectResult collected = CollectValues(project, Range("0", "1"), {});
     // The text fails to evaluate; the banner is built from it all the same.
     const std::string header =
@@ -133,8 +136,9 @@ TEST(CHeader, RefusesNamesThatCannotNameACArray) {
     };
     for (const auto& c : cases) {
         CProject project = CProject::MakeEmpty();
-        AddExpression(project, c.pszName, "%x", 0);
-        AddExpression(project, "9excluded", "%x", 0, false);  // not in the header
+        AddExpression(project, c.pszName, "%x", kDataSizeByte);
+        AddExpression(project, "9excluded", "%x", kDataSizeByte, kByteOrderLeastSignificantFirst,
+                      false);  // not in the header
         const std::optional<CNotice> refusal = CheckCHeaderNames(project, "dir/t.h");
         if (c.pszReason == nullptr) {
             EXPECT_FALSE(refusal.has_value()) << c.pszName << ": " << refusal->strText;
@@ -153,8 +157,8 @@ TEST(CHeader, RefusesNamesThatCannotNameACArray) {
 
 TEST(CHeader, RefusesTwoArraysOfOneNameAndASizeWithoutAType) {
     CProject twins = CProject::MakeEmpty();
-    AddExpression(twins, "a", "%x", 0);
-    AddExpression(twins, "a", "%x", 1);
+    AddExpression(twins, "a", "%x", kDataSizeByte);
+    AddExpression(twins, "a", "%x", kDataSizeWord);
     std::optional<CNotice> refusal = CheckCHeaderNames(twins, "t.h");
     ASSERT_TRUE(refusal.has_value());
     EXPECT_NE(refusal->strText.find("Two included formulae are named 'a'"), std::string::npos);
@@ -169,12 +173,12 @@ TEST(CHeader, RefusesTwoArraysOfOneNameAndASizeWithoutAType) {
 TEST(CHeaderExport, ACalculationErrorWritesNoHeaderAndReportsAsGenerate) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "/(1, -(%x, 3))", 0);
+    AddExpression(project, "a", "/(1, -(%x, 3))", kDataSizeByte);
     const std::string strPath = dir.Path("t.h");
     const std::optional<CNotice> report =
         ExportCHeader(project, Range("0", "10"), strPath, "p.svx", {}, true);
     CProject again = CProject::MakeEmpty();
-    AddExpression(again, "a", "/(1, -(%x, 3))", 0);
+    AddExpression(again, "a", "/(1, -(%x, 3))", kDataSizeByte);
     CProjectSettings settings = Range("0", "10");
     settings.m_nFormat = kFormatNone;
     const std::optional<CNotice> generate = CGenerationRun(again, settings, nullptr).Run();
@@ -188,7 +192,7 @@ TEST(CHeaderExport, RefusesANameBeforeRunningAndKeepsAnExistingFileWithOverwrite
     const std::string strPath = dir.Path("t.h");
     WriteBytes(strPath, "old");
     CProject project = CProject::MakeEmpty();
-    AddExpression(project, "1st", "%x", 0);
+    AddExpression(project, "1st", "%x", kDataSizeByte);
     std::optional<CNotice> result = ExportCHeader(project, Range("0", "4"), strPath, "", {}, true);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->strCaption, "C Header Error...");

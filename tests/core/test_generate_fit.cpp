@@ -1,5 +1,7 @@
 // What the file holds for a value and whether that is the value; the values
 // of a run kept per X without writing anything; the fit check of a run.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -8,16 +10,17 @@
 
 #include "generate/value_fit.h"
 #include "generate/value_series.h"
-#include "test_generate_support.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-constexpr int kByte = 0;
-constexpr int kWord = 1;
-constexpr int kDword = 2;
+constexpr int kByte = kDataSizeByte;
+constexpr int kWord = kDataSizeWord;
+constexpr int kDword = kDataSizeDoubleWord;
 
 TEST(ValueFit, WrittenValueAndFitForEverySizeAndView) {
     const struct {
@@ -176,7 +179,7 @@ TEST(ValueSeries, KeepsEveryFormulaAtEveryXAndWritesNothing) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "*(%x, 2)");
-    AddExpression(project, "b", "+(%a, 1)", kWord, false);
+    AddExpression(project, "b", "+(%a, 1)", kWord, kByteOrderLeastSignificantFirst, false);
     CProjectSettings settings = RangeSettings("10", "0", "-3");
     settings.m_nFormat = kFormatRaw;  // whatever the format, nothing is written
     settings.m_strOutputFile = dir.Path("out.raw");
@@ -233,7 +236,7 @@ TEST(ValueSeries, ARangeBeyondTheLimitIsNotRun) {
 TEST(FitCheck, TalliesTheIncludedFormulaeOverTheRun) {
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "wave", "*(200, sin(*(%x, /(%pi, 128))))", kByte);
-    AddExpression(project, "hidden", "*(%x, 1000)", kByte, false);
+    AddExpression(project, "hidden", "*(%x, 1000)", kByte, kByteOrderLeastSignificantFirst, false);
     AddExpression(project, "ramp", "%x", kWord);
     const CFitCheck check = RunFitCheck(project, RangeSettings("0", "256", "1"), false, nullptr);
     ASSERT_FALSE(check.notice.has_value());

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
 #include "model/project.h"
 #include "model/project_copy.h"
 #include "support/formulae.h"
@@ -228,15 +227,6 @@ TEST(Project, TheLastReportedMessageWins) {
     EXPECT_EQ(project.m_strError, "second");
 }
 
-// The stored record of a formula, as bytes: a copy that stores the same
-// bytes has every stored field.
-std::vector<std::uint8_t> StoredRecord(CFormula& formula) {
-    CArchive ar = CArchive::StoreToMemory();
-    formula.Serialize(ar);
-    EXPECT_TRUE(ar.Close());
-    return ar.StoredBytes();
-}
-
 TEST(ProjectCopy, HoldsEveryFieldAndSharesNothing) {
     CProject project = ProjectOf(2);
     CFormula& second = *project.m_formulas[1];
@@ -260,9 +250,8 @@ TEST(ProjectCopy, HoldsEveryFieldAndSharesNothing) {
         CFormula& original = *project.m_formulas[static_cast<size_t>(i)];
         CFormula& copied = *copy.m_formulas[static_cast<size_t>(i)];
         EXPECT_NE(&original, &copied);
-        EXPECT_EQ(StoredRecord(copied), StoredRecord(original)) << i;
+        ExpectSameFormula(copied, original);  // and no input file open
         EXPECT_EQ(copied.m_dValue, original.m_dValue);
-        EXPECT_EQ(copied.m_nInputFile, 0);  // the run of the copy opens its own
     }
     copy.m_formulas[1]->m_strExpression = "changed";
     EXPECT_EQ(second.m_strExpression, "sin(%x)");

@@ -129,7 +129,7 @@ TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
     CommitByteFormula(kByteWave);
     WaitForPreview();
 
-    CFitTally tally(0, false);
+    CFitTally tally(kDataSizeByte, false);
     const CValueSeries values = CoreValues();
     for (std::size_t i = 0; i < values.GetCount(); ++i) {
         tally.Add(values.XAt(i), values.columns[0][i]);
@@ -199,15 +199,6 @@ TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {
     EXPECT_TRUE(fakes.messageBox.shown.empty());
 }
 
-std::map<std::string, std::string> ReadTree(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        files[fs::relative(entry.path(), dir).string()] =
-            entry.is_regular_file() ? ReadBytes(entry.path().string()) : "(directory)";
-    }
-    return files;
-}
-
 TEST_F(PreviewTest, PreviewingWritesNothingAndReadsInputFilesAsTheRunDoes) {
     CTempDir dir;
     WriteBytes(dir.Path("in.bin"), std::string("\x01\x02\x03\x04", 4));
@@ -217,7 +208,7 @@ TEST_F(PreviewTest, PreviewingWritesNothingAndReadsInputFilesAsTheRunDoes) {
     Click(IDC_SIZE_BYTE);
     Type(IDC_EXPRESSION, dir.Path("in.bin"));
     Focus(IDC_COMMENTS);
-    const auto before = ReadTree(dir.Path(""));
+    const auto before = ReadTree(dir.Path());
     const double dValueBefore = Formula(0).m_dValue;
 
     CPreviewWindow& preview = OpenPreview();
@@ -225,7 +216,7 @@ TEST_F(PreviewTest, PreviewingWritesNothingAndReadsInputFilesAsTheRunDoes) {
     EXPECT_EQ(Curves()[0]->at(0), QPointF(0, 1));
     EXPECT_EQ(Curves()[0]->at(3), QPointF(3, 4));
     EXPECT_EQ(Curves()[0]->at(4), QPointF(4, 0));  // past the end of the file
-    EXPECT_EQ(ReadTree(dir.Path("")), before);
+    EXPECT_EQ(ReadTree(dir.Path()), before);
     EXPECT_EQ(Formula(0).m_dValue, dValueBefore);
     EXPECT_EQ(Formula(0).m_nInputFile, 0);
 
@@ -234,7 +225,7 @@ TEST_F(PreviewTest, PreviewingWritesNothingAndReadsInputFilesAsTheRunDoes) {
     EXPECT_EQ(preview.GetStatusText(),
               "File Error...  Cannot open input file for formula 1:  " + dir.Path("missing.bin"));
     EXPECT_TRUE(Curves().empty() || Curves()[0]->count() == 0);
-    EXPECT_EQ(ReadTree(dir.Path("")), before);
+    EXPECT_EQ(ReadTree(dir.Path()), before);
     EXPECT_TRUE(fakes.messageBox.shown.empty());
 }
 
