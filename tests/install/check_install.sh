@@ -132,7 +132,7 @@ help_options=$("$prefix/bin/serivox-gen" --help | grep -oE -- '(^|[ ,])--?[a-z][
     sed 's/^[ ,]*//' | sort -u)
 completed_options=$(complete_words - | sort -u)
 expect_equal "completed options (against --help)" "$completed_options" "$help_options"
-expect_equal "formats" "$(complete_words -f '')" "$(printf '%s\n' asm asm-lf pov raw)"
+expect_equal "formats" "$(complete_words -f '')" "$(printf '%s\n' asm asm-lf c pov raw)"
 expect_equal "project files" "$(complete_words '')" "$(printf '%s\n' a.svx dir)"
 
 # --- a user's CMake build --------------------------------------------------
