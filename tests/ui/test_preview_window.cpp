@@ -306,15 +306,19 @@ TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
     EXPECT_TRUE(fakes.messageBox.shown.empty());
 }
 
+// Two byte tables, one of which leaves the byte: the picture of the README.
 TEST_F(PreviewTest, ScreenshotOfThePreview) {
+    Click(IDC_SIZE_BYTE);
     ClickNewTab();
-    Type(IDC_EXPRESSION, "*(100, cos(/(%x, 20)))");
+    Click(IDC_SIZE_BYTE);
+    Type(IDC_EXPRESSION, "*(150, cos(*(%x, /(%pi, 64))))");
     Focus(IDC_COMMENTS);
     ClickTab(0);
     CPreviewWindow& preview = OpenPreview();
     Type(IDC_EXPRESSION, "*(127, sin(*(%x, /(%pi, 128))))");
     WaitForPreview();
-    preview.ShowReadoutAt(40);
+    preview.resize(900, 560);
+    preview.ShowReadoutAt(12);
     const std::string strPath = SaveScreenshot(preview, "preview");
     ASSERT_FALSE(strPath.empty());
     EXPECT_FALSE(QImage(QString::fromStdString(strPath)).isNull());
