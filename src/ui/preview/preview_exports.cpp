@@ -21,6 +21,17 @@ bool EndsWithNoCase(const std::string& strText, const std::string& strSuffix) {
                ToUpperAscii(strSuffix);
 }
 
+// A save dialog that asks before it replaces a file.
+CFileDialogRequest SaveRequest(std::string strTitle, std::string strFilter,
+                               std::string strDefaultExt) {
+    CFileDialogRequest request;
+    request.strTitle = std::move(strTitle);
+    request.strFilter = std::move(strFilter);
+    request.strDefaultExt = std::move(strDefaultExt);
+    request.bConfirmOverwrite = true;
+    return request;
+}
+
 }  // namespace
 
 std::string CPreviewWindow::BuildValuesTable() const {
@@ -74,12 +85,9 @@ void CPreviewWindow::OnCopyValues() {
 }
 
 void CPreviewWindow::OnSaveImage() {
-    CFileDialogRequest request;
-    request.strTitle = "Save image as...";
-    request.strFilter = "PNG Images (*.png)|*.png|SVG Images (*.svg)|*.svg|";
-    request.strDefaultExt = "png";
-    request.bConfirmOverwrite = true;
-    const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(this, request);
+    const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(
+        this, SaveRequest("Save image as...", "PNG Images (*.png)|*.png|SVG Images (*.svg)|*.svg|",
+                          "png"));
     if (!path) {
         return;
     }
@@ -113,12 +121,9 @@ void CPreviewWindow::OnExportCArrays() {
         SetStatus("No C arrays written: " + GetStatusText());
         return;
     }
-    CFileDialogRequest request;
-    request.strTitle = "Export C arrays as...";
-    request.strFilter = "C Header Files (*.h)|*.h|All Files (*.*)|*.*|";
-    request.strDefaultExt = "h";
-    request.bConfirmOverwrite = true;
-    const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(this, request);
+    const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(
+        this,
+        SaveRequest("Export C arrays as...", "C Header Files (*.h)|*.h|All Files (*.*)|*.*|", "h"));
     if (!path) {
         return;
     }
