@@ -1,12 +1,13 @@
 #include "archive/file_replacement.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -17,24 +18,57 @@ constexpr int kCreateAttempts = 100;
 constexpr std::size_t kLongBaseName = 200;
 // Ordinary permissions: read and write for everyone, less the umask.
 constexpr mode_t kCreateMode = 0666;
+// Symbolic links followed from the path to the target before giving up, as
+// the system does (ELOOP).
+constexpr int kMaxLinkHops = 40;
 
 std::atomic<unsigned> g_nTemporaryCounter{0};
+std::atomic<bool> g_bUseUnnamed{true};
+
+// The folder part of a path: empty, or ending with '/'.
+std::string DirectoryOf(const std::string& strPath) {
+    const std::size_t nSlash = strPath.rfind('/');
+    return nSlash == std::string::npos ? "" : strPath.substr(0, nSlash + 1);
+}
+
+// The text of a symbolic link; empty when it cannot be read.
+std::string ReadLink(const std::string& strPath) {
+    std::vector<char> buffer(256);
+    while (true) {
+        const ssize_t nLength = ::readlink(strPath.c_str(), buffer.data(), buffer.size());
+        if (nLength < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(nLength) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(nLength));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The name through which the system reaches an open descriptor's file.
+std::string ProcPath(int nFd) {
+    return "/proc/self/fd/" + std::to_string(nFd);
+}
 
 }  // namespace
+
+void CFileReplacement::UseUnnamedTemporaryFiles(bool bUse) {
+    g_bUseUnnamed = bUse;
+}
 
 CFileReplacement::~CFileReplacement() {
     RemoveTemporary();
 }
 
-bool CFileReplacement::Open(const std::string& strPath) {
+bool CFileReplacement::Open(const std::string& strPath, EExisting existing) {
     if (m_state != EState::Idle) {
         return false;
     }
-    ResolveTarget(strPath);
-    if (m_strBaseName.empty()) {
-        return Fail(EStep::Naming, EISDIR);
-    }
-    if (!CreateTemporary() || !KeepPermissions()) {
+    m_existing = existing;
+    CDescriptor target;
+    if (!ResolveTarget(strPath) || !InspectTarget(existing) || !OpenTarget(target) ||
+        !CreateTemporary(target) || !KeepPermissions()) {
         return false;
     }
     m_state = EState::Open;
@@ -49,61 +83,167 @@ bool CFileReplacement::Commit() {
         return false;
     }
     m_state = EState::Committed;
-    SyncDirectory();
+    if (!m_bInPlace) {
+        SyncDirectory();
+    }
     return true;
 }
 
-void CFileReplacement::ResolveTarget(const std::string& strPath) {
+// Follows symbolic links from strPath to the file they end at, which may not
+// exist yet: replacing that file keeps every link a link.
+bool CFileReplacement::ResolveTarget(const std::string& strPath) {
     m_strTarget = strPath;
-    struct stat st {};
-    if (::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* pszResolved = ::realpath(strPath.c_str(), nullptr)) {
-            m_strTarget = pszResolved;
-            std::free(pszResolved);
+    for (int nHops = 0;; ++nHops) {
+        struct stat st {};
+        if (::lstat(m_strTarget.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            break;
         }
+        if (nHops == kMaxLinkHops) {
+            return Fail(EStep::Naming, ELOOP);
+        }
+        const std::string strLink = ReadLink(m_strTarget);
+        if (strLink.empty()) {
+            break;
+        }
+        m_strTarget = strLink[0] == '/' ? strLink : DirectoryOf(m_strTarget) + strLink;
     }
+    m_strDirectory = DirectoryOf(m_strTarget);
+    m_strBaseName = m_strTarget.substr(m_strDirectory.size());
+    if (m_strBaseName.empty()) {
+        m_bTargetExisted = true;  // a folder
+        return Fail(EStep::Naming, EISDIR);
+    }
+    return true;
+}
+
+bool CFileReplacement::InspectTarget(EExisting existing) {
+    struct stat st {};
     m_bTargetExisted = ::stat(m_strTarget.c_str(), &st) == 0;
-    m_bTargetIsRegular = m_bTargetExisted && S_ISREG(st.st_mode);
-    m_nTargetMode = m_bTargetIsRegular ? st.st_mode & 07777 : 0;
-    const std::size_t nSlash = m_strTarget.rfind('/');
-    m_strDirectory = nSlash == std::string::npos ? "" : m_strTarget.substr(0, nSlash + 1);
-    m_strBaseName = nSlash == std::string::npos ? m_strTarget : m_strTarget.substr(nSlash + 1);
+    if (!m_bTargetExisted) {
+        return true;  // a missing folder or a forbidden one shows when creating
+    }
+    if (existing == EExisting::Keep) {
+        return Fail(EStep::Exists, EEXIST);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return Fail(EStep::Checking, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, st.st_mode & S_IFMT);
+    }
+    m_bTargetIsRegular = true;
+    m_bTargetHasOtherLinks = st.st_nlink > 1;
+    m_nTargetMode = st.st_mode & 07777;
+    return true;
+}
+
+// A target that exists must be one the user may write, whatever its folder
+// allows: opening it for writing (without creating or truncating) asks the
+// system exactly that. Non-blocking, in case it has become a pipe meanwhile.
+bool CFileReplacement::OpenTarget(CDescriptor& target) {
+    if (!m_bTargetExisted) {
+        return true;
+    }
+    target = CDescriptor(::open(m_strTarget.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!target.IsOpen()) {
+        return Fail(EStep::OpeningTarget, errno);
+    }
+    struct stat st {};
+    if (::fstat(target.Get(), &st) != 0) {
+        return Fail(EStep::OpeningTarget, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return Fail(EStep::Checking, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, st.st_mode & S_IFMT);
+    }
+    return true;
+}
+
+bool CFileReplacement::CreateTemporary(CDescriptor& target) {
+    if (m_bTargetHasOtherLinks) {
+        return BeginInPlace(std::move(target));
+    }
+    if (g_bUseUnnamed && CreateUnnamed()) {
+        return true;
+    }
+    const int nErrno = CreateNamed();
+    if (nErrno == 0) {
+        return true;
+    }
+    // The folder refuses new files, but the file itself may be written.
+    if ((nErrno == EACCES || nErrno == EPERM) && target.IsOpen()) {
+        return BeginInPlace(std::move(target));
+    }
+    return Fail(EStep::Creating, nErrno);
+}
+
+// An unnamed file in the target's folder. It is linked in at Commit through
+// its name under /proc; where that name is missing, false, and a named file
+// takes its place.
+bool CFileReplacement::CreateUnnamed() {
+    CDescriptor file(::open(m_strDirectory.empty() ? "." : m_strDirectory.c_str(),
+                            O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreateMode));
+    if (!file.IsOpen() || ::access(ProcPath(file.Get()).c_str(), F_OK) != 0) {
+        return false;
+    }
+    m_file = std::move(file);
+    m_bUnnamed = true;
+    return true;
 }
 
 // A new file beside the target, named after it and hidden:
-// ".NAME.PID-N.tmp".
-bool CFileReplacement::CreateTemporary() {
+// ".NAME.PID-N.tmp". Gives 0, or the error number of the last attempt.
+int CFileReplacement::CreateNamed() {
     for (int nAttempt = 0; nAttempt < kCreateAttempts; ++nAttempt) {
-        const std::string strTag =
-            std::to_string(::getpid()) + "-" + std::to_string(++g_nTemporaryCounter) + ".tmp";
-        const std::string strName = m_strBaseName.size() < kLongBaseName
-                                        ? "." + m_strBaseName + "." + strTag
-                                        : ".serivox-" + strTag;
-        const std::string strPath = m_strDirectory + strName;
+        const std::string strPath = NextTemporaryPath();
         const int nFd =
             ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
         if (nFd >= 0) {
             m_strTemporaryPath = strPath;
             m_file = CDescriptor(nFd);
-            return true;
+            return 0;
         }
         if (errno != EEXIST) {
             break;
         }
     }
-    return Fail(EStep::Creating, errno);
+    return errno;
+}
+
+std::string CFileReplacement::NextTemporaryPath() const {
+    const std::string strTag =
+        std::to_string(::getpid()) + "-" + std::to_string(++g_nTemporaryCounter) + ".tmp";
+    return m_strDirectory + (m_strBaseName.size() < kLongBaseName
+                                 ? "." + m_strBaseName + "." + strTag
+                                 : ".serivox-" + strTag);
+}
+
+// The target itself, emptied, takes the new contents directly.
+bool CFileReplacement::BeginInPlace(CDescriptor target) {
+    if (::ftruncate(target.Get(), 0) != 0) {
+        return Fail(EStep::Emptying, errno);
+    }
+    const int nFlags = ::fcntl(target.Get(), F_GETFL);
+    if (nFlags >= 0) {
+        ::fcntl(target.Get(), F_SETFL, nFlags & ~O_NONBLOCK);
+    }
+    m_file = std::move(target);
+    m_bInPlace = true;
+    return true;
 }
 
 bool CFileReplacement::KeepPermissions() {
-    if (m_bTargetIsRegular && ::fchmod(m_file.Get(), static_cast<mode_t>(m_nTargetMode)) != 0) {
+    if (!m_bInPlace && m_bTargetIsRegular &&
+        ::fchmod(m_file.Get(), static_cast<mode_t>(m_nTargetMode)) != 0) {
         return Fail(EStep::KeepingPermissions, errno);
     }
     return true;
 }
 
+// An unnamed file gets its temporary name here, once its contents are on
+// disk, so that the rename below is the same for both kinds.
 bool CFileReplacement::FlushAndClose() {
     if (::fsync(m_file.Get()) != 0) {
         return Fail(EStep::Flushing, errno);
+    }
+    if (m_bUnnamed && !LinkUnnamed()) {
+        return false;
     }
     if (!m_file.Close()) {
         return Fail(EStep::Closing, errno);
@@ -111,9 +251,42 @@ bool CFileReplacement::FlushAndClose() {
     return true;
 }
 
+bool CFileReplacement::LinkUnnamed() {
+    for (int nAttempt = 0; nAttempt < kCreateAttempts; ++nAttempt) {
+        const std::string strPath = NextTemporaryPath();
+        int nResult = ::linkat(AT_FDCWD, ProcPath(m_file.Get()).c_str(), AT_FDCWD, strPath.c_str(),
+                               AT_SYMLINK_FOLLOW);
+        if (nResult != 0 && errno == ENOENT) {
+            nResult = ::linkat(m_file.Get(), "", AT_FDCWD, strPath.c_str(), AT_EMPTY_PATH);
+        }
+        if (nResult == 0) {
+            m_bUnnamed = false;
+            m_strTemporaryPath = strPath;
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return Fail(EStep::Replacing, errno);
+}
+
 bool CFileReplacement::Replace() {
-    if (::rename(m_strTemporaryPath.c_str(), m_strTarget.c_str()) != 0) {
-        return Fail(EStep::Replacing, errno);
+    if (m_bInPlace) {
+        return true;
+    }
+    const char* pszFrom = m_strTemporaryPath.c_str();
+    const char* pszTo = m_strTarget.c_str();
+    if (m_existing == EExisting::Replace) {
+        if (::rename(pszFrom, pszTo) != 0) {
+            return Fail(EStep::Replacing, errno);
+        }
+    } else if (::renameat2(AT_FDCWD, pszFrom, AT_FDCWD, pszTo, RENAME_NOREPLACE) != 0) {
+        // A file system without the flag: a link, which never replaces.
+        if ((errno != EINVAL && errno != ENOSYS) || ::link(pszFrom, pszTo) != 0) {
+            return Fail(EStep::Replacing, errno);
+        }
+        ::unlink(pszFrom);
     }
     m_strTemporaryPath.clear();
     return true;
@@ -129,18 +302,39 @@ void CFileReplacement::SyncDirectory() const {
     }
 }
 
-bool CFileReplacement::Fail(EStep step, int nErrno) {
+bool CFileReplacement::Fail(EStep step, int nErrno, unsigned nFileType) {
     m_state = EState::Failed;
-    m_failure = CFailure{step, nErrno};
+    m_failure = CFailure{step, nErrno, nFileType};
     RemoveTemporary();
     return false;
 }
 
 void CFileReplacement::RemoveTemporary() {
     // The contents are being thrown away: how the close ends does not matter.
+    // An unnamed file goes with its descriptor.
     (void)m_file.Close();
+    m_bUnnamed = false;
     if (!m_strTemporaryPath.empty()) {
         ::unlink(m_strTemporaryPath.c_str());
         m_strTemporaryPath.clear();
+    }
+}
+
+std::string DescribeFileType(unsigned nFileType) {
+    switch (nFileType) {
+        case S_IFREG:
+            return "a regular file";
+        case S_IFDIR:
+            return "a directory";
+        case S_IFIFO:
+            return "a named pipe";
+        case S_IFCHR:
+            return "a character device";
+        case S_IFBLK:
+            return "a block device";
+        case S_IFSOCK:
+            return "a socket";
+        default:
+            return "not a regular file";
     }
 }

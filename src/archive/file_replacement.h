@@ -2,7 +2,9 @@
 // target, and only Commit puts them in the target's place, after they are
 // flushed to disk. Until then the target stays exactly as it was; on every
 // way out other than a successful Commit (a failure, an early return, an
-// exception) the temporary file is removed.
+// exception) the temporary file is removed. The temporary file has no name
+// where the file system allows it (O_TMPFILE), so that not even a killed
+// process leaves one behind; it is linked in only at Commit.
 //
 //   CFileReplacement replacement;
 //   if (!replacement.Open(strPath)) { ...replacement.Failure()... }
@@ -10,9 +12,18 @@
 //   if (!replacement.Commit()) { ...replacement.Failure()... }
 //
 // The target is strPath, or the file a symbolic link at strPath points to,
-// so that the link stays a link. The new file gets the permissions of the
-// regular file it replaces, or those of a normal new file (0666 less the
-// umask).
+// so that the link stays a link; a link to a file that does not exist yet
+// creates that file. Only regular files are replaced: a directory, a named
+// pipe or a device is refused. A file that the user may not write is
+// refused as opening it for writing would be, although its folder may allow
+// the rename. The new file gets the permissions of the regular file it
+// replaces, or those of a normal new file (0666 less the umask).
+//
+// Two targets cannot be replaced beside themselves: a file whose folder the
+// user may not write (but the file itself, yes), and a file with several hard
+// links, whose other names must see the new contents. Those are written in
+// place instead: emptied at Open and written directly, so a failure part-way
+// leaves them incomplete (WritesInPlace says so).
 #pragma once
 
 #include <optional>
@@ -24,17 +35,26 @@ class CFileReplacement {
 public:
     // The step at which a replacement failed, in the order they are taken.
     enum class EStep {
-        Naming,              // the path names no file (it ends with '/')
+        Naming,              // the path names no file (it ends with '/', or links loop)
+        Checking,            // the target is not a regular file; nFileType says what it is
+        Exists,              // the target exists and EExisting::Keep was asked for
+        OpeningTarget,       // the target exists but cannot be opened for writing
         Creating,            // the temporary file could not be made
+        Emptying,            // writing in place: the target could not be emptied
         KeepingPermissions,  // the mode of the file replaced could not be given to it
         Flushing,            // the new contents could not be flushed to disk
         Closing,             // closing the temporary file failed
-        Replacing,           // the temporary file could not be renamed over the target
+        Replacing,           // the temporary file could not be put in the target's place
     };
     struct CFailure {
         EStep step = EStep::Creating;
         int nErrno = 0;
+        unsigned nFileType = 0;  // Checking: the S_IFMT bits of the target
     };
+    // What Commit does when a file appears at the target meanwhile, or is
+    // there at Open: replace it, or keep it and fail (Exists at Open,
+    // Replacing with EEXIST at Commit).
+    enum class EExisting { Replace, Keep };
 
     CFileReplacement() = default;
     CFileReplacement(const CFileReplacement&) = delete;
@@ -45,43 +65,67 @@ public:
     // Finds the target and opens the temporary file beside it. False on
     // failure, leaving nothing behind; Failure() says at which step. An
     // object opens once.
-    [[nodiscard]] bool Open(const std::string& strPath);
-    // The temporary file, open for writing after a successful Open.
+    [[nodiscard]] bool Open(const std::string& strPath, EExisting existing = EExisting::Replace);
+    // The temporary file (or the target, in place), open for writing after a
+    // successful Open.
     int Descriptor() const { return m_file.Get(); }
     // Whether there was a file to replace; known once Open has run, whatever
     // it gave.
     bool TargetExisted() const { return m_bTargetExisted; }
+    // Whether the target is written directly, so that a failure after Open
+    // leaves it incomplete rather than as it was.
+    bool WritesInPlace() const { return m_bInPlace; }
 
-    // Flushes and closes the temporary file and renames it over the target.
-    // False on failure, with the target as it was and the temporary file
-    // removed; Failure() says at which step. Without a successful Open it
-    // does nothing and gives false; a second call gives what the first gave.
+    // Flushes and closes the temporary file and puts it in the target's
+    // place. False on failure, with the target as it was (unless written in
+    // place) and the temporary file removed; Failure() says at which step.
+    // Without a successful Open it does nothing and gives false; a second
+    // call gives what the first gave.
     [[nodiscard]] bool Commit();
 
     const std::optional<CFailure>& Failure() const { return m_failure; }
+
+    // Tests only: false makes every later Open use a named temporary file, as
+    // on a file system without O_TMPFILE.
+    static void UseUnnamedTemporaryFiles(bool bUse);
 
 private:
     enum class EState { Idle, Open, Committed, Failed };
 
     // The steps of Open and Commit; each records its failure.
-    void ResolveTarget(const std::string& strPath);
-    bool CreateTemporary();
+    bool ResolveTarget(const std::string& strPath);
+    bool InspectTarget(EExisting existing);
+    bool OpenTarget(CDescriptor& target);
+    bool CreateTemporary(CDescriptor& target);
+    bool CreateUnnamed();
+    int CreateNamed();
+    std::string NextTemporaryPath() const;
+    bool BeginInPlace(CDescriptor target);
     bool KeepPermissions();
     bool FlushAndClose();
+    bool LinkUnnamed();
     bool Replace();
     void SyncDirectory() const;
-    bool Fail(EStep step, int nErrno);
+    bool Fail(EStep step, int nErrno, unsigned nFileType = 0);
     void RemoveTemporary();
 
     EState m_state = EState::Idle;
+    EExisting m_existing = EExisting::Replace;
     std::string m_strTarget;     // the file that Commit replaces
     std::string m_strDirectory;  // its folder: empty, or ending with '/'
     std::string m_strBaseName;   // its name in that folder
     bool m_bTargetExisted = false;
     bool m_bTargetIsRegular = false;
+    bool m_bTargetHasOtherLinks = false;
     unsigned m_nTargetMode = 0;  // the permission bits of a regular target
 
-    std::string m_strTemporaryPath;  // empty when no temporary file exists
+    bool m_bInPlace = false;
+    bool m_bUnnamed = false;         // m_file is an O_TMPFILE not linked in yet
+    std::string m_strTemporaryPath;  // empty when no named temporary file exists
     CDescriptor m_file;
     std::optional<CFailure> m_failure;
 };
+
+// What a file of the S_IFMT bits nFileType is, for messages: "a directory",
+// "a named pipe", "a character device", ...
+std::string DescribeFileType(unsigned nFileType);

@@ -1,11 +1,15 @@
 // Safe file replacement on its own: the target changes only on Commit, keeps
 // its permissions and its symbolic link, and no temporary file outlives the
-// object, whichever way it ends.
+// object, whichever way it ends. Most tests run twice: with the unnamed
+// temporary file, and with the named one of file systems without it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -24,32 +28,67 @@ void WriteThrough(const CFileReplacement& replacement, const std::string& bytes)
         WriteAllToDescriptor(replacement.Descriptor(), bytes.data(), bytes.size()).Succeeded());
 }
 
-TEST(FileReplacement, CommitPutsTheNewContentsInPlaceWithTheOldPermissions) {
-    CTempDir dir;
-    const std::string strPath = dir.Path("work.svx");
+// Whether the folder's file system makes unnamed files.
+bool MakesUnnamedFiles(const std::string& strDir) {
+    const int nFd = ::open(strDir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (nFd < 0) {
+        return false;
+    }
+    ::close(nFd);
+    return true;
+}
+
+// The parameter: whether unnamed temporary files are used.
+class FileReplacement : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !MakesUnnamedFiles(m_dir.Path(""))) {
+            GTEST_SKIP() << "the temporary folder's file system has no O_TMPFILE";
+        }
+        CFileReplacement::UseUnnamedTemporaryFiles(GetParam());
+    }
+    void TearDown() override { CFileReplacement::UseUnnamedTemporaryFiles(true); }
+
+    std::set<std::string> Entries() const { return DirectoryEntries(m_dir.Path()); }
+
+    CTempDir m_dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporary, FileReplacement, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Unnamed" : "Named";
+                         });
+
+TEST_P(FileReplacement, CommitPutsTheNewContentsInPlaceWithTheOldPermissions) {
+    const std::string strPath = m_dir.Path("work.svx");
     WriteBytes(strPath, std::string(5000, 'o'));
     ASSERT_EQ(::chmod(strPath.c_str(), 0604), 0);
 
     CFileReplacement replacement;
     ASSERT_TRUE(replacement.Open(strPath));
     EXPECT_TRUE(replacement.TargetExisted());
+    EXPECT_FALSE(replacement.WritesInPlace());
     WriteThrough(replacement, "new");
-    // Until the commit the target is untouched and the new bytes wait beside it.
+    // Until the commit the target is untouched and the new bytes wait beside
+    // it, without a name when the file system allows.
     EXPECT_EQ(ReadBytes(strPath), std::string(5000, 'o'));
-    const std::set<std::string> during = DirectoryEntries(dir.Path(""));
-    ASSERT_EQ(during.size(), 2u);
-    EXPECT_EQ(during.begin()->rfind(".work.svx.", 0), 0u) << *during.begin();
+    const std::set<std::string> during = Entries();
+    if (GetParam()) {
+        EXPECT_EQ(during, std::set<std::string>{"work.svx"});
+    } else {
+        ASSERT_EQ(during.size(), 2u);
+        EXPECT_EQ(during.begin()->rfind(".work.svx.", 0), 0u) << *during.begin();
+    }
 
     ASSERT_TRUE(replacement.Commit());
     EXPECT_FALSE(replacement.Failure().has_value());
     EXPECT_EQ(ReadBytes(strPath), "new");
     EXPECT_EQ(ModeOf(strPath), 0604u);
-    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"work.svx"});
+    EXPECT_EQ(Entries(), std::set<std::string>{"work.svx"});
 }
 
-TEST(FileReplacement, ANewFileGetsThePermissionsOfANormalNewFile) {
-    CTempDir dir;
-    const std::string strPath = dir.Path("new.bin");
+TEST_P(FileReplacement, ANewFileGetsThePermissionsOfANormalNewFile) {
+    const std::string strPath = m_dir.Path("new.bin");
     const mode_t nPrevious = ::umask(027);
     CFileReplacement replacement;
     const bool bOpened = replacement.Open(strPath);
@@ -62,27 +101,55 @@ TEST(FileReplacement, ANewFileGetsThePermissionsOfANormalNewFile) {
     EXPECT_EQ(ModeOf(strPath), 0640u);
 }
 
-TEST(FileReplacement, ASymbolicLinkStaysALinkToTheReplacedFile) {
-    CTempDir dir;
-    const std::string strReal = dir.Path("real.svx");
-    const std::string strLink = dir.Path("link.svx");
+// A link to a link to a file, and a link to a file that does not exist yet:
+// the file at the end is replaced or created, and the links stay links.
+TEST_P(FileReplacement, SymbolicLinksStayLinksToTheFileAtTheirEnd) {
+    const std::string strReal = m_dir.Path("real.svx");
     WriteBytes(strReal, "old");
     ASSERT_EQ(::chmod(strReal.c_str(), 0600), 0);
-    ASSERT_EQ(::symlink("real.svx", strLink.c_str()), 0);
+    ASSERT_EQ(::symlink("real.svx", m_dir.Path("link.svx").c_str()), 0);
+    ASSERT_EQ(::symlink(m_dir.Path("link.svx").c_str(), m_dir.Path("link2.svx").c_str()), 0);
+    ASSERT_EQ(::mkdir(m_dir.Path("sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("../later.svx", m_dir.Path("sub/dangling.svx").c_str()), 0);
 
-    CFileReplacement replacement;
-    ASSERT_TRUE(replacement.Open(strLink));
-    WriteThrough(replacement, "new");
-    ASSERT_TRUE(replacement.Commit());
-    EXPECT_TRUE(std::filesystem::is_symlink(strLink));
+    for (const char* pszLink : {"link2.svx", "sub/dangling.svx"}) {
+        SCOPED_TRACE(pszLink);
+        CFileReplacement replacement;
+        ASSERT_TRUE(replacement.Open(m_dir.Path(pszLink)));
+        WriteThrough(replacement, "new");
+        ASSERT_TRUE(replacement.Commit());
+    }
     EXPECT_EQ(ReadBytes(strReal), "new");
     EXPECT_EQ(ModeOf(strReal), 0600u);
-    EXPECT_EQ(DirectoryEntries(dir.Path("")), (std::set<std::string>{"link.svx", "real.svx"}));
+    EXPECT_EQ(ReadBytes(m_dir.Path("later.svx")), "new");
+    for (const char* pszLink : {"link.svx", "link2.svx", "sub/dangling.svx"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path(pszLink))) << pszLink;
+    }
+    EXPECT_EQ(Entries(),
+              (std::set<std::string>{"later.svx", "link.svx", "link2.svx", "real.svx", "sub"}));
+    EXPECT_EQ(DirectoryEntries(m_dir.Path("sub")), std::set<std::string>{"dangling.svx"});
 }
 
-TEST(FileReplacement, EveryWayOutWithoutCommitLeavesTheTargetAsItWasAndNothingBeside) {
-    CTempDir dir;
-    const std::string strPath = dir.Path("keep.bin");
+// Other names of the file must see the new contents, so it is written where
+// it is; the same goes for a folder the user may not write (see the
+// unprivileged tests of project files).
+TEST_P(FileReplacement, AFileWithSeveralHardLinksIsWrittenInPlace) {
+    const std::string strPath = m_dir.Path("work.svx");
+    WriteBytes(strPath, std::string(3000, 'o'));
+    ASSERT_EQ(::link(strPath.c_str(), m_dir.Path("other.svx").c_str()), 0);
+
+    CFileReplacement replacement;
+    ASSERT_TRUE(replacement.Open(strPath));
+    EXPECT_TRUE(replacement.WritesInPlace());
+    WriteThrough(replacement, "new");
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(ReadBytes(strPath), "new");
+    EXPECT_EQ(ReadBytes(m_dir.Path("other.svx")), "new");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"other.svx", "work.svx"}));
+}
+
+TEST_P(FileReplacement, EveryWayOutWithoutCommitLeavesTheTargetAsItWasAndNothingBeside) {
+    const std::string strPath = m_dir.Path("keep.bin");
     const std::string old = "old bytes\n\0with a zero"s;
     WriteBytes(strPath, old);
 
@@ -92,7 +159,7 @@ TEST(FileReplacement, EveryWayOutWithoutCommitLeavesTheTargetAsItWasAndNothingBe
         WriteThrough(replacement, std::string(100000, 'x'));
     }
     EXPECT_EQ(ReadBytes(strPath), old);
-    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"keep.bin"});
+    EXPECT_EQ(Entries(), std::set<std::string>{"keep.bin"});
 
     try {  // an exception half-way through the writing
         CFileReplacement replacement;
@@ -102,53 +169,112 @@ TEST(FileReplacement, EveryWayOutWithoutCommitLeavesTheTargetAsItWasAndNothingBe
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(ReadBytes(strPath), old);
-    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"keep.bin"});
+    EXPECT_EQ(Entries(), std::set<std::string>{"keep.bin"});
 
     {  // a file that did not exist stays absent
         CFileReplacement replacement;
-        ASSERT_TRUE(replacement.Open(dir.Path("absent.bin")));
+        ASSERT_TRUE(replacement.Open(m_dir.Path("absent.bin")));
         WriteThrough(replacement, "never");
     }
-    EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"keep.bin"});
+    EXPECT_EQ(Entries(), std::set<std::string>{"keep.bin"});
 }
 
-TEST(FileReplacement, AFailedStepIsNamedAndLeavesNothingBehind) {
-    CTempDir dir;
-    // A folder with something in it, where a file is to go: the rename fails.
-    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
-    WriteBytes(dir.Path("folder/inside"), "inside");
+// Keep: a file that is there at Open, or that appears before Commit, is
+// never replaced.
+TEST_P(FileReplacement, KeepingAnExistingFileRefusesItAtOpenAndAtCommit) {
+    const std::string strPath = m_dir.Path("out.bin");
+    CFileReplacement replacement;
+    ASSERT_TRUE(replacement.Open(strPath, CFileReplacement::EExisting::Keep));
+    WriteThrough(replacement, "ours");
+    WriteBytes(strPath, "theirs");  // another program creates it meanwhile
+    EXPECT_FALSE(replacement.Commit());
+    ASSERT_TRUE(replacement.Failure().has_value());
+    EXPECT_EQ(replacement.Failure()->step, CFileReplacement::EStep::Replacing);
+    EXPECT_EQ(replacement.Failure()->nErrno, EEXIST);
+    EXPECT_EQ(ReadBytes(strPath), "theirs");
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.bin"});
+
+    CFileReplacement again;
+    EXPECT_FALSE(again.Open(strPath, CFileReplacement::EExisting::Keep));
+    ASSERT_TRUE(again.Failure().has_value());
+    EXPECT_EQ(again.Failure()->step, CFileReplacement::EStep::Exists);
+    EXPECT_EQ(ReadBytes(strPath), "theirs");
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.bin"});
+
+    // Nothing there at the end: the file is created.
+    CFileReplacement fresh;
+    ASSERT_TRUE(fresh.Open(m_dir.Path("new.bin"), CFileReplacement::EExisting::Keep));
+    WriteThrough(fresh, "new");
+    ASSERT_TRUE(fresh.Commit());
+    EXPECT_EQ(ReadBytes(m_dir.Path("new.bin")), "new");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"new.bin", "out.bin"}));
+}
+
+TEST_P(FileReplacement, AFailedStepIsNamedAndLeavesNothingBehind) {
+    // A folder with something in it, and a pipe, where a file is to go.
+    ASSERT_EQ(::mkdir(m_dir.Path("folder").c_str(), 0755), 0);
+    WriteBytes(m_dir.Path("folder/inside"), "inside");
+    ASSERT_EQ(::mkfifo(m_dir.Path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("loop", m_dir.Path("loop").c_str()), 0);
+    const std::set<std::string> before = Entries();
     const struct {
         const char* pszName;
         std::string strPath;
-        bool bOpens;
         CFileReplacement::EStep step;
         int nErrno;
+        unsigned nFileType;
         bool bTargetExisted;
     } cases[] = {
-        {"a path ending with a slash", dir.Path("folder/"), false, CFileReplacement::EStep::Naming,
-         EISDIR, true},
-        {"a missing folder", dir.Path("no/such/file.bin"), false, CFileReplacement::EStep::Creating,
-         ENOENT, false},
-        {"a folder in the way", dir.Path("folder"), true, CFileReplacement::EStep::Replacing,
-         EISDIR, true},
+        {"a path ending with a slash", m_dir.Path("folder/"), CFileReplacement::EStep::Naming,
+         EISDIR, 0, true},
+        {"a missing folder", m_dir.Path("no/such/file.bin"), CFileReplacement::EStep::Creating,
+         ENOENT, 0, false},
+        {"a folder in the way", m_dir.Path("folder"), CFileReplacement::EStep::Checking, EISDIR,
+         S_IFDIR, true},
+        {"a named pipe", m_dir.Path("pipe"), CFileReplacement::EStep::Checking, EINVAL, S_IFIFO,
+         true},
+        {"a link to itself", m_dir.Path("loop"), CFileReplacement::EStep::Naming, ELOOP, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         CFileReplacement replacement;
-        EXPECT_EQ(replacement.Open(c.strPath), c.bOpens);
-        if (c.bOpens) {
-            WriteThrough(replacement, "contents");
-            EXPECT_FALSE(replacement.Commit());
-        }
+        EXPECT_FALSE(replacement.Open(c.strPath));
         ASSERT_TRUE(replacement.Failure().has_value());
         EXPECT_EQ(replacement.Failure()->step, c.step);
         EXPECT_EQ(replacement.Failure()->nErrno, c.nErrno);
+        EXPECT_EQ(replacement.Failure()->nFileType, c.nFileType);
         EXPECT_EQ(replacement.TargetExisted(), c.bTargetExisted);
         EXPECT_FALSE(replacement.Commit());  // nothing more happens after a failure
-        // Removed at the failure, not only when the object goes.
-        EXPECT_EQ(DirectoryEntries(dir.Path("")), std::set<std::string>{"folder"});
-        EXPECT_EQ(DirectoryEntries(dir.Path("folder")), std::set<std::string>{"inside"});
+        EXPECT_EQ(Entries(), before);
+        EXPECT_EQ(DirectoryEntries(m_dir.Path("folder")), std::set<std::string>{"inside"});
     }
+}
+
+TEST(FileReplacementKilled, AProcessKilledWhileWritingLeavesNoTemporaryFile) {
+    CTempDir dir;
+    if (!MakesUnnamedFiles(dir.Path(""))) {
+        GTEST_SKIP() << "the temporary folder's file system has no O_TMPFILE, so a killed "
+                        "process leaves its named temporary file";
+    }
+    const std::string strPath = dir.Path("work.svx");
+    WriteBytes(strPath, "old");
+    const pid_t nChild = ::fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        CFileReplacement replacement;
+        if (replacement.Open(strPath)) {
+            const std::string bytes(100000, 'x');
+            (void)WriteAllToDescriptor(replacement.Descriptor(), bytes.data(), bytes.size());
+            ::raise(SIGKILL);
+        }
+        ::_exit(1);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(nChild, &nStatus, 0), nChild);
+    ASSERT_TRUE(WIFSIGNALED(nStatus)) << "the child could not open the replacement";
+    EXPECT_EQ(WTERMSIG(nStatus), SIGKILL);
+    EXPECT_EQ(ReadBytes(strPath), "old");
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"work.svx"});
 }
 
 }  // namespace
