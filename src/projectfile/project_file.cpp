@@ -193,14 +193,32 @@ void WriteProject(CArchive& ar, const CProject& project, const CProjectSettings&
 
 // ---- Saving ----
 
-CSaveResult SaveFailed(const std::string& strPath, const std::string& strStep, int nErrno,
-                       bool bTargetExisted) {
-    std::string strText = "Couldn't save the following file:\n" + strPath + "\n\n" + strStep +
-                          " failed: " + std::strerror(nErrno) + ".";
-    if (bTargetExisted) {
+// What became of the file that was there when a save failed.
+enum class ETargetAfterFailure { Absent, Kept, Incomplete };
+
+ETargetAfterFailure TargetAfterFailure(const CFileReplacement& replacement) {
+    if (!replacement.TargetExisted()) {
+        return ETargetAfterFailure::Absent;
+    }
+    return replacement.WritesInPlace() ? ETargetAfterFailure::Incomplete
+                                       : ETargetAfterFailure::Kept;
+}
+
+CSaveResult SaveFailed(const std::string& strPath, const std::string& strReason,
+                       ETargetAfterFailure target) {
+    std::string strText = "Couldn't save the following file:\n" + strPath + "\n\n" + strReason;
+    if (target == ETargetAfterFailure::Kept) {
         strText += "\n\nThe file that was there has been left as it was.";
+    } else if (target == ETargetAfterFailure::Incomplete) {
+        strText +=
+            "\n\nThe file could not be replaced safely (its folder cannot be written to, or it "
+            "has other hard links), so it was written over directly and is now incomplete.";
     }
     return {false, MakeWarning(kFileErrorCaption, std::move(strText))};
+}
+
+std::string StepFailed(const char* pszStep, int nErrno) {
+    return std::string(pszStep) + " failed: " + std::strerror(nErrno) + ".";
 }
 
 // The box of a replacement step that failed.
@@ -209,11 +227,24 @@ CSaveResult ReplacementFailed(const std::string& strPath, const CFileReplacement
     const char* pszStep = "Writing the file";
     switch (failure.step) {
         case CFileReplacement::EStep::Creating:
+        case CFileReplacement::EStep::OpeningTarget:
             return {false, MakeWarning(kFileErrorCaption, "Couldn't open the following file:\n" +
                                                               strPath + "\n\n" +
                                                               std::strerror(failure.nErrno) + ".")};
+        case CFileReplacement::EStep::Checking:
+            return SaveFailed(strPath,
+                              "It is " + DescribeFileType(failure.nFileType) +
+                                  ", not a regular file, so a project cannot be saved as it.",
+                              ETargetAfterFailure::Kept);
         case CFileReplacement::EStep::Naming:
             pszStep = "Naming the file";
+            break;
+        case CFileReplacement::EStep::Exists:
+        case CFileReplacement::EStep::Replacing:
+            pszStep = "Replacing the file";
+            break;
+        case CFileReplacement::EStep::Emptying:
+            pszStep = "Emptying the file";
             break;
         case CFileReplacement::EStep::KeepingPermissions:
             pszStep = "Keeping the file's permissions";
@@ -224,11 +255,9 @@ CSaveResult ReplacementFailed(const std::string& strPath, const CFileReplacement
         case CFileReplacement::EStep::Closing:
             pszStep = "Closing the file";
             break;
-        case CFileReplacement::EStep::Replacing:
-            pszStep = "Replacing the file";
-            break;
     }
-    return SaveFailed(strPath, pszStep, failure.nErrno, replacement.TargetExisted());
+    return SaveFailed(strPath, StepFailed(pszStep, failure.nErrno),
+                      TargetAfterFailure(replacement));
 }
 
 CSaveResult SaveThroughReplacement(const std::string& strPath, const CProject& project,
@@ -238,12 +267,17 @@ CSaveResult SaveThroughReplacement(const std::string& strPath, const CProject& p
         return ReplacementFailed(strPath, replacement);
     }
     CArchive ar = CArchive::StoreToDescriptor(replacement.Descriptor());
-    WriteProject(ar, project, settings);
+    try {
+        WriteProject(ar, project, settings);
+    } catch (const std::exception&) {
+        return SaveFailed(strPath, StepFailed("Writing the file", ENOMEM),
+                          TargetAfterFailure(replacement));
+    }
     if (!ar.Close()) {
         const CArchiveFailure& failure = *ar.Failure();
-        return SaveFailed(strPath, "Writing the file",
-                          failure.nErrno != 0 ? failure.nErrno : EINVAL,
-                          replacement.TargetExisted());
+        return SaveFailed(
+            strPath, StepFailed("Writing the file", failure.nErrno != 0 ? failure.nErrno : EINVAL),
+            TargetAfterFailure(replacement));
     }
     if (!replacement.Commit()) {
         return ReplacementFailed(strPath, replacement);
@@ -305,6 +339,7 @@ CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
     try {
         return SaveThroughReplacement(strPath, project, settings);
     } catch (const std::exception&) {
-        return SaveFailed(strPath, "Writing the file", ENOMEM, false);
+        return SaveFailed(strPath, StepFailed("Writing the file", ENOMEM),
+                          ETargetAfterFailure::Absent);
     }
 }

@@ -47,8 +47,13 @@ struct CSaveResult {
 
 // Writes a temporary file beside strPath and renames it over strPath once
 // every byte is written and flushed; on failure strPath is left as it was and
-// no temporary file remains. The file gets the permissions of the file it
-// replaces, or those of a normal new file.
+// no temporary file remains, not even after the process is killed. The file
+// gets the permissions of the file it replaces, or those of a normal new file.
+// A symbolic link stays a link, and one to a missing file creates that file.
+// Refused: a target that is not a regular file, and one the user may not
+// write. Where the file cannot be replaced beside itself (its folder cannot be
+// written to, or it has several hard links) it is written in place; a failure
+// then leaves it incomplete, and the box says so.
 CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
                             const CProjectSettings& settings);
 // The bytes SaveProjectFile writes. A text too long for any length prefix

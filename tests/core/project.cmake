@@ -3,4 +3,5 @@ serivox_add_test(test_project
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/test_project_archive.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_file.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_project_save.cpp
     LIBS serivox_projectfile)
