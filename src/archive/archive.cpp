@@ -249,11 +249,18 @@ bool CArchive::FillBuffer(const char* pszWhat, std::uint64_t nValueOffset) {
     return true;
 }
 
+std::optional<std::uint64_t> CArchive::BytesLeft() const {
+    if (!m_nInputSize) {
+        return std::nullopt;
+    }
+    return *m_nInputSize - std::min(*m_nInputSize, m_nOffset);
+}
+
 bool CArchive::CheckLeft(std::uint64_t nCount, const char* pszWhat, std::uint64_t nValueOffset) {
     if (Failed()) {
         return false;
     }
-    if (m_nInputSize && nCount > *m_nInputSize - std::min(*m_nInputSize, m_nOffset)) {
+    if (m_nInputSize && nCount > *BytesLeft()) {
         FailAt(CArchiveFailure::Kind::EndsEarly, pszWhat, nValueOffset);
         return false;
     }

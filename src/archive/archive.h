@@ -113,6 +113,10 @@ public:
     const std::optional<CArchiveFailure>& Failure() const { return m_failure; }
     // Bytes written to or read from the stream so far.
     std::uint64_t Offset() const { return m_nOffset; }
+    // Loading: the bytes the input still holds, when that is known (bytes in
+    // memory, a regular file), so that a count can be checked against them
+    // before anything is allocated for it.
+    std::optional<std::uint64_t> BytesLeft() const;
 
     // Storing. pszWhat names the value in a failure.
     void WriteInt32(std::int32_t n);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -26,6 +27,13 @@ constexpr std::int32_t kCurrentVersion = 110;
 // record, passed over unread.
 constexpr std::uint64_t kVersion10SkipAfterCount = 12;
 constexpr std::uint64_t kVersion10SkipBeforeRecord = 2;
+// The fewest bytes that the parts of a version-1.10 file after the count can
+// take: a record (its class reference, four integers, four empty texts and
+// the formula flag), the class record that the first one has instead of the
+// reference, and the tail (two integers and four empty texts).
+constexpr std::uint64_t kSmallestRecord = 2 + 4 * 4 + 4 * 1 + 4;
+constexpr std::uint64_t kSmallestClassRecordExtra = 14 - 2;
+constexpr std::uint64_t kSmallestTail = 2 * 4 + 4 * 1;
 
 constexpr const char* kFileErrorCaption = "File Error...";
 constexpr const char* kImportingCaption = "Importing...";
@@ -63,11 +71,39 @@ CLoadResult Damaged(CLoadResult result, const std::string& strPath, const std::s
     return result;
 }
 
+// Whether nCount records of at least nSmallestRecord bytes each, followed by
+// at least nSmallestRest bytes, fit in the nLeft bytes that the input still
+// holds. A count of 0 or less has no records.
+bool RecordsFit(std::int32_t nCount, std::uint64_t nSmallestRecord, std::uint64_t nSmallestRest,
+                std::uint64_t nLeft) {
+    const std::uint64_t nRecords = nCount > 0 ? static_cast<std::uint64_t>(nCount) : 0;
+    return nLeft >= nSmallestRest && (nLeft - nSmallestRest) / nSmallestRecord >= nRecords;
+}
+
+// The reason for refusing a version-1.10 count that the rest of the file
+// could never hold; none when it fits, or when the size is unknown.
+std::optional<std::string> CheckCountFits(const CArchive& ar, std::int32_t nCount) {
+    const std::optional<std::uint64_t> nLeft = ar.BytesLeft();
+    if (!nLeft ||
+        RecordsFit(nCount, kSmallestRecord, kSmallestClassRecordExtra + kSmallestTail, *nLeft)) {
+        return std::nullopt;
+    }
+    return "it counts " + std::to_string(nCount) + " formulae, more than the " +
+           std::to_string(*nLeft) + " bytes after the count could hold";
+}
+
 // Reads the formula records of either version into project, with the next
 // number one more than the largest number read. nCount of 0 or less reads
 // none. On failure, returns the reason; the project is then to be dropped.
 std::optional<std::string> ReadFormulae(CArchive& ar, std::int32_t nCount, bool bVersion10,
                                         CProject& project) {
+    // Room for the records only as far as the input can hold them: a count
+    // never makes the list larger than the file could fill.
+    const std::optional<std::uint64_t> nLeft = ar.BytesLeft();
+    if (nCount > 0 && nLeft) {
+        project.m_formulas.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(nCount), *nLeft / kSmallestRecord)));
+    }
     std::uint32_t nLargest = 0;
     for (std::int32_t i = 0; i < nCount; ++i) {
         std::unique_ptr<CFormula> pFormula;
@@ -141,6 +177,11 @@ CLoadResult ReadProject(CArchive& ar, const std::string& strPath) {
             return result;
         }
         nCount = ar.ReadInt32("the number of formulae");
+        if (!ar.Failed()) {
+            if (std::optional<std::string> strReason = CheckCountFits(ar, nCount)) {
+                return Damaged(std::move(result), strPath, *strReason);
+            }
+        }
     }
     if (ar.Failed()) {
         return Damaged(std::move(result), strPath, ar.Failure()->Describe());

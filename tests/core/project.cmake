@@ -5,3 +5,7 @@ serivox_add_test(test_project
         ${CMAKE_CURRENT_LIST_DIR}/test_project_file.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_save.cpp
     LIBS serivox_projectfile)
+# Memory of loading, counted through operator new: a program of its own.
+serivox_add_test(test_project_memory
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_project_memory.cpp
+    LIBS serivox_projectfile)

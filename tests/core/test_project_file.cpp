@@ -449,6 +449,10 @@ TEST(ProjectVersion10, ADamagedImportKeepsItsNoticeBeforeTheError) {
 
 // ---- Damaged files ----
 
+// The smallest version-1.10 file with two formulae: the header (12 bytes),
+// the class record, two records of 26 bytes with their tags, and the tail.
+constexpr std::size_t kSmallestTwoFormulaFile = 12 + 12 + 2 * 26 + 12;
+
 TEST_F(ProjectFile, EveryCutOfAValidFileFailsCleanlyAndGivesNoProject) {
     // The open project of the window: LoadProjectFile never sees it, and a
     // failed load gives nothing to replace it with.
@@ -473,9 +477,15 @@ TEST_F(ProjectFile, EveryCutOfAValidFileFailsCleanlyAndGivesNoProject) {
             ASSERT_TRUE(loaded.error.has_value());
             EXPECT_EQ(loaded.error->kind, CNotice::Kind::Warning);
             EXPECT_EQ(loaded.error->strCaption, "File Error...");
-            EXPECT_EQ(loaded.error->strText.rfind("Couldn't read the following file:\n" + strPath +
-                                                      "\n\nThe file ends early in ",
-                                                  0),
+            // Up to the smallest file that can hold two formulae, the count
+            // is refused at once; beyond it, the records end early.
+            const std::string strReason = nLength >= 12 && nLength < kSmallestTwoFormulaFile
+                                              ? "It counts 2 formulae, more than the " +
+                                                    std::to_string(nLength - 12) +
+                                                    " bytes after the count could hold."
+                                              : "The file ends early in ";
+            EXPECT_EQ(loaded.error->strText.rfind(
+                          "Couldn't read the following file:\n" + strPath + "\n\n" + strReason, 0),
                       0u)
                 << loaded.error->strText;
         }
@@ -549,9 +559,10 @@ Bytes WithHugeExpression() {
     return bytes.Raw(Bytes(100, 'e')).Get();
 }
 
-Bytes WithFewerRecordsThanCounted() {
-    CBytes bytes = MarkedHeader(2);
-    return bytes.ClassRecord().Fields(1).Get();
+// One record and the settings, under a count of nCount.
+Bytes WithCount(std::int32_t nCount) {
+    CBytes bytes = MarkedHeader(nCount);
+    return bytes.ClassRecord().Fields(1).Settings().Get();
 }
 
 Bytes WithWideString() {
@@ -600,8 +611,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "at byte 12 (formula 1 of 1)."},
         DamagedCase{"HugeStringLength", WithHugeExpression(),
                     "The file ends early in the expression, at byte 42 (formula 1 of 1)."},
-        DamagedCase{"FewerRecordsThanCounted", WithFewerRecordsThanCounted(),
-                    "The file ends early in an object tag, at byte 53 (formula 2 of 2)."},
+        DamagedCase{"ACountThatCannotFit", WithCount(2147483647),
+                    "It counts 2147483647 formulae, more than the 64 bytes after the count could "
+                    "hold."},
+        DamagedCase{"TwoRecordsCountedWhereOneFits", WithCount(2),
+                    "It counts 2 formulae, more than the 64 bytes after the count could hold."},
         DamagedCase{"SixteenBitName", WithWideString(),
                     "The name is stored as 16-bit characters, which a project file never holds, "
                     "at byte 49 (formula 1 of 1)."}),
