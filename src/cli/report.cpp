@@ -41,7 +41,7 @@ std::string FormatNotice(const CNotice& notice) {
     }
     text += notice.strCaption;
     text += '\n';
-    text += notice.strText;
+    text += ShortenLongLines(notice.strText);
     text += '\n';
     return text;
 }

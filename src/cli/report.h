@@ -11,7 +11,7 @@
 
 // A box as text: the caption on one line and the text below. Information
 // (the import of an older file) is marked as a note, since it does not stop
-// anything.
+// anything. Lines too long to read (an echoed formula text) are shortened.
 std::string FormatNotice(const CNotice& notice);
 // Writes FormatNotice to standard error.
 void PrintNotice(const CNotice& notice);

@@ -1,5 +1,6 @@
 #include "model/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -129,4 +130,23 @@ std::int32_t ConvertRangeText(std::string_view text) {
         return static_cast<std::int32_t>(-magnitude < kMin ? kMin : -magnitude);
     }
     return static_cast<std::int32_t>(magnitude > kMax ? kMax : magnitude);
+}
+
+std::string ShortenLongLines(std::string_view text, std::size_t nMaxLine) {
+    std::string shown;
+    for (std::size_t nBegin = 0;;) {
+        const std::size_t nEnd = std::min(text.find('\n', nBegin), text.size());
+        const std::size_t nLength = nEnd - nBegin;
+        if (nLength > nMaxLine) {
+            shown.append(text.substr(nBegin, nMaxLine));
+            shown += "... (" + std::to_string(nLength - nMaxLine) + " more characters)";
+        } else {
+            shown.append(text.substr(nBegin, nLength));
+        }
+        if (nEnd == text.size()) {
+            return shown;
+        }
+        shown += '\n';
+        nBegin = nEnd + 1;
+    }
 }

@@ -3,6 +3,7 @@
 // never change what a formula reads or what a file receives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,3 +29,11 @@ double ParseDecimalPrefix(std::string_view text);
 // gives 0, and a value beyond the signed 32-bit range clamps to its nearest
 // end. The range fields, the run and %xMin/%xMax/%xStep all use this.
 std::int32_t ConvertRangeText(std::string_view text);
+
+// The longest line of a message that a box or standard error shows whole.
+inline constexpr std::size_t kShownLineLength = 2000;
+// A message as it is shown: every line longer than nMaxLine characters keeps
+// its first nMaxLine and ends with "... (N more characters)". Messages echo
+// formula texts, which a project file can make megabytes long; the message
+// itself is kept whole, only its display is shortened.
+std::string ShortenLongLines(std::string_view text, std::size_t nMaxLine = kShownLineLength);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "model/text.h"
 #include "ui/resources/pictures.h"
 #include "ui/resources/templates.h"
 #include "ui/splash_dialog.h"
@@ -98,8 +99,11 @@ void CMainDialog::OnDestroy() {
     m_project.DeleteAllFormulas();
 }
 
+// Texts that echo a formula are shown with their long lines shortened.
 EMessageResult CMainDialog::ShowNotice(const CNotice& notice) {
-    return ::ShowNotice(m_platform.messageBox, this, notice);
+    CNotice shown = notice;
+    shown.strText = ShortenLongLines(notice.strText);
+    return ::ShowNotice(m_platform.messageBox, this, shown);
 }
 
 void CMainDialog::RebuildFormulaTabs(int nIndex) {

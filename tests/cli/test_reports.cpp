@@ -87,6 +87,16 @@ TEST(ReportTest, EachKindOfReportHasItsBoxAndExitStatus) {
          "Calculation error...\nAn error has occured during the calculation of a formula. "
          "Details...\n\n------  Formula:  '1st'  ------\nCannot save a formula name starting "
          "with a number to a POV file!\n\nX = 0.000000\n"},
+        {"a formula text of three million characters, echoed",
+         [](CProject& p, CProjectSettings&) {
+             AddExpression(p, "A", "%" + std::string(3000000, 'a'));
+         },
+         {},
+         1,
+         "Calculation error...\nAn error has occured during the calculation of a formula. "
+         "Details...\n\n------  Formula:  'A'  ------\nReference to either a) an unexisting "
+         "formula, or b) a later formula:\n%" +
+             std::string(1999, 'a') + "... (2998001 more characters)\n\nX = 0.000000\n"},
     };
     for (const CReportCase& c : cases) {
         SCOPED_TRACE(c.strName);

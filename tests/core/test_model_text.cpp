@@ -107,4 +107,26 @@ TEST(Text, TrimsWhiteSpaceAndUppercasesAsciiOnly) {
     EXPECT_EQ(ToUpperAscii("aZ9_%\xe9"), "AZ9_%\xe9");
 }
 
+// Each line on its own: short ones whole, long ones cut with the count of
+// what was left out.
+TEST(Text, ShortenLongLinesCutsEachOverLongLine) {
+    const struct {
+        std::string strText;
+        std::string strShown;
+    } cases[] = {
+        {"", ""},
+        {"abcde", "abcde"},
+        {"abcdef", "abcde... (1 more characters)"},
+        {"ab\nabcdefgh\n\nxyz", "ab\nabcde... (3 more characters)\n\nxyz"},
+        {"abcdefg\n", "abcde... (2 more characters)\n"},
+        {"\n\n", "\n\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShortenLongLines(c.strText, 5), c.strShown) << c.strText;
+    }
+    const std::string longLine(10000000, 'x');
+    EXPECT_EQ(ShortenLongLines("Error:\n" + longLine),
+              "Error:\n" + std::string(2000, 'x') + "... (9998000 more characters)");
+}
+
 }  // namespace

@@ -325,6 +325,25 @@ TEST_F(GenerateWindow, ACalculationErrorNamesXAndTheValuesBelow) {
     EXPECT_NE(strText.find("\n\nX = 5.000000\nFormula_1 = 6.000000"), std::string::npos) << strText;
 }
 
+// The box shows the start of an echoed text that is megabytes long; the
+// error text itself stays whole.
+TEST_F(GenerateWindow, ABoxShowsTheStartOfAnEchoedTextAndHowMuchIsLeftOut) {
+    CProject& project = window().GetProject();
+    const std::string strLong = "%" + std::string(3000000, 'n');
+    project.GetFormula(0)->m_strExpression = strLong;
+    ShowProject();
+    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+    SetRange("0", "1", "1");
+    ClickGenerate();
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    const std::string& strText = fakes().messageBox.shown[0].strText;
+    EXPECT_NE(strText.find("a later formula:\n" + strLong.substr(0, 2000) +
+                           "... (2998001 more characters)\n\nX = 0.000000"),
+              std::string::npos);
+    EXPECT_LT(strText.size(), 3000u);
+    EXPECT_NE(project.m_strError.find(strLong), std::string::npos);
+}
+
 TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
     const std::string strOutput = temp().Path("out/data.inc");
     WriteBytes(strOutput, "keep");
