@@ -18,6 +18,7 @@
 #include "cli/text_output.h"
 #include "cli/values_table.h"
 #include "generate/c_header.h"
+#include "generate/file_names.h"
 #include "generate/generation_run.h"
 #include "generate/run_files.h"
 #include "generate/value_fit.h"
@@ -213,6 +214,21 @@ int main(int argc, char** argv) {
     CProject& project = *loaded.project;
     CProjectSettings settings = loaded.settings;
     ApplyOverrides(options.overrides, settings);
+
+    // A file name that the system cannot take (it holds a NUL byte) stops the
+    // tool before any file is opened, as a file error of the run would.
+    if (options.mode != EMode::List) {
+        CProjectSettings opened = settings;
+        if (options.mode == EMode::Values || options.mode == EMode::Check) {
+            opened.m_nFormat = kFormatNone;  // they write no file
+        } else if (options.mode == EMode::CHeader) {
+            opened.m_nFormat = kFormatRaw;  // the header is named after the output file
+        }
+        if (const std::optional<CNotice> box = CheckFileNames(project, opened)) {
+            PrintNotice(*box);
+            return kExitReport;
+        }
+    }
 
     switch (options.mode) {
         case EMode::List:

@@ -61,9 +61,24 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::Version, "version", '\0', false},
 });
 
+// Whether the range fields' conversion finds a number at the start of text:
+// white space, an optional sign, then a digit. Without one it reads 0.
+bool StartsWithNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsTrimSpace(text[i])) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
 // START:END[:STEP]; each part converted as the range fields convert their
 // text, so "0x10" reads as 0 and "  5" as 5, exactly as typed into the window.
-bool ParseRange(std::string_view text, COverrides& overrides) {
+// A part with no number at all is refused rather than read as 0. Gives an
+// error text, empty on success.
+std::string ParseRange(std::string_view text, COverrides& overrides) {
     std::vector<std::string_view> parts;
     size_t nBegin = 0;
     while (true) {
@@ -75,12 +90,18 @@ bool ParseRange(std::string_view text, COverrides& overrides) {
         nBegin = nColon + 1;
     }
     if (parts.size() < 2 || parts.size() > 3) {
-        return false;
+        return "the range must be START:END or START:END:STEP, not '" + std::string(text) + "'";
+    }
+    for (const std::string_view part : parts) {
+        if (!StartsWithNumber(part)) {
+            return "the range part '" + std::string(part) + "' is not a number (in '" +
+                   std::string(text) + "')";
+        }
     }
     overrides.nRangeStart = ConvertRangeText(parts[0]);
     overrides.nRangeEnd = ConvertRangeText(parts[1]);
     overrides.nRangeStep = parts.size() == 3 ? ConvertRangeText(parts[2]) : 1;
-    return true;
+    return {};
 }
 
 std::optional<std::uint64_t> ParseCount(std::string_view text) {
@@ -247,10 +268,7 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
             }
             break;
         case EOption::Range:
-            if (!ParseRange(value, overrides)) {
-                return "the range must be START:END or START:END:STEP, not '" + value + "'";
-            }
-            break;
+            return ParseRange(value, overrides);
         case EOption::Overwrite:
         case EOption::NoOverwrite:
             overrides.bOverwrite = which == EOption::Overwrite;

@@ -204,6 +204,7 @@ TEST(ReportTest, UsageErrorsExitWithTwoAndTouchNothing) {
         {"-f", "4", "p.svx"},
         {"-r", "5", "p.svx"},
         {"-r", "1:2:3:4", "p.svx"},
+        {"-r", "abc:def", "p.svx"},
         {"--rows", "3", "p.svx"},
         {"--values", "--rows", "-1", "p.svx"},
         {"--values", "--rows", "3x", "p.svx"},
@@ -227,6 +228,61 @@ TEST(ReportTest, UsageErrorsExitWithTwoAndTouchNothing) {
         EXPECT_EQ(result.strOut, "");
         EXPECT_FALSE(fs::exists(dir.Path() / "out.raw"));
         EXPECT_FALSE(fs::exists(dir.Path() / "d"));
+    }
+}
+
+// A NUL byte would end the name early for the system: out.raw\0.txt would
+// write out.raw, in.bin\0x would read in.bin. Nothing is opened.
+TEST(ReportTest, AFileNameHoldingANulByteIsRefusedBeforeAnyFileIsOpened) {
+    using namespace std::string_literals;
+    const struct {
+        const char* pszName;
+        std::string strOutput;
+        std::string strInput;
+        std::vector<std::string> options;
+        std::string strErr;
+    } cases[] = {
+        {"output",
+         "out.raw\0.txt"s,
+         "in.bin",
+         {},
+         "File Error...\nThe output file name holds a NUL byte, which no file name can hold:\n"
+         "out.raw\\0.txt\n"},
+        {"frames",
+         "f.pov\0"s,
+         "in.bin",
+         {"-f", "pov"},
+         "File Error...\nThe output file name holds a NUL byte, which no file name can hold:\n"
+         "f.pov\\0\n"},
+        {"input",
+         "out.raw",
+         "in.bin\0x"s,
+         {},
+         "File Error...\nThe input file name of formula 2 holds a NUL byte, which no file name "
+         "can hold:\nin.bin\\0x\nout.raw\n"},
+        {"input of a table",
+         "out.raw\0"s,
+         "in.bin\0x"s,
+         {"--values"},
+         "File Error...\nThe input file name of formula 2 holds a NUL byte, which no file name "
+         "can hold:\nin.bin\\0x\nout.raw\\0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CTempDir dir;
+        WriteBytes(dir.Path() / "in.bin", "\x01\x02");
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "A", "%x");
+        AddFileInput(project, "In", c.strInput);
+        SaveProject(dir.Path() / "p.svx", project, MakeSettings(kFormatRaw, c.strOutput, "0", "2"));
+        std::vector<std::string> args = c.options;
+        args.push_back("p.svx");
+        const CToolResult result = RunTool(args, dir.Path());
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_EQ(result.strErr, c.strErr);
+        EXPECT_EQ(result.strOut, "");
+        const std::map<std::string, std::string> files = ReadTree(dir.Path());
+        EXPECT_EQ(files.size(), 2u) << "only p.svx and in.bin";
     }
 }
 
