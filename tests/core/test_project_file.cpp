@@ -640,17 +640,6 @@ TEST_F(ProjectFile, AFileThatCannotBeOpenedSaysSo) {
 
 // ---- Saving safely ----
 
-// A project of about 10 KB: three buffers' worth of writes.
-CProject LargeProject() {
-    CProject project;
-    project.AddNewFormula();
-    project.AddNewFormula();
-    for (int i = 0; i < 3; ++i) {
-        project.GetFormula(i)->m_strComments = std::string(3300, static_cast<char>('a' + i));
-    }
-    return project;
-}
-
 class ProjectFailedSave : public ProjectFile, public testing::WithParamInterface<int> {};
 
 TEST_P(ProjectFailedSave, LeavesTheOldFileAsItWasAndNoTemporaryFile) {

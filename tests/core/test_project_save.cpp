@@ -16,18 +16,12 @@
 #include "archive/archive.h"
 #include "model/project.h"
 #include "projectfile/project_file.h"
+#include "support/failing_write.h"
+#include "support/formulae.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 namespace {
-
-std::set<std::string> Entries(const std::string& strDir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(strDir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 ino_t InodeOf(const std::string& strPath) {
     struct stat st {};
@@ -43,17 +37,6 @@ std::string StartUpBytes() {
 
 CSaveResult SaveStartUp(const std::string& strPath) {
     return SaveProjectFile(strPath, CProject(), CProjectSettings());
-}
-
-// A project of about 10 KB: three archive buffers' worth of writes.
-CProject LargeProject() {
-    CProject project;
-    project.AddNewFormula();
-    project.AddNewFormula();
-    for (int i = 0; i < 3; ++i) {
-        project.GetFormula(i)->m_strComments = std::string(3300, static_cast<char>('a' + i));
-    }
-    return project;
 }
 
 // ---- Targets that are not regular files ----
@@ -80,7 +63,7 @@ TEST_P(ProjectSaveOnto, SomethingNotARegularFileIsRefusedAndLeftAsItWas) {
     }
     struct stat before {};
     ASSERT_EQ(::lstat(strPath.c_str(), &before), 0);
-    const std::set<std::string> entries = Entries(dir.Path(""));
+    const std::set<std::string> entries = DirectoryEntries(dir.Path());
 
     const CSaveResult saved = SaveStartUp(strPath);
     EXPECT_FALSE(saved.bSaved);
@@ -94,7 +77,7 @@ TEST_P(ProjectSaveOnto, SomethingNotARegularFileIsRefusedAndLeftAsItWas) {
     ASSERT_EQ(::lstat(strPath.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(Entries(dir.Path("")), entries);
+    EXPECT_EQ(DirectoryEntries(dir.Path()), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,17 +118,7 @@ TEST(ProjectSave, AFileWithAnotherHardLinkIsWrittenInPlaceSoBothNamesSeeTheSave)
     EXPECT_EQ(ReadBytes(strPath), StartUpBytes());
     EXPECT_EQ(ReadBytes(strOther), StartUpBytes());
     EXPECT_EQ(InodeOf(strPath), nInode);
-    EXPECT_EQ(Entries(dir.Path("")), (std::set<std::string>{"other-name.svx", "work.svx"}));
-}
-
-int g_nWritesBeforeFailure = 0;
-
-ssize_t WriteUntilTheDiskIsFull(int nFd, const void* pData, std::size_t nSize) {
-    if (g_nWritesBeforeFailure-- <= 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(nFd, pData, nSize);
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"other-name.svx", "work.svx"}));
 }
 
 TEST(ProjectSave, AFailedSaveInPlaceSaysTheFileIsIncomplete) {
@@ -154,10 +127,10 @@ TEST(ProjectSave, AFailedSaveInPlaceSaysTheFileIsIncomplete) {
     WriteBytes(strPath, "old");
     ASSERT_EQ(::link(strPath.c_str(), dir.Path("other.svx").c_str()), 0);
 
-    g_nWritesBeforeFailure = 1;
-    SetArchiveWriteFunction(&WriteUntilTheDiskIsFull);
-    const CSaveResult saved = SaveProjectFile(strPath, LargeProject(), CProjectSettings());
-    SetArchiveWriteFunction(nullptr);
+    const CSaveResult saved = [&] {
+        CFullDiskWrites fullDisk(1);
+        return SaveProjectFile(strPath, LargeProject(), CProjectSettings());
+    }();
     EXPECT_FALSE(saved.bSaved);
     ASSERT_TRUE(saved.error.has_value());
     EXPECT_EQ(saved.error->strText,
@@ -175,7 +148,7 @@ TEST(ProjectSave, ALinkToAMissingFileCreatesThatFileAndStaysALink) {
     ASSERT_TRUE(SaveStartUp(strLink).bSaved);
     EXPECT_TRUE(std::filesystem::is_symlink(strLink));
     EXPECT_EQ(ReadBytes(dir.Path("saved.svx")), StartUpBytes());
-    EXPECT_EQ(Entries(dir.Path("")), (std::set<std::string>{"link.svx", "saved.svx"}));
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"link.svx", "saved.svx"}));
 }
 
 // ---- Permissions, checked as a user whose permissions the system checks ----
@@ -188,7 +161,7 @@ protected:
             GTEST_SKIP() << "running as root with no user 'nobody' to check permissions as";
         }
         m_user = *user;
-        ASSERT_TRUE(HandOver(m_dir.Path(""), m_user));
+        ASSERT_TRUE(HandOver(m_dir.Path(), m_user));
     }
 
     // Runs fn as the user; skips when the child cannot become it.
@@ -216,7 +189,7 @@ TEST_F(ProjectSaveUnprivileged, AFileTheUserMayNotWriteIsRefusedAsOpeningItWould
     });
     EXPECT_EQ(strOut, "Couldn't open the following file:\n" + strPath + "\n\nPermission denied.");
     EXPECT_EQ(ReadBytes(strPath), "old");
-    EXPECT_EQ(Entries(m_dir.Path("")), std::set<std::string>{"read-only.svx"});
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::set<std::string>{"read-only.svx"});
 }
 
 TEST_F(ProjectSaveUnprivileged, AWritableFileInAFolderTheUserMayNotWriteIsSavedInPlace) {
@@ -232,7 +205,7 @@ TEST_F(ProjectSaveUnprivileged, AWritableFileInAFolderTheUserMayNotWriteIsSavedI
     });
     EXPECT_EQ(strOut, "saved");
     EXPECT_EQ(ReadBytes(strPath), StartUpBytes());
-    EXPECT_EQ(Entries(strFolder), std::set<std::string>{"work.svx"});
+    EXPECT_EQ(DirectoryEntries(strFolder), std::set<std::string>{"work.svx"});
 }
 
 TEST_F(ProjectSaveUnprivileged, ANewFileInAFolderTheUserMayNotWriteIsRefused) {
@@ -245,7 +218,7 @@ TEST_F(ProjectSaveUnprivileged, ANewFileInAFolderTheUserMayNotWriteIsRefused) {
         return saved.error ? saved.error->strText : "saved";
     });
     EXPECT_EQ(strOut, "Couldn't open the following file:\n" + strPath + "\n\nPermission denied.");
-    EXPECT_TRUE(Entries(strFolder).empty());
+    EXPECT_TRUE(DirectoryEntries(strFolder).empty());
 }
 
 // ---- Killed ----
@@ -274,7 +247,7 @@ TEST(ProjectSave, ASaveKilledPartWayLeavesTheOldFileAndNothingElse) {
     ASSERT_EQ(::waitpid(nChild, &nStatus, 0), nChild);
     ASSERT_TRUE(WIFSIGNALED(nStatus)) << "the save was not killed part-way";
     EXPECT_EQ(ReadBytes(strPath), "old");
-    EXPECT_EQ(Entries(dir.Path("")), std::set<std::string>{"work.svx"});
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"work.svx"});
 }
 
 }  // namespace

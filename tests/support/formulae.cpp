@@ -54,3 +54,13 @@ std::string NestedSums(int n, std::string_view innermost) {
     text.append(static_cast<size_t>(n), ')');
     return text;
 }
+
+CProject LargeProject() {
+    CProject project;
+    project.AddNewFormula();
+    project.AddNewFormula();
+    for (int i = 0; i < 3; ++i) {
+        project.GetFormula(i)->m_strComments = std::string(3300, static_cast<char>('a' + i));
+    }
+    return project;
+}

@@ -29,5 +29,9 @@ std::vector<std::uint32_t> Numbers(const CProject& project);
 // expected, and when actual has an input file open.
 void ExpectSameFormula(const CFormula& actual, const CFormula& expected);
 
+// A project of three formulae with long comments, about 10 KB saved: three
+// archive buffers' worth of writes, for saves that fail or die part-way.
+CProject LargeProject();
+
 // A chain of n calls +(1, +(1, ... +(1, innermost) ...)).
 std::string NestedSums(int n, std::string_view innermost = "0");
