@@ -12,6 +12,9 @@ SERIVOX_PACKAGES=(
     # Installing and packaging, and their checks.
     help2man mandoc desktop-file-utils appstream shared-mime-info
     bash-completion dpkg-dev file
+    # The fuzz build: Clang with its libFuzzer and sanitizer runtimes, of the
+    # same version.
+    clang libclang-rt-dev
 )
 
 serivox_missing_packages() {
@@ -58,3 +61,49 @@ serivox_build() {
     fi
     cmake --build "$dir"
 }
+
+# The fuzz targets of tests/fuzz, by name (fuzz_NAME.cpp).
+serivox_fuzz_targets() {
+    local source
+    for source in "$SERIVOX_ROOT"/tests/fuzz/fuzz_*.cpp; do
+        source=$(basename "$source" .cpp)
+        echo "${source#fuzz_}"
+    done
+}
+
+# build-fuzz/: the core and the libFuzzer targets, built with Clang under the
+# address and undefined-behaviour sanitizers. The other trees stay on g++.
+serivox_fuzz_build() {
+    local dir="$SERIVOX_ROOT/build-fuzz"
+    local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$SERIVOX_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER=clang++ -DSERIVOX_BUILD_FUZZ=ON -DSERIVOX_BUILD_BENCH=OFF \
+            -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+    fi
+    cmake --build "$dir"
+}
+
+# serivox_fuzz_run NAME SECONDS: runs one target for that long. Its corpus
+# grows in build-fuzz/corpus/NAME, seeded from tests/fuzz/corpus/NAME; an
+# input that fails is kept in build-fuzz/artifacts/NAME/.
+serivox_fuzz_run() {
+    local name="$1" seconds="$2" dir="$SERIVOX_ROOT/build-fuzz"
+    local corpus="$dir/corpus/$name" artifacts="$dir/artifacts/$name/"
+    local dict="$SERIVOX_ROOT/tests/fuzz/dict/$name.dict"
+    mkdir -p "$corpus" "$artifacts"
+    local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096
+                -print_final_stats=1 -artifact_prefix="$artifacts")
+    [ -f "$dict" ] && args+=(-dict="$dict")
+    echo "fuzzing $name for $seconds seconds"
+    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$dir/tests/fuzz/fuzz_$name" "${args[@]}" "$corpus" "$SERIVOX_ROOT/tests/fuzz/corpus/$name" \
+        >"$dir/fuzz-$name.log" 2>&1; then
+        tail -n 60 "$dir/fuzz-$name.log" >&2
+        echo "fuzz_$name failed; the input is in $artifacts: add it to" \
+             "tests/fuzz/regressions/$name/ so that the ordinary tests replay it" >&2
+        return 1
+    fi
+    grep -E '^stat::number_of_executed_units' "$dir/fuzz-$name.log" || true
+}
+
