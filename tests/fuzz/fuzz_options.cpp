@@ -16,8 +16,9 @@ bool SameOptions(const COptions& a, const COptions& b) {
     const COverrides& x = a.overrides;
     const COverrides& y = b.overrides;
     return a.mode == b.mode && a.strProjectPath == b.strProjectPath && a.nRows == b.nRows &&
-           x.strOutputFile == y.strOutputFile && x.nFormat == y.nFormat &&
-           x.nRangeStart == y.nRangeStart && x.nRangeEnd == y.nRangeEnd &&
+           a.strDepfile == b.strDepfile && a.bUnsigned == b.bUnsigned &&
+           a.bSaturate == b.bSaturate && x.strOutputFile == y.strOutputFile &&
+           x.nFormat == y.nFormat && x.nRangeStart == y.nRangeStart && x.nRangeEnd == y.nRangeEnd &&
            x.nRangeStep == y.nRangeStep && x.bOverwrite == y.bOverwrite;
 }
 
@@ -49,6 +50,19 @@ std::vector<std::string> CanonicalWords(const COptions& options) {
         words.push_back("--values");
     } else if (options.mode == EMode::List) {
         words.push_back("--list");
+    } else if (options.mode == EMode::Check) {
+        words.push_back("--check");
+    } else if (options.mode == EMode::CHeader) {
+        words.push_back(std::string("--format=") + kCHeaderFormatName);
+    }
+    if (options.strDepfile) {
+        words.push_back("--depfile=" + *options.strDepfile);
+    }
+    if (options.bUnsigned) {
+        words.push_back("--unsigned");
+    }
+    if (options.bSaturate) {
+        words.push_back("--saturate");
     }
     if (options.nRows) {
         words.push_back("--rows=" + std::to_string(*options.nRows));
