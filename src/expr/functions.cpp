@@ -11,8 +11,19 @@
 // intermediate results is deliberately not reproduced.) Overflow and undefined
 // operations give infinities and NaNs silently; only the failures below are
 // reported.
+//
+// The block forms do per lane exactly the operations of the scalar forms, in
+// the same order: the sum of a lane starts from 0.0 and adds the arguments
+// from the first, and so on. They only arrange the loops so that the lanes of
+// one argument are taken together.
 
 namespace {
+
+constexpr const char* kDivideByZero = "Divide by zero error!";
+constexpr const char* kNegativeIndices = "Power function called with negative indices.";
+constexpr const char* kFactorialDomain = "Factorial function called with parameter <= 0.";
+constexpr const char* kSquareRootDomain =
+    "Square root function called with argument less than zero!";
 
 // The loops of "^" and "!" count with a signed 32-bit counter.
 constexpr std::int64_t kCounterLimit = 2147483647;
@@ -32,12 +43,38 @@ CFunctionResult Sum(const double* values, int nCount) {
     return Value(d);
 }
 
+std::size_t SumBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = 0.0 + args[0][i];
+    }
+    for (int k = 1; k < nCount; ++k) {
+        const double* a = args[k];
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] += a[i];
+        }
+    }
+    return n;
+}
+
 CFunctionResult Difference(const double* values, int nCount) {
     double d = values[0];
     for (int i = 1; i < nCount; ++i) {
         d -= values[i];
     }
     return Value(d);
+}
+
+std::size_t DifferenceBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = args[0][i];
+    }
+    for (int k = 1; k < nCount; ++k) {
+        const double* a = args[k];
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] -= a[i];
+        }
+    }
+    return n;
 }
 
 CFunctionResult Product(const double* values, int nCount) {
@@ -48,15 +85,57 @@ CFunctionResult Product(const double* values, int nCount) {
     return Value(d);
 }
 
+std::size_t ProductBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = args[0][i];
+    }
+    for (int k = 1; k < nCount; ++k) {
+        const double* a = args[k];
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] *= a[i];
+        }
+    }
+    return n;
+}
+
+bool IsZeroOrNaN(double d) {
+    return d == 0.0 || std::isnan(d);
+}
+
 CFunctionResult Quotient(const double* values, int nCount) {
     double d = values[0];
     for (int i = 1; i < nCount; ++i) {
-        if (values[i] == 0.0 || std::isnan(values[i])) {
-            return Failure("Divide by zero error!");
+        if (IsZeroOrNaN(values[i])) {
+            return Failure(kDivideByZero);
         }
         d /= values[i];
     }
     return Value(d);
+}
+
+// A lane fails when any of its divisors is zero or NaN; the lanes before the
+// first such lane are divided as the scalar form divides.
+std::size_t QuotientBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    std::size_t nGood = n;
+    for (int k = 1; k < nCount; ++k) {
+        const double* a = args[k];
+        for (std::size_t i = 0; i < nGood; ++i) {
+            if (IsZeroOrNaN(a[i])) {
+                nGood = i;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < nGood; ++i) {
+        out[i] = args[0][i];
+    }
+    for (int k = 1; k < nCount; ++k) {
+        const double* a = args[k];
+        for (std::size_t i = 0; i < nGood; ++i) {
+            out[i] /= a[i];
+        }
+    }
+    return nGood;
 }
 
 // Base to the power of the smallest whole number not below the exponent, by
@@ -85,7 +164,7 @@ CFunctionResult Power(const double* values, int /*nCount*/) {
     const double dBase = values[0];
     const double dExponent = values[1];
     if (dExponent < 0.0 || std::isnan(dExponent)) {
-        return Failure("Power function called with negative indices.");
+        return Failure(kNegativeIndices);
     }
     const double dCount = std::ceil(dExponent);  // infinite stays infinite
     const bool bOdd = std::isfinite(dCount) && std::fmod(dCount, 2.0) != 0.0;
@@ -111,7 +190,7 @@ CFunctionResult Power(const double* values, int /*nCount*/) {
 CFunctionResult Factorial(const double* values, int /*nCount*/) {
     const double dLast = values[0];
     if (dLast <= 0.0 || std::isnan(dLast)) {
-        return Failure("Factorial function called with parameter <= 0.");
+        return Failure(kFactorialDomain);
     }
     double d = 1.0;
     for (std::int32_t q = 2; static_cast<double>(q) <= dLast; ++q) {
@@ -121,6 +200,24 @@ CFunctionResult Factorial(const double* values, int /*nCount*/) {
         }
     }
     return Value(d);
+}
+
+// "^" and "!" loop per lane: their work depends on each lane's values. The
+// lanes after the first failing one are not computed.
+template <CFunctionResult (*pfnApply)(const double*, int)>
+std::size_t PerLaneBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    double values[2] = {0.0, 0.0};
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int k = 0; k < nCount; ++k) {
+            values[k] = args[k][i];
+        }
+        const CFunctionResult result = pfnApply(values, nCount);
+        if (result.pszFailure != nullptr) {
+            return i;
+        }
+        out[i] = result.dValue;
+    }
+    return n;
 }
 
 CFunctionResult Sine(const double* values, int /*nCount*/) {
@@ -135,24 +232,69 @@ CFunctionResult Tangent(const double* values, int /*nCount*/) {
     return Value(std::tan(values[0]));
 }
 
+// The calls of one block do not wait for each other, so the processor
+// overlaps them.
+std::size_t SineBlock(const double* const* args, int /*nCount*/, double* out, std::size_t n) {
+    const double* a = args[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = std::sin(a[i]);
+    }
+    return n;
+}
+
+std::size_t CosineBlock(const double* const* args, int /*nCount*/, double* out, std::size_t n) {
+    const double* a = args[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = std::cos(a[i]);
+    }
+    return n;
+}
+
+std::size_t TangentBlock(const double* const* args, int /*nCount*/, double* out, std::size_t n) {
+    const double* a = args[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = std::tan(a[i]);
+    }
+    return n;
+}
+
+bool IsNegativeOrNaN(double d) {
+    return d < 0.0 || std::isnan(d);
+}
+
 CFunctionResult SquareRoot(const double* values, int /*nCount*/) {
-    if (values[0] < 0.0 || std::isnan(values[0])) {
-        return Failure("Square root function called with argument less than zero!");
+    if (IsNegativeOrNaN(values[0])) {
+        return Failure(kSquareRootDomain);
     }
     return Value(std::sqrt(values[0]));
 }
 
+std::size_t SquareRootBlock(const double* const* args, int /*nCount*/, double* out, std::size_t n) {
+    const double* a = args[0];
+    std::size_t nGood = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (IsNegativeOrNaN(a[i])) {
+            nGood = i;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < nGood; ++i) {
+        out[i] = std::sqrt(a[i]);
+    }
+    return nGood;
+}
+
 constexpr std::array<CFunction, 10> kFunctions = {{
-    {"+", 2, 10, &Sum},
-    {"-", 2, 10, &Difference},
-    {"*", 2, 10, &Product},
-    {"/", 2, 10, &Quotient},
-    {"^", 2, 2, &Power},
-    {"!", 1, 1, &Factorial},
-    {"SIN", 1, 1, &Sine},
-    {"COS", 1, 1, &Cosine},
-    {"TAN", 1, 1, &Tangent},
-    {"SQRT", 1, 1, &SquareRoot},
+    {"+", 2, 10, &Sum, &SumBlock, nullptr},
+    {"-", 2, 10, &Difference, &DifferenceBlock, nullptr},
+    {"*", 2, 10, &Product, &ProductBlock, nullptr},
+    {"/", 2, 10, &Quotient, &QuotientBlock, kDivideByZero},
+    {"^", 2, 2, &Power, &PerLaneBlock<&Power>, kNegativeIndices},
+    {"!", 1, 1, &Factorial, &PerLaneBlock<&Factorial>, kFactorialDomain},
+    {"SIN", 1, 1, &Sine, &SineBlock, nullptr},
+    {"COS", 1, 1, &Cosine, &CosineBlock, nullptr},
+    {"TAN", 1, 1, &Tangent, &TangentBlock, nullptr},
+    {"SQRT", 1, 1, &SquareRoot, &SquareRootBlock, kSquareRootDomain},
 }};
 
 }  // namespace
@@ -164,4 +306,9 @@ const CFunction* FindFunction(std::string_view name, int nCount) {
         }
     }
     return nullptr;
+}
+
+std::string DescribeUnsupportedCall(std::string_view name, int nCount) {
+    return "The function '" + std::string(name) + "' with " + std::to_string(nCount) + " argumen" +
+           (nCount == 1 ? "t" : "ts") + " in unsupported:";
 }

@@ -1,7 +1,11 @@
 // The built-in functions of the expression language, held as data: each row
-// gives a name, the range of argument counts it accepts and its operation.
+// gives a name, the range of argument counts it accepts, its operation on one
+// set of values, the same operation over a block of lanes, and the message of
+// its failure.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 // What an operation gives: its value, or the message of its failure.
@@ -15,8 +19,20 @@ struct CFunction {
     int nMinArgs;
     int nMaxArgs;
     CFunctionResult (*pfnApply)(const double* values, int nCount);
+    // The same operation at n lanes: args[k][i] is argument k at lane i, the
+    // result goes to out[i] (out may be args[0], no other argument). Returns
+    // the first lane at which the operation fails, or n; only the lanes
+    // before the one returned hold results. Every lane gives exactly the
+    // value bits of pfnApply.
+    std::size_t (*pfnApplyBlock)(const double* const* args, int nCount, double* out, std::size_t n);
+    // The one message of a failure, or nullptr for an operation that cannot fail.
+    const char* pszFailure;
 };
 
 // The row whose name equals name and whose argument range holds nCount, or
 // nullptr when no function of that name takes that many arguments.
 const CFunction* FindFunction(std::string_view name, int nCount);
+
+// The message for a call that no row matches: "The function '+' with 1
+// argument in unsupported:".
+std::string DescribeUnsupportedCall(std::string_view name, int nCount);

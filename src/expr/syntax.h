@@ -1,5 +1,5 @@
-// The lexical pieces of the formula language, shared by the evaluator and by
-// the compiler of its faster path, so that both read a text the same way.
+// The lexical pieces of the formula language: its character sets, limits and
+// the helpers of its one parser.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,12 @@ inline constexpr std::string_view kFunctionNameChars =
 inline constexpr double kPi = 3.141592653589793;
 inline constexpr int kMaxArguments = 10;
 
+// Calls nested deeper than this are refused with kTooDeepMessage (followed by
+// the text of the call that would go deeper) instead of exhausting the stack.
+inline constexpr int kMaxDepth = 1000;
+inline constexpr std::string_view kTooDeepMessage =
+    "Formula nested too deeply (more than 1000 calls):\n";
+
 inline char ToUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -28,16 +34,14 @@ inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The length of the longest prefix of text whose characters occur in allowed;
-// with bUpper the characters are compared after a-z became A-Z.
-inline std::size_t PrefixLength(std::string_view text, std::string_view allowed,
-                                bool bUpper = false) {
+// The longest prefix of text whose characters all occur in allowed; empty
+// when text or allowed is empty or the first character is not allowed.
+inline std::string_view FilterPrefix(std::string_view text, std::string_view allowed) {
     std::size_t n = 0;
-    while (n < text.size() &&
-           allowed.find(bUpper ? ToUpper(text[n]) : text[n]) != std::string_view::npos) {
+    while (n < text.size() && allowed.find(text[n]) != std::string_view::npos) {
         ++n;
     }
-    return n;
+    return text.substr(0, n);
 }
 
 // Whether name, with a-z turned into A-Z, equals upper.

@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "expr/compiled_formula.h"
 #include "expr/evaluator.h"
 #include "generate/encoders.h"
 #include "generate/input_files.h"
@@ -35,11 +34,9 @@ public:
 private:
     void CheckRange();
     bool OpensSingleFile() const { return m_nFormat >= kFormatRaw && m_nFormat <= kFormatAsmLf; }
-    void CompileFormulae();
     void RunXLoop();
     void OpenFrame(COutputFile& frame, std::int32_t x);
-    void ProcessFormula(CFormula& formula, CCompiledFormula& compiled, COutputFile& out,
-                        std::int64_t x);
+    void ProcessFormula(CFormula& formula, COutputFile& out, std::int64_t x);
     void Encode(const CFormula& formula, COutputFile& out);
     void ReportProgress(std::int64_t x);
     std::string BuildCalculationReport() const;
@@ -52,8 +49,6 @@ private:
     const std::int32_t m_nEnd;
     const std::int32_t m_nStep;
     CEvaluator m_evaluator;
-    // One entry per formula, in list order; left uncompiled for file input.
-    std::vector<CCompiledFormula> m_compiled;
     // Declared before the output so that the input files close last.
     CInputFiles m_inputs;
     COutputFile m_output;
@@ -99,7 +94,6 @@ std::optional<CNotice> CRunner::Run() {
     if (m_nFormat == kFormatAsm || m_nFormat == kFormatAsmLf) {
         WriteText(m_output, BuildAsmBanner(strOutput));
     }
-    CompileFormulae();
     RunXLoop();
 
     m_inputs.CloseInputFiles();
@@ -136,17 +130,6 @@ void CRunner::CheckRange() {
     }
 }
 
-// The formula list, the texts and the range cannot change during the run, so
-// each expression is parsed once here instead of at every X.
-void CRunner::CompileFormulae() {
-    m_compiled.reserve(m_project.m_formulas.size());
-    for (const auto& pFormula : m_project.m_formulas) {
-        m_compiled.push_back(pFormula->m_bIsFormula
-                                 ? CCompiledFormula::Compile(m_project, m_settings, *pFormula)
-                                 : CCompiledFormula());
-    }
-}
-
 // X runs from the start while it is short of the end. X is kept in 64 bits:
 // a step that would carry it past the 32-bit range also carries it past the
 // end, so the run ends after the last X that fits.
@@ -168,7 +151,7 @@ void CRunner::RunXLoop() {
             if (m_project.m_bError || out.HasFailed()) {
                 break;
             }
-            ProcessFormula(*m_project.m_formulas[i], m_compiled[i], out, x);
+            ProcessFormula(*m_project.m_formulas[i], out, x);
         }
         // The end of the X is written also after an error.
         if (m_nFormat == kFormatAsmLf) {
@@ -206,12 +189,12 @@ void CRunner::OpenFrame(COutputFile& frame, std::int32_t x) {
 
 // A formula that fails is still stored, encoded and counted; the error flag
 // stops the run only before the next formula.
-void CRunner::ProcessFormula(CFormula& formula, CCompiledFormula& compiled, COutputFile& out,
-                             std::int64_t x) {
+void CRunner::ProcessFormula(CFormula& formula, COutputFile& out, std::int64_t x) {
     const auto nX = static_cast<std::int32_t>(x);
     m_pFailing = &formula;
-    formula.m_dValue = formula.m_bIsFormula ? compiled.Evaluate(m_evaluator, nX)
-                                            : m_inputs.ReadInputValue(formula);
+    formula.m_dValue = formula.m_bIsFormula
+                           ? m_evaluator.Evaluate(formula.m_strExpression, nX, formula.m_nId)
+                           : m_inputs.ReadInputValue(formula);
     m_nFailingX = nX;
     if (formula.m_bIncluded) {
         Encode(formula, out);

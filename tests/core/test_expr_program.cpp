@@ -1,7 +1,9 @@
-// The compiled form of a formula against the reference evaluator: for every
-// text, X and formula number both must give the same value bits, error flag
-// and message. First the texts of the language and function tables, then
-// what is and is not compiled, then many texts from a small random grammar.
+// The one parser's programs against a literal evaluation of the language
+// (support/reference_evaluator.h): for every text, X, formula number and
+// error flag the same value bits, error flag and message; over blocks of X
+// the same first failing X, message and values before it. First the texts of
+// the language and function tables, then many texts from a small random
+// grammar.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "expr/compiled_formula.h"
+#include "expr/program.h"
 #include "support/formulae.h"
+#include "support/reference_evaluator.h"
 #include "test_expr_support.h"
 
 namespace {
@@ -34,38 +37,50 @@ bool SameValue(double a, double b) {
                          : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// Evaluates formula at x both ways, each starting from the same error state,
-// and describes every difference; empty when there is none.
-std::string Compare(CProject& project, CEvaluator& evaluator, CCompiledFormula& compiled,
-                    const CFormula& formula, std::int32_t x, bool bFlagBefore = false) {
+struct COutcome {
+    double dValue;
+    bool bError;
+    std::string strError;
+};
+
+// Describes every difference between two outcomes; empty when there is none.
+std::string Difference(const COutcome& got, const COutcome& expected) {
+    std::ostringstream difference;
+    if (!SameValue(got.dValue, expected.dValue)) {
+        difference << " value " << Describe(got.dValue) << " instead of "
+                   << Describe(expected.dValue);
+    }
+    if (got.bError != expected.bError) {
+        difference << " flag " << got.bError << " instead of " << expected.bError;
+    }
+    if (got.strError != expected.strError) {
+        difference << " message \"" << got.strError << "\" instead of \"" << expected.strError
+                   << '"';
+    }
+    return difference.str();
+}
+
+// Evaluates text at x both ways, each starting from the same error state.
+std::string Compare(CProject& project, const CProjectSettings& settings, const std::string& strText,
+                    std::uint32_t nNumber, std::int32_t x, bool bFlagBefore = false) {
     const std::string strBefore = "earlier message";
     project.m_bError = bFlagBefore;
     project.m_strError = strBefore;
-    const double dReference = evaluator.Evaluate(formula.m_strExpression, x, formula.m_nId);
-    const bool bReferenceError = project.m_bError;
-    const std::string strReferenceError = project.m_strError;
+    CReferenceEvaluator reference(project, settings);
+    const double dExpected = reference.Evaluate(strText, x, nNumber);
+    const COutcome expected{dExpected, project.m_bError, project.m_strError};
 
     project.m_bError = bFlagBefore;
     project.m_strError = strBefore;
-    const double dCompiled = compiled.Evaluate(evaluator, x);
-
-    std::ostringstream difference;
-    if (!SameValue(dReference, dCompiled)) {
-        difference << " value " << Describe(dCompiled) << " instead of " << Describe(dReference);
-    }
-    if (project.m_bError != bReferenceError) {
-        difference << " flag " << project.m_bError << " instead of " << bReferenceError;
-    }
-    if (project.m_strError != strReferenceError) {
-        difference << " message \"" << project.m_strError << "\" instead of \"" << strReferenceError
-                   << '"';
-    }
-    if (difference.str().empty()) {
+    CEvaluator evaluator(project, settings);
+    const double dGot = evaluator.Evaluate(strText, x, nNumber);
+    const std::string strDifference =
+        Difference({dGot, project.m_bError, project.m_strError}, expected);
+    if (strDifference.empty()) {
         return {};
     }
-    return "\"" + formula.m_strExpression + "\" at X = " + std::to_string(x) + " in formula " +
-           std::to_string(formula.m_nId) + (compiled.IsCompiled() ? " (compiled):" : ":") +
-           difference.str();
+    return "\"" + strText + "\" at X = " + std::to_string(x) + " in formula " +
+           std::to_string(nNumber) + (bFlagBefore ? " with the flag set:" : ":") + strDifference;
 }
 
 void AddStub(CProject& project, const FormulaStub& stub) {
@@ -73,13 +88,6 @@ void AddStub(CProject& project, const FormulaStub& stub) {
     pFormula->m_strName = stub.pszName;
     pFormula->m_dValue = stub.dValue;
     project.m_formulas.push_back(std::move(pFormula));
-}
-
-// The formula being evaluated; it need not be in the project's list.
-std::unique_ptr<CFormula> MakeFormula(std::uint32_t nNumber, const std::string& strText) {
-    auto pFormula = std::make_unique<CFormula>(nNumber);
-    pFormula->m_strExpression = strText;
-    return pFormula;
 }
 
 // The texts of the language and function tables with their projects; the
@@ -248,110 +256,109 @@ const std::vector<CompareCase> kTableCases = {
     {"+(%a),1)", 0, {{1, "a)", 1.0}, {2, "a", 2.0}}, 3},
     {"+(%a(,1, 2)", 0, {{1, "a(", 1.0}, {2, "a(,1, 2", 5.0}}, 3},
     {"sin(%a(,1)", 0, {{1, "a(", 1.0}, {2, "a(,1", 5.0}}, 3},
+    // Values that only a reference can bring, so nothing is computed while
+    // parsing: the sum starts from +0, a divisor of -0 or NaN fails.
+    {"+(%m, %m)", 0, {{1, "m", -0.0}}, 2},
+    {"-(%m, 0)", 0, {{1, "m", -0.0}}, 2},
+    {"*(%m, 1, %m)", 0, {{1, "m", -0.0}}, 2},
+    {"/(1, %m)", 0, {{1, "m", -0.0}}, 2},
+    {"/(%m, 2, %n)", 0, {{1, "m", 1.0}, {2, "n", kNaN}}, 3},
+    {"^(%m, %n)", 0, {{1, "m", -2.0}, {2, "n", kNaN}}, 3},
+    {"!(%n)", 0, {{1, "m", -2.0}, {2, "n", kNaN}}, 3},
+    {"sqrt(%m)", 0, {{1, "m", -0.0}}, 2},
+    {"sqrt(%n)", 0, {{1, "n", kNaN}}, 2},
+    {"sin(%n)", 0, {{1, "n", kInf}}, 2},
 };
 
-class CompiledTable : public ::testing::TestWithParam<CompareCase> {};
+// Runs the program of strText over the lanes xs at once, and the reference
+// one X at a time with each formula holding that lane's value: values[k][i],
+// or for a formula after nSelf in the list earlier[k][i], its value one X
+// before, as a run in list order finds it. The first failing lane, its
+// message and value, and every value before it must agree.
+std::string CompareBlock(CProject& project, const CProjectSettings& settings,
+                         const std::string& strText, std::uint32_t nNumber, std::size_t nSelf,
+                         const std::vector<std::int32_t>& xs,
+                         const std::vector<std::vector<double>>& values,
+                         const std::vector<std::vector<double>>& earlier) {
+    const CProgram program = CProgram::Parse(strText, nNumber, project, settings, nSelf);
+    std::vector<double> dxs(xs.begin(), xs.end());
+    std::vector<const double*> pValues;
+    std::vector<const double*> pEarlier;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        pValues.push_back(values[k].data());
+        pEarlier.push_back(earlier[k].data());
+    }
+    CProgramStack stack;
+    stack.Reserve(program.GetStackHeight(), xs.size());
+    std::vector<double> out(xs.size());
+    std::size_t nStep = 0;
+    const std::size_t nFail = program.Run({dxs.data(), pValues.data(), pEarlier.data()}, xs.size(),
+                                          out.data(), stack, nStep);
 
-TEST_P(CompiledTable, EvaluatesAsTheReference) {
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            project.m_formulas[k]->m_dValue =
+                nSelf != CProgram::kNoFormula && k > nSelf ? earlier[k][i] : values[k][i];
+        }
+        project.m_bError = false;
+        project.m_strError.clear();
+        CReferenceEvaluator reference(project, settings);
+        const double dExpected = reference.Evaluate(strText, xs[i], nNumber);
+        const COutcome expected{dExpected, project.m_bError, project.m_strError};
+        const COutcome got =
+            i < nFail ? COutcome{out[i], false, ""}
+                      : COutcome{program.GetFailureValue(), true, program.DescribeFailure(nStep)};
+        const std::string strDifference = Difference(got, expected);
+        if (!strDifference.empty()) {
+            return "\"" + strText + "\" in formula " + std::to_string(nNumber) + ", lane " +
+                   std::to_string(i) + " (X = " + std::to_string(xs[i]) + "), failing lane " +
+                   std::to_string(nFail) + ":" + strDifference;
+        }
+        if (i >= nFail) {
+            break;  // a run ends at its first failure
+        }
+    }
+    return {};
+}
+
+class ProgramTable : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(ProgramTable, EvaluatesAsTheReference) {
     const CompareCase& c = GetParam();
     CProject project = CProject::MakeEmpty(100);
     for (const FormulaStub& stub : c.formulae) {
         AddStub(project, stub);
     }
     const CProjectSettings settings = TableSettings();
-    CEvaluator evaluator(project, settings);
-    const auto pFormula = MakeFormula(c.nNumber, c.pszText);
-    CCompiledFormula compiled = CCompiledFormula::Compile(project, settings, *pFormula);
-
-    EXPECT_EQ(Compare(project, evaluator, compiled, *pFormula, c.x), "");
+    EXPECT_EQ(Compare(project, settings, c.pszText, c.nNumber, c.x), "");
     // A call made with the flag already set leaves the error state alone.
-    EXPECT_EQ(Compare(project, evaluator, compiled, *pFormula, c.x, true), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(CompiledFormula, CompiledTable, ::testing::ValuesIn(kTableCases));
-
-// Which texts are compiled: those that cannot fail whatever the values, even
-// if a function may fail for some X; not those that fail statically.
-struct CompileCase {
-    std::string strText;
-    bool bCompiled;
-};
-
-void PrintTo(const CompileCase& c, std::ostream* os) {
-    *os << '"' << c.strText.substr(0, 60) << '"';
-}
-
-const std::vector<CompileCase> kCompileCases = {
-    {"42", true},
-    {" -3.5 ", true},
-    {".5", true},
-    {"-.", true},
-    {"-", true},
-    {"%x", true},
-    {"%XSTEP", true},
-    {"%a", true},
-    {"%A", true},
-    {"*(127, sin(*(%x, /(%pi, 128))))", true},
-    {"+(1, 2)", true},
-    {"/(1, %x)", true},
-    {"sqrt(-(4, %x))", true},
-    {"+( 1 ,\t2 , 3,4,5,6,7,8,9, %x )", true},
-    {"", false},
-    {"1.2.3", false},
-    {"12a", false},
-    {"%nope", false},
-    {"%b", false},  // formula 2 refers to itself
-    {"% x", false},
-    {"#1", false},
-    {"sin (1)", false},
-    {"sin(1", false},
-    {"+(1),(2)", false},
-    {"+(1,(2)", false},
-    {"+(1,2,3,4,5,6,7,8,9,10,11)", false},
-    {"sin()", false},
-    {"log(%x)", false},
-    {"+(5)", false},
-    {"+(%x, /(1, 0))", true},  // fails at every X, when evaluated
-    {"+(%x, 1.2.3)", false},
-    {NestedSums(1000, "%x"), true},
-    {NestedSums(1001, "%x"), false},
-};
-
-class CompiledWhat : public ::testing::TestWithParam<CompileCase> {};
-
-TEST_P(CompiledWhat, CompilesOnlyCleanTexts) {
-    const CompileCase& c = GetParam();
-    CProject project = CProject::MakeEmpty(100);
-    AddStub(project, {1, "a", 1.5});
-    const CProjectSettings settings = TableSettings();
-    CEvaluator evaluator(project, settings);
-    const auto pFormula = MakeFormula(2, c.strText);
-    CCompiledFormula compiled = CCompiledFormula::Compile(project, settings, *pFormula);
-    EXPECT_EQ(compiled.IsCompiled(), c.bCompiled);
-    for (std::int32_t x : {-2, 0, 4}) {
-        EXPECT_EQ(Compare(project, evaluator, compiled, *pFormula, x), "");
+    EXPECT_EQ(Compare(project, settings, c.pszText, c.nNumber, c.x, true), "");
+    // Over a block whose lanes bring other values, zeros and NaNs among them.
+    const std::vector<std::int32_t> xs = {c.x, 0, c.x + 1, -1, c.x};
+    std::vector<std::vector<double>> values;
+    for (const FormulaStub& stub : c.formulae) {
+        values.push_back({stub.dValue, -0.0, 2.0, kNaN, stub.dValue});
     }
+    EXPECT_EQ(CompareBlock(project, settings, c.pszText, c.nNumber, CProgram::kNoFormula, xs,
+                           values, values),
+              "");
 }
 
-INSTANTIATE_TEST_SUITE_P(CompiledFormula, CompiledWhat, ::testing::ValuesIn(kCompileCases));
+INSTANTIATE_TEST_SUITE_P(Program, ProgramTable, ::testing::ValuesIn(kTableCases));
 
-// A reference is resolved once but its value read at every evaluation, and
-// after a failure at one X the next X evaluates normally again.
-TEST(CompiledFormula, ReadsReferencedValuesAtEveryEvaluation) {
+// Around the nesting limit, with and without the flag set and with a
+// failure before the deep part.
+TEST(Program, NestingAroundTheLimitEvaluatesAsTheReference) {
     CProject project = CProject::MakeEmpty(100);
-    AddStub(project, {1, "a", 1.0});
-    AddStub(project, {2, "A", 2.0});
-    AddStub(project, {3, "b", 0.0});
     const CProjectSettings settings = TableSettings();
-    CEvaluator evaluator(project, settings);
-    const auto pFormula = MakeFormula(4, "/(%x, %a, %B)");
-    CCompiledFormula compiled = CCompiledFormula::Compile(project, settings, *pFormula);
-    ASSERT_TRUE(compiled.IsCompiled());
-    for (double dValue : {4.0, 0.0, -0.0, kNaN, kInf, -1.0}) {
-        SCOPED_TRACE(dValue);
-        project.m_formulas[1]->m_dValue = dValue * 3.0;
-        project.m_formulas[2]->m_dValue = dValue;
-        EXPECT_EQ(Compare(project, evaluator, compiled, *pFormula, 12), "");
+    for (int n : {999, 1000, 1001, 1002}) {
+        for (const std::string& strText :
+             {NestedSums(n, "%x"), "+(/(1, %x), " + NestedSums(n, "%x") + ")", "sin(" + NestedSums(n, "%x") + ")"}) {
+            for (std::int32_t x : {0, 3}) {
+                EXPECT_EQ(Compare(project, settings, strText, 1, x), "") << n;
+                EXPECT_EQ(Compare(project, settings, strText, 1, x, true), "") << n;
+            }
+        }
     }
 }
 
@@ -459,33 +466,47 @@ private:
     std::mt19937 m_random;
 };
 
-TEST(CompiledFormula, RandomTextsEvaluateAsTheReference) {
+TEST(Program, RandomTextsEvaluateAsTheReference) {
     // Names repeat in another case, one value of each kind; "x" can never be
     // referred to and "later" only from the last number.
+    const std::vector<FormulaStub> stubs = {{1, "a", 1.5},  {2, "B", -2.0}, {3, "c", 0.0},
+                                            {4, "A", -0.0}, {5, "d", kNaN}, {6, "e", kInf},
+                                            {7, "x", 99.0}, {8, "3", 8.0},  {20, "later", 0.25}};
     CProject project = CProject::MakeEmpty(100);
-    for (const FormulaStub& stub : std::vector<FormulaStub>{{1, "a", 1.5},
-                                                            {2, "B", -2.0},
-                                                            {3, "c", 0.0},
-                                                            {4, "A", -0.0},
-                                                            {5, "d", kNaN},
-                                                            {6, "e", kInf},
-                                                            {7, "x", 99.0},
-                                                            {8, "3", 8.0},
-                                                            {20, "later", 0.25}}) {
+    for (const FormulaStub& stub : stubs) {
         AddStub(project, stub);
     }
     const CProjectSettings settings = TableSettings();
-    CEvaluator evaluator(project, settings);
+
+    // Lanes over which the values of the formulae change, zeros and NaNs
+    // among them, so that calls fail at some lanes and not at others.
+    const std::vector<std::int32_t> xs = {-7, 0, 1, 3, 12, 0, -1, 2, 5, 0, 7, 4};
+    std::mt19937 random(77u);
+    const double kPool[] = {1.5, -2.0, 0.0, -0.0, kNaN, kInf, 99.0, 8.0, 0.25, 3.0, -1.0, 2.5};
+    const auto draw = [&] { return kPool[std::uniform_int_distribution<int>(0, 11)(random)]; };
+    std::vector<std::vector<double>> values(stubs.size(), std::vector<double>(xs.size()));
+    std::vector<std::vector<double>> earlier = values;
+    for (std::size_t k = 0; k < stubs.size(); ++k) {
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            values[k][i] = draw();
+            earlier[k][i] = draw();
+        }
+    }
+
     CTextGenerator generator(20240611u);
     for (int i = 0; i < 3000; ++i) {
         const std::string strText = generator.Text();
         for (std::uint32_t nNumber : {1u, 4u, 5u, 9u, 21u}) {
-            const auto pFormula = MakeFormula(nNumber, strText);
-            CCompiledFormula compiled = CCompiledFormula::Compile(project, settings, *pFormula);
             for (std::int32_t x : {-7, 0, 1, 3, 12}) {
-                const std::string strDifference =
-                    Compare(project, evaluator, compiled, *pFormula, x);
-                ASSERT_EQ(strDifference, "");
+                ASSERT_EQ(Compare(project, settings, strText, nNumber, x), "");
+            }
+            ASSERT_EQ(Compare(project, settings, strText, nNumber, 3, true), "");
+            // As the formula at list index 2 or 6 of a run: the formulae after
+            // it are read one X earlier.
+            for (std::size_t nSelf : {CProgram::kNoFormula, std::size_t{2}, std::size_t{6}}) {
+                ASSERT_EQ(
+                    CompareBlock(project, settings, strText, nNumber, nSelf, xs, values, earlier),
+                    "");
             }
         }
     }

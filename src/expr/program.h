@@ -1,0 +1,110 @@
+// A formula's text parsed once into the steps of its evaluation, run over a
+// block of X values at a time.
+//
+// The steps are those of the evaluation of the text, in its order: numbers,
+// X, references and calls, each call after its arguments, run on a stack. A
+// text that the language rejects becomes a program that fails at the same
+// point of that order, with the same message and value: its last step is a
+// failure, and nothing after it is kept, since the evaluation never gets
+// there. A call whose arguments are all constants is computed while parsing
+// when it succeeds; one that fails stays a call and fails where it is reached.
+//
+// A run computes n lanes (consecutive X values) step by step, each step over
+// all lanes, so the dispatch is paid once per block and the calls of one step
+// do not wait for each other. Where a step fails at some lane, the evaluation
+// of that lane ends there; the later steps are computed only for the lanes
+// before it, so the run tells the first failing lane and the step that failed
+// there first, exactly as evaluating the lanes one by one would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expr/functions.h"
+#include "model/project.h"
+#include "model/project_settings.h"
+
+// The stack of a run: room for a program's deepest point at n lanes. Kept by
+// the caller between runs, so that running allocates nothing.
+class CProgramStack {
+public:
+    void Reserve(std::size_t nHeight, std::size_t nLanes);
+    double* Slot(std::size_t nAt) { return m_values.data() + nAt * m_nLanes; }
+    const double** Operands() { return m_operands.data(); }
+
+private:
+    std::vector<double> m_values;
+    std::vector<const double*> m_operands;
+    std::size_t m_nLanes = 0;
+};
+
+class CProgram {
+public:
+    // No formula of the list: references see every formula's current value.
+    static constexpr std::size_t kNoFormula = std::numeric_limits<std::size_t>::max();
+
+    // What a run reads besides its constants, for its n lanes.
+    struct CLanes {
+        const double* pX = nullptr;  // X at each lane
+        // By list index: the formula's value at each lane, and its value one
+        // X earlier (ppEarlier[k][i] is the value at the X before lane i).
+        const double* const* ppValues = nullptr;
+        const double* const* ppEarlier = nullptr;
+    };
+
+    // Parses text as the formula numbered nNumber sees it: a reference names
+    // the last formula in project's list with a smaller number (unsigned) and
+    // the name; %xMin, %xMax and %xStep take settings' range texts now. With
+    // nSelf, the list index of the formula whose text this is, a reference to
+    // a formula standing after it in the list reads that formula's value one
+    // X earlier, as a run in list order finds it.
+    static CProgram Parse(std::string_view text, std::uint32_t nNumber, const CProject& project,
+                          const CProjectSettings& settings, std::size_t nSelf = kNoFormula);
+
+    // Runs the program at n lanes (n at most the stack's lanes) into out.
+    // Returns the first lane at which the evaluation fails, or n; then
+    // nFailStep names the step that failed there. Only the lanes before the
+    // one returned hold values.
+    std::size_t Run(const CLanes& lanes, std::size_t n, double* out, CProgramStack& stack,
+                    std::size_t& nFailStep) const;
+
+    // The message that the failure of step nStep puts into the error text.
+    std::string DescribeFailure(std::size_t nStep) const;
+    // The value an evaluation returns when it fails: the number read, for a
+    // number with a bad character or a second point; 0 otherwise.
+    double GetFailureValue() const { return m_dFailureValue; }
+    // Whether the text is a call whose name and brackets are sound. An
+    // evaluation entered with the error flag set stops such a call before
+    // its arguments: it returns 0 and leaves the message.
+    bool IsCallPastItsBrackets() const { return m_bCallPastBrackets; }
+    // Whether it reads some formula's value one X earlier.
+    bool ReadsEarlierValues() const { return m_bReadsEarlier; }
+    std::size_t GetStackHeight() const { return m_nStackHeight; }
+
+private:
+    enum class Op : std::uint8_t { Constant, X, Value, EarlierValue, Call, Fail };
+
+    struct CStep {
+        Op op = Op::Constant;
+        std::uint8_t nArgs = 0;                // Call
+        std::uint32_t nIndex = 0;              // Value, EarlierValue: list index; Fail: message
+        double dValue = 0.0;                   // Constant
+        const CFunction* pFunction = nullptr;  // Call
+        std::uint32_t nTextBegin = 0;          // Call: the text of the call, for its message
+        std::uint32_t nTextLength = 0;
+    };
+
+    class CParser;
+
+    std::string m_strText;
+    std::vector<CStep> m_steps;
+    std::vector<std::string> m_failures;  // the messages of Fail steps
+    double m_dFailureValue = 0.0;
+    bool m_bCallPastBrackets = false;
+    bool m_bReadsEarlier = false;
+    std::size_t m_nStackHeight = 0;
+};
