@@ -27,9 +27,17 @@ void CProgressDisplay::OnProgressText(const std::string& strText) {
     Update();
 }
 
+// Until the line is shown the clock is read when the percentage changes or
+// the position has moved on by a step of kClockStep since the last reading:
+// a few hundred times in a whole run however fast it reports. Once shown,
+// the line is drawn again when a cell of the bar or the text changes.
 void CProgressDisplay::Update() {
     if (!m_bShown) {
-        // Called after every formula: the clock is cheap next to an evaluation.
+        if (m_strText == m_strClockText && m_nPosition - m_nClockPosition < kClockStep) {
+            return;
+        }
+        m_strClockText = m_strText;
+        m_nClockPosition = m_nPosition;
         if (m_clock() - m_start < m_delay) {
             return;
         }

@@ -43,6 +43,10 @@ private:
     bool m_bShown = false;
     int m_nPosition = 0;
     std::string m_strText = "0%";
+    // Before the line is shown: what the clock was last read for.
+    static constexpr int kClockStep = 25;
+    int m_nClockPosition = -kClockStep;
+    std::string m_strClockText;
     int m_nDrawnCells = -1;
     std::string m_strDrawnText;
     size_t m_nDrawnLength = 0;

@@ -38,20 +38,6 @@ std::string BuildBanner(std::string_view marker, std::string_view title) {
 
 }  // namespace
 
-std::int64_t ValueToInteger(double value) {
-    // 2^63 is exact as a double; every double in [-2^63, 2^63) truncates to
-    // a value that fits. The comparison is false for NaN.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (!(value >= -kLimit && value < kLimit)) {
-        return std::numeric_limits<std::int64_t>::min();
-    }
-    return static_cast<std::int64_t>(value);
-}
-
-std::uint32_t ValueToLowBits(double value) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
-}
-
 int DataSizeBytes(int nDataSize) {
     switch (nDataSize) {
         case kDataSizeByte:

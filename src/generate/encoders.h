@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,19 @@ inline constexpr std::string_view kFrameTrailer = "\n\n#include \"main.pov\"\n";
 
 // Truncation toward zero to a signed 64-bit integer; NaN and every value
 // outside that range give -2^63.
-std::int64_t ValueToInteger(double value);
+inline std::int64_t ValueToInteger(double value) {
+    // 2^63 is exact as a double; every double in [-2^63, 2^63) truncates to
+    // a value that fits. The comparison is false for NaN.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(value >= -kLimit && value < kLimit)) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(value);
+}
 // The low 32 bits of ValueToInteger(value): every byte a value can give.
-std::uint32_t ValueToLowBits(double value);
+inline std::uint32_t ValueToLowBits(double value) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
+}
 
 // The bytes that a value of data size code nDataSize occupies: 1, 2 or 4, and
 // 0 for a code that names no size.

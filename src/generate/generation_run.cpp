@@ -1,58 +1,129 @@
 #include "generate/generation_run.h"
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "expr/evaluator.h"
+#include "generate/chunk_evaluator.h"
 #include "generate/encoders.h"
 #include "generate/input_files.h"
-#include "generate/output_file.h"
+#include "generate/ordered_pipeline.h"
+#include "generate/run_output.h"
 #include "model/text.h"
+
+// A run splits its X into chunks. Worker threads evaluate and encode chunks
+// into memory (chunk_evaluator.h), at most a fixed number at once, and the
+// calling thread commits them in X order: it writes their bytes or creates
+// their frame files, moves the formulae's m_dValue on, and tells the
+// observer. The first chunk that fails is committed up to its failure and is
+// the last. A project whose chunks depend on the one before (a formula that
+// reads another's previous value, an input file that must be read forward)
+// and a run with one thread go through the same code with one chunk at a
+// time, made on the calling thread.
 
 namespace {
 
 constexpr const char* kFileErrorCaption = "File Error...";
+// About how many bytes one chunk holds.
+constexpr std::size_t kChunkBytes = 256 * 1024;
+constexpr std::size_t kMaxBlocksPerChunk = 256;
+
+// The progress of a run by the X done: r = (X - start) * 10000 / (end -
+// start), computed exactly. The observer hears every position the
+// sequential run reaches, once, and the percentage whenever it changes.
+class CProgress {
+public:
+    CProgress(IGenerationObserver* pObserver, std::int64_t nStart, std::int64_t nEnd,
+              std::int64_t nStep)
+        : m_pObserver(pObserver),
+          m_nStep(nStep < 0 ? -nStep : nStep),
+          m_nSpan(nEnd > nStart ? nEnd - nStart : nStart - nEnd) {}
+
+    // Reports the X before run index nEnd. X - start is k steps, and k *
+    // |step| is below |end - start|, which is below 2^32: no product here
+    // overflows.
+    void ReportUpTo(std::uint64_t nEnd) {
+        if (m_pObserver == nullptr) {
+            return;
+        }
+        while (m_nNext < nEnd) {
+            const auto k = static_cast<std::int64_t>(m_nNext);
+            const std::int64_t nPosition = k * m_nStep * 10000 / m_nSpan;
+            m_pObserver->OnProgressPosition(static_cast<int>(nPosition));
+            const std::int64_t nPercent = nPosition / 100;
+            if (nPercent != m_nLastPercent) {
+                m_nLastPercent = nPercent;
+                m_pObserver->OnProgressText(std::to_string(nPercent) + "%");
+            }
+            // The first X at which the position moves past this one.
+            const std::int64_t nUnit = m_nStep * 10000;
+            m_nNext = static_cast<std::uint64_t>(((nPosition + 1) * m_nSpan + nUnit - 1) / nUnit);
+        }
+    }
+
+private:
+    IGenerationObserver* m_pObserver;
+    std::int64_t m_nStep;
+    std::int64_t m_nSpan;
+    std::uint64_t m_nNext = 0;
+    std::int64_t m_nLastPercent = -1;
+};
 
 // One run's state, from the checks to the closing of the files. Every file it
 // opens belongs to a member that closes it when the run ends, on every way
 // out.
 class CRunner {
 public:
-    CRunner(CProject& project, const CProjectSettings& settings, IGenerationObserver* pObserver)
+    CRunner(CProject& project, const CProjectSettings& settings, IGenerationObserver* pObserver,
+            const CRunParallelism& parallelism, const std::atomic<bool>* pCancel)
         : m_project(project),
           m_settings(settings),
           m_pObserver(pObserver),
+          m_parallelism(parallelism),
+          m_pCancel(pCancel),
           m_nFormat(settings.m_nFormat),
           m_nStart(ConvertRangeText(settings.m_strRangeStart)),
           m_nEnd(ConvertRangeText(settings.m_strRangeEnd)),
           m_nStep(ConvertRangeText(settings.m_strRangeStep)),
-          m_evaluator(project, settings),
-          m_inputs(project) {}
+          m_bEachX(pObserver != nullptr && pObserver->ObservesEachX()),
+          m_inputs(project),
+          m_progress(pObserver, m_nStart, m_nEnd, m_nStep) {}
 
     std::optional<CNotice> Run();
+    bool WasCancelled() const { return m_bCancelled; }
 
 private:
     void CheckRange();
     bool OpensSingleFile() const { return m_nFormat >= kFormatRaw && m_nFormat <= kFormatAsmLf; }
-    void RunXLoop();
-    void OpenFrame(COutputFile& frame, std::int32_t x);
-    void ProcessFormula(CFormula& formula, COutputFile& out, std::int64_t x);
-    void Encode(const CFormula& formula, COutputFile& out);
-    void ReportProgress(std::int64_t x);
+    void RunChunks();
+    bool Commit(CChunk& chunk);
+    bool CommitFrames(CChunk& chunk);
+    // Stores a row of values (by list index) into the formulae's m_dValue,
+    // up to list index nLast.
+    void StoreValues(const double* row, std::size_t nLast = CRunPlan::kNone);
+    void ReportFailure(const CChunk& chunk);
+    bool IsCancelled() const {
+        return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed);
+    }
     std::string BuildCalculationReport() const;
 
     CProject& m_project;
     const CProjectSettings& m_settings;
     IGenerationObserver* m_pObserver;
+    const CRunParallelism m_parallelism;
+    const std::atomic<bool>* m_pCancel;
     const int m_nFormat;
     const std::int32_t m_nStart;
     const std::int32_t m_nEnd;
     const std::int32_t m_nStep;
-    CEvaluator m_evaluator;
+    const bool m_bEachX;
     // Declared before the output so that the input files close last.
     CInputFiles m_inputs;
-    COutputFile m_output;
-    CAsmRowWriter m_rows;
+    CRunOutput m_output;
+    CProgress m_progress;
+    std::unique_ptr<CRunPlan> m_pPlan;
 
     // The formula processed last and the X at which that happened; named by
     // the calculation error report.
@@ -60,7 +131,7 @@ private:
     std::int32_t m_nFailingX = 0;
     // A frame file whose bytes could not all be written.
     std::string m_strFrameWriteFailure;
-    std::int64_t m_nLastPercent = -1;  // no percentage text shown yet
+    bool m_bCancelled = false;
 };
 
 std::optional<CNotice> CRunner::Run() {
@@ -76,30 +147,34 @@ std::optional<CNotice> CRunner::Run() {
 
     const std::string& strOutput = m_settings.m_strOutputFile;
     if (OpensSingleFile()) {
-        const COutputFile::COpenResult opened = m_output.Open(strOutput, m_settings.m_bOverwrite);
-        if (opened.status != COutputFile::Status::Opened) {
-            m_project.ReportError(DescribeOpenFailure(opened));
+        const std::string strFailure = m_output.Open(strOutput, m_settings.m_bOverwrite);
+        if (!strFailure.empty()) {
+            m_project.ReportError(strFailure);
         }
     }
     m_inputs.OpenInputFiles();
     if (m_project.m_bError) {
-        // The file stays on disk, empty. Nothing was written to it, and the
-        // box already reports the failure that stopped the run.
-        (void)m_output.Close();
+        m_output.Abandon();  // stays on disk, empty
         m_inputs.CloseInputFiles();
         m_project.m_strError += "\n" + strOutput;
         return MakeWarning(kFileErrorCaption, m_project.m_strError);
     }
 
     if (m_nFormat == kFormatAsm || m_nFormat == kFormatAsmLf) {
-        WriteText(m_output, BuildAsmBanner(strOutput));
+        m_output.Write(BuildAsmBanner(strOutput));
     }
-    RunXLoop();
+    RunChunks();
 
     m_inputs.CloseInputFiles();
     std::string strWriteFailure = m_strFrameWriteFailure;
-    if (!m_output.Close() && strWriteFailure.empty()) {
-        strWriteFailure = DescribeWriteFailure(strOutput, m_output.GetErrno());
+    if (OpensSingleFile()) {
+        const std::string strFinish = m_output.Finish();
+        if (strWriteFailure.empty()) {
+            strWriteFailure = strFinish;
+        }
+    }
+    if (m_bCancelled) {
+        return std::nullopt;
     }
     // Lost output outweighs a calculation error: the file on disk is not
     // what the report would describe.
@@ -130,114 +205,157 @@ void CRunner::CheckRange() {
     }
 }
 
-// X runs from the start while it is short of the end. X is kept in 64 bits:
-// a step that would carry it past the 32-bit range also carries it past the
-// end, so the run ends after the last X that fits.
-void CRunner::RunXLoop() {
-    std::int64_t x = m_nStart;
-    const auto shortOfEnd = [this](std::int64_t value) {
-        return m_nStep > 0 ? value < m_nEnd : value > m_nEnd;
-    };
-    while (!m_project.m_bError && !m_output.HasFailed() && m_strFrameWriteFailure.empty() &&
-           shortOfEnd(x)) {
-        const auto nX = static_cast<std::int32_t>(x);
-        m_rows.StartX();
-        COutputFile frame;
-        COutputFile& out = m_nFormat == kFormatPov ? frame : m_output;
-        if (m_nFormat == kFormatPov) {
-            OpenFrame(frame, nX);
-        }
-        for (size_t i = 0; i < m_project.m_formulas.size(); ++i) {
-            if (m_project.m_bError || out.HasFailed()) {
-                break;
-            }
-            ProcessFormula(*m_project.m_formulas[i], out, x);
-        }
-        // The end of the X is written also after an error.
-        if (m_nFormat == kFormatAsmLf) {
-            WriteText(m_output, "\n");
-        }
-        if (frame.IsOpen()) {
-            WriteText(frame, kFrameTrailer);
-            if (!frame.Close()) {
-                m_strFrameWriteFailure = DescribeWriteFailure(frame.GetPath(), frame.GetErrno());
-            }
-        }
-        if (!m_project.m_bError && !m_output.HasFailed() && m_strFrameWriteFailure.empty() &&
-            m_pObserver != nullptr && !m_pObserver->OnEndOfX(nX, m_project)) {
-            return;
-        }
-        x += m_nStep;
-    }
-}
-
-void CRunner::OpenFrame(COutputFile& frame, std::int32_t x) {
-    const std::string strName = BuildFrameFileName(m_settings.m_strOutputFile, x);
-    const std::string strLabel = BuildFrameLabel(x);
-    const COutputFile::COpenResult opened = frame.Open(strName, m_settings.m_bOverwrite);
-    if (opened.status != COutputFile::Status::Opened) {
-        m_project.ReportError(DescribeOpenFailure(opened) + "\n" + strName + strLabel);
-        // At the first X no formula has been processed: the report then names
-        // no formula and gives the X of the frame.
-        if (m_pFailing == nullptr) {
-            m_nFailingX = x;
-        }
-        return;
-    }
-    WriteText(frame, BuildFrameBanner(strName, strLabel));
-}
-
-// A formula that fails is still stored, encoded and counted; the error flag
-// stops the run only before the next formula.
-void CRunner::ProcessFormula(CFormula& formula, COutputFile& out, std::int64_t x) {
-    const auto nX = static_cast<std::int32_t>(x);
-    m_pFailing = &formula;
-    formula.m_dValue = formula.m_bIsFormula
-                           ? m_evaluator.Evaluate(formula.m_strExpression, nX, formula.m_nId)
-                           : m_inputs.ReadInputValue(formula);
-    m_nFailingX = nX;
-    if (formula.m_bIncluded) {
-        Encode(formula, out);
-    }
-    ReportProgress(x);
-}
-
-void CRunner::Encode(const CFormula& formula, COutputFile& out) {
-    switch (m_nFormat) {
-        case kFormatRaw:
-            WriteRawValue(out, formula.m_dValue, formula.m_nDataSize, formula.m_nByteOrder);
-            break;
-        case kFormatAsm:
-        case kFormatAsmLf:
-            m_rows.Write(out, formula);
-            break;
-        case kFormatPov:
-            if (!formula.m_strName.empty() && formula.m_strName[0] >= '0' &&
-                formula.m_strName[0] <= '9') {
-                m_project.ReportError(
-                    "Cannot save a formula name starting with a number to a POV file!");
-            }
-            WriteText(out, formula.ExpandPovString());
-            break;
-        default:
-            break;  // no format selected: computed, not written
-    }
-}
-
-// r = (X - start) * 10000 / (end - start), exactly: X - start and end -
-// start have the same sign and their product with 10000 fits in 64 bits.
-void CRunner::ReportProgress(std::int64_t x) {
-    if (m_pObserver == nullptr) {
-        return;
-    }
-    const std::int64_t nDone = x - m_nStart;
+// X runs from the start while it is short of the end, never reaching it;
+// every X of the run is therefore a 32-bit number.
+void CRunner::RunChunks() {
     const std::int64_t nSpan = static_cast<std::int64_t>(m_nEnd) - m_nStart;
-    m_pObserver->OnProgressPosition(static_cast<int>(nDone * 10000 / nSpan));
-    const std::int64_t nPercent = nDone * 100 / nSpan;
-    if (nPercent != m_nLastPercent) {
-        m_nLastPercent = nPercent;
-        m_pObserver->OnProgressText(std::to_string(nPercent) + "%");
+    const std::int64_t nStep = m_nStep;
+    const auto nCount = static_cast<std::uint64_t>(nStep > 0 ? (nSpan + nStep - 1) / nStep
+                                                             : (-nSpan - nStep - 1) / -nStep);
+
+    m_pPlan = std::make_unique<CRunPlan>(m_project, m_settings, m_inputs);
+    CRunPlan& plan = *m_pPlan;
+    plan.pCancel = m_pCancel;
+    plan.bKeepRows = m_bEachX || m_nFormat == kFormatPov;
+    const std::size_t nPerX = plan.encoder.EstimateBytesPerX() + 1 +
+                              (plan.bKeepRows ? 8 * m_project.m_formulas.size() : 0);
+    std::size_t nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
+    std::size_t nChunkX = m_parallelism.nChunkX;
+    if (nChunkX == 0) {
+        nChunkX = std::clamp(kChunkBytes / nPerX, nBlockX, kMaxBlocksPerChunk * nBlockX);
+        nChunkX -= nChunkX % nBlockX;
     }
+    plan.nBlockX = std::min(nBlockX, nChunkX);
+    const std::size_t nChunks = static_cast<std::size_t>((nCount + nChunkX - 1) / nChunkX);
+
+    unsigned nThreads = m_parallelism.nThreads;
+    if (nThreads == 0) {
+        nThreads = std::max(1u, std::thread::hardware_concurrency());
+    }
+    const bool bInOrder = plan.bReadsEarlier || !m_inputs.CanReadAnywhere();
+    const unsigned nWorkers = bInOrder || nThreads <= 1
+                                  ? 0u
+                                  : static_cast<unsigned>(std::min<std::size_t>(nThreads, nChunks));
+    std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
+    for (unsigned w = 0; w < std::max(nWorkers, 1u); ++w) {
+        evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
+    }
+
+    COrderedPipeline<CChunk> pipeline(nWorkers, 2 * static_cast<std::size_t>(nWorkers) + 1);
+    pipeline.Run(
+        nChunks,
+        [&](unsigned nWorker, std::size_t nChunk, CChunk& chunk) {
+            chunk.nFirst = static_cast<std::uint64_t>(nChunk) * nChunkX;
+            chunk.nCount =
+                static_cast<std::size_t>(std::min<std::uint64_t>(nChunkX, nCount - chunk.nFirst));
+            return evaluators[nWorker]->Make(chunk);
+        },
+        [&](std::size_t, CChunk& chunk) { return Commit(chunk); });
+}
+
+bool CRunner::Commit(CChunk& chunk) {
+    if (IsCancelled() || chunk.bCancelled) {
+        m_bCancelled = true;
+        return false;
+    }
+    if (m_nFormat == kFormatPov) {
+        return CommitFrames(chunk);
+    }
+    const std::size_t nFormulas = m_project.m_formulas.size();
+    std::size_t nBytes = chunk.bytes.size();
+    bool bEnded = false;  // the observer ended the run
+    if (m_bEachX) {
+        for (std::size_t i = 0; i < chunk.nComplete && !bEnded; ++i) {
+            const std::uint64_t k = chunk.nFirst + i;
+            m_progress.ReportUpTo(k + 1);
+            StoreValues(chunk.rows.data() + i * nFormulas);
+            if (!m_pObserver->OnEndOfX(m_pPlan->XAt(k), m_project)) {
+                nBytes = chunk.ends[i];
+                bEnded = true;
+            }
+        }
+    }
+    m_output.Write(std::string_view(chunk.bytes).substr(0, nBytes));
+    if (bEnded) {
+        return false;
+    }
+    m_progress.ReportUpTo(chunk.nFirst + chunk.nComplete + (chunk.bFailed ? 1 : 0));
+    if (chunk.nComplete > 0) {
+        StoreValues(chunk.lastRow.data());
+    }
+    if (chunk.bFailed) {
+        ReportFailure(chunk);
+        return false;
+    }
+    return !m_output.HasFailed();
+}
+
+// Frames are created in X order, each before the formulae of its X are
+// processed: a frame that cannot be created stops the run with no later
+// frame created.
+bool CRunner::CommitFrames(CChunk& chunk) {
+    const std::size_t nFormulas = m_project.m_formulas.size();
+    const std::size_t nFrames = chunk.nComplete + (chunk.bFailed ? 1 : 0);
+    for (std::size_t i = 0; i < nFrames; ++i) {
+        if (IsCancelled()) {
+            m_bCancelled = true;
+            return false;
+        }
+        const std::uint64_t k = chunk.nFirst + i;
+        const std::int32_t x = m_pPlan->XAt(k);
+        const std::size_t nNameBegin = i == 0 ? 0 : chunk.nameEnds[i - 1];
+        const std::size_t nBegin = i == 0 ? 0 : chunk.ends[i - 1];
+        const std::string strName = chunk.names.substr(nNameBegin, chunk.nameEnds[i] - nNameBegin);
+        const CRunOutput::CFrameResult written = m_output.WriteFrame(
+            strName, std::string_view(chunk.bytes).substr(nBegin, chunk.ends[i] - nBegin),
+            m_settings.m_bOverwrite);
+        if (written.opened.status != COutputFile::Status::Opened) {
+            m_project.ReportError(DescribeOpenFailure(written.opened) + "\n" + strName +
+                                  BuildFrameLabel(x));
+            // The report names the formula processed last, at the X before;
+            // at the first X no formula has been processed: it names none
+            // and gives the X of the frame.
+            if (k == 0) {
+                m_nFailingX = x;
+            } else {
+                m_pFailing = m_project.m_formulas.back().get();
+                m_nFailingX = m_pPlan->XAt(k - 1);
+            }
+            return false;
+        }
+        m_progress.ReportUpTo(k + 1);
+        if (i == chunk.nComplete) {
+            ReportFailure(chunk);
+        } else {
+            StoreValues(chunk.rows.data() + i * nFormulas);
+        }
+        if (!written.strWriteFailure.empty()) {
+            m_strFrameWriteFailure = written.strWriteFailure;
+            return false;
+        }
+        if (i < chunk.nComplete && m_bEachX && !m_pObserver->OnEndOfX(x, m_project)) {
+            return false;
+        }
+    }
+    return !chunk.bFailed;
+}
+
+void CRunner::StoreValues(const double* row, std::size_t nLast) {
+    const auto& formulas = m_project.m_formulas;
+    const std::size_t nEnd = nLast == CRunPlan::kNone ? formulas.size() : nLast + 1;
+    for (std::size_t f = 0; f < nEnd; ++f) {
+        formulas[f]->m_dValue = row[f];
+    }
+}
+
+// The failing formula holds the value its evaluation gave, those before it
+// in the list their values at the failing X; those after it keep the X
+// before.
+void CRunner::ReportFailure(const CChunk& chunk) {
+    StoreValues(chunk.failRow.data(), chunk.nFailFormula);
+    m_pFailing = m_project.m_formulas[chunk.nFailFormula].get();
+    m_nFailingX = m_pPlan->XAt(chunk.nFirst + chunk.nComplete);
+    m_project.ReportError(chunk.strFailMessage);
 }
 
 std::string CRunner::BuildCalculationReport() const {
@@ -267,6 +385,8 @@ CGenerationRun::CGenerationRun(CProject& project, const CProjectSettings& settin
     : m_project(project), m_settings(settings), m_pObserver(pObserver) {}
 
 std::optional<CNotice> CGenerationRun::Run() {
-    CRunner runner(m_project, m_settings, m_pObserver);
-    return runner.Run();
+    CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel);
+    std::optional<CNotice> notice = runner.Run();
+    m_bCancelled = runner.WasCancelled();
+    return notice;
 }

@@ -3,6 +3,8 @@
 // returns the one box to show.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,18 +16,34 @@
 class IGenerationObserver {
 public:
     virtual ~IGenerationObserver() = default;
-    // After every formula: the progress bar position, 0 to 9999 (of 10000).
+    // The progress bar position, 0 to 9999 (of 10000), whenever it changes
+    // (the position reached by the formulae of the X done so far). All calls
+    // come on the thread that called Run.
     virtual void OnProgressPosition(int nPosition) = 0;
     // Only when the whole percentage changes: its text, such as "42%".
     virtual void OnProgressText(const std::string& strText) = 0;
-    // After every X whose formulae were all computed without an error, with
-    // each formula's m_dValue holding its value at x. Returning false ends
-    // the run after this X, silently (serivox-gen --values --rows N).
+    // Whether OnEndOfX is wanted: handing every X over costs time, so a run
+    // calls it only for observers that ask.
+    virtual bool ObservesEachX() const { return false; }
+    // After every X whose formulae were all computed without an error, in X
+    // order, with each formula's m_dValue holding its value at x. Returning
+    // false ends the run after this X, silently (serivox-gen --values --rows N).
     virtual bool OnEndOfX(std::int32_t x, const CProject& project) {
         (void)x;
         (void)project;
         return true;
     }
+};
+
+// How a run spreads its work. Every choice gives the same files, values,
+// reports and progress.
+struct CRunParallelism {
+    // Worker threads; 0 for one per processor. With 1 the calling thread
+    // does all the work, one chunk at a time.
+    unsigned nThreads = 0;
+    // X per chunk, 0 to size chunks by the bytes an X writes; X per block.
+    std::size_t nChunkX = 0;
+    std::size_t nBlockX = 512;
 };
 
 class CGenerationRun {
@@ -34,13 +52,26 @@ public:
     CGenerationRun(CProject& project, const CProjectSettings& settings,
                    IGenerationObserver* pObserver);
 
+    void SetParallelism(const CRunParallelism& parallelism) { m_parallelism = parallelism; }
+    // A flag that another thread may set to end the run (checked between
+    // blocks of X and between chunks); it must outlive the run.
+    void SetCancelFlag(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
+
     // Performs the run and returns the box to show (always a warning with an
-    // OK button), or none after a successful run. Every formula's m_dValue is
-    // left at the value of the last X that reached it.
+    // OK button), or none after a successful or cancelled run. Every
+    // formula's m_dValue is left at the value of the last X that reached it.
+    // The observer is called on this thread only.
     std::optional<CNotice> Run();
+
+    // Whether the run ended because the cancel flag was set: it wrote
+    // nothing after that and has no box to show.
+    bool WasCancelled() const { return m_bCancelled; }
 
 private:
     CProject& m_project;
     const CProjectSettings& m_settings;
     IGenerationObserver* m_pObserver;
+    CRunParallelism m_parallelism;
+    const std::atomic<bool>* m_pCancel = nullptr;
+    bool m_bCancelled = false;
 };

@@ -1,6 +1,7 @@
 #include "generate/input_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,93 +28,99 @@ int OpenForReading(const std::string& strPath) {
 
 }  // namespace
 
-CInputReader::CInputReader(int nFd) : m_nFd(nFd), m_buffer(kBufferSize) {}
-
-CInputReader::~CInputReader() {
-    ::close(m_nFd);
+void CInputFiles::OpenInputFiles() {
+    m_inputs.assign(m_project.m_formulas.size(), COpenInput{});
+    for (std::size_t k = 0; k < m_project.m_formulas.size(); ++k) {
+        CFormula& formula = *m_project.m_formulas[k];
+        if (m_project.m_bError) {
+            return;
+        }
+        if (formula.m_bIsFormula) {
+            continue;
+        }
+        const int nFd = OpenForReading(formula.m_strExpression);
+        if (nFd < 0) {
+            // The number is shown signed, as the rename caption shows it.
+            m_project.ReportError("Cannot open input file for formula " +
+                                  std::to_string(static_cast<std::int32_t>(formula.m_nId)) + ":\n" +
+                                  formula.m_strExpression);
+            return;
+        }
+        struct stat st {};
+        m_inputs[k].nFd = nFd;
+        m_inputs[k].bPositioned = ::fstat(nFd, &st) == 0 && S_ISREG(st.st_mode);
+        formula.m_nInputFile = nFd;
+    }
 }
 
-bool CInputReader::Fill(std::size_t nSize) {
-    if (m_nBegin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_nBegin, m_nEnd - m_nBegin);
-        m_nEnd -= m_nBegin;
-        m_nBegin = 0;
-    }
-    while (m_nEnd < nSize && !m_bAtEnd) {
-        const ssize_t nRead = ::read(m_nFd, m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd);
-        if (nRead < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+bool CInputFiles::CanReadAnywhere() const {
+    for (const COpenInput& input : m_inputs) {
+        if (input.nFd >= 0 && !input.bPositioned) {
             return false;
         }
-        if (nRead == 0) {
-            m_bAtEnd = true;
-        }
-        m_nEnd += static_cast<std::size_t>(nRead);
     }
     return true;
 }
 
-void CInputReader::ReadItem(unsigned char* out, std::size_t nSize) {
-    std::memset(out, 0, nSize);
-    if (m_nEnd - m_nBegin < nSize && !Fill(nSize)) {
-        return;  // a failed read takes nothing from the file
+void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
+                             std::vector<unsigned char>& scratch) {
+    const CFormula& formula = *m_project.m_formulas[nFormula];
+    const std::size_t nSize = static_cast<std::size_t>(DataSizeBytes(formula.m_nDataSize));
+    if (nSize == 0 || nFormula >= m_inputs.size() || m_inputs[nFormula].nFd < 0) {
+        std::fill(out, out + n, 0.0);
+        return;
     }
-    const std::size_t nTaken = std::min(nSize, m_nEnd - m_nBegin);
-    std::memcpy(out, m_buffer.data() + m_nBegin, nTaken);
-    m_nBegin += nTaken;
-}
-
-void CInputFiles::OpenInputFiles() {
-    for (const auto& pFormula : m_project.m_formulas) {
-        if (m_project.m_bError) {
-            return;
-        }
-        if (pFormula->m_bIsFormula) {
+    const COpenInput& input = m_inputs[nFormula];
+    const std::size_t nBytes = n * nSize;
+    scratch.resize(nBytes);
+    unsigned char* const pBytes = scratch.data();
+    std::size_t nGot = 0;
+    while (nGot < nBytes) {
+        const ssize_t nRead = input.bPositioned ? ::pread(input.nFd, pBytes + nGot, nBytes - nGot,
+                                                          static_cast<off_t>(nFirst * nSize + nGot))
+                                                : ::read(input.nFd, pBytes + nGot, nBytes - nGot);
+        if (nRead < 0 && errno == EINTR) {
             continue;
         }
-        const int nFd = OpenForReading(pFormula->m_strExpression);
-        if (nFd < 0) {
-            // The number is shown signed, as the rename caption shows it.
-            m_project.ReportError("Cannot open input file for formula " +
-                                  std::to_string(static_cast<std::int32_t>(pFormula->m_nId)) +
-                                  ":\n" + pFormula->m_strExpression);
-            return;
+        if (nRead <= 0) {
+            break;  // the end of the file, or a read that failed: zeros from here
         }
-        m_readers[nFd] = std::make_unique<CInputReader>(nFd);
-        pFormula->m_nInputFile = nFd;
+        nGot += static_cast<std::size_t>(nRead);
+    }
+    std::memset(pBytes + nGot, 0, nBytes - nGot);
+
+    // Order 0: the first byte is the most significant.
+    const bool bFirstMost = formula.m_nByteOrder == kByteOrderMostSignificantFirst;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* b = pBytes + i * nSize;
+        std::uint32_t value = 0;
+        for (std::size_t j = 0; j < nSize; ++j) {
+            value = value << 8 | b[bFirstMost ? j : nSize - 1 - j];
+        }
+        out[i] = static_cast<double>(value);
     }
 }
 
 double CInputFiles::ReadInputValue(CFormula& formula) {
-    const int nSize = DataSizeBytes(formula.m_nDataSize);
-    const auto it = m_readers.find(formula.m_nInputFile);
-    if (nSize == 0 || formula.m_nInputFile == 0 || it == m_readers.end()) {
+    const int nIndex = m_project.IndexOf(&formula);
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_inputs.size()) {
         return 0.0;
     }
-    unsigned char bytes[4];
-    it->second->ReadItem(bytes, static_cast<std::size_t>(nSize));
-    std::uint32_t value = 0;
-    for (int i = 0; i < nSize; ++i) {
-        const int nByte =
-            formula.m_nByteOrder == kByteOrderMostSignificantFirst ? i : nSize - 1 - i;
-        value = value << 8 | bytes[nByte];
-    }
-    return static_cast<double>(value);
+    const auto nFormula = static_cast<std::size_t>(nIndex);
+    std::vector<unsigned char> scratch;
+    double dValue = 0.0;
+    ReadValues(nFormula, m_inputs[nFormula].nNext++, 1, &dValue, scratch);
+    return dValue;
 }
 
 void CInputFiles::CloseInputFiles() {
     for (const auto& pFormula : m_project.m_formulas) {
-        if (pFormula->m_nInputFile == 0) {
-            continue;
+        if (pFormula->m_nInputFile != 0) {
+            ::close(pFormula->m_nInputFile);
+            pFormula->m_nInputFile = 0;
         }
-        if (m_readers.erase(pFormula->m_nInputFile) == 0) {
-            ::close(pFormula->m_nInputFile);  // opened elsewhere; closed all the same
-        }
-        pFormula->m_nInputFile = 0;
     }
-    m_readers.clear();
+    m_inputs.clear();
 }
 
 CNotice BuildUseSizeQuestion(const CFormula& formula) {

@@ -1,12 +1,12 @@
-// File-input formulae: one item per X, read strictly forward from each
-// formula's own descriptor, through a read-ahead buffer. The values are
-// exactly those that one read of the item size per X would give.
+// File-input formulae: the value at the k-th X of a run is the k-th item of
+// the formula's own file. Regular files are read with positioned reads, so
+// blocks of items can be read in any order and from any thread; other files
+// (a pipe) are read strictly forward, so their blocks must come in order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,41 +15,10 @@
 #include "model/notice.h"
 #include "model/project.h"
 
-// One open input file and its read-ahead buffer. The file is taken to keep
-// its length during a run: once its end has been seen it is not read again,
-// and every later item is zero.
-class CInputReader {
-public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
-
-    // Takes ownership of the descriptor.
-    explicit CInputReader(int nFd);
-    ~CInputReader();
-    CInputReader(const CInputReader&) = delete;
-    CInputReader& operator=(const CInputReader&) = delete;
-
-    int GetDescriptor() const { return m_nFd; }
-
-    // Fills out[0 .. nSize) (nSize at most 4) as a read of nSize bytes from
-    // the current position would: the bytes the file still has, zeros after
-    // them; all zeros when reading fails.
-    void ReadItem(unsigned char* out, std::size_t nSize);
-
-private:
-    // Tops the buffer up until it holds nSize bytes or the file ends; false
-    // when reading failed.
-    bool Fill(std::size_t nSize);
-
-    int m_nFd;
-    std::vector<unsigned char> m_buffer;
-    std::size_t m_nBegin = 0;
-    std::size_t m_nEnd = 0;
-    bool m_bAtEnd = false;
-};
-
 // The input files of one run. While they are open each file-input formula's
 // m_nInputFile holds its descriptor; closing sets it back to 0. Destroying
 // the object closes what is still open, so every way out of a run closes them.
+// A file is taken to keep its contents during a run.
 class CInputFiles {
 public:
     explicit CInputFiles(CProject& project) : m_project(project) {}
@@ -62,16 +31,31 @@ public:
     // error state and opens no further file. Opens nothing when the error
     // flag is already set.
     void OpenInputFiles();
-    // The formula's next item as an unsigned number; 0 past the end of the
-    // file, for a data size code that names no size, and for a formula
-    // without an open file.
+    // Whether every open input file can be read at any position.
+    bool CanReadAnywhere() const;
+    // The values of items nFirst to nFirst + n - 1 of the file of the
+    // formula at list index nFormula, as unsigned numbers: the bytes the file
+    // has, zeros after its end (also within a last partial item) and where
+    // reading fails; 0 for a data size code that names no size and for a
+    // formula without an open file. scratch is the caller's buffer. Safe to
+    // call from several threads at once for files that can be read anywhere;
+    // another file must be read in order, nFirst then being ignored.
+    void ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
+                    std::vector<unsigned char>& scratch);
+    // The formula's next item: the first call gives item 0, the next item 1.
     double ReadInputValue(CFormula& formula);
     // Closes every open input file and sets m_nInputFile back to 0.
     void CloseInputFiles();
 
 private:
+    struct COpenInput {
+        int nFd = -1;
+        bool bPositioned = false;
+        std::uint64_t nNext = 0;  // the item ReadInputValue reads next
+    };
+
     CProject& m_project;
-    std::map<int, std::unique_ptr<CInputReader>> m_readers;  // by descriptor
+    std::vector<COpenInput> m_inputs;  // by list index; nFd -1 where none is open
 };
 
 // "Use Size": the question to ask for a formula, by its data size code. A

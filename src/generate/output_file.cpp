@@ -1,6 +1,7 @@
 #include "generate/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -31,19 +32,10 @@ COutputFile::COpenResult COutputFile::Open(const std::string& strPath, bool bOve
     m_nErrno = 0;
     m_nUsed = 0;
     m_strPath = strPath;
-    int nFd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
+    COpenResult result;
+    const int nFd = OpenDataFile(strPath, bOverwrite, result);
     if (nFd < 0) {
-        const int nCreateErrno = errno;
-        if (nCreateErrno != EEXIST) {
-            return {Status::OpenFailed, nCreateErrno};
-        }
-        if (!bOverwrite) {
-            return {Status::Exists, EEXIST};
-        }
-        nFd = ::open(strPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (nFd < 0) {
-            return {Status::ReopenFailed, errno};
-        }
+        return result;
     }
     m_file = CDescriptor(nFd);
     m_buffer.resize(kBufferSize);
@@ -99,6 +91,25 @@ void COutputFile::WriteOut(const char* pData, std::size_t nSize) {
     if (!HasFailed()) {
         m_nErrno = WriteAllToDescriptor(m_file.Get(), pData, nSize).nErrno;
     }
+}
+
+int OpenDataFile(const std::string& strPath, bool bOverwrite, COutputFile::COpenResult& result) {
+    const int nFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (bOverwrite ? O_TRUNC : O_EXCL);
+    const int nFd = ::open(strPath.c_str(), nFlags, kCreateMode);
+    if (nFd >= 0) {
+        result = {COutputFile::Status::Opened, 0};
+        return nFd;
+    }
+    const int nErrno = errno;
+    if (!bOverwrite) {
+        result = nErrno == EEXIST ? COutputFile::COpenResult{COutputFile::Status::Exists, EEXIST}
+                                  : COutputFile::COpenResult{COutputFile::Status::OpenFailed, nErrno};
+        return -1;
+    }
+    struct stat st {};
+    const bool bThere = ::lstat(strPath.c_str(), &st) == 0;
+    result = {bThere ? COutputFile::Status::ReopenFailed : COutputFile::Status::OpenFailed, nErrno};
+    return -1;
 }
 
 std::string DescribeOpenFailure(const COutputFile::COpenResult& result) {

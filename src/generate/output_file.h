@@ -35,8 +35,8 @@ public:
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
 
-    // Creates strPath exclusively (permission 0666 less the umask); when it
-    // exists already and bOverwrite is on, opens it again truncated. A file
+    // Creates strPath exclusively (permission 0666 less the umask), or with
+    // bOverwrite creates or truncates it (OpenDataFile). A file
     // still open is never closed here, as its write failure would be lost:
     // Open then fails (OpenFailed, EBUSY) and the open file stays as it is,
     // for the caller's Close.
@@ -67,6 +67,13 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_nUsed = 0;
 };
+
+// Opens a data file for writing: created exclusively (permission 0666 less
+// the umask), or with bOverwrite created or truncated by one open. A failure
+// with bOverwrite is told as creating and then re-opening would tell it:
+// ReopenFailed when something is there under the name, OpenFailed when not.
+// Returns the descriptor, or -1 with the failure in result.
+int OpenDataFile(const std::string& strPath, bool bOverwrite, COutputFile::COpenResult& result);
 
 // The text for an open attempt that failed: one of the three messages of a
 // data file that cannot be created, with the error number where it has one.

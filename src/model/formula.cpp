@@ -28,24 +28,34 @@ const CRuntimeClass* CFormula::GetRuntimeClass() const {
     return &classCFormula;
 }
 
-std::string CFormula::ExpandPovString() const {
+std::vector<std::string> CFormula::SplitPovString() const {
     const std::string_view pov = m_strPovString;
-    std::string line = "\n";
+    std::vector<std::string> pieces(1, "\n");
     std::size_t nOffset = 0;
     while (nOffset < pov.size()) {
         bool bNameFound = false;
         if (ToUpperAscii(pov.substr(nOffset, 5)) == "%NAME") {
-            line += m_strName;
+            pieces.back() += m_strName;
             nOffset += 5;
             bNameFound = true;
         }
         if (ToUpperAscii(pov.substr(nOffset, 6)) == "%VALUE") {
-            line += FormatFixed(m_dValue, 6);
+            pieces.emplace_back();
             nOffset += 6;
         } else if (!bNameFound) {
-            line += pov[nOffset];
+            pieces.back() += pov[nOffset];
             ++nOffset;
         }
+    }
+    return pieces;
+}
+
+std::string CFormula::ExpandPovString() const {
+    const std::vector<std::string> pieces = SplitPovString();
+    std::string line = pieces[0];
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        AppendFixed(line, m_dValue, 6);
+        line += pieces[i];
     }
     return line;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/object.h"
 
@@ -36,6 +37,10 @@ public:
     // The formula's POV-Ray line: "\n" and m_strPovString with %NAME and
     // %VALUE replaced.
     std::string ExpandPovString() const;
+    // The same line cut at every place where the value goes: the line is
+    // pieces[0], the value, pieces[1], ..., the value, pieces.back(). It
+    // depends on the POV string and the name only.
+    std::vector<std::string> SplitPovString() const;
 
     // The class record written to and checked in project files; its name and
     // schema number must never change.

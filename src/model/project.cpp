@@ -37,8 +37,8 @@ CListResult CProject::RemoveFormula(int nIndex) {
         return result;
     }
     if (GetCount() < 2) {
-        result.notice =
-            MakeWarning(kProblemCaption, "You can't remove this formula, it's the only one left...");
+        result.notice = MakeWarning(kProblemCaption,
+                                    "You can't remove this formula, it's the only one left...");
         return result;
     }
     const int nFound = IndexOf(pSelected);
@@ -101,7 +101,9 @@ CListResult CProject::SwapFormulas(int i, int nCurrent) {
     return result;
 }
 
-void CProject::DeleteAllFormulas() { m_formulas.clear(); }
+void CProject::DeleteAllFormulas() {
+    m_formulas.clear();
+}
 
 int CProject::GetIncludedCount() const {
     return static_cast<int>(std::count_if(m_formulas.begin(), m_formulas.end(),

@@ -37,20 +37,29 @@ std::string ToUpperAscii(std::string_view text) {
 }
 
 std::string FormatFixed(double value, int nDecimals) {
+    std::string text;
+    AppendFixed(text, value, nDecimals);
+    return text;
+}
+
+void AppendFixed(std::string& out, double value, int nDecimals) {
     if (std::isnan(value)) {
-        return std::signbit(value) ? "-nan" : "nan";
+        out += std::signbit(value) ? "-nan" : "nan";
+        return;
     }
     if (std::isinf(value)) {
-        return value < 0 ? "-inf" : "inf";
+        out += value < 0 ? "-inf" : "inf";
+        return;
     }
     // The largest double in fixed notation has 309 digits before the point.
     char buffer[400];
     auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, nDecimals);
     if (ec != std::errc()) {
-        return "nan";
+        out += "nan";
+        return;
     }
-    return std::string(buffer, end);
+    out.append(buffer, end);
 }
 
 std::string FormatShortest(double value) {

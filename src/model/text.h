@@ -18,6 +18,8 @@ std::string ToUpperAscii(std::string_view text);
 
 // printf("%.*f", nDecimals, value): fixed notation, "inf", "-inf", "nan".
 std::string FormatFixed(double value, int nDecimals = 6);
+// The same text appended to out.
+void AppendFixed(std::string& out, double value, int nDecimals = 6);
 // The shortest text that reads back as the same double.
 std::string FormatShortest(double value);
 // Reads an optional '-', digits, an optional '.' and digits from the start of

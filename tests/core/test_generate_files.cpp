@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -160,25 +161,59 @@ TEST(InputFiles, ItemsCombineInTheByteOrderAndEndInZeros) {
     }
 }
 
-TEST(InputFiles, ReadingAheadGivesTheValuesOfItemByItemReads) {
-    // Odd length and an item size that does not divide the buffer, so that
-    // items straddle refills and the last one is partial.
+// Items of a regular file are read in blocks in any order; those of a pipe,
+// which arrive in pieces of other sizes, strictly forward. Both give the
+// values of item by item reads, with zeros after the end.
+TEST(InputFiles, BlocksComeFromAnywhereInARegularFileAndForwardFromAPipe) {
     std::string bytes;
-    for (std::size_t i = 0; i < 2 * CInputReader::kBufferSize + 5; ++i) {
+    for (std::size_t i = 0; i < 10007; ++i) {
         bytes.push_back(static_cast<char>(i * 7 + i / 256));
     }
-    const int nItems = static_cast<int>(bytes.size() / 4) + 3;
-    const std::vector<double> values = ReadValues(bytes, 2, 0, nItems);
-    for (int k = 0; k < nItems; ++k) {
-        std::uint32_t expected = 0;
+    constexpr std::size_t kBlock = 700;
+    constexpr std::size_t kBlocks = 4;  // past the end of the file
+    std::vector<double> expected;
+    for (std::size_t k = 0; k < kBlock * kBlocks; ++k) {
+        std::uint32_t value = 0;
         for (std::size_t b = 0; b < 4; ++b) {
-            const std::size_t nAt = static_cast<std::size_t>(k) * 4 + b;
-            const unsigned char byte =
-                nAt < bytes.size() ? static_cast<unsigned char>(bytes[nAt]) : 0;
-            expected = expected << 8 | byte;
+            const std::size_t nAt = k * 4 + b;
+            value = value << 8 | (nAt < bytes.size() ? static_cast<unsigned char>(bytes[nAt]) : 0);
         }
-        ASSERT_EQ(values[static_cast<std::size_t>(k)], expected) << "item " << k;
+        expected.push_back(value);
     }
+
+    CTempDir dir;
+    WriteBytes(dir.Path("in.bin"), bytes);
+    const std::string strPipe = dir.Path("in.pipe");
+    ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int nFd = ::open(strPipe.c_str(), O_WRONLY);
+        for (std::size_t nAt = 0; nFd >= 0 && nAt < bytes.size(); nAt += 333) {
+            const std::string piece = bytes.substr(nAt, 333);
+            (void)WriteAllToDescriptor(nFd, piece.data(), piece.size());
+        }
+        ::close(nFd);
+    });
+    CProject project = CProject::MakeEmpty();
+    AddFileInput(project, "file", dir.Path("in.bin"), kDataSizeDoubleWord,
+                 kByteOrderMostSignificantFirst);
+    AddFileInput(project, "pipe", strPipe, kDataSizeDoubleWord, kByteOrderMostSignificantFirst);
+    CInputFiles inputs(project);
+    inputs.OpenInputFiles();
+    ASSERT_FALSE(project.m_bError) << project.m_strError;
+    EXPECT_FALSE(inputs.CanReadAnywhere());
+
+    std::vector<unsigned char> scratch;
+    std::vector<double> file(kBlock * kBlocks);
+    std::vector<double> pipe(kBlock * kBlocks);
+    for (std::size_t nBlock : {2u, 0u, 3u, 1u}) {
+        inputs.ReadValues(0, nBlock * kBlock, kBlock, file.data() + nBlock * kBlock, scratch);
+    }
+    for (std::size_t nBlock = 0; nBlock < kBlocks; ++nBlock) {
+        inputs.ReadValues(1, nBlock * kBlock, kBlock, pipe.data() + nBlock * kBlock, scratch);
+    }
+    writer.join();
+    EXPECT_EQ(file, expected);
+    EXPECT_EQ(pipe, expected);
 }
 
 TEST(InputFiles, FormulaeNamingOneFileReadItIndependently) {

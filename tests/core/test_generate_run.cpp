@@ -21,6 +21,7 @@ class CRecordingObserver : public IGenerationObserver {
 public:
     void OnProgressPosition(int nPosition) override { m_positions.push_back(nPosition); }
     void OnProgressText(const std::string& strText) override { m_texts.push_back(strText); }
+    bool ObservesEachX() const override { return true; }
     bool OnEndOfX(std::int32_t x, const CProject& project) override {
         m_xs.push_back(x);
         for (const auto& pFormula : project.m_formulas) {
@@ -367,10 +368,11 @@ TEST(GenerationRun, ProgressRisesToNinetyNinePercentAndNeverReachesAHundred) {
         expected.push_back(std::to_string(i) + "%");
     }
     EXPECT_EQ(observer.m_texts, expected);
-    ASSERT_EQ(observer.m_positions.size(), 2000000u);
-    EXPECT_EQ(observer.m_positions.front(), 0);
-    EXPECT_EQ(observer.m_positions[2 * 500000], 5000);
-    EXPECT_EQ(observer.m_positions.back(), 9999);
+    // Every position once, in order.
+    ASSERT_EQ(observer.m_positions.size(), 10000u);
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(observer.m_positions[static_cast<std::size_t>(i)], i);
+    }
 }
 
 TEST(GenerationRun, ProgressStaysExactOverTheWholeSignedRange) {

@@ -1,0 +1,198 @@
+#include "generate/block_encoder.h"
+
+#include <array>
+#include <cstring>
+
+#include "generate/encoders.h"
+#include "model/text.h"
+
+namespace {
+
+std::uint32_t LowBits(double value) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
+}
+
+// The two upper-case hexadecimal digits of every byte.
+constexpr std::array<std::array<char, 2>, 256> MakeHexPairs() {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (int i = 0; i < 256; ++i) {
+        pairs[static_cast<std::size_t>(i)] = {kHex[i >> 4], kHex[i & 15]};
+    }
+    return pairs;
+}
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = MakeHexPairs();
+
+// Writes the assembly literal of bits with nBytes bytes at p, as
+// FormatAsmLiteral gives it, and returns the end: a "0" goes in front when the
+// first digit is A to F, so the digits go one place on then.
+char* WriteLiteral(char* p, std::uint32_t bits, int nBytes) {
+    const int nTop = static_cast<int>((bits >> (8 * nBytes - 4)) & 15);
+    const int nLead = nTop > 9 ? 1 : 0;
+    p[0] = '0';
+    char* q = p + nLead;
+    for (int b = nBytes - 1; b >= 0; --b) {
+        const auto& pair = kHexPairs[(bits >> (8 * b)) & 0xFF];
+        q[0] = pair[0];
+        q[1] = pair[1];
+        q += 2;
+    }
+    *q++ = 'h';
+    return q;
+}
+
+}  // namespace
+
+CBlockEncoder::CBlockEncoder(const CProject& project, const CProjectSettings& settings)
+    : m_nFormat(settings.m_nFormat), m_strOutputFile(settings.m_strOutputFile) {
+    static constexpr const char* kDirectives[] = {"DB", "DW", "DD"};
+    int nRowSize = -1;  // no row yet in this X
+    const auto& formulas = project.m_formulas;
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        const CFormula& formula = *formulas[k];
+        if (!formula.m_bIncluded) {
+            continue;
+        }
+        CPiece piece;
+        piece.nFormula = k;
+        piece.nBytes = DataSizeBytes(formula.m_nDataSize);
+        piece.bMostSignificantFirst = formula.m_nByteOrder == kByteOrderMostSignificantFirst;
+        if (m_nFormat == kFormatPov) {
+            piece.povPieces = formula.SplitPovString();
+        } else if (piece.nBytes == 0) {
+            continue;  // a size code without a size writes nothing
+        } else if (formula.m_nDataSize == nRowSize) {
+            piece.strPrefix = ", ";
+        } else {
+            piece.strPrefix = std::string("\n\t") + kDirectives[formula.m_nDataSize] + "\t";
+            nRowSize = formula.m_nDataSize;
+        }
+        m_nRawStride += static_cast<std::size_t>(piece.nBytes);
+        m_nAsmMaxX += piece.strPrefix.size() + 2 * static_cast<std::size_t>(piece.nBytes) + 2;
+        m_pieces.push_back(std::move(piece));
+    }
+    m_nAsmMaxX += 1;  // the line feed of format 2
+}
+
+std::size_t CBlockEncoder::EstimateBytesPerX() const {
+    switch (m_nFormat) {
+        case kFormatRaw:
+            return m_nRawStride;
+        case kFormatAsm:
+        case kFormatAsmLf:
+            return m_nAsmMaxX;
+        case kFormatPov: {
+            std::size_t nBytes = 2 * m_strOutputFile.size() + 300;
+            for (const CPiece& piece : m_pieces) {
+                for (const std::string& text : piece.povPieces) {
+                    nBytes += text.size() + 12;
+                }
+            }
+            return nBytes;
+        }
+        default:
+            return 0;
+    }
+}
+
+std::size_t CBlockEncoder::PiecesUpTo(std::size_t nLast) const {
+    std::size_t n = 0;
+    while (n < m_pieces.size() && m_pieces[n].nFormula <= nLast) {
+        ++n;
+    }
+    return n;
+}
+
+void CBlockEncoder::AppendX(const double* const* values, std::size_t n, std::string& out) const {
+    if (m_nFormat == kFormatRaw) {
+        AppendRaw(values, n, out);
+        return;
+    }
+    if (m_nFormat != kFormatAsm && m_nFormat != kFormatAsmLf) {
+        return;
+    }
+    const std::size_t nOld = out.size();
+    out.resize(nOld + n * m_nAsmMaxX);
+    char* p = out.data() + nOld;
+    for (std::size_t i = 0; i < n; ++i) {
+        AppendAsmX(values, i, m_pieces.size(), p);
+        if (m_nFormat == kFormatAsmLf) {
+            *p++ = '\n';
+        }
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+// Each formula's bytes go to the same place of every X: one loop per formula
+// over the lanes.
+void CBlockEncoder::AppendRaw(const double* const* values, std::size_t n, std::string& out) const {
+    const std::size_t nOld = out.size();
+    out.resize(nOld + n * m_nRawStride);
+    auto* const pBase = reinterpret_cast<unsigned char*>(out.data() + nOld);
+    std::size_t nOffset = 0;
+    for (const CPiece& piece : m_pieces) {
+        const double* v = values[piece.nFormula];
+        unsigned char* p = pBase + nOffset;
+        const int nBytes = piece.nBytes;
+        for (std::size_t i = 0; i < n; ++i, p += m_nRawStride) {
+            const std::uint32_t bits = LowBits(v[i]);
+            for (int b = 0; b < nBytes; ++b) {
+                const int nShift = 8 * (piece.bMostSignificantFirst ? nBytes - 1 - b : b);
+                p[b] = static_cast<unsigned char>(bits >> nShift);
+            }
+        }
+        nOffset += static_cast<std::size_t>(nBytes);
+    }
+}
+
+void CBlockEncoder::AppendAsmX(const double* const* values, std::size_t i, std::size_t nPieces,
+                               char*& p) const {
+    for (std::size_t j = 0; j < nPieces; ++j) {
+        const CPiece& piece = m_pieces[j];
+        std::memcpy(p, piece.strPrefix.data(), piece.strPrefix.size());
+        p = WriteLiteral(p + piece.strPrefix.size(), LowBits(values[piece.nFormula][i]),
+                         piece.nBytes);
+    }
+}
+
+void CBlockEncoder::AppendXUpTo(const double* const* values, std::size_t i, std::size_t nLast,
+                                std::string& out) const {
+    const std::size_t nPieces = PiecesUpTo(nLast);
+    if (m_nFormat == kFormatRaw) {
+        for (std::size_t j = 0; j < nPieces; ++j) {
+            const CPiece& piece = m_pieces[j];
+            const std::uint32_t bits = LowBits(values[piece.nFormula][i]);
+            for (int b = 0; b < piece.nBytes; ++b) {
+                const int nShift = 8 * (piece.bMostSignificantFirst ? piece.nBytes - 1 - b : b);
+                out.push_back(static_cast<char>(bits >> nShift));
+            }
+        }
+    } else if (m_nFormat == kFormatAsm || m_nFormat == kFormatAsmLf) {
+        const std::size_t nOld = out.size();
+        out.resize(nOld + m_nAsmMaxX);
+        char* p = out.data() + nOld;
+        AppendAsmX(values, i, nPieces, p);
+        if (m_nFormat == kFormatAsmLf) {
+            *p++ = '\n';
+        }
+        out.resize(static_cast<std::size_t>(p - out.data()));
+    }
+}
+
+void CBlockEncoder::AppendFrame(const double* const* values, std::size_t i, std::int32_t x,
+                                std::size_t nLast, std::string& out, std::string& names) const {
+    const std::string strName = BuildFrameFileName(m_strOutputFile, x);
+    names += strName;
+    out += BuildFrameBanner(strName, BuildFrameLabel(x));
+    const std::size_t nPieces = PiecesUpTo(nLast);
+    for (std::size_t j = 0; j < nPieces; ++j) {
+        const CPiece& piece = m_pieces[j];
+        const double dValue = values[piece.nFormula][i];
+        out += piece.povPieces[0];
+        for (std::size_t q = 1; q < piece.povPieces.size(); ++q) {
+            AppendFixed(out, dValue, 6);
+            out += piece.povPieces[q];
+        }
+    }
+    out += kFrameTrailer;
+}

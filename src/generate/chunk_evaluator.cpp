@@ -1,0 +1,208 @@
+#include "generate/chunk_evaluator.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "model/text.h"
+
+// A sequential run goes X by X and, within an X, formula by formula in list
+// order, and stops after the first formula whose evaluation or output fails.
+// A block goes formula by formula, each over all its lanes, in the order of
+// their numbers, so that every formula a reference names (always one with a
+// smaller number) is computed first: one earlier in the list is read at the
+// same lane, one later in the list at the lane before, as the sequential run
+// finds it.
+//
+// The first failure of a block is the earliest (lane, list position) at which
+// a formula fails. Once one is known, a formula is computed only at the lanes
+// the sequential run reaches before it: the lanes before the failing one,
+// and that lane too for a formula earlier in the list. So no formula is ever
+// computed from a value the sequential run would not have, and every later
+// failure found is an earlier one.
+
+namespace {
+
+constexpr const char* kPovNameMessage =
+    "Cannot save a formula name starting with a number to a POV file!";
+
+}  // namespace
+
+CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs)
+    : project(project),
+      inputs(inputs),
+      nFormat(settings.m_nFormat),
+      nStart(ConvertRangeText(settings.m_strRangeStart)),
+      nStep(ConvertRangeText(settings.m_strRangeStep)),
+      nPovNameFailure(kNone),
+      encoder(project, settings) {
+    const auto& formulas = project.m_formulas;
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        const CFormula& formula = *formulas[k];
+        programs.push_back(
+            formula.m_bIsFormula
+                ? CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings, k)
+                : CProgram());
+        bReadsEarlier = bReadsEarlier || programs.back().ReadsEarlierValues();
+        initialValues.push_back(formula.m_dValue);
+        const bool bDigit = !formula.m_strName.empty() && formula.m_strName[0] >= '0' &&
+                            formula.m_strName[0] <= '9';
+        if (nFormat == kFormatPov && formula.m_bIncluded && bDigit && nPovNameFailure == kNone) {
+            nPovNameFailure = k;
+        }
+    }
+    order.resize(formulas.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return formulas[a]->m_nId < formulas[b]->m_nId;
+    });
+}
+
+CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
+    : m_plan(plan), m_nFormulas(plan.project.m_formulas.size()), m_x(plan.nBlockX) {
+    std::size_t nHeight = 1;
+    for (const CProgram& program : plan.programs) {
+        nHeight = std::max(nHeight, program.GetStackHeight());
+    }
+    m_stack.Reserve(nHeight, plan.nBlockX);
+    m_values.resize(m_nFormulas);
+    for (std::size_t k = 0; k < m_nFormulas; ++k) {
+        m_values[k].assign(plan.nBlockX + 1, 0.0);
+        // Before the first X, a formula holds the value the run found.
+        m_values[k][0] = plan.initialValues[k];
+        m_lanes.push_back(m_values[k].data() + 1);
+        m_earlier.push_back(m_values[k].data());
+    }
+}
+
+bool CChunkEvaluator::Make(CChunk& chunk) {
+    chunk.bytes.clear();
+    chunk.names.clear();
+    chunk.ends.clear();
+    chunk.nameEnds.clear();
+    chunk.rows.clear();
+    chunk.nComplete = 0;
+    chunk.bFailed = false;
+    chunk.bCancelled = false;
+    for (std::size_t nDone = 0; nDone < chunk.nCount;) {
+        if (m_plan.pCancel != nullptr && m_plan.pCancel->load(std::memory_order_relaxed)) {
+            chunk.bCancelled = true;
+            return false;
+        }
+        const std::uint64_t k = chunk.nFirst + nDone;
+        const std::size_t n = std::min(m_plan.nBlockX, chunk.nCount - nDone);
+        const CFailure failure = EvaluateBlock(k, n);
+        AppendComplete(chunk, k, failure.nLane);
+        if (failure.nLane < n) {
+            AppendFailed(chunk, k, failure);
+            return false;
+        }
+        // The last lane is the X before the next block.
+        for (std::vector<double>& values : m_values) {
+            values[0] = values[n];
+        }
+        nDone += n;
+    }
+    TakeRow(chunk.lastRow, 0);
+    return true;
+}
+
+CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        m_x[i] = static_cast<double>(m_plan.XAt(k + i));
+    }
+    CFailure first{n};
+    if (m_plan.nPovNameFailure != CRunPlan::kNone) {
+        first = {0, m_plan.nPovNameFailure, false, true};
+    }
+    const CProgram::CLanes lanes{m_x.data(), m_lanes.data(), m_earlier.data()};
+    for (const std::size_t f : m_plan.order) {
+        const CProgram& program = m_plan.programs[f];
+        double* const pOut = m_values[f].data() + 1;
+        if (!m_plan.project.m_formulas[f]->m_bIsFormula) {
+            // Every item is read, so a file read forward stays in step.
+            m_plan.inputs.ReadValues(f, k, n, pOut, m_readBuffer);
+            continue;
+        }
+        // The lanes the sequential run reaches for this formula.
+        const bool bReachesFailingX =
+            first.nLane < n && (f < first.nFormula || (f == first.nFormula && first.bOutput));
+        const std::size_t nLimit = first.nLane + (bReachesFailingX ? 1 : 0);
+        if (nLimit == 0) {
+            continue;
+        }
+        std::size_t nStep = 0;
+        const std::size_t nGood = program.Run(lanes, std::min(nLimit, n), pOut, m_stack, nStep);
+        if (nGood < std::min(nLimit, n)) {
+            if (f != first.nFormula) {
+                first = {nGood, f, true, false, nStep};
+            } else {
+                first.bEvaluation = true;  // at the place where writing it fails too
+                first.nStep = nStep;
+            }
+        }
+    }
+    return first;
+}
+
+void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n) {
+    const CBlockEncoder& encoder = m_plan.encoder;
+    const double* const* values = m_lanes.data();
+    if (m_plan.nFormat == kFormatPov) {
+        for (std::size_t i = 0; i < n; ++i) {
+            encoder.AppendFrame(values, i, m_plan.XAt(k + i), CRunPlan::kNone, chunk.bytes,
+                                chunk.names);
+            chunk.ends.push_back(chunk.bytes.size());
+            chunk.nameEnds.push_back(chunk.names.size());
+        }
+    } else if (m_plan.bKeepRows) {
+        for (std::size_t i = 0; i < n; ++i) {
+            encoder.AppendXUpTo(values, i, CRunPlan::kNone, chunk.bytes);
+            chunk.ends.push_back(chunk.bytes.size());
+        }
+    } else {
+        encoder.AppendX(values, n, chunk.bytes);
+    }
+    if (m_plan.bKeepRows) {
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t f = 0; f < m_nFormulas; ++f) {
+                chunk.rows.push_back(m_lanes[f][i]);
+            }
+        }
+    }
+    chunk.nComplete += n;
+}
+
+// The failing X is written up to and including the failing formula, whose
+// value is what its evaluation gives on failure.
+void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure) {
+    const std::size_t i = failure.nLane;
+    const std::size_t f = failure.nFormula;
+    if (failure.bEvaluation) {
+        m_values[f][1 + i] = m_plan.programs[f].GetFailureValue();
+        chunk.strFailMessage = m_plan.programs[f].DescribeFailure(failure.nStep);
+    }
+    if (failure.bOutput) {
+        chunk.strFailMessage = kPovNameMessage;
+    }
+    const double* const* values = m_lanes.data();
+    if (m_plan.nFormat == kFormatPov) {
+        m_plan.encoder.AppendFrame(values, i, m_plan.XAt(k + i), f, chunk.bytes, chunk.names);
+        chunk.ends.push_back(chunk.bytes.size());
+        chunk.nameEnds.push_back(chunk.names.size());
+    } else {
+        m_plan.encoder.AppendXUpTo(values, i, f, chunk.bytes);
+    }
+    chunk.bFailed = true;
+    chunk.nFailFormula = f;
+    TakeRow(chunk.failRow, 1 + i);
+    // The X before the failing one: the lane before it, or the one before
+    // the block.
+    TakeRow(chunk.lastRow, i);
+}
+
+void CChunkEvaluator::TakeRow(std::vector<double>& row, std::size_t nAt) const {
+    row.resize(m_nFormulas);
+    for (std::size_t f = 0; f < m_nFormulas; ++f) {
+        row[f] = m_values[f][nAt];
+    }
+}

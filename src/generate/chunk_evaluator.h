@@ -1,0 +1,102 @@
+// The work of one chunk of a generation run: every formula over blocks of its
+// X, evaluated and encoded into memory, ending exactly where the sequential
+// run would stop at a failure. Chunks are independent of each other unless a
+// formula reads another's value one X earlier or an input file must be read
+// forward; then they must be made in order, by one evaluator.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expr/program.h"
+#include "generate/block_encoder.h"
+#include "generate/input_files.h"
+#include "model/project.h"
+#include "model/project_settings.h"
+
+// What a run evaluates, fixed for the whole run and shared by its workers.
+struct CRunPlan {
+    CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs);
+
+    const CProject& project;
+    CInputFiles& inputs;
+    int nFormat;
+    std::int64_t nStart;
+    std::int64_t nStep;
+    std::vector<CProgram> programs;  // by list index; empty for file input
+    std::vector<std::size_t> order;  // list indices by rising number: references come first
+    // The first included formula whose name starts with a digit, format 3:
+    // writing it fails at every X. kNone otherwise.
+    std::size_t nPovNameFailure;
+    CBlockEncoder encoder;
+    std::vector<double> initialValues;  // every formula's m_dValue before the run
+    bool bReadsEarlier = false;         // some formula reads another's previous value
+    std::size_t nBlockX = 512;
+    bool bKeepRows = false;  // keep every X's values (observed X, frames)
+    const std::atomic<bool>* pCancel = nullptr;
+
+    static constexpr std::size_t kNone = CProgram::kNoFormula;
+
+    std::int32_t XAt(std::uint64_t k) const {
+        return static_cast<std::int32_t>(nStart + static_cast<std::int64_t>(k) * nStep);
+    }
+};
+
+// One chunk of X, as made by a worker and committed in order.
+struct CChunk {
+    std::uint64_t nFirst = 0;  // run index of its first X
+    std::size_t nCount = 0;
+    // Formats 0 to 2: the output bytes. Format 3: the frame files one after
+    // the other, their names in names.
+    std::string bytes;
+    std::string names;
+    // Where the bytes (and names) of each X end, when rows are kept.
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> nameEnds;
+    std::size_t nComplete = 0;  // X from the first whose every formula was computed
+    bool bFailed = false;       // the X after those failed; its output is in bytes
+    std::size_t nFailFormula = 0;
+    std::string strFailMessage;
+    std::vector<double> lastRow;  // every formula's value at the last complete X
+    std::vector<double> failRow;  // at the failing X: valid up to the failing formula
+    std::vector<double> rows;     // when rows are kept: nComplete rows of every formula
+    bool bCancelled = false;
+};
+
+class CChunkEvaluator {
+public:
+    explicit CChunkEvaluator(const CRunPlan& plan);
+
+    // Makes chunk.nCount X from run index chunk.nFirst into chunk. False when
+    // the chunk failed (or was cancelled), so no later chunk is needed.
+    bool Make(CChunk& chunk);
+
+private:
+    struct CFailure {
+        std::size_t nLane;
+        std::size_t nFormula = CRunPlan::kNone;
+        bool bEvaluation = false;  // the evaluation failed there
+        bool bOutput = false;      // writing the formula failed there
+        std::size_t nStep = 0;
+    };
+
+    // Evaluates the block of n X from run index k; the first failure, with
+    // nLane n when there is none.
+    CFailure EvaluateBlock(std::uint64_t k, std::size_t n);
+    void AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n);
+    void AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure);
+    void TakeRow(std::vector<double>& row, std::size_t nAt) const;
+
+    const CRunPlan& m_plan;
+    std::size_t m_nFormulas;
+    std::vector<double> m_x;
+    // By list index: [0] the value one X before the block, [1 + i] lane i.
+    std::vector<std::vector<double>> m_values;
+    std::vector<const double*> m_lanes;
+    std::vector<const double*> m_earlier;
+    CProgramStack m_stack;
+    std::vector<unsigned char> m_readBuffer;
+};

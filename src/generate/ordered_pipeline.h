@@ -1,0 +1,118 @@
+// Items 0, 1, 2, ... made by worker threads into a fixed ring of slots and
+// handed to the calling thread strictly in order, as the output of a run must
+// be written. At most as many items as there are slots are in flight, so the
+// memory held stays bounded however many items there are.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+template <typename Slot>
+class COrderedPipeline {
+public:
+    // nWorkers threads make the items; with 0 the calling thread makes each
+    // item itself just before it commits it, one item in flight.
+    COrderedPipeline(unsigned nWorkers, std::size_t nSlots)
+        : m_nWorkers(nWorkers), m_slots(nWorkers == 0 ? 1 : nSlots), m_done(m_slots.size()) {}
+
+    // Runs make(worker, item, slot) for the items 0 to nItems - 1, each on
+    // some worker (numbered from 0), and commit(item, slot) for each in
+    // order on the calling thread. make returns false when no item after
+    // this one is needed; commit returns false to end the run there. Returns
+    // the number of items committed.
+    template <typename Make, typename Commit>
+    std::size_t Run(std::size_t nItems, Make make, Commit commit) {
+        m_nItems = nItems;
+        if (m_nWorkers == 0) {
+            for (std::size_t nItem = 0; nItem < m_nItems; ++nItem) {
+                if (!make(0u, nItem, m_slots[0])) {
+                    m_nItems = nItem + 1;
+                }
+                if (!commit(nItem, m_slots[0])) {
+                    return nItem + 1;
+                }
+            }
+            return m_nItems;
+        }
+
+        std::vector<std::thread> workers;
+        workers.reserve(m_nWorkers);
+        for (unsigned w = 0; w < m_nWorkers; ++w) {
+            workers.emplace_back([this, w, &make] { Work(w, make); });
+        }
+        std::size_t nCommitted = 0;
+        for (;;) {
+            const std::size_t nSlot = nCommitted % m_slots.size();
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return nCommitted >= m_nItems || m_done[nSlot]; });
+                if (nCommitted >= m_nItems) {
+                    break;
+                }
+            }
+            const bool bGoOn = commit(nCommitted, m_slots[nSlot]);
+            ++nCommitted;
+            {
+                std::lock_guard lock(m_mutex);
+                m_done[nSlot] = false;
+                m_nCommitted = nCommitted;
+                if (!bGoOn) {
+                    m_nItems = nCommitted;
+                }
+            }
+            m_free.notify_all();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_free.notify_all();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        return nCommitted;
+    }
+
+private:
+    template <typename Make>
+    void Work(unsigned nWorker, Make& make) {
+        for (;;) {
+            std::size_t nItem = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_free.wait(lock, [&] {
+                    return m_bStop || m_nNext >= m_nItems ||
+                           m_nNext < m_nCommitted + m_slots.size();
+                });
+                if (m_bStop || m_nNext >= m_nItems) {
+                    return;
+                }
+                nItem = m_nNext++;
+            }
+            const bool bMore = make(nWorker, nItem, m_slots[nItem % m_slots.size()]);
+            {
+                std::lock_guard lock(m_mutex);
+                m_done[nItem % m_slots.size()] = true;
+                if (!bMore && nItem + 1 < m_nItems) {
+                    m_nItems = nItem + 1;
+                }
+            }
+            m_ready.notify_one();
+            m_free.notify_all();
+        }
+    }
+
+    const unsigned m_nWorkers;
+    std::vector<Slot> m_slots;
+    std::vector<bool> m_done;  // by slot: made and not yet committed
+    std::mutex m_mutex;
+    std::condition_variable m_ready;  // an item is made
+    std::condition_variable m_free;   // a slot is free, or the run ends
+    std::size_t m_nItems = 0;
+    std::size_t m_nNext = 0;       // the next item to hand to a worker
+    std::size_t m_nCommitted = 0;  // items committed so far
+    bool m_bStop = false;
+};
