@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -72,12 +73,27 @@ void ReportLoadFailure(const CLoadResult& loaded, const std::string& strPath) {
     }
 }
 
+// SERIVOX_THREADS=N sets the number of threads a run uses (1: the calling
+// thread alone); unset, empty or not a positive number: one per processor.
+CRunParallelism ParallelismFromEnvironment() {
+    CRunParallelism parallelism;
+    const char* pszThreads = std::getenv("SERIVOX_THREADS");
+    if (pszThreads != nullptr) {
+        char* pEnd = nullptr;
+        const unsigned long nThreads = std::strtoul(pszThreads, &pEnd, 10);
+        if (pEnd != pszThreads && *pEnd == '\0' && nThreads > 0 && nThreads <= 1024) {
+            parallelism.nThreads = static_cast<unsigned>(nThreads);
+        }
+    }
+    return parallelism;
+}
+
 int RunTable(CProject& project, const CProjectSettings& settings, const COptions& options) {
     CTextOutput output(STDOUT_FILENO);
     output.SetFlushEachWrite(::isatty(STDOUT_FILENO) != 0);
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
-    const std::optional<CNotice> report =
-        RunValuesTable(project, settings, output, options.nRows, pProgress.get());
+    const std::optional<CNotice> report = RunValuesTable(
+        project, settings, output, options.nRows, pProgress.get(), ParallelismFromEnvironment());
     const bool bWritten = output.Flush();
     if (pProgress) {
         pProgress->Clear();
@@ -123,7 +139,9 @@ int WriteDependencies(const CProject& project, const CProjectSettings& settings,
 
 int RunGeneration(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
-    const std::optional<CNotice> report = CGenerationRun(project, settings, pProgress.get()).Run();
+    CGenerationRun run(project, settings, pProgress.get());
+    run.SetParallelism(ParallelismFromEnvironment());
+    const std::optional<CNotice> report = run.Run();
     if (pProgress) {
         pProgress->Clear();
     }

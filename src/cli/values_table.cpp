@@ -57,11 +57,14 @@ void CValuesTable::WriteHeader() {
 
 std::optional<CNotice> RunValuesTable(CProject& project, const CProjectSettings& settings,
                                       CTextOutput& output, std::optional<std::uint64_t> nRows,
-                                      IGenerationObserver* pProgress) {
+                                      IGenerationObserver* pProgress,
+                                      const CRunParallelism& parallelism) {
     // The window generates nothing when no format is selected, but computes
     // every formula at every X: exactly what the table needs.
     CProjectSettings tableSettings = settings;
     tableSettings.m_nFormat = kFormatNone;
     CValuesTable table(project, output, nRows, pProgress);
-    return CGenerationRun(project, tableSettings, &table).Run();
+    CGenerationRun run(project, tableSettings, &table);
+    run.SetParallelism(parallelism);
+    return run.Run();
 }

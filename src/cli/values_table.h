@@ -37,4 +37,5 @@ private:
 // Returns the run's report, as CGenerationRun::Run does.
 std::optional<CNotice> RunValuesTable(CProject& project, const CProjectSettings& settings,
                                       CTextOutput& output, std::optional<std::uint64_t> nRows,
-                                      IGenerationObserver* pProgress);
+                                      IGenerationObserver* pProgress,
+                                      const CRunParallelism& parallelism = {});

@@ -294,11 +294,13 @@ std::size_t CProgram::Run(const CLanes& lanes, std::size_t n, double* out, CProg
     // Lanes from nLimit on have failed: later steps compute only those
     // before, and a later step can only fail at an earlier lane.
     std::size_t nLimit = n;
+    // The last step writes straight into out when it computes.
+    const std::size_t nLast = m_steps.size() - 1;
     for (std::size_t s = 0; s < m_steps.size() && nLimit > 0; ++s) {
         const CStep& step = m_steps[s];
         switch (step.op) {
             case Op::Constant: {
-                double* pSlot = stack.Slot(nHeight);
+                double* pSlot = s == nLast ? out : stack.Slot(nHeight);
                 std::fill(pSlot, pSlot + nLimit, step.dValue);
                 operands[nHeight++] = pSlot;
                 break;
@@ -314,7 +316,7 @@ std::size_t CProgram::Run(const CLanes& lanes, std::size_t n, double* out, CProg
                 break;
             case Op::Call: {
                 nHeight -= step.nArgs;
-                double* pSlot = stack.Slot(nHeight);
+                double* pSlot = s == nLast ? out : stack.Slot(nHeight);
                 const std::size_t nGood =
                     step.pFunction->pfnApplyBlock(operands + nHeight, step.nArgs, pSlot, nLimit);
                 operands[nHeight++] = pSlot;
@@ -330,7 +332,7 @@ std::size_t CProgram::Run(const CLanes& lanes, std::size_t n, double* out, CProg
                 break;
         }
     }
-    if (nLimit > 0) {
+    if (nLimit > 0 && operands[0] != out) {
         std::memcpy(out, operands[0], nLimit * sizeof(double));
     }
     return nLimit;

@@ -123,6 +123,22 @@ void CBlockEncoder::AppendX(const double* const* values, std::size_t n, std::str
     out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
+namespace {
+
+// The low nBytes bytes of each value's integer, at p, p + nStride, ...
+template <int nBytes, bool bMostSignificantFirst>
+void StoreColumn(const double* v, std::size_t n, unsigned char* p, std::size_t nStride) {
+    for (std::size_t i = 0; i < n; ++i, p += nStride) {
+        const std::uint32_t bits = LowBits(v[i]);
+        for (int b = 0; b < nBytes; ++b) {
+            p[b] = static_cast<unsigned char>(bits >>
+                                              (8 * (bMostSignificantFirst ? nBytes - 1 - b : b)));
+        }
+    }
+}
+
+}  // namespace
+
 // Each formula's bytes go to the same place of every X: one loop per formula
 // over the lanes.
 void CBlockEncoder::AppendRaw(const double* const* values, std::size_t n, std::string& out) const {
@@ -133,15 +149,26 @@ void CBlockEncoder::AppendRaw(const double* const* values, std::size_t n, std::s
     for (const CPiece& piece : m_pieces) {
         const double* v = values[piece.nFormula];
         unsigned char* p = pBase + nOffset;
-        const int nBytes = piece.nBytes;
-        for (std::size_t i = 0; i < n; ++i, p += m_nRawStride) {
-            const std::uint32_t bits = LowBits(v[i]);
-            for (int b = 0; b < nBytes; ++b) {
-                const int nShift = 8 * (piece.bMostSignificantFirst ? nBytes - 1 - b : b);
-                p[b] = static_cast<unsigned char>(bits >> nShift);
-            }
+        const std::size_t nStride = m_nRawStride;
+        switch (piece.nBytes * 2 + (piece.bMostSignificantFirst ? 1 : 0)) {
+            case 2:
+            case 3:
+                StoreColumn<1, false>(v, n, p, nStride);
+                break;
+            case 4:
+                StoreColumn<2, false>(v, n, p, nStride);
+                break;
+            case 5:
+                StoreColumn<2, true>(v, n, p, nStride);
+                break;
+            case 8:
+                StoreColumn<4, false>(v, n, p, nStride);
+                break;
+            default:
+                StoreColumn<4, true>(v, n, p, nStride);
+                break;
         }
-        nOffset += static_cast<std::size_t>(nBytes);
+        nOffset += static_cast<std::size_t>(piece.nBytes);
     }
 }
 
