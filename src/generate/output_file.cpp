@@ -102,8 +102,9 @@ int OpenDataFile(const std::string& strPath, bool bOverwrite, COutputFile::COpen
     }
     const int nErrno = errno;
     if (!bOverwrite) {
-        result = nErrno == EEXIST ? COutputFile::COpenResult{COutputFile::Status::Exists, EEXIST}
-                                  : COutputFile::COpenResult{COutputFile::Status::OpenFailed, nErrno};
+        result = nErrno == EEXIST
+                     ? COutputFile::COpenResult{COutputFile::Status::Exists, EEXIST}
+                     : COutputFile::COpenResult{COutputFile::Status::OpenFailed, nErrno};
         return -1;
     }
     struct stat st {};

@@ -7,3 +7,6 @@ serivox_add_test(test_generate
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_run.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_run_files.cpp
     LIBS serivox_generate)
+serivox_add_test(test_generate_parallel
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_generate_parallel.cpp
+    LIBS serivox_generate)
