@@ -1,5 +1,6 @@
 #include "cli/values_table.h"
 
+#include <charconv>
 #include <string>
 
 #include "model/text.h"
@@ -30,15 +31,21 @@ bool CValuesTable::OnEndOfX(std::int32_t x, const CProject& project) {
     if (m_nRows && m_nWritten >= *m_nRows) {
         return false;
     }
-    std::string line = std::to_string(x);
+    // One line of X and the shortest text of every value, made in a buffer
+    // that is kept from line to line: 24 characters hold any double.
+    m_line.resize(32 * (project.m_formulas.size() + 1));
+    char* p = m_line.data();
+    char* const pEnd = p + m_line.size();
+    p = std::to_chars(p, pEnd, x).ptr;
     for (const auto& pFormula : project.m_formulas) {
-        line += '\t';
-        line += FormatShortest(pFormula->m_dValue);
+        *p++ = '\t';
+        p = std::to_chars(p, pEnd, pFormula->m_dValue).ptr;
     }
-    line += '\n';
+    *p++ = '\n';
     ++m_nWritten;
     // A reader that has gone away, or any other failed write, ends the run.
-    if (!m_output.Write(line)) {
+    if (!m_output.Write(
+            std::string_view(m_line.data(), static_cast<std::size_t>(p - m_line.data())))) {
         return false;
     }
     return !(m_nRows && m_nWritten >= *m_nRows);

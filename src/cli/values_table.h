@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/text_output.h"
 #include "generate/generation_run.h"
@@ -31,6 +33,7 @@ private:
     IGenerationObserver* m_pProgress;
     bool m_bHeaderWritten = false;
     std::uint64_t m_nWritten = 0;
+    std::vector<char> m_line;
 };
 
 // Runs the project's generation with no output format and prints the table.

@@ -34,7 +34,8 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
       nStart(ConvertRangeText(settings.m_strRangeStart)),
       nStep(ConvertRangeText(settings.m_strRangeStep)),
       nPovNameFailure(kNone),
-      encoder(project, settings) {
+      encoder(project, settings),
+      bWritesBytes(nFormat >= kFormatRaw && nFormat <= kFormatPov) {
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const CFormula& formula = *formulas[k];
@@ -154,7 +155,7 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
             chunk.ends.push_back(chunk.bytes.size());
             chunk.nameEnds.push_back(chunk.names.size());
         }
-    } else if (m_plan.bKeepRows) {
+    } else if (m_plan.bKeepRows && m_plan.bWritesBytes) {
         for (std::size_t i = 0; i < n; ++i) {
             encoder.AppendXUpTo(values, i, CRunPlan::kNone, chunk.bytes);
             chunk.ends.push_back(chunk.bytes.size());
@@ -163,9 +164,13 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
         encoder.AppendX(values, n, chunk.bytes);
     }
     if (m_plan.bKeepRows) {
-        for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t f = 0; f < m_nFormulas; ++f) {
-                chunk.rows.push_back(m_lanes[f][i]);
+        const std::size_t nOld = chunk.rows.size();
+        chunk.rows.resize(nOld + n * m_nFormulas);
+        for (std::size_t f = 0; f < m_nFormulas; ++f) {
+            const double* v = m_lanes[f];
+            double* pRow = chunk.rows.data() + nOld + f;
+            for (std::size_t i = 0; i < n; ++i, pRow += m_nFormulas) {
+                *pRow = v[i];
             }
         }
     }

@@ -32,6 +32,7 @@ struct CRunPlan {
     // writing it fails at every X. kNone otherwise.
     std::size_t nPovNameFailure;
     CBlockEncoder encoder;
+    bool bWritesBytes;                  // a format that writes something
     std::vector<double> initialValues;  // every formula's m_dValue before the run
     bool bReadsEarlier = false;         // some formula reads another's previous value
     std::size_t nBlockX = 512;

@@ -270,7 +270,9 @@ bool CRunner::Commit(CChunk& chunk) {
             m_progress.ReportUpTo(k + 1);
             StoreValues(chunk.rows.data() + i * nFormulas);
             if (!m_pObserver->OnEndOfX(m_pPlan->XAt(k), m_project)) {
-                nBytes = chunk.ends[i];
+                nBytes = chunk.ends.empty()
+                             ? 0
+                             : chunk.ends[i];  // none for a format that writes nothing
                 bEnded = true;
             }
         }

@@ -26,6 +26,20 @@ int OpenForReading(const std::string& strPath) {
     return nFd;
 }
 
+// The items of nSize bytes at pBytes as unsigned numbers; with
+// bFirstMostSignificant (byte order code 0) the first byte of an item is the
+// most significant.
+template <std::size_t nSize, bool bFirstMostSignificant>
+void CombineItems(const unsigned char* pBytes, std::size_t n, double* out) {
+    for (std::size_t i = 0; i < n; ++i, pBytes += nSize) {
+        std::uint32_t value = 0;
+        for (std::size_t j = 0; j < nSize; ++j) {
+            value = value << 8 | pBytes[bFirstMostSignificant ? j : nSize - 1 - j];
+        }
+        out[i] = static_cast<double>(value);
+    }
+}
+
 }  // namespace
 
 void CInputFiles::OpenInputFiles() {
@@ -89,15 +103,23 @@ void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::si
     }
     std::memset(pBytes + nGot, 0, nBytes - nGot);
 
-    // Order 0: the first byte is the most significant.
-    const bool bFirstMost = formula.m_nByteOrder == kByteOrderMostSignificantFirst;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* b = pBytes + i * nSize;
-        std::uint32_t value = 0;
-        for (std::size_t j = 0; j < nSize; ++j) {
-            value = value << 8 | b[bFirstMost ? j : nSize - 1 - j];
-        }
-        out[i] = static_cast<double>(value);
+    switch (nSize * 2 + (formula.m_nByteOrder == kByteOrderMostSignificantFirst ? 1 : 0)) {
+        case 2:
+        case 3:
+            CombineItems<1, true>(pBytes, n, out);
+            break;
+        case 4:
+            CombineItems<2, false>(pBytes, n, out);
+            break;
+        case 5:
+            CombineItems<2, true>(pBytes, n, out);
+            break;
+        case 8:
+            CombineItems<4, false>(pBytes, n, out);
+            break;
+        default:
+            CombineItems<4, true>(pBytes, n, out);
+            break;
     }
 }
 
