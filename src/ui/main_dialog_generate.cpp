@@ -3,6 +3,7 @@
 // and only the progress bar and the percentage text are repainted as it goes.
 // No event is processed meanwhile, so nothing the run reads can change.
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
@@ -64,29 +65,54 @@ constexpr std::array kEnabledAfterRun = {
 };
 
 // Feeds the window's progress display from the run. Both controls are
-// repainted directly, since no event is processed until the run ends.
+// repainted directly, since no event is processed until the run ends, but
+// at most every kRepaintInterval: a run that moves through its percentages
+// faster than a screen can show them is not slowed down by painting each.
+// The field gets every percentage text in turn; what is painted is the
+// state at the moment of painting.
 class CProgressDisplay : public IGenerationObserver {
 public:
     explicit CProgressDisplay(CDialog& window) : m_window(window) {}
 
     void OnProgressPosition(int nPosition) override {
-        if (nPosition == m_nLastPosition) {
-            return;
-        }
-        m_nLastPosition = nPosition;
-        m_window.SetProgressPos(IDC_PROGRESS, nPosition);
-        m_window.RepaintDlgItem(IDC_PROGRESS);
+        m_nPosition = nPosition;
+        RepaintWhenDue();
     }
 
     // The run calls this only when the whole percentage changes.
     void OnProgressText(const std::string& strText) override {
         m_window.SetDlgItemText(IDC_PERCENT, strText);
-        m_window.RepaintDlgItem(IDC_PERCENT);
+        m_bTextChanged = true;
+        RepaintWhenDue();
     }
 
 private:
+    static constexpr std::chrono::milliseconds kRepaintInterval{20};
+
+    void RepaintWhenDue() {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_bPainted && now - m_lastPaint < kRepaintInterval) {
+            return;
+        }
+        m_bPainted = true;
+        m_lastPaint = now;
+        if (m_nPosition != m_nPaintedPosition) {
+            m_nPaintedPosition = m_nPosition;
+            m_window.SetProgressPos(IDC_PROGRESS, m_nPosition);
+            m_window.RepaintDlgItem(IDC_PROGRESS);
+        }
+        if (m_bTextChanged) {
+            m_bTextChanged = false;
+            m_window.RepaintDlgItem(IDC_PERCENT);
+        }
+    }
+
     CDialog& m_window;
-    int m_nLastPosition = -1;
+    int m_nPosition = 0;
+    int m_nPaintedPosition = -1;
+    bool m_bTextChanged = false;
+    bool m_bPainted = false;
+    std::chrono::steady_clock::time_point m_lastPaint;
 };
 
 }  // namespace

@@ -357,7 +357,7 @@ TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
     EXPECT_EQ(fakes().messageBox.shown.size(), 1u);
 }
 
-TEST_F(GenerateWindow, ALongRunShowsEachWholePercentageOnceWithoutProcessingEvents) {
+TEST_F(GenerateWindow, ALongRunShowsRisingPercentagesWithoutProcessingEvents) {
     window().SetOutputFormat(kFormatRaw);
     window().GetProject().GetFormula(0)->m_nDataSize = kDataSizeByte;
     window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
@@ -397,25 +397,33 @@ TEST_F(GenerateWindow, ALongRunShowsEachWholePercentageOnceWithoutProcessingEven
     ASSERT_TRUE(fakes().messageBox.shown.empty());
 
     // The first repaint also paints what the lock left to be painted, so a
-    // text may be painted twice in a row; each percentage comes once, in
-    // order, and neither control is painted for every formula.
-    std::vector<std::string> expected;
-    for (int i = 0; i < 100; ++i) {
-        expected.push_back(std::to_string(i) + "%");
-    }
+    // text may be painted twice in a row. The controls are painted at most
+    // every few hundredths of a second, never for every formula: what is
+    // painted is a rising run of percentages and positions, each once, from
+    // the first.
     std::vector<std::string> texts = spy.percentages;
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    EXPECT_EQ(texts, expected);
-    EXPECT_LE(spy.percentages.size(), expected.size() + 5);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "0%");
+    std::vector<int> percents;
+    for (const std::string& text : texts) {
+        ASSERT_EQ(text.back(), '%') << text;
+        percents.push_back(std::stoi(text));
+    }
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LE(percents.back(), 99);
+    EXPECT_LE(spy.percentages.size(), 100u + 5);
     std::vector<int> positions = spy.positions;
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    // 0 to 9999 during the run, then the reset to 0.
-    ASSERT_EQ(positions.size(), 10001u);
+    // The run's positions, then the reset to 0 (the same as the first when
+    // the run was over before the second paint was due).
+    ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back(), 0);
-    for (std::size_t i = 0; i < 10000u; ++i) {
-        ASSERT_EQ(positions[i], static_cast<int>(i));
-    }
-    EXPECT_LE(spy.positions.size(), positions.size() + 5);
+    positions.pop_back();
+    EXPECT_TRUE(std::adjacent_find(positions.begin(), positions.end(), std::greater_equal<>()) ==
+                positions.end());
+    EXPECT_TRUE(positions.empty() || positions.back() <= 9999);
+    EXPECT_LE(spy.positions.size(), 10000u + 5);
     EXPECT_FALSE(bFiredDuringRun);
     QTest::qWait(1);
     EXPECT_TRUE(bTimerFired);
