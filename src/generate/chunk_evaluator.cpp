@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "generate/encoders.h"
 #include "model/text.h"
 
 // A sequential run goes X by X and, within an X, formula by formula in list
@@ -72,7 +73,10 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
         m_values[k][0] = plan.initialValues[k];
         m_lanes.push_back(m_values[k].data() + 1);
         m_earlier.push_back(m_values[k].data());
+        m_itemSizes.push_back(
+            static_cast<std::size_t>(DataSizeBytes(plan.project.m_formulas[k]->m_nDataSize)));
     }
+    m_inputBytes.resize(m_nFormulas);
 }
 
 bool CChunkEvaluator::Make(CChunk& chunk) {
@@ -84,6 +88,12 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
     chunk.nComplete = 0;
     chunk.bFailed = false;
     chunk.bCancelled = false;
+    // The items of every input file for the whole chunk, in one read each.
+    for (std::size_t f = 0; f < m_nFormulas; ++f) {
+        if (!m_plan.project.m_formulas[f]->m_bIsFormula) {
+            m_plan.inputs.ReadItems(f, chunk.nFirst, chunk.nCount, m_inputBytes[f]);
+        }
+    }
     for (std::size_t nDone = 0; nDone < chunk.nCount;) {
         if (m_plan.pCancel != nullptr && m_plan.pCancel->load(std::memory_order_relaxed)) {
             chunk.bCancelled = true;
@@ -91,7 +101,7 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
         }
         const std::uint64_t k = chunk.nFirst + nDone;
         const std::size_t n = std::min(m_plan.nBlockX, chunk.nCount - nDone);
-        const CFailure failure = EvaluateBlock(k, n);
+        const CFailure failure = EvaluateBlock(k, nDone, n);
         AppendComplete(chunk, k, failure.nLane);
         if (failure.nLane < n) {
             AppendFailed(chunk, k, failure);
@@ -107,7 +117,8 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
     return true;
 }
 
-CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::size_t n) {
+CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::size_t nOffset,
+                                                         std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         m_x[i] = static_cast<double>(m_plan.XAt(k + i));
     }
@@ -120,8 +131,9 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
         const CProgram& program = m_plan.programs[f];
         double* const pOut = m_values[f].data() + 1;
         if (!m_plan.project.m_formulas[f]->m_bIsFormula) {
-            // Every item is read, so a file read forward stays in step.
-            m_plan.inputs.ReadValues(f, k, n, pOut, m_readBuffer);
+            // Read for the whole chunk: every item, so that a file read
+            // forward stays in step.
+            m_plan.inputs.ItemValues(f, m_inputBytes[f].data() + nOffset * m_itemSizes[f], n, pOut);
             continue;
         }
         // The lanes the sequential run reaches for this formula.

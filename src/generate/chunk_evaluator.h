@@ -84,9 +84,9 @@ private:
         std::size_t nStep = 0;
     };
 
-    // Evaluates the block of n X from run index k; the first failure, with
-    // nLane n when there is none.
-    CFailure EvaluateBlock(std::uint64_t k, std::size_t n);
+    // Evaluates the block of n X from run index k, lane nOffset of the
+    // chunk; the first failure, with nLane n when there is none.
+    CFailure EvaluateBlock(std::uint64_t k, std::size_t nOffset, std::size_t n);
     void AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n);
     void AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure);
     void TakeRow(std::vector<double>& row, std::size_t nAt) const;
@@ -99,5 +99,8 @@ private:
     std::vector<const double*> m_lanes;
     std::vector<const double*> m_earlier;
     CProgramStack m_stack;
-    std::vector<unsigned char> m_readBuffer;
+    // By list index: the bytes of the chunk's items of a file input, and
+    // the size of one.
+    std::vector<std::vector<unsigned char>> m_inputBytes;
+    std::vector<std::size_t> m_itemSizes;
 };

@@ -76,18 +76,18 @@ bool CInputFiles::CanReadAnywhere() const {
     return true;
 }
 
-void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
-                             std::vector<unsigned char>& scratch) {
+void CInputFiles::ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::size_t n,
+                            std::vector<unsigned char>& bytes) {
     const CFormula& formula = *m_project.m_formulas[nFormula];
-    const std::size_t nSize = static_cast<std::size_t>(DataSizeBytes(formula.m_nDataSize));
-    if (nSize == 0 || nFormula >= m_inputs.size() || m_inputs[nFormula].nFd < 0) {
-        std::fill(out, out + n, 0.0);
+    const auto nSize = static_cast<std::size_t>(DataSizeBytes(formula.m_nDataSize));
+    const bool bOpen = nFormula < m_inputs.size() && m_inputs[nFormula].nFd >= 0;
+    const std::size_t nBytes = bOpen ? n * nSize : 0;
+    bytes.resize(nBytes);
+    if (nBytes == 0) {
         return;
     }
     const COpenInput& input = m_inputs[nFormula];
-    const std::size_t nBytes = n * nSize;
-    scratch.resize(nBytes);
-    unsigned char* const pBytes = scratch.data();
+    unsigned char* const pBytes = bytes.data();
     std::size_t nGot = 0;
     while (nGot < nBytes) {
         const ssize_t nRead = input.bPositioned ? ::pread(input.nFd, pBytes + nGot, nBytes - nGot,
@@ -102,8 +102,14 @@ void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::si
         nGot += static_cast<std::size_t>(nRead);
     }
     std::memset(pBytes + nGot, 0, nBytes - nGot);
+}
 
-    switch (nSize * 2 + (formula.m_nByteOrder == kByteOrderMostSignificantFirst ? 1 : 0)) {
+void CInputFiles::ItemValues(std::size_t nFormula, const unsigned char* pBytes, std::size_t n,
+                             double* out) const {
+    const CFormula& formula = *m_project.m_formulas[nFormula];
+    const bool bOpen = nFormula < m_inputs.size() && m_inputs[nFormula].nFd >= 0;
+    const bool bFirstMost = formula.m_nByteOrder == kByteOrderMostSignificantFirst;
+    switch (bOpen ? DataSizeBytes(formula.m_nDataSize) * 2 + (bFirstMost ? 1 : 0) : 0) {
         case 2:
         case 3:
             CombineItems<1, true>(pBytes, n, out);
@@ -117,10 +123,19 @@ void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::si
         case 8:
             CombineItems<4, false>(pBytes, n, out);
             break;
-        default:
+        case 9:
             CombineItems<4, true>(pBytes, n, out);
             break;
+        default:
+            std::fill(out, out + n, 0.0);
+            break;
     }
+}
+
+void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
+                             std::vector<unsigned char>& scratch) {
+    ReadItems(nFormula, nFirst, n, scratch);
+    ItemValues(nFormula, scratch.data(), n, out);
 }
 
 double CInputFiles::ReadInputValue(CFormula& formula) {

@@ -33,13 +33,21 @@ public:
     void OpenInputFiles();
     // Whether every open input file can be read at any position.
     bool CanReadAnywhere() const;
-    // The values of items nFirst to nFirst + n - 1 of the file of the
-    // formula at list index nFormula, as unsigned numbers: the bytes the file
-    // has, zeros after its end (also within a last partial item) and where
-    // reading fails; 0 for a data size code that names no size and for a
-    // formula without an open file. scratch is the caller's buffer. Safe to
-    // call from several threads at once for files that can be read anywhere;
-    // another file must be read in order, nFirst then being ignored.
+    // The bytes of items nFirst to nFirst + n - 1 of the file of the formula
+    // at list index nFormula, into bytes: what the file has, zeros after its
+    // end (also within a last partial item) and where reading fails; nothing
+    // for a data size code that names no size or a formula without an open
+    // file. Safe to call from several threads at once for files that can be
+    // read anywhere; another file must be read in order, nFirst then being
+    // ignored.
+    void ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::size_t n,
+                   std::vector<unsigned char>& bytes);
+    // The n items at pBytes (as ReadItems gives them) as the formula's
+    // values: unsigned numbers in its byte order; 0 for a data size code
+    // that names no size.
+    void ItemValues(std::size_t nFormula, const unsigned char* pBytes, std::size_t n,
+                    double* out) const;
+    // ReadItems and ItemValues in one; scratch is the caller's buffer.
     void ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
                     std::vector<unsigned char>& scratch);
     // The formula's next item: the first call gives item 0, the next item 1.
