@@ -66,13 +66,17 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
         nHeight = std::max(nHeight, program.GetStackHeight());
     }
     m_stack.Reserve(nHeight, plan.nBlockX);
-    m_values.resize(m_nFormulas);
+    // One array for all: formula k's values start at k * nStride. The
+    // stride keeps two formulae's lanes far from a multiple of 4 KiB apart,
+    // where copying from one to the other is many times slower.
+    const std::size_t nStride = plan.nBlockX + 1 + 256;
+    m_storage.assign(m_nFormulas * nStride, 0.0);
     for (std::size_t k = 0; k < m_nFormulas; ++k) {
-        m_values[k].assign(plan.nBlockX + 1, 0.0);
+        m_values.push_back(m_storage.data() + k * nStride);
         // Before the first X, a formula holds the value the run found.
         m_values[k][0] = plan.initialValues[k];
-        m_lanes.push_back(m_values[k].data() + 1);
-        m_earlier.push_back(m_values[k].data());
+        m_lanes.push_back(m_values[k] + 1);
+        m_earlier.push_back(m_values[k]);
         m_itemSizes.push_back(
             static_cast<std::size_t>(DataSizeBytes(plan.project.m_formulas[k]->m_nDataSize)));
     }
@@ -108,7 +112,7 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
             return false;
         }
         // The last lane is the X before the next block.
-        for (std::vector<double>& values : m_values) {
+        for (double* values : m_values) {
             values[0] = values[n];
         }
         nDone += n;
@@ -129,7 +133,7 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
     const CProgram::CLanes lanes{m_x.data(), m_lanes.data(), m_earlier.data()};
     for (const std::size_t f : m_plan.order) {
         const CProgram& program = m_plan.programs[f];
-        double* const pOut = m_values[f].data() + 1;
+        double* const pOut = m_values[f] + 1;
         if (!m_plan.project.m_formulas[f]->m_bIsFormula) {
             // Read for the whole chunk: every item, so that a file read
             // forward stays in step.

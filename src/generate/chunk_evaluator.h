@@ -95,7 +95,8 @@ private:
     std::size_t m_nFormulas;
     std::vector<double> m_x;
     // By list index: [0] the value one X before the block, [1 + i] lane i.
-    std::vector<std::vector<double>> m_values;
+    std::vector<double*> m_values;
+    std::vector<double> m_storage;
     std::vector<const double*> m_lanes;
     std::vector<const double*> m_earlier;
     CProgramStack m_stack;

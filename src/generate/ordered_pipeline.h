@@ -63,7 +63,11 @@ public:
                     m_nItems = nCommitted;
                 }
             }
-            m_free.notify_all();
+            // One slot is free: one worker can go on. (The end wakes all.)
+            m_free.notify_one();
+            if (!bGoOn) {
+                break;
+            }
         }
         {
             std::lock_guard lock(m_mutex);
@@ -93,15 +97,19 @@ private:
                 nItem = m_nNext++;
             }
             const bool bMore = make(nWorker, nItem, m_slots[nItem % m_slots.size()]);
+            bool bFewer = false;
             {
                 std::lock_guard lock(m_mutex);
                 m_done[nItem % m_slots.size()] = true;
                 if (!bMore && nItem + 1 < m_nItems) {
                     m_nItems = nItem + 1;
+                    bFewer = true;
                 }
             }
             m_ready.notify_one();
-            m_free.notify_all();
+            if (bFewer) {
+                m_free.notify_all();  // the workers waiting for later items can end
+            }
         }
     }
 
