@@ -19,7 +19,6 @@ public:
 
     void OnProgressPosition(int nPosition) override;
     void OnProgressText(const std::string& strText) override;
-    bool ObservesEachX() const override { return true; }
     bool OnEndOfX(std::int32_t x, const CProject& project) override;
 
 private:

@@ -22,9 +22,10 @@ public:
     virtual void OnProgressPosition(int nPosition) = 0;
     // Only when the whole percentage changes: its text, such as "42%".
     virtual void OnProgressText(const std::string& strText) = 0;
-    // Whether OnEndOfX is wanted: handing every X over costs time, so a run
-    // calls it only for observers that ask.
-    virtual bool ObservesEachX() const { return false; }
+    // Whether OnEndOfX is wanted. Handing every X over costs time (the
+    // values of every X are kept and stored into the formulae), so an
+    // observer that only shows the progress says no.
+    virtual bool ObservesEachX() const { return true; }
     // After every X whose formulae were all computed without an error, in X
     // order, with each formula's m_dValue holding its value at x. Returning
     // false ends the run after this X, silently (serivox-gen --values --rows N).

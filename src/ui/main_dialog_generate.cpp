@@ -86,6 +86,8 @@ public:
         RepaintWhenDue();
     }
 
+    bool ObservesEachX() const override { return false; }
+
 private:
     static constexpr std::chrono::milliseconds kRepaintInterval{20};
 

@@ -21,7 +21,6 @@ class CRecordingObserver : public IGenerationObserver {
 public:
     void OnProgressPosition(int nPosition) override { m_positions.push_back(nPosition); }
     void OnProgressText(const std::string& strText) override { m_texts.push_back(strText); }
-    bool ObservesEachX() const override { return true; }
     bool OnEndOfX(std::int32_t x, const CProject& project) override {
         m_xs.push_back(x);
         for (const auto& pFormula : project.m_formulas) {

@@ -8,6 +8,7 @@ class CPreviewEvaluator::CProgressRelay : public IGenerationObserver {
 public:
     explicit CProgressRelay(CPreviewEvaluator& owner) : m_owner(owner) {}
     void OnProgressPosition(int nPosition) override { (void)nPosition; }
+    bool ObservesEachX() const override { return false; }
     void OnProgressText(const std::string& strText) override {
         const QString text = QString::fromStdString(strText);
         CPreviewEvaluator* pOwner = &m_owner;
