@@ -22,14 +22,14 @@
 
 #include "generate/encoders.h"
 #include "generate/generation_run.h"
-#include "support/reference_evaluator.h"
 #include "support/formulae.h"
+#include "support/reference_evaluator.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 // A project as data, so that the same one can be built for every run.
-struct CFormulaSpec {
+struct CFormulaShape {
     std::uint32_t nId;
     std::string strName;
     std::string strExpression;  // for a file input: the file name in the directory
@@ -41,8 +41,8 @@ struct CFormulaSpec {
     std::string strPov = "#declare %NAME=%VALUE";
 };
 
-struct CProjectSpec {
-    std::vector<CFormulaSpec> formulae;
+struct CProjectShape {
+    std::vector<CFormulaShape> formulae;
     int nFormat = kFormatRaw;
     std::int32_t nStart = 0;
     std::int32_t nEnd = 10;
@@ -52,9 +52,9 @@ struct CProjectSpec {
     std::optional<std::int32_t> nBlockedFrame;
 };
 
-CProject Build(const CProjectSpec& spec, const std::string& strDir) {
+CProject Build(const CProjectShape& shape, const std::string& strDir) {
     CProject project = CProject::MakeEmpty(1000);
-    for (const CFormulaSpec& f : spec.formulae) {
+    for (const CFormulaShape& f : shape.formulae) {
         auto pFormula = std::make_unique<CFormula>(f.nId);
         pFormula->m_strName = f.strName;
         pFormula->m_strExpression = f.bIsFormula ? f.strExpression : strDir + "/" + f.strExpression;
@@ -69,14 +69,14 @@ CProject Build(const CProjectSpec& spec, const std::string& strDir) {
     return project;
 }
 
-CProjectSettings Settings(const CProjectSpec& spec, const std::string& strDir) {
+CProjectSettings Settings(const CProjectShape& shape, const std::string& strDir) {
     CProjectSettings settings;
-    settings.m_nFormat = spec.nFormat;
-    settings.m_bOverwrite = spec.bOverwrite;
-    settings.m_strOutputFile = strDir + (spec.nFormat == kFormatPov ? "/frame.pov" : "/out.dat");
-    settings.m_strRangeStart = std::to_string(spec.nStart);
-    settings.m_strRangeEnd = std::to_string(spec.nEnd);
-    settings.m_strRangeStep = std::to_string(spec.nStep);
+    settings.m_nFormat = shape.nFormat;
+    settings.m_bOverwrite = shape.bOverwrite;
+    settings.m_strOutputFile = strDir + (shape.nFormat == kFormatPov ? "/frame.pov" : "/out.dat");
+    settings.m_strRangeStart = std::to_string(shape.nStart);
+    settings.m_strRangeEnd = std::to_string(shape.nEnd);
+    settings.m_strRangeStep = std::to_string(shape.nStep);
     return settings;
 }
 
@@ -154,36 +154,36 @@ std::string ReportText(const CProject& project, const CFormula* pFailing, std::i
 
 // The sequential run as described, in memory. Checks and files that cannot
 // be opened are not its business: the projects here pass them.
-CRunRecord ReferenceRun(const CProjectSpec& spec, const std::string& strDir) {
-    CProject project = Build(spec, strDir);
-    const CProjectSettings settings = Settings(spec, strDir);
+CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
+    CProject project = Build(shape, strDir);
+    const CProjectSettings settings = Settings(shape, strDir);
     CReferenceEvaluator evaluator(project, settings);
     std::map<std::string, std::string> inputs;
-    for (const CFormulaSpec& f : spec.formulae) {
+    for (const CFormulaShape& f : shape.formulae) {
         if (!f.bIsFormula) {
             inputs[f.strExpression] = ReadBytes(strDir + "/" + f.strExpression);
         }
     }
     CRunRecord record;
     std::string out;
-    if (spec.nFormat == kFormatAsm || spec.nFormat == kFormatAsmLf) {
+    if (shape.nFormat == kFormatAsm || shape.nFormat == kFormatAsmLf) {
         out = BuildAsmBanner(settings.m_strOutputFile);
     }
-    const std::int64_t nSpan = static_cast<std::int64_t>(spec.nEnd) - spec.nStart;
+    const std::int64_t nSpan = static_cast<std::int64_t>(shape.nEnd) - shape.nStart;
     std::int64_t nLastPercent = -1;
     const CFormula* pFailing = nullptr;
     std::int32_t nFailingX = 0;
     std::uint64_t k = 0;
-    for (std::int64_t x = spec.nStart;
-         !project.m_bError && (spec.nStep > 0 ? x < spec.nEnd : x > spec.nEnd);
-         x += spec.nStep, ++k) {
+    for (std::int64_t x = shape.nStart;
+         !project.m_bError && (shape.nStep > 0 ? x < shape.nEnd : x > shape.nEnd);
+         x += shape.nStep, ++k) {
         const auto nX = static_cast<std::int32_t>(x);
         int nRowSize = 10000;
         std::string frame;
         std::string strFrameName;
-        if (spec.nFormat == kFormatPov) {
+        if (shape.nFormat == kFormatPov) {
             strFrameName = BuildFrameFileName(settings.m_strOutputFile, nX);
-            if (spec.nBlockedFrame == static_cast<std::int64_t>(k)) {
+            if (shape.nBlockedFrame == static_cast<std::int64_t>(k)) {
                 project.ReportError(
                     "You have the 'Overwrite' option off and the output file already exists:\n" +
                     strFrameName + BuildFrameLabel(nX));
@@ -221,12 +221,12 @@ CRunRecord ReferenceRun(const CProjectSpec& spec, const std::string& strDir) {
                 const std::uint32_t bits = static_cast<std::uint32_t>(
                     static_cast<std::uint64_t>(ValueToInteger(formula.m_dValue)));
                 const int nSize = DataSizeBytes(formula.m_nDataSize);
-                if (spec.nFormat == kFormatRaw) {
+                if (shape.nFormat == kFormatRaw) {
                     for (int b = 0; b < nSize; ++b) {
                         const int nByte = formula.m_nByteOrder == 0 ? nSize - 1 - b : b;
                         out.push_back(static_cast<char>(bits >> (8 * nByte)));
                     }
-                } else if ((spec.nFormat == kFormatAsm || spec.nFormat == kFormatAsmLf) &&
+                } else if ((shape.nFormat == kFormatAsm || shape.nFormat == kFormatAsmLf) &&
                            nSize > 0) {
                     static const char* kDirectives[] = {"DB", "DW", "DD"};
                     out += formula.m_nDataSize == nRowSize
@@ -234,7 +234,7 @@ CRunRecord ReferenceRun(const CProjectSpec& spec, const std::string& strDir) {
                                : "\n\t" + std::string(kDirectives[formula.m_nDataSize]) + "\t";
                     out += FormatAsmLiteral(formula.m_dValue, formula.m_nDataSize);
                     nRowSize = formula.m_nDataSize;
-                } else if (spec.nFormat == kFormatPov) {
+                } else if (shape.nFormat == kFormatPov) {
                     if (formula.m_strName[0] >= '0' && formula.m_strName[0] <= '9') {
                         project.ReportError(
                             "Cannot save a formula name starting with a number to a POV file!");
@@ -242,12 +242,12 @@ CRunRecord ReferenceRun(const CProjectSpec& spec, const std::string& strDir) {
                     frame += formula.ExpandPovString();
                 }
             }
-            RecordProgress(record, x - spec.nStart, nSpan, nLastPercent);
+            RecordProgress(record, x - shape.nStart, nSpan, nLastPercent);
         }
-        if (spec.nFormat == kFormatAsmLf) {
+        if (shape.nFormat == kFormatAsmLf) {
             out += "\n";
         }
-        if (spec.nFormat == kFormatPov) {
+        if (shape.nFormat == kFormatPov) {
             record.files[std::filesystem::path(strFrameName).filename()] =
                 frame + std::string(kFrameTrailer);
         }
@@ -255,7 +255,7 @@ CRunRecord ReferenceRun(const CProjectSpec& spec, const std::string& strDir) {
             record.xs.push_back(nX);
         }
     }
-    if (spec.nFormat >= kFormatRaw && spec.nFormat <= kFormatAsmLf) {
+    if (shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf) {
         record.files["out.dat"] = out;
     }
     if (project.m_bError) {
@@ -283,22 +283,22 @@ private:
 };
 
 // Runs the project in a fresh copy of the directory's inputs.
-CRunRecord ProductRun(const CProjectSpec& spec, const std::string& strInputs,
+CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
                       const CRunParallelism& parallelism, bool bEachX, CRunRecord& expected) {
     CTempDir dir;
     for (const auto& entry : std::filesystem::directory_iterator(strInputs)) {
         std::filesystem::copy(entry.path(), dir.Path(entry.path().filename()));
     }
-    if (spec.nBlockedFrame) {
+    if (shape.nBlockedFrame) {
         const std::int64_t x =
-            spec.nStart + *spec.nBlockedFrame * static_cast<std::int64_t>(spec.nStep);
+            shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
         WriteBytes(BuildFrameFileName(dir.Path("frame.pov"), static_cast<std::int32_t>(x)), "old");
     }
-    expected = ReferenceRun(spec, dir.Path(""));
-    CProject project = Build(spec, dir.Path(""));
+    expected = ReferenceRun(shape, dir.Path(""));
+    CProject project = Build(shape, dir.Path(""));
     CRunRecord record;
     CRecordingObserver observer(record, bEachX);
-    const CProjectSettings settings = Settings(spec, dir.Path(""));
+    const CProjectSettings settings = Settings(shape, dir.Path(""));
     CGenerationRun run(project, settings, &observer);
     run.SetParallelism(parallelism);
     record.notice = run.Run();
@@ -308,10 +308,10 @@ CRunRecord ProductRun(const CProjectSpec& spec, const std::string& strInputs,
             record.files[name] = ReadBytes(entry.path());
         }
     }
-    if (spec.nBlockedFrame) {
+    if (shape.nBlockedFrame) {
         // The file that was there is no output of the run.
         const std::int64_t x =
-            spec.nStart + *spec.nBlockedFrame * static_cast<std::int64_t>(spec.nStep);
+            shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
         record.files.erase(
             std::filesystem::path(BuildFrameFileName("frame.pov", static_cast<std::int32_t>(x))));
     }
@@ -328,18 +328,18 @@ class CProjectGenerator {
 public:
     explicit CProjectGenerator(std::uint32_t nSeed) : m_random(nSeed) {}
 
-    CProjectSpec Next(const std::string& strDir) {
-        CProjectSpec spec;
-        spec.nFormat = Below(6) - 1;  // -1 to 4
-        spec.nStep = (Below(3) + 1) * (Below(4) == 0 ? -1 : 1);
-        spec.nStart = Below(60) - 30;
+    CProjectShape Next(const std::string& strDir) {
+        CProjectShape shape;
+        shape.nFormat = Below(6) - 1;  // -1 to 4
+        shape.nStep = (Below(3) + 1) * (Below(4) == 0 ? -1 : 1);
+        shape.nStart = Below(60) - 30;
         const std::int32_t nCount = 1 + Below(Below(4) == 0 ? 3000 : 200);
-        spec.nEnd = spec.nStart + nCount * spec.nStep -
-                    (spec.nStep > 0 ? Below(spec.nStep) : -Below(-spec.nStep));
+        shape.nEnd = shape.nStart + nCount * shape.nStep -
+                     (shape.nStep > 0 ? Below(shape.nStep) : -Below(-shape.nStep));
         const int nFormulae = 1 + Below(5);
         const bool bDamaged = Below(5) == 0;  // numbers not rising along the list
         for (int i = 0; i < nFormulae; ++i) {
-            CFormulaSpec f;
+            CFormulaShape f;
             f.nId = static_cast<std::uint32_t>(bDamaged ? 10 + Below(20) : 10 + 3 * i);
             f.strName =
                 Below(8) == 0 ? std::to_string(i) + "n" : "f" + std::to_string(Below(nFormulae));
@@ -360,47 +360,47 @@ public:
                 }
                 WriteBytes(strDir + "/" + f.strExpression, bytes);
             } else {
-                f.strExpression = Expression(nFormulae, spec);
+                f.strExpression = Expression(nFormulae, shape);
             }
-            spec.formulae.push_back(f);
+            shape.formulae.push_back(f);
         }
-        if (spec.formulae.back().bIncluded == false && Below(2) == 0) {
-            spec.formulae.back().bIncluded = true;
+        if (shape.formulae.back().bIncluded == false && Below(2) == 0) {
+            shape.formulae.back().bIncluded = true;
         }
-        spec.formulae.front().bIncluded = true;  // the inclusion check passes
-        if (spec.nFormat == kFormatPov && Below(3) == 0) {
-            spec.bOverwrite = false;
-            spec.nBlockedFrame = Below(nCount);
+        shape.formulae.front().bIncluded = true;  // the inclusion check passes
+        if (shape.nFormat == kFormatPov && Below(3) == 0) {
+            shape.bOverwrite = false;
+            shape.nBlockedFrame = Below(nCount);
         }
-        return spec;
+        return shape;
     }
 
 private:
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
     // Either side of X where a failure may come.
-    std::string Near(const CProjectSpec& spec) {
+    std::string Near(const CProjectShape& shape) {
         const std::int64_t nLength =
-            (static_cast<std::int64_t>(spec.nEnd) - spec.nStart) / spec.nStep;
-        return std::to_string(spec.nStart + Below(static_cast<int>(nLength) + 2) * spec.nStep);
+            (static_cast<std::int64_t>(shape.nEnd) - shape.nStart) / shape.nStep;
+        return std::to_string(shape.nStart + Below(static_cast<int>(nLength) + 2) * shape.nStep);
     }
 
     std::string Reference(int nFormulae) { return "%f" + std::to_string(Below(nFormulae)); }
 
-    std::string Expression(int nFormulae, const CProjectSpec& spec) {
+    std::string Expression(int nFormulae, const CProjectShape& shape) {
         switch (Below(12)) {
             case 0:
                 return "*(127, sin(*(%x, /(%pi, 16))))";
             case 1:
-                return "/(1000, -(%x, " + Near(spec) + "))";
+                return "/(1000, -(%x, " + Near(shape) + "))";
             case 2:
-                return "sqrt(-(" + Near(spec) + ", %x))";
+                return "sqrt(-(" + Near(shape) + ", %x))";
             case 3:
                 return "+(" + Reference(nFormulae) + ", %x, 0.5)";
             case 4:
                 return "*(" + Reference(nFormulae) + ", -1.5)";
             case 5:
-                return "!(-(%x, " + Near(spec) + "))";
+                return "!(-(%x, " + Near(shape) + "))";
             case 6:
                 return Below(4) == 0
                            ? "1.2.3"
@@ -431,14 +431,14 @@ TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
     CProjectGenerator generator(8675309u);
     for (int nProject = 0; nProject < 150; ++nProject) {
         CTempDir inputs;
-        const CProjectSpec spec = generator.Next(inputs.Path(""));
+        const CProjectShape shape = generator.Next(inputs.Path(""));
         for (std::size_t w = 0; w < std::size(kWays); ++w) {
             const std::string strCase = "project " + std::to_string(nProject) + ", way " +
                                         std::to_string(w) + ", format " +
-                                        std::to_string(spec.nFormat);
+                                        std::to_string(shape.nFormat);
             CRunRecord expected;
             const CRunRecord got =
-                ProductRun(spec, inputs.Path(""), kWays[w], (nProject + w) % 2 == 0, expected);
+                ProductRun(shape, inputs.Path(""), kWays[w], (nProject + w) % 2 == 0, expected);
             ExpectSameRun(got, expected,
                           strCase + "\n" + Describe(got) + "\nexpected\n" + Describe(expected));
             if (::testing::Test::HasFailure()) {
@@ -456,19 +456,20 @@ TEST(ParallelRun, AFailureInsideAChunkEndsTheOutputWhereTheSequentialRunEndsIt) 
     for (const int nFormat : {kFormatRaw, kFormatAsmLf, kFormatPov}) {
         for (const std::int32_t nFailAt : {0, 3, 4, 7, 8, 9, 31, 32, 39}) {
             for (const bool bFirst : {true, false}) {
-                CProjectSpec spec;
-                spec.nFormat = nFormat;
-                spec.nStart = 100;
-                spec.nEnd = 100 + kCount;
+                CProjectShape shape;
+                shape.nFormat = nFormat;
+                shape.nStart = 100;
+                shape.nEnd = 100 + kCount;
                 const std::string strFailing = "/(1, -(%x, " + std::to_string(100 + nFailAt) + "))";
-                spec.formulae = {
+                shape.formulae = {
                     {1, "a", bFirst ? strFailing : "*(%x, 2)", true, true, 1, 0, 7.0},
                     {2, "b", "+(%a, 1)", true, true, 0, 0, 8.0},
                     {3, "c", bFirst ? "%x" : strFailing, true, true, 2, 1, 9.0},
                 };
                 CTempDir inputs;
                 CRunRecord expected;
-                const CRunRecord got = ProductRun(spec, inputs.Path(""), {6, 8, 4}, true, expected);
+                const CRunRecord got =
+                    ProductRun(shape, inputs.Path(""), {6, 8, 4}, true, expected);
                 ExpectSameRun(got, expected,
                               "format " + std::to_string(nFormat) + ", failing at X " +
                                   std::to_string(100 + nFailAt) +
