@@ -51,15 +51,21 @@ serivox_install() {
     fi
 }
 
-# serivox_build DIR BUILD_TYPE [EXTRA_FLAGS]
+# serivox_build DIR BUILD_TYPE [EXTRA_FLAGS [TARGET...]]
+# Without a target everything is built, the tests included.
 serivox_build() {
     local dir="$SERIVOX_ROOT/$1" type="$2" flags="${3:-}"
+    shift $(($# < 3 ? $# : 3))
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$SERIVOX_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
             -DCMAKE_CXX_FLAGS="$flags" \
             -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
     fi
-    cmake --build "$dir"
+    if [ $# -gt 0 ]; then
+        cmake --build "$dir" --target "$@"
+    else
+        cmake --build "$dir"
+    fi
 }
 
 # The fuzz targets of tests/fuzz, by name (fuzz_NAME.cpp).
