@@ -34,6 +34,11 @@ constexpr std::uint64_t kVersion10SkipBeforeRecord = 2;
 constexpr std::uint64_t kSmallestRecord = 2 + 4 * 4 + 4 * 1 + 4;
 constexpr std::uint64_t kSmallestClassRecordExtra = 14 - 2;
 constexpr std::uint64_t kSmallestTail = 2 * 4 + 4 * 1;
+// The same for a version-1.0 file: a record (its tag, four integers, two
+// empty texts and the formula flag), and the class record with the tail
+// (four integers and four empty texts).
+constexpr std::uint64_t kVersion10SmallestRecord = kVersion10SkipBeforeRecord + 4 * 4 + 1 + 1 + 4;
+constexpr std::uint64_t kVersion10SmallestRest = kVersion10SkipAfterCount + 4 * 4 + 4 * 1;
 
 constexpr const char* kFileErrorCaption = "File Error...";
 constexpr const char* kImportingCaption = "Importing...";
@@ -166,6 +171,15 @@ CLoadResult ReadProject(CArchive& ar, const std::string& strPath) {
     const bool bVersion10 = nFirst != kMarker;
     std::int32_t nCount = nFirst;
     if (bVersion10) {
+        // Any first number but the marker is taken for a count, so a file
+        // that is no project file (a text, say) usually counts far more
+        // records than it could ever hold: it is refused as what it is,
+        // without the import notice.
+        const std::optional<std::uint64_t> nLeft = ar.BytesLeft();
+        if (nLeft &&
+            !RecordsFit(nCount, kVersion10SmallestRecord, kVersion10SmallestRest, *nLeft)) {
+            return Damaged(std::move(result), strPath, "it is not a Serivox project file");
+        }
         result.notices.push_back(MakeInformation(
             kImportingCaption, "This file is from Serivox v1.0!\n\nAttempting to import..."));
         ar.Skip(kVersion10SkipAfterCount, "the class record");

@@ -435,9 +435,13 @@ TEST(ProjectVersion10, ACountOfZeroGivesTheStartUpFormula) {
     EXPECT_EQ(loaded.settings.m_strOutputFile, "r.bin");
 }
 
+// The smallest version-1.0 file with two formulae: the count and class
+// record (16 bytes), two records of 24 bytes and a tail of 20.
+constexpr std::size_t kSmallestTwoFormulaImport = 16 + 2 * 24 + 20;
+
 TEST(ProjectVersion10, ADamagedImportKeepsItsNoticeBeforeTheError) {
     Bytes bytes = Version10File(1, 0, 1);
-    bytes.resize(30);
+    bytes.resize(kSmallestTwoFormulaImport);
     const CLoadResult loaded = LoadProjectBytes(bytes, "old.svx");
     EXPECT_EQ(loaded.status, CLoadResult::Status::Damaged);
     EXPECT_FALSE(loaded.project.has_value());
@@ -502,12 +506,91 @@ TEST(ProjectVersion10, EveryCutOfAnImportFailsCleanly) {
             LoadProjectBytes(Bytes(full.begin(), full.begin() + static_cast<long>(nLength)), "o");
         EXPECT_EQ(loaded.status, CLoadResult::Status::Damaged);
         EXPECT_FALSE(loaded.project.has_value());
-        // The notice comes once the first integer has told the version.
-        EXPECT_EQ(loaded.notices.size(), nLength < 4 ? 0u : 1u);
         ASSERT_TRUE(loaded.error.has_value());
-        EXPECT_NE(loaded.error->strText.find("The file ends early in "), std::string::npos);
+        // The notice comes once the first integer has told the version, and
+        // only when the file can hold the records it counts.
+        if (nLength < 4 || nLength >= kSmallestTwoFormulaImport) {
+            EXPECT_EQ(loaded.notices.size(), nLength < 4 ? 0u : 1u);
+            EXPECT_NE(loaded.error->strText.find("The file ends early in "), std::string::npos);
+        } else {
+            EXPECT_TRUE(loaded.notices.empty());
+            EXPECT_NE(loaded.error->strText.find("It is not a Serivox project file."),
+                      std::string::npos);
+        }
     }
 }
+
+// Any first number but the marker is a version-1.0 count, so other files
+// are read as imports; one whose count could never fit in it is refused as
+// what it is, without the import notice.
+struct NotAProjectCase {
+    const char* pszName;
+    Bytes bytes;
+    bool bProjectFile;
+};
+
+void PrintTo(const NotAProjectCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
+class ProjectVersion10Count : public ProjectFile,
+                              public testing::WithParamInterface<NotAProjectCase> {};
+
+TEST_P(ProjectVersion10Count, ThatCannotFitSaysTheFileIsNoProjectFile) {
+    const NotAProjectCase& c = GetParam();
+    const std::string strPath = WriteFile("input.svx", c.bytes);
+    for (const CLoadResult& loaded :
+         {LoadProjectFile(strPath), LoadProjectBytes(c.bytes, strPath)}) {
+        if (c.bProjectFile) {
+            // Read as an import: the notice, then whatever the bytes give.
+            ASSERT_EQ(loaded.notices.size(), 1u);
+            EXPECT_EQ(loaded.notices[0].strCaption, "Importing...");
+            if (loaded.error) {
+                EXPECT_NE(loaded.error->strText.find("The file ends early in "), std::string::npos);
+            }
+        } else {
+            ASSERT_TRUE(loaded.error.has_value());
+            EXPECT_EQ(loaded.status, CLoadResult::Status::Damaged);
+            EXPECT_FALSE(loaded.project.has_value());
+            EXPECT_EQ(loaded.error->kind, CNotice::Kind::Warning);
+            EXPECT_EQ(loaded.error->strCaption, "File Error...");
+            EXPECT_TRUE(loaded.notices.empty());
+            EXPECT_EQ(loaded.error->strText, "Couldn't read the following file:\n" + strPath +
+                                                 "\n\nIt is not a Serivox project file.\n\nThe "
+                                                 "open project has not been changed.");
+        }
+    }
+}
+
+Bytes TextBytes(const std::string& str) {
+    return Bytes(str.begin(), str.end());
+}
+
+// A count of 0 and the class record, then nTail zero bytes.
+Bytes ZeroCountFile(std::size_t nTail) {
+    CBytes bytes;
+    bytes.I32(0).Raw(Bytes(12 + nTail, 0));
+    return bytes.Get();
+}
+
+Bytes Version10Cut(std::size_t nLength) {
+    Bytes bytes = Version10File(1, 0, 1);
+    bytes.resize(nLength);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProjectVersion10Count,
+    testing::Values(
+        // "hell" is the count 1819043176.
+        NotAProjectCase{"TextFile",
+                        TextBytes("hello, this is a note and not a project\nsecond line\n"), false},
+        NotAProjectCase{"CountOfZeroOneByteShortOfItsTail", ZeroCountFile(19), false},
+        NotAProjectCase{"CountOfZeroWithRoomForItsTail", ZeroCountFile(20), true},
+        NotAProjectCase{"OneByteShortOfTwoRecords", Version10Cut(kSmallestTwoFormulaImport - 1),
+                        false},
+        NotAProjectCase{"RoomForTwoRecords", Version10Cut(kSmallestTwoFormulaImport), true}),
+    [](const testing::TestParamInfo<NotAProjectCase>& info) { return info.param.pszName; });
 
 TEST(ProjectBytes, ChangedBytesNeverGiveAnEmptyProject) {
     // Every single byte of a valid file set to a few telling values: the

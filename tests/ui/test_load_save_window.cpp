@@ -234,16 +234,17 @@ std::string DamagedFile() {
     return std::string(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoadRefused,
-                         testing::Values(CRefusedCase{"LaterVersion",
-                                                      CFileBytes().I32(-1).I32(120).Get(),
-                                                      {"Cannot open file..."}},
-                                         CRefusedCase{"EarlierMarkedVersion",
-                                                      CFileBytes().I32(-1).I32(100).Get(),
-                                                      {"Importing...", "Cannot open file..."}},
-                                         CRefusedCase{"Damaged", DamagedFile(), {"File Error..."}},
-                                         CRefusedCase{"Empty", "", {"File Error..."}}),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadRefused,
+    testing::Values(
+        CRefusedCase{"LaterVersion", CFileBytes().I32(-1).I32(120).Get(), {"Cannot open file..."}},
+        CRefusedCase{"EarlierMarkedVersion",
+                     CFileBytes().I32(-1).I32(100).Get(),
+                     {"Importing...", "Cannot open file..."}},
+        CRefusedCase{"Damaged", DamagedFile(), {"File Error..."}},
+        CRefusedCase{"TextFile", "hello, this is a note\nand no project\n", {"File Error..."}},
+        CRefusedCase{"Empty", "", {"File Error..."}}),
+    [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST_F(LoadSave, ALaterVersionIsNamedInTheWarning) {
     const std::string strPath = temp().Path("later.svx");
@@ -256,6 +257,18 @@ TEST_F(LoadSave, ALaterVersionIsNamedInTheWarning) {
                   "version of Serivox!\n",
                   0),
               0u);
+}
+
+TEST_F(LoadSave, ATextFileIsNamedAsNoProjectFileWithoutAnImportNotice) {
+    const std::string strPath = temp().Path("notes.txt");
+    WriteBytes(strPath, "hello, this is a note\nand no project\n");
+    LoadFile(strPath);
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    EXPECT_EQ(fakes().messageBox.shown[0].icon, EMessageIcon::Exclamation);
+    EXPECT_EQ(fakes().messageBox.shown[0].strText,
+              "Couldn't read the following file:\n" + strPath +
+                  "\n\nIt is not a Serivox project file.\n\nThe open project has not been "
+                  "changed.");
 }
 
 TEST_F(LoadSave, AVersion10FileImportsWithItsNotice) {
