@@ -42,6 +42,17 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithSeveralFormulae) {
     ExpectRendered(dlg, "main_window_formulae");
 }
 
+// A dozen formulae: the tabs scroll, with their buttons at the end of the
+// row, and the selected tab in view.
+TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithADozenFormulae) {
+    while (dlg.GetProject().GetCount() < 12) {
+        ClickNewTab();
+    }
+    ClickListRow(10);
+    ASSERT_EQ(SelectedTab(), 10);
+    ExpectRendered(dlg, "main_window_many_formulae");
+}
+
 TEST_F(MainWindowTest, ScreenshotOfTheSplash) {
     CSplashDialog splash(&dlg);
     ExpectRendered(splash, "splash");

@@ -5,9 +5,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -40,6 +45,50 @@ public:
 private:
     int& m_nCounter;
 };
+
+// The style elements of a check box or of a radio button.
+struct CIndicatorElements {
+    QStyle::SubElement indicator, contents, focus;
+    QStyle::PrimitiveElement primitive;
+    QStyle::ControlElement label;
+};
+
+constexpr CIndicatorElements kCheckBoxElements = {
+    QStyle::SE_CheckBoxIndicator, QStyle::SE_CheckBoxContents, QStyle::SE_CheckBoxFocusRect,
+    QStyle::PE_IndicatorCheckBox, QStyle::CE_CheckBoxLabel};
+constexpr CIndicatorElements kRadioButtonElements = {
+    QStyle::SE_RadioButtonIndicator, QStyle::SE_RadioButtonContents,
+    QStyle::SE_RadioButtonFocusRect, QStyle::PE_IndicatorRadioButton, QStyle::CE_RadioButtonLabel};
+
+// Paints a check box or radio button as the style does, except that an
+// indicator higher than the control (a template gives these controls the
+// font's height, which can be less than the style's indicator) is drawn as a
+// square of the control's height, centred on it, so that its frame is whole.
+// Returns false, having painted nothing, when the style's indicator fits.
+bool PaintFittedIndicator(QWidget& button, const QStyleOptionButton& option,
+                          const CIndicatorElements& elements) {
+    QStyle* pStyle = button.style();
+    QRect indicator = pStyle->subElementRect(elements.indicator, &option, &button);
+    if (indicator.top() >= 0 && indicator.bottom() < button.height()) {
+        return false;
+    }
+    const int nSide = std::min(indicator.height(), button.height());
+    indicator = QRect(indicator.left(), (button.height() - nSide) / 2, nSide, nSide);
+
+    QPainter painter(&button);
+    QStyleOptionButton part = option;
+    part.rect = indicator;
+    pStyle->drawPrimitive(elements.primitive, &part, &painter, &button);
+    part.rect = pStyle->subElementRect(elements.contents, &option, &button);
+    pStyle->drawControl(elements.label, &part, &painter, &button);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = pStyle->subElementRect(elements.focus, &option, &button);
+        pStyle->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, &button);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -136,12 +185,28 @@ bool CRadioButton::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
 }
 
+void CRadioButton::paintEvent(QPaintEvent* pEvent) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (!PaintFittedIndicator(*this, option, kRadioButtonElements)) {
+        QRadioButton::paintEvent(pEvent);
+    }
+}
+
 CCheckBox::CCheckBox(QWidget* pParent) : QCheckBox(pParent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
 bool CCheckBox::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
+}
+
+void CCheckBox::paintEvent(QPaintEvent* pEvent) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (!PaintFittedIndicator(*this, option, kCheckBoxElements)) {
+        QCheckBox::paintEvent(pEvent);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -177,6 +242,37 @@ void CTabStrip::SetCurSel(int nIndex) {
     const CFromCode guard(m_nFromCode);
     if (nIndex >= 0 && nIndex < count()) {
         setCurrentIndex(nIndex);
+        ScrollCurrentIntoView();
+    }
+}
+
+void CTabStrip::ScrollCurrentIntoView() {
+    // QTabBar scrolls a tab into view when it becomes the current one, but
+    // not when it already was (a rebuild that selects the same index, or the
+    // user having scrolled it away); its own resize handling lays the tabs
+    // out again and scrolls the current tab into view.
+    if (isVisible()) {
+        QResizeEvent event(size(), size());
+        QTabBar::resizeEvent(&event);
+    }
+}
+
+void CTabStrip::showEvent(QShowEvent* pEvent) {
+    QTabBar::showEvent(pEvent);
+    ScrollCurrentIntoView();
+}
+
+void CTabStrip::tabLayoutChange() {
+    QTabBar::tabLayoutChange();
+    const int nRow = TabRowHeight();
+    for (const char* pszName : {"ScrollLeftButton", "ScrollRightButton"}) {
+        if (auto* pButton =
+                findChild<QToolButton*>(QLatin1String(pszName), Qt::FindDirectChildrenOnly)) {
+            QRect rect = pButton->geometry();
+            rect.setTop(0);
+            rect.setHeight(nRow);
+            pButton->setGeometry(rect);
+        }
     }
 }
 

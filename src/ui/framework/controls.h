@@ -56,12 +56,15 @@ protected:
     // The whole rectangle of the control takes the click, not only the
     // indicator and the text.
     bool hitButton(const QPoint& pos) const override;
+    // An indicator higher than the control is drawn to the control's height.
+    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     std::vector<CRadioButton*> m_peers;
 };
 
-// A check box whose whole rectangle takes the click.
+// A check box whose whole rectangle takes the click, and whose indicator is
+// drawn no higher than the control.
 class CCheckBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -69,12 +72,15 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override;
+    void paintEvent(QPaintEvent* pEvent) override;
 };
 
-// A strip of tabs without pages: one row, scroll buttons when the tabs do not
-// fit, and the frame of a page below them, over which the dialog's other
-// controls lie. Each tab carries an item data pointer. SelChangedByUser is emitted only
-// when the user changes the selection (mouse or keyboard).
+// A strip of tabs without pages: one row, and the frame of a page below it,
+// over which the dialog's other controls lie. When the tabs do not fit, two
+// scroll buttons as high as the row stand at its end, and the selected tab is
+// kept in view whenever it is set or the tabs change. Each tab carries an
+// item data pointer. SelChangedByUser is emitted only when the user changes
+// the selection (mouse or keyboard).
 class CTabStrip : public QTabBar {
     Q_OBJECT
 public:
@@ -86,6 +92,7 @@ public:
     int GetItemCount() const { return count(); }
     // -1 when no tab is selected.
     int GetCurSel() const { return currentIndex(); }
+    // Selects the tab and scrolls it into view, also when it was selected.
     void SetCurSel(int nIndex);
     void* GetItemData(int nIndex) const;
     std::string GetItemText(int nIndex) const;
@@ -103,9 +110,14 @@ protected:
     QSize tabSizeHint(int nIndex) const override;
     // The mouse wheel does not move through the tabs; it goes to the window.
     void wheelEvent(QWheelEvent* pEvent) override;
+    // The style lays the scroll buttons out over the whole height of the
+    // strip; they are cut back to the row of tabs here.
+    void tabLayoutChange() override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     QSize TabRowSize() const;
+    void ScrollCurrentIntoView();
 
     int m_nFromCode = 0;  // > 0 while the selection changes from code
 };

@@ -1,0 +1,153 @@
+// How the framework's controls draw themselves: the tab strip's scroll
+// buttons and the tab kept in view, and the indicators of check boxes and
+// radio buttons at 1x and 2x scale.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <string>
+
+#include "framework_fixture.h"
+
+namespace {
+
+// The main window's tab strip with more tabs than it can show.
+class TabStripScrolling : public testing::Test {
+protected:
+    TabStripScrolling() : dialog(GetDialogTemplate(IDD_MAIN)) {
+        pTabs = dialog.GetTabStrip(IDC_FORMULA_TABS);
+    }
+    void Fill(int nCount) {
+        pTabs->DeleteAllItems();
+        for (int i = 0; i < nCount; ++i) {
+            pTabs->InsertItem(i, "Formula_" + std::to_string(i + 1));
+        }
+    }
+    QToolButton* Button(const char* pszName) const {
+        return pTabs->findChild<QToolButton*>(QLatin1String(pszName));
+    }
+    // Whether tab nIndex lies wholly in the part of the row left of the
+    // scroll buttons.
+    bool InView(int nIndex) const {
+        const QRect tab = pTabs->tabRect(nIndex);
+        return tab.left() >= 0 && tab.right() < Button("ScrollLeftButton")->geometry().left();
+    }
+
+    CDialog dialog;
+    CTabStrip* pTabs = nullptr;
+};
+
+TEST_F(TabStripScrolling, ScrollButtonsStandAtTheEndOfTheRowAsHighAsTheRow) {
+    Fill(13);
+    ASSERT_TRUE(ShowActive(dialog));
+    QToolButton* pLeft = Button("ScrollLeftButton");
+    QToolButton* pRight = Button("ScrollRightButton");
+    ASSERT_NE(pLeft, nullptr);
+    ASSERT_NE(pRight, nullptr);
+    ASSERT_TRUE(pLeft->isVisible());
+    ASSERT_TRUE(pRight->isVisible());
+    for (const QToolButton* pButton : {pLeft, pRight}) {
+        EXPECT_EQ(pButton->geometry().top(), 0);
+        EXPECT_EQ(pButton->height(), pTabs->TabRowHeight());
+        EXPECT_GT(pButton->width(), 0);
+    }
+    EXPECT_EQ(pRight->geometry().right(), pTabs->width() - 1);
+    EXPECT_LE(pLeft->geometry().right(), pRight->geometry().left());
+    // Still so after the tabs change and the strip is laid out again.
+    Fill(15);
+    pTabs->SetCurSel(14);
+    EXPECT_EQ(pLeft->height(), pTabs->TabRowHeight());
+    EXPECT_EQ(pRight->height(), pTabs->TabRowHeight());
+}
+
+TEST_F(TabStripScrolling, TheSelectedTabIsAlwaysInView) {
+    Fill(13);
+    ASSERT_TRUE(ShowActive(dialog));
+    pTabs->SetCurSel(12);
+    EXPECT_TRUE(InView(12));
+    pTabs->SetCurSel(0);
+    EXPECT_TRUE(InView(0));
+
+    // A rebuild that selects the index that was selected before.
+    pTabs->SetCurSel(12);
+    Fill(14);
+    pTabs->SetCurSel(12);
+    EXPECT_TRUE(InView(12));
+    Fill(14);
+    pTabs->SetCurSel(13);
+    EXPECT_TRUE(InView(13));
+
+    // The user scrolls the selected tab away; selecting it from code brings
+    // it back.
+    for (int i = 0; i < 20; ++i) {
+        Button("ScrollLeftButton")->click();
+    }
+    ASSERT_FALSE(InView(13));
+    pTabs->SetCurSel(13);
+    EXPECT_TRUE(InView(13));
+
+    // Rebuilt while hidden, then shown.
+    dialog.hide();
+    Fill(16);
+    pTabs->SetCurSel(15);
+    ASSERT_TRUE(ShowActive(dialog));
+    EXPECT_TRUE(InView(15));
+}
+
+// Renders the control alone over its window colour at the given scale.
+QImage Render(QWidget& widget, qreal dScale) {
+    QImage image(widget.size() * dScale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(dScale);
+    image.fill(widget.palette().window().color());
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Every check box and radio button of every template draws the whole frame
+// of its indicator, top and bottom edge included, at 1x and 2x scale: down
+// the indicator's middle column, the first and the last pixel that differ
+// from the window colour belong to the dark frame, not to the light inside.
+TEST(DialogControls, CheckBoxesAndRadioButtonsDrawTheirWholeIndicator) {
+    for (const int nTemplate : {IDD_MAIN, IDD_HELP, IDD_SPLASH, IDD_EDIT_STRING, IDD_NOTE}) {
+        CDialog dialog(GetDialogTemplate(nTemplate));
+        for (const CControlTemplate& ctl : dialog.GetTemplate().controls) {
+            const bool bRadio = ctl.kind == EControlKind::RadioButton;
+            if (!bRadio && ctl.kind != EControlKind::CheckBox) {
+                continue;
+            }
+            auto* pButton = static_cast<QAbstractButton*>(dialog.GetDlgItem(ctl.nId));
+            pButton->setEnabled(true);
+            pButton->setChecked(false);
+            QStyleOptionButton option;
+            option.initFrom(pButton);
+            const int nColumn = pButton->style()
+                                    ->subElementRect(bRadio ? QStyle::SE_RadioButtonIndicator
+                                                            : QStyle::SE_CheckBoxIndicator,
+                                                     &option, pButton)
+                                    .center()
+                                    .x();
+            const int nWindow = qGray(pButton->palette().window().color().rgb());
+            for (const qreal dScale : {1.0, 2.0}) {
+                SCOPED_TRACE("control " + std::to_string(ctl.nId) + " at " +
+                             std::to_string(static_cast<int>(dScale)) + "x");
+                const QImage image = Render(*pButton, dScale);
+                const int x = static_cast<int>(nColumn * dScale);
+                std::vector<int> column;
+                for (int y = 0; y < image.height(); ++y) {
+                    const int nGray = qGray(image.pixel(x, y));
+                    if (std::abs(nGray - nWindow) > 8) {
+                        column.push_back(nGray);
+                    }
+                }
+                ASSERT_FALSE(column.empty());
+                EXPECT_LT(column.front(), nWindow - 20) << "top edge missing";
+                EXPECT_LT(column.back(), nWindow - 20) << "bottom edge missing";
+            }
+        }
+    }
+}
+
+}  // namespace
