@@ -176,14 +176,22 @@ TEST(DialogEvents, FocusLostIsNotRunWhenTheWholeWindowLosesTheFocus) {
     EXPECT_EQ(dialog.log, std::vector<std::string>{Log("kill", IDC_EXPRESSION)});
 }
 
-TEST(DialogEvents, EnterPressesTheDefaultButtonWithoutMovingTheFocus) {
+// Enter leaves the focus where it is; an edit field's text is committed
+// first, through its focus-lost handler, as leaving the field would.
+TEST(DialogEvents, EnterCommitsTheFocusedFieldThenPressesTheDefaultButton) {
     struct CCase {
         int nFocused;
-        int nPressed;
+        std::vector<std::string> log;
     };
-    const CCase cases[] = {{IDC_EXPRESSION, IDC_GENERATE},   {IDC_COMMENTS, IDC_GENERATE},
-                           {IDC_OVERWRITE, IDC_GENERATE},    {IDC_FORMAT, IDC_GENERATE},
-                           {IDC_FORMULA_TABS, IDC_GENERATE}, {IDC_REMOVE, IDC_REMOVE}};
+    const CCase cases[] = {
+        {IDC_EXPRESSION, {Log("kill", IDC_EXPRESSION), Log("click", IDC_GENERATE)}},
+        {IDC_COMMENTS, {Log("kill", IDC_COMMENTS), Log("click", IDC_GENERATE)}},
+        {IDC_RANGE_END, {Log("kill", IDC_RANGE_END), Log("click", IDC_GENERATE)}},
+        {IDC_OUTPUT_FILE, {Log("kill", IDC_OUTPUT_FILE), Log("click", IDC_GENERATE)}},
+        {IDC_OVERWRITE, {Log("click", IDC_GENERATE)}},
+        {IDC_FORMAT, {Log("click", IDC_GENERATE)}},
+        {IDC_FORMULA_TABS, {Log("click", IDC_GENERATE)}},
+        {IDC_REMOVE, {Log("click", IDC_REMOVE)}}};
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.nFocused);
         CRecordingDialog dialog(IDD_MAIN);
@@ -191,9 +199,18 @@ TEST(DialogEvents, EnterPressesTheDefaultButtonWithoutMovingTheFocus) {
         FillLists(dialog);
         dialog.GetDlgItem(c.nFocused)->setFocus();
         QTest::keyClick(dialog.GetDlgItem(c.nFocused), Qt::Key_Return);
-        EXPECT_EQ(dialog.log, std::vector<std::string>{Log("click", c.nPressed)});
+        EXPECT_EQ(dialog.log, c.log);
         EXPECT_EQ(FocusedId(dialog), c.nFocused);
     }
+}
+
+TEST(DialogEvents, EnterWithTheDefaultButtonDisabledCommitsNothing) {
+    CRecordingDialog dialog(IDD_MAIN);
+    ASSERT_TRUE(ShowActive(dialog));
+    dialog.EnableDlgItem(IDC_GENERATE, false);
+    dialog.GetDlgItem(IDC_EXPRESSION)->setFocus();
+    QTest::keyClick(dialog.GetDlgItem(IDC_EXPRESSION), Qt::Key_Return);
+    EXPECT_TRUE(dialog.log.empty());
 }
 
 TEST(DialogEvents, EnterInTheCommentsFieldBreaksNoLineButCtrlEnterDoes) {
@@ -207,7 +224,8 @@ TEST(DialogEvents, EnterInTheCommentsFieldBreaksNoLineButCtrlEnterDoes) {
     QTest::keyClick(pComments, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(pComments, "c");
     EXPECT_EQ(dialog.GetDlgItemText(IDC_COMMENTS), "ab\nc");
-    EXPECT_EQ(dialog.log, std::vector<std::string>{Log("click", IDC_GENERATE)});
+    EXPECT_EQ(dialog.log,
+              (std::vector<std::string>{Log("kill", IDC_COMMENTS), Log("click", IDC_GENERATE)}));
 }
 
 TEST(DialogEvents, EscapeAndTheCloseBoxRunOnCancel) {

@@ -317,20 +317,20 @@ TEST_F(FormulaPanelTest, TypedTextReachesTheFormulaWhenAButtonIsPressed) {
     EXPECT_EQ(dlg.GetDlgItemText(IDC_COMMENTS), "a note");
 }
 
-// Enter presses Generate without moving the focus: the run sees the old
-// expression, and the typed text stays in the field.
-TEST_F(FormulaPanelTest, EnterRunsGenerateBeforeTheTypedTextIsStored) {
+// Enter stores the typed expression, as leaving the field would, and then
+// generates: the file holds the values of the expression the field shows.
+TEST_F(FormulaPanelTest, EnterStoresTheTypedExpressionThenGenerates) {
     const CTempDir temp;
     const std::string strOutput = temp.Path("enter.inc");
     dlg.SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
     dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(0);  // raw words, X = 0 and 1
     dlg.SetDlgItemText(IDC_RANGE_END, "2");
-    Type(IDC_EXPRESSION, "+(%x, 1)");
+    Type(IDC_EXPRESSION, "+(%x, 1000)");
     PressEnter();
-    EXPECT_EQ(Formula(0).m_strExpression, "0");
-    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "+(%x, 1)");
+    EXPECT_EQ(Formula(0).m_strExpression, "+(%x, 1000)");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "+(%x, 1000)");
     EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(IDC_EXPRESSION));
-    EXPECT_EQ(ReadBytes(strOutput), std::string(4, '\0'));
+    EXPECT_EQ(ReadBytes(strOutput), std::string("\xE8\x03\xE9\x03", 4));  // 1000 and 1001
     EXPECT_TRUE(fakes.messageBox.shown.empty());
 }
 

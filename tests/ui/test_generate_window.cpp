@@ -429,27 +429,60 @@ TEST_F(GenerateWindow, ALongRunShowsRisingPercentagesWithoutProcessingEvents) {
     EXPECT_TRUE(bTimerFired);
 }
 
-TEST_F(GenerateWindow, EnterRunsWithTheCommittedExpressionAndAClickCommitsFirst) {
-    const std::string strOutput = temp().Path("out/data.dat");
-    window().SetOutputFormat(kFormatRaw);
-    window().GetProject().GetFormula(0)->m_nDataSize = kDataSizeByte;
-    window().GetProject().GetFormula(0)->m_strExpression = "1";
-    ShowProject();
-    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
-    SetRange("0", "2", "1");
+// Enter in a text field commits it as leaving the field would (the
+// expression stored, a range text normalised, the output text trimmed) and
+// then runs; a click on "Generate" commits through the focus it takes.
+TEST_F(GenerateWindow, EnterAndAClickEachCommitTheTypedTextBeforeTheRun) {
+    struct CCase {
+        const char* pszName;
+        int nField;
+        std::string strTyped;
+        bool bEnter;
+        std::string strOutput;  // the file the run writes, under temp()
+        std::string strBytes;   // what it holds
+    };
+    const CCase cases[] = {
+        {"expression, Enter", IDC_EXPRESSION, "2", true, "out/data.dat", "\x02\x02"},
+        {"expression, click", IDC_EXPRESSION, "3", false, "out/data.dat", "\x03\x03"},
+        {"range end, Enter", IDC_RANGE_END, "3abc", true, "out/data.dat", "\x01\x01\x01"},
+        {"output file, Enter", IDC_OUTPUT_FILE, "", true, "out/other.dat", "\x01\x01"},
+        {"comments, Enter", IDC_COMMENTS, "a note", true, "out/data.dat", "\x01\x01"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        window().SetOutputFormat(kFormatRaw);
+        CFormula& formula = *window().GetProject().GetFormula(0);
+        formula.m_nDataSize = kDataSizeByte;
+        formula.m_strExpression = "1";
+        formula.m_strComments = "";
+        ShowProject();
+        window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
+        SetRange("0", "2", "1");
+        std::filesystem::remove_all(temp().Path("out"));
+        std::filesystem::create_directory(temp().Path("out"));
 
-    QLineEdit* pExpression = window().GetEdit(IDC_EXPRESSION);
-    pExpression->setFocus();
-    pExpression->selectAll();
-    QTest::keyClicks(pExpression, "2");
-    QTest::keyClick(pExpression, Qt::Key_Return);
-    EXPECT_EQ(ReadBytes(strOutput), std::string("\x01\x01", 2));
-    EXPECT_EQ(window().GetProject().GetFormula(0)->m_strExpression, "1");
-
-    ClickGenerate();
-    EXPECT_EQ(ReadBytes(strOutput), std::string("\x02\x02", 2));
-    EXPECT_EQ(window().GetProject().GetFormula(0)->m_strExpression, "2");
-    EXPECT_TRUE(fakes().messageBox.shown.empty());
+        // The output field gets the other path with blanks around it.
+        const std::string strTyped =
+            c.nField == IDC_OUTPUT_FILE ? "  " + temp().Path(c.strOutput) + "  " : c.strTyped;
+        Type(c.nField, strTyped);
+        if (c.bEnter) {
+            PressEnter();
+            EXPECT_EQ(QApplication::focusWidget(), window().GetDlgItem(c.nField));
+        } else {
+            ClickGenerate();
+        }
+        EXPECT_EQ(ReadBytes(temp().Path(c.strOutput)), c.strBytes);
+        EXPECT_TRUE(fakes().messageBox.shown.empty());
+        if (c.nField == IDC_EXPRESSION) {
+            EXPECT_EQ(formula.m_strExpression, c.strTyped);
+        } else if (c.nField == IDC_RANGE_END) {
+            EXPECT_EQ(window().GetDlgItemText(IDC_RANGE_END), "3");
+        } else if (c.nField == IDC_OUTPUT_FILE) {
+            EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), temp().Path(c.strOutput));
+        } else {
+            EXPECT_EQ(formula.m_strComments, c.strTyped);
+        }
+    }
 }
 
 }  // namespace

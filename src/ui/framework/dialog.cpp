@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -350,18 +351,45 @@ void CDialog::keyPressEvent(QKeyEvent* pEvent) {
     QDialog::keyPressEvent(pEvent);
 }
 
+// Text fields commit when they lose the focus, and Enter leaves the focus
+// where it is: so the field's text is committed first, as leaving it would,
+// and the command acts on what the window shows.
 void CDialog::PressDefaultButton() {
     for (const CControlTemplate& ctl : m_template.controls) {
         if (ctl.kind == EControlKind::DefPushButton) {
             QAbstractButton* pButton = GetButton(ctl.nId);
             if (pButton->isEnabled() && pButton->isVisible()) {
+                CommitFocusedEdit();
                 pButton->click();
             }
             return;
         }
     }
     // Without a default button Enter is the OK command.
+    CommitFocusedEdit();
     OnOK();
+}
+
+void CDialog::CommitFocusedEdit() {
+    QWidget* pFocused = focusWidget();
+    const int nId = IdOf(pFocused);
+    if (nId != 0 &&
+        (qobject_cast<QLineEdit*>(pFocused) || qobject_cast<QPlainTextEdit*>(pFocused)) &&
+        pFocused->isEnabled()) {
+        Notify(ENotify::KillFocus, nId);
+    }
+}
+
+int CDialog::IdOf(const QWidget* pWidget) const {
+    if (pWidget == nullptr) {
+        return 0;
+    }
+    for (const auto& [nId, pItem] : m_items) {
+        if (pItem == pWidget) {
+            return nId;
+        }
+    }
+    return 0;
 }
 
 bool CDialog::eventFilter(QObject* pWatched, QEvent* pEvent) {
@@ -370,11 +398,8 @@ bool CDialog::eventFilter(QObject* pWatched, QEvent* pEvent) {
         auto* pWidget = qobject_cast<QWidget*>(pWatched);
         if (pWidget && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
             pWidget->isEnabled()) {
-            for (const auto& [nId, pItem] : m_items) {
-                if (pItem == pWidget) {
-                    Notify(ENotify::KillFocus, nId);
-                    break;
-                }
+            if (const int nId = IdOf(pWidget); nId != 0) {
+                Notify(ENotify::KillFocus, nId);
             }
         }
     }

@@ -72,11 +72,17 @@ public:
     // shown. Return true to have the first control that takes the focus
     // focused.
     virtual bool OnInitDialog();
-    // Enter with no other push button focused presses the default button;
-    // a default button numbered IDOK runs OnOK. Default: EndDialog(IDOK).
+    // Enter with no other push button focused commits the focused edit
+    // field (CommitFocusedEdit) and presses the default button; a default
+    // button numbered IDOK runs OnOK. Default: EndDialog(IDOK).
     virtual void OnOK();
     // Escape and the close box. Default: EndDialog(IDCANCEL).
     virtual void OnCancel();
+
+    // Runs the focus-lost handler of the edit field that has the focus, as
+    // leaving the field would, so that its pending text is committed; the
+    // focus stays. Nothing happens when no edit field of this window has it.
+    void CommitFocusedEdit();
 
     // The application's main window, owner of dialogs opened without a
     // parent when no modal dialog is active.
@@ -170,6 +176,8 @@ private:
     QWidget* CreateControl(const CControlTemplate& ctl);
     void ConnectControl(const CControlTemplate& ctl, QWidget* pWidget);
     void Notify(ENotify notify, int nId);
+    // The number of the control pWidget, or 0.
+    int IdOf(const QWidget* pWidget) const;
     QString CurrentText(int nId) const;
     void PressDefaultButton();
     void PlaceForModal();
