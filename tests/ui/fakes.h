@@ -21,7 +21,8 @@ public:
         std::string strText;
     };
     std::vector<CShown> shown;
-    // Answers in turn; OK once they run out.
+    // Answers in turn (any result, Save and Discard included); OK once they
+    // run out.
     std::deque<EMessageResult> answers;
 
     EMessageResult Show(QWidget* pOwner, EMessageIcon icon, EMessageButtons buttons,

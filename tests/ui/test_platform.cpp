@@ -95,6 +95,12 @@ TEST(MessageBox, QtBoxShowsCaptionTextIconAndAnswers) {
          QMessageBox::Question, EMessageResult::Cancel},
         {EMessageIcon::Information, EMessageButtons::Ok, QMessageBox::Ok, QMessageBox::Information,
          EMessageResult::Ok},
+        {EMessageIcon::Question, EMessageButtons::SaveDiscardCancel, QMessageBox::Save,
+         QMessageBox::Question, EMessageResult::Save},
+        {EMessageIcon::Question, EMessageButtons::SaveDiscardCancel, QMessageBox::Discard,
+         QMessageBox::Question, EMessageResult::Discard},
+        {EMessageIcon::Question, EMessageButtons::SaveDiscardCancel, QMessageBox::Cancel,
+         QMessageBox::Question, EMessageResult::Cancel},
     };
     for (const CCase& c : cases) {
         QString caption, text;
@@ -115,7 +121,27 @@ TEST(MessageBox, QtBoxShowsCaptionTextIconAndAnswers) {
         EXPECT_EQ(caption, QStringLiteral("File Error..."));
         EXPECT_EQ(text, QString::fromUtf8("Cannot open\n\xc3\xa4"));
         EXPECT_EQ(icon, c.qtIcon);
-        EXPECT_EQ(nButtons, c.buttons == EMessageButtons::OkCancel ? 2 : 1);
+        const int nExpected = c.buttons == EMessageButtons::SaveDiscardCancel ? 3
+                              : c.buttons == EMessageButtons::OkCancel        ? 2
+                                                                              : 1;
+        EXPECT_EQ(nButtons, nExpected);
+    }
+}
+
+// The save question: Save is the default button, and Escape or closing the
+// box is Cancel.
+TEST(MessageBox, TheSaveQuestionDefaultsToSaveAndEscapesToCancel) {
+    for (const bool bEscape : {false, true}) {
+        SCOPED_TRACE(bEscape ? "Escape" : "Enter");
+        QTimer::singleShot(0, [bEscape] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(pBox, nullptr);
+            QTest::keyClick(pBox, bEscape ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        CQtMessageBox box;
+        EXPECT_EQ(box.Show(nullptr, EMessageIcon::Question, EMessageButtons::SaveDiscardCancel,
+                           "Save Changes...", "Save changes to sine.svx?"),
+                  bEscape ? EMessageResult::Cancel : EMessageResult::Save);
     }
 }
 

@@ -1,4 +1,5 @@
-// Message boxes: an icon, OK or OK and Cancel, a caption and a text.
+// Message boxes: an icon, the buttons (OK; OK and Cancel; Save, Discard and
+// Cancel), a caption and a text.
 #pragma once
 
 #include <string>
@@ -8,15 +9,16 @@
 class QWidget;
 
 enum class EMessageIcon { Exclamation, Information, Question };
-enum class EMessageButtons { Ok, OkCancel };
-enum class EMessageResult { Ok, Cancel };
+enum class EMessageButtons { Ok, OkCancel, SaveDiscardCancel };
+enum class EMessageResult { Ok, Cancel, Save, Discard };
 
 class IMessageBox {
 public:
     virtual ~IMessageBox() = default;
     // Shows the box modally over pOwner (the calling dialog) and returns the
     // button chosen; closing the box counts as Cancel, or as OK when OK is
-    // the only button. Caption and text are bytes shown as UTF-8.
+    // the only button. The first button is the default one. Caption and
+    // text are bytes shown as UTF-8.
     virtual EMessageResult Show(QWidget* pOwner, EMessageIcon icon, EMessageButtons buttons,
                                 const std::string& strCaption, const std::string& strText) = 0;
 };

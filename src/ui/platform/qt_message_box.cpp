@@ -11,13 +11,29 @@ EMessageResult CQtMessageBox::Show(QWidget* pOwner, EMessageIcon icon, EMessageB
     } else if (icon == EMessageIcon::Question) {
         qtIcon = QMessageBox::Question;
     }
-    const QMessageBox::StandardButtons qtButtons = buttons == EMessageButtons::OkCancel
-                                                       ? QMessageBox::Ok | QMessageBox::Cancel
-                                                       : QMessageBox::Ok;
+    QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
+    if (buttons == EMessageButtons::OkCancel) {
+        qtButtons = QMessageBox::Ok | QMessageBox::Cancel;
+        escapeButton = QMessageBox::Cancel;
+    } else if (buttons == EMessageButtons::SaveDiscardCancel) {
+        qtButtons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+        defaultButton = QMessageBox::Save;
+        escapeButton = QMessageBox::Cancel;
+    }
     QMessageBox box(qtIcon, BytesToQString(strCaption), BytesToQString(strText), qtButtons, pOwner);
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(buttons == EMessageButtons::OkCancel ? QMessageBox::Cancel
-                                                             : QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok ? EMessageResult::Ok : EMessageResult::Cancel;
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return EMessageResult::Ok;
+        case QMessageBox::Save:
+            return EMessageResult::Save;
+        case QMessageBox::Discard:
+            return EMessageResult::Discard;
+        default:
+            return EMessageResult::Cancel;
+    }
 }
