@@ -1,5 +1,7 @@
 #include "ui/edit_string_dialog.h"
 
+#include <QLineEdit>
+
 #include "model/text.h"
 #include "ui/note_dialog.h"
 #include "ui/resources/templates.h"
@@ -9,11 +11,16 @@ CEditStringDialog::CEditStringDialog(QWidget* pParent)
     OnClicked(IDC_STRING_HELP, &CEditStringDialog::OnStringHelp);
 }
 
+// The text field has the focus, with its text selected, so that typing
+// replaces the text and the arrow keys start editing it.
 bool CEditStringDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_EDIT_STRING, m_strValue);
     SetWindowText(m_strCaption);
-    return true;
+    QLineEdit* pEdit = GetEdit(IDC_EDIT_STRING);
+    pEdit->setFocus(Qt::OtherFocusReason);
+    pEdit->selectAll();
+    return false;  // the focus is set
 }
 
 // OK or Enter: the edited text without the white space around it.

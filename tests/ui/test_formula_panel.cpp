@@ -391,6 +391,46 @@ TEST_F(FormulaPanelTest, UnchangedFieldsGiveBackTheirBytes) {
     EXPECT_EQ(Formula(0).m_strComments, "\xFF\xFE note");
 }
 
+// Each edit-string dialog of the panel opens with its text field focused and
+// the text selected: typing replaces the text, Enter takes it.
+TEST_F(FormulaPanelTest, RenameAndPovStringOpenWithTheirTextSelectedForTyping) {
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
+    dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+    struct CCase {
+        int nButton;
+        std::string strShown;
+        std::string strTyped;
+        std::string CFormula::*pField;
+    };
+    const CCase cases[] = {
+        {IDC_RENAME, "Formula_1", "Speed", &CFormula::m_strName},
+        {IDC_POV_STRING, "#declare %NAME=%VALUE", "#declare S = %VALUE;",
+         &CFormula::m_strPovString},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.nButton);
+        bool bFocused = false;
+        std::string strSelected;
+        WhenModalOpens([&](CDialog& edit) {
+            // The focus is the field's once the window manager has made the
+            // dialog the active window.
+            if (!QTest::qWaitForWindowActive(&edit)) {
+                edit.OnCancel();
+                return;
+            }
+            QWidget* pField = edit.GetDlgItem(IDC_EDIT_STRING);
+            bFocused = QTest::qWaitFor([pField] { return pField->hasFocus(); }, 2000);
+            strSelected = edit.GetEdit(IDC_EDIT_STRING)->selectedText().toStdString();
+            QTest::keyClicks(pField, QString::fromStdString(c.strTyped));
+            QTest::keyClick(pField, Qt::Key_Return);
+        });
+        Click(c.nButton);
+        EXPECT_TRUE(bFocused);
+        EXPECT_EQ(strSelected, c.strShown);
+        EXPECT_EQ(Formula(0).*c.pField, c.strTyped);
+    }
+}
+
 // The caption of each edit-string dialog of the panel, and the note that its
 // "Help" button shows.
 TEST_F(FormulaPanelTest, RenameAndPovStringGiveTheirCaptionAndHelpNote) {
