@@ -1,0 +1,74 @@
+#include "generate/run_summary.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "generate/run_files.h"
+#include "model/text.h"
+
+namespace {
+
+// 2416 as "2,416".
+std::string WithThousands(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) {
+        digits.insert(i - 3, ",");
+    }
+    return digits;
+}
+
+// "1 value", "2,416 values".
+std::string Counted(std::uint64_t n, const char* pszOne, const char* pszMany) {
+    return WithThousands(n) + " " + (n == 1 ? pszOne : pszMany);
+}
+
+}  // namespace
+
+std::int64_t CountRunXValues(const CProjectSettings& settings) {
+    const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
+    const std::int64_t nEnd = ConvertRangeText(settings.m_strRangeEnd);
+    const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
+    if (nStep == 0 || nStart == nEnd || (nStart < nEnd) != (nStep > 0)) {
+        return 0;
+    }
+    const std::int64_t nDistance = nStart < nEnd ? nEnd - nStart : nStart - nEnd;
+    const std::int64_t nStride = nStep > 0 ? nStep : -nStep;
+    return (nDistance + nStride - 1) / nStride;
+}
+
+std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings) {
+    return CountRunXValues(settings) * project.GetIncludedCount();
+}
+
+std::string AbsoluteOutputPath(const std::string& strPath) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(strPath, error);
+    return error ? strPath : absolute.lexically_normal().string();
+}
+
+std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
+                             std::optional<std::uint64_t> nFileBytes) {
+    if (settings.m_nFormat == kFormatPov) {
+        const std::vector<std::string> frames = ListRunFiles(project, settings).outputs;
+        if (frames.empty()) {
+            return "Wrote no frame";
+        }
+        const std::filesystem::path first = AbsoluteOutputPath(frames.front());
+        std::string strFrames = first.filename().string();
+        if (frames.size() > 1) {
+            strFrames += " to " + std::filesystem::path(frames.back()).filename().string();
+        }
+        return "Wrote " + Counted(frames.size(), "frame", "frames") + ", " + strFrames + ", in " +
+               first.parent_path().string();
+    }
+    if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatPov) {
+        return "Wrote nothing: no output format is chosen";
+    }
+    std::string strLine =
+        "Wrote " +
+        Counted(static_cast<std::uint64_t>(CountRunValues(project, settings)), "value", "values");
+    if (nFileBytes) {
+        strLine += " (" + Counted(*nFileBytes, "byte", "bytes") + ")";
+    }
+    return strLine + " to " + AbsoluteOutputPath(settings.m_strOutputFile);
+}

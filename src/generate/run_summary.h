@@ -1,0 +1,29 @@
+// What a successful run wrote, in one line for the window: "Wrote 256 values
+// (2,416 bytes) to /home/me/tables/sine.inc", or for frames "Wrote 11 frames,
+// frame00000.pov to frame00010.pov, in /home/me/anim". Computed from the
+// project and the settings of the run, not by the run itself.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/project.h"
+#include "model/project_settings.h"
+
+// The number of X values from start up to, not including, end in steps of
+// step (the range texts converted as the run converts them); 0 for a range
+// the run refuses.
+std::int64_t CountRunXValues(const CProjectSettings& settings);
+
+// The values a run writes: every X value times the included formulae.
+std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings);
+
+// A path as an absolute one, without "." and ".." parts: a relative path
+// is taken from the working directory, as the run opens it.
+std::string AbsoluteOutputPath(const std::string& strPath);
+
+// The line for a run of project with settings that succeeded. nFileBytes is
+// the size of the output file (raw and assembly formats), when known.
+std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
+                             std::optional<std::uint64_t> nFileBytes);
