@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QHelpEvent>
 #include <QImage>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <string>
 
 #include "framework_fixture.h"
@@ -148,6 +150,52 @@ TEST(DialogControls, CheckBoxesAndRadioButtonsDrawTheirWholeIndicator) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The colour in the middle of an edit field's right half, where no text is.
+QColor FieldBackground(QWidget& field) {
+    const QImage image = Render(field, 1.0);
+    return image.pixelColor(field.width() * 3 / 4, field.height() / 2);
+}
+
+TEST(DialogControls, AFieldMarkedInvalidTurnsRedUntilTheMarkIsTakenOff) {
+    CDialog dialog(GetDialogTemplate(IDD_MAIN));
+    QWidget& field = *dialog.GetDlgItem(IDC_RANGE_START);
+    dialog.SetDlgItemText(IDC_RANGE_START, "x");
+    const QColor normal = FieldBackground(field);
+    dialog.MarkDlgItemInvalid(IDC_RANGE_START, true);
+    EXPECT_TRUE(dialog.IsDlgItemMarkedInvalid(IDC_RANGE_START));
+    const QColor marked = FieldBackground(field);
+    EXPECT_GT(marked.red() - marked.green(), 40) << marked.name().toStdString();
+    EXPECT_FALSE(dialog.IsDlgItemMarkedInvalid(IDC_RANGE_END));
+    dialog.MarkDlgItemInvalid(IDC_RANGE_START, false);
+    EXPECT_FALSE(dialog.IsDlgItemMarkedInvalid(IDC_RANGE_START));
+    EXPECT_EQ(FieldBackground(field), normal);
+}
+
+// A one-line text with a path ellipsis that does not fit is drawn cut in its
+// middle, and hovering shows the whole text; one that fits is drawn as is.
+TEST(DialogControls, ATextTooWideForItsPathEllipsisLineIsCutAndShownWholeAsTooltip) {
+    CDialog dialog(GetDialogTemplate(IDD_MAIN));
+    ASSERT_TRUE(ShowActive(dialog));
+    CStaticText* pLine = dialog.GetStatic(IDC_PROGRESS_LABEL);
+    dialog.SetDlgItemText(IDC_PROGRESS_LABEL, "Wrote 2 values (4 bytes) to /tmp/a.dat");
+    EXPECT_FALSE(pLine->IsElided());
+    const std::string strLong =
+        "Wrote 256 values (2,416 bytes) to /home/me/" + std::string(200, 'd') + "/sine.inc";
+    dialog.SetDlgItemText(IDC_PROGRESS_LABEL, strLong);
+    EXPECT_TRUE(pLine->IsElided());
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_PROGRESS_LABEL), strLong);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), pLine->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(pLine, &hover);
+    EXPECT_EQ(QToolTip::text().toStdString(), strLong);
+    QToolTip::hideText();
+    // The other texts keep their wrapping: no ellipsis without the style.
+    EXPECT_FALSE(dialog.GetStatic(IDC_RANGE_LABEL)->IsElided());
 }
 
 }  // namespace

@@ -287,3 +287,37 @@ TEST(DialogEvents, TheFirstControlThatTakesTheFocusHasItWhenTheDialogRuns) {
     dialog.DoModal();
     EXPECT_EQ(nFocused, IDC_FORMULA_TABS);
 }
+
+// Typing into an edit field reports a change for every keystroke; texts set
+// from code report none. Every routed event is followed by OnEventRouted.
+TEST(DialogEvents, TypingReportsChangesAndEveryEventIsFollowedByTheRoutedHook) {
+    class CHooked : public CRecordingDialog {
+    public:
+        CHooked() : CRecordingDialog(IDD_MAIN) {
+            for (int nId : {IDC_EXPRESSION, IDC_COMMENTS}) {
+                Bind(ENotify::Change, nId, [this, nId] { log.push_back(Log("change", nId)); });
+            }
+        }
+        void OnEventRouted(ENotify, int nId) override { log.push_back(Log("routed", nId)); }
+    };
+    CHooked dialog;
+    ASSERT_TRUE(ShowActive(dialog));
+    dialog.SetDlgItemText(IDC_EXPRESSION, "0");
+    dialog.SetDlgItemText(IDC_COMMENTS, "note");
+    EXPECT_TRUE(dialog.log.empty());
+
+    dialog.GetDlgItem(IDC_EXPRESSION)->setFocus();
+    QTest::keyClicks(dialog.GetDlgItem(IDC_EXPRESSION), "ab");
+    QTest::mouseClick(dialog.GetDlgItem(IDC_COMMENTS), Qt::LeftButton);
+    QTest::keyClicks(dialog.GetDlgItem(IDC_COMMENTS), "c");
+    EXPECT_EQ(dialog.log, (std::vector<std::string>{
+                              Log("change", IDC_EXPRESSION), Log("routed", IDC_EXPRESSION),
+                              Log("change", IDC_EXPRESSION), Log("routed", IDC_EXPRESSION),
+                              Log("kill", IDC_EXPRESSION), Log("routed", IDC_EXPRESSION),
+                              Log("change", IDC_COMMENTS), Log("routed", IDC_COMMENTS)}));
+    dialog.log.clear();
+    QTest::mouseClick(dialog.GetDlgItem(IDC_REMOVE), Qt::LeftButton);
+    EXPECT_EQ(dialog.log,
+              (std::vector<std::string>{Log("kill", IDC_COMMENTS), Log("routed", IDC_COMMENTS),
+                                        Log("click", IDC_REMOVE), Log("routed", IDC_REMOVE)}));
+}

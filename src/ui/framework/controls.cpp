@@ -2,6 +2,7 @@
 #include "ui/framework/qt_bytes.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -105,7 +107,34 @@ qreal CStaticText::TabStopDistance() const {
     return 8.0 * ComputeBaseUnits(font()).AverageWidth();
 }
 
+bool CStaticText::IsElided() const {
+    return m_bPathEllipsis &&
+           fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 2 * margin();
+}
+
+bool CStaticText::event(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::ToolTip && m_bPathEllipsis && toolTip().isEmpty()) {
+        if (IsElided()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), text(), this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QLabel::event(pEvent);
+}
+
 void CStaticText::paintEvent(QPaintEvent* pEvent) {
+    if (IsElided()) {
+        QFrame::paintEvent(pEvent);
+        QPainter painter(this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        painter.drawText(rect, static_cast<int>(alignment()) | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, rect.width()));
+        return;
+    }
     // QLabel draws tabs as blanks and spaces its lines by the font's line
     // spacing, which would let the last line of a text sized in dialog units
     // fall off the bottom. Text with tabs or several lines is laid out here:

@@ -26,8 +26,18 @@ public:
     // the widget's font (the average of the dialog's base width, unrounded).
     qreal TabStopDistance() const;
 
+    // One line: a text too wide is drawn with an ellipsis in its middle, and
+    // its tooltip is the whole text.
+    void SetPathEllipsis(bool bEllipsis) { m_bPathEllipsis = bEllipsis; }
+    // Whether the text is drawn cut with an ellipsis.
+    bool IsElided() const;
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
+
+private:
+    bool m_bPathEllipsis = false;
 };
 
 // Several lines of text with a vertical scroll bar. Enter is left to the

@@ -204,6 +204,7 @@ QWidget* CDialog::CreateControl(const CControlTemplate& ctl) {
         case EControlKind::Static: {
             auto* pText = new CStaticText(this);
             pText->setText(caption);
+            pText->SetPathEllipsis((ctl.nStyle & CS_PATHELLIPSIS) != 0);
             Qt::Alignment align = Qt::AlignLeft;
             if (ctl.nStyle & CS_RIGHT) {
                 align = Qt::AlignRight;
@@ -237,8 +238,18 @@ void CDialog::ConnectControl(const CControlTemplate& ctl, QWidget* pWidget) {
                     [this, nId] { Notify(ENotify::Clicked, nId); });
             break;
         case EControlKind::Edit:
+            pWidget->installEventFilter(this);
+            connect(static_cast<QLineEdit*>(pWidget), &QLineEdit::textEdited, this,
+                    [this, nId] { Notify(ENotify::Change, nId); });
+            break;
         case EControlKind::MultiLineEdit:
             pWidget->installEventFilter(this);
+            connect(static_cast<QPlainTextEdit*>(pWidget), &QPlainTextEdit::textChanged, this,
+                    [this, nId] {
+                        if (m_nSettingText == 0) {
+                            Notify(ENotify::Change, nId);
+                        }
+                    });
             break;
         case EControlKind::TabStrip:
             connect(static_cast<CTabStrip*>(pWidget), &CTabStrip::SelChangedByUser, this,
@@ -370,6 +381,12 @@ void CDialog::PressDefaultButton() {
     OnOK();
 }
 
+int CDialog::GetFocusedId() const {
+    return IdOf(focusWidget());
+}
+
+void CDialog::OnEventRouted(ENotify, int) {}
+
 void CDialog::CommitFocusedEdit() {
     QWidget* pFocused = focusWidget();
     const int nId = IdOf(pFocused);
@@ -419,12 +436,11 @@ void CDialog::Notify(ENotify notify, int nId) {
         // A copy: the handler may rebind or end the dialog.
         const std::function<void()> handler = it->second;
         handler();
-        return;
-    }
-    // The standard commands of unhandled OK and Cancel buttons.
-    if (notify == ENotify::Clicked && nId == IDOK) {
+    } else if (notify == ENotify::Clicked && nId == IDOK) {
+        // The standard commands of unhandled OK and Cancel buttons.
         OnOK();
     } else if (notify == ENotify::Clicked && nId == IDCANCEL) {
         OnCancel();
     }
+    OnEventRouted(notify, nId);
 }

@@ -50,6 +50,7 @@ enum class ENotify {
     Clicked,    // buttons, radio buttons, check boxes; report list click
     KillFocus,  // edit fields: the focus moved to another control
     SelChange,  // tab strip and drop-down list: the user changed the selection
+    Change,     // edit fields: the user changed the text (each keystroke)
 };
 
 class CDialog : public QDialog {
@@ -83,6 +84,13 @@ public:
     // leaving the field would, so that its pending text is committed; the
     // focus stays. Nothing happens when no edit field of this window has it.
     void CommitFocusedEdit();
+    // The control that has the focus in this window, or 0.
+    int GetFocusedId() const;
+
+    // Called after every user event routed by control number, once its
+    // handler (if any) has run. A dialog that shows something derived from
+    // all its controls, such as a mark for unsaved changes, updates it here.
+    virtual void OnEventRouted(ENotify notify, int nId);
 
     // The application's main window, owner of dialogs opened without a
     // parent when no modal dialog is active.
@@ -114,6 +122,12 @@ public:
 
     void EnableDlgItem(int nId, bool bEnable);
     bool IsDlgItemEnabled(int nId) const;
+    // The tooltip of a control, as bytes; empty for none.
+    void SetDlgItemToolTip(int nId, const std::string& strText);
+    // Marks an edit field whose text cannot be used as it stands: its
+    // background turns red until the mark is taken off.
+    void MarkDlgItemInvalid(int nId, bool bInvalid);
+    bool IsDlgItemMarkedInvalid(int nId) const;
     void CheckDlgButton(int nId, bool bChecked);
     bool IsDlgButtonChecked(int nId) const;
 
@@ -187,6 +201,7 @@ private:
     std::map<int, QWidget*> m_items;
     std::map<int, CShownText> m_texts;
     std::map<std::pair<ENotify, int>, std::function<void()>> m_handlers;
+    int m_nSettingText = 0;  // > 0 while SetDlgItemText changes a text
     CShownText m_caption;
     bool m_bOwnerGiven = false;
     bool m_bEndedEarly = false;  // EndDialog ran before the modal loop

@@ -83,6 +83,11 @@ std::string CDialog::GetDlgItemText(int nId) const {
 void CDialog::SetDlgItemText(int nId, const std::string& strText) {
     QWidget* pWidget = GetDlgItem(nId);
     const QString text = BytesToQString(strText);
+    ++m_nSettingText;  // a change from code is no user event
+    const struct CDone {
+        int& nCounter;
+        ~CDone() { --nCounter; }
+    } done{m_nSettingText};
     if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget)) {
         pEdit->setText(text);
         pEdit->setCursorPosition(0);
@@ -121,6 +126,36 @@ void CDialog::EnableDlgItem(int nId, bool bEnable) {
 bool CDialog::IsDlgItemEnabled(int nId) const {
     const QWidget* pWidget = GetDlgItem(nId);
     return pWidget && pWidget->isEnabled();
+}
+
+void CDialog::SetDlgItemToolTip(int nId, const std::string& strText) {
+    if (QWidget* pWidget = GetDlgItem(nId)) {
+        pWidget->setToolTip(BytesToQString(strText));
+    }
+}
+
+namespace {
+constexpr const char* kInvalidProperty = "serivoxInvalid";
+}  // namespace
+
+void CDialog::MarkDlgItemInvalid(int nId, bool bInvalid) {
+    QWidget* pWidget = GetDlgItem(nId);
+    if (pWidget == nullptr || IsDlgItemMarkedInvalid(nId) == bInvalid) {
+        return;
+    }
+    pWidget->setProperty(kInvalidProperty, bInvalid);
+    if (bInvalid) {
+        QPalette palette = pWidget->palette();
+        palette.setColor(QPalette::Base, QColor(255, 205, 205));
+        pWidget->setPalette(palette);
+    } else {
+        pWidget->setPalette(QPalette());  // the window's palette again
+    }
+}
+
+bool CDialog::IsDlgItemMarkedInvalid(int nId) const {
+    const QWidget* pWidget = GetDlgItem(nId);
+    return pWidget && pWidget->property(kInvalidProperty).toBool();
 }
 
 void CDialog::CheckDlgButton(int nId, bool bChecked) {

@@ -34,6 +34,9 @@ enum EControlStyle : unsigned {
     CS_SUNKEN = 1u << 4,       // thin sunken edge
     CS_BORDER = 1u << 5,       // edit fields and report list
     CS_VSCROLL = 1u << 6,      // vertical scroll bar
+    // Static text on one line that, when it does not fit, is drawn with an
+    // ellipsis in its middle and shows the whole text as its tooltip.
+    CS_PATHELLIPSIS = 1u << 7,
 };
 
 // Dialog style flags, or-ed together in CDialogTemplate::nStyle.

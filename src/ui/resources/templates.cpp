@@ -82,7 +82,10 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_PROGRESS, K::ProgressBar, "Progress1", 163, 174, 262, 9, CS_DISABLED},
         {IDC_PERCENT, K::Static, "0%", 373, 164, 52, 8, CS_RIGHT | CS_DISABLED},
         {IDC_TO_LABEL, K::Static, "to", 156, 148, 9, 8},
-        {IDC_PROGRESS_LABEL, K::Static, "Generating datafile...", 163, 164, 78, 8, CS_DISABLED},
+        // As wide as the row allows up to the percentage, for the line that
+        // tells what a run wrote.
+        {IDC_PROGRESS_LABEL, K::Static, "Generating datafile...", 163, 164, 208, 8,
+         CS_DISABLED | CS_PATHELLIPSIS},
         {IDC_STEP_LABEL, K::Static, "in steps of", 210, 148, 34, 8},
     };
     return t;
