@@ -114,16 +114,31 @@ double ParseDecimalPrefix(std::string_view text) {
     return bNegative ? -value : value;
 }
 
-std::int32_t ConvertRangeText(std::string_view text) {
+namespace {
+
+// Where the digits of a range text start: after leading white space and an
+// optional sign.
+size_t RangeDigitsStart(std::string_view text) {
     size_t n = 0;
     while (n < text.size() && IsTrimSpace(text[n])) {
         ++n;
     }
-    bool bNegative = false;
     if (n < text.size() && (text[n] == '+' || text[n] == '-')) {
-        bNegative = text[n] == '-';
         ++n;
     }
+    return n;
+}
+
+}  // namespace
+
+bool RangeTextHoldsNumber(std::string_view text) {
+    const size_t n = RangeDigitsStart(text);
+    return n < text.size() && text[n] >= '0' && text[n] <= '9';
+}
+
+std::int32_t ConvertRangeText(std::string_view text) {
+    size_t n = RangeDigitsStart(text);
+    const bool bNegative = n > 0 && text[n - 1] == '-';
     // Accumulate as a negative number so that the smallest value fits, and
     // stop growing once past either end: the result clamps.
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();

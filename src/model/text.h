@@ -31,6 +31,8 @@ double ParseDecimalPrefix(std::string_view text);
 // gives 0, and a value beyond the signed 32-bit range clamps to its nearest
 // end. The range fields, the run and %xMin/%xMax/%xStep all use this.
 std::int32_t ConvertRangeText(std::string_view text);
+// Whether that conversion finds any digit: a text without one reads as 0.
+bool RangeTextHoldsNumber(std::string_view text);
 
 // The longest line of a message that a box or standard error shows whole.
 inline constexpr std::size_t kShownLineLength = 2000;

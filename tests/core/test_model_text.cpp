@@ -14,10 +14,11 @@
 
 namespace {
 
-TEST(RangeText, ConvertsLikeTheCLibraryAndClampsTo32Bits) {
+TEST(RangeText, ConvertsLikeTheCLibraryClampsTo32BitsAndTellsATextWithoutNumber) {
     struct RangeCase {
         const char* pszText;
         std::int32_t nExpected;
+        bool bNumber = true;  // whether the text holds a number at all
     };
     const RangeCase cases[] = {
         {"12abc", 12},
@@ -26,9 +27,14 @@ TEST(RangeText, ConvertsLikeTheCLibraryAndClampsTo32Bits) {
         {"-7", -7},
         {"+5", 5},
         {"3.9", 3},
-        {"abc", 0},
-        {"", 0},
-        {"- 5", 0},
+        {"0", 0},
+        {"-0x", 0},
+        {"abc", 0, false},
+        {"", 0, false},
+        {"   ", 0, false},
+        {"- 5", 0, false},
+        {"+", 0, false},
+        {".5", 0, false},
         {"2147483647", 2147483647},
         {"2147483648", 2147483647},
         {"99999999999", 2147483647},
@@ -38,6 +44,7 @@ TEST(RangeText, ConvertsLikeTheCLibraryAndClampsTo32Bits) {
     };
     for (const RangeCase& c : cases) {
         EXPECT_EQ(ConvertRangeText(c.pszText), c.nExpected) << '"' << c.pszText << '"';
+        EXPECT_EQ(RangeTextHoldsNumber(c.pszText), c.bNumber) << '"' << c.pszText << '"';
     }
 }
 
