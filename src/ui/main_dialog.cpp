@@ -70,6 +70,13 @@ bool CMainDialog::OnInitDialog() {
     pList->InsertColumn(1, "Inc?", 37);
 
     SetProgressRange(IDC_PROGRESS, 0, 10000);
+    // The captions' examples are easily read the other way round.
+    SetDlgItemToolTip(IDC_ORDER_LITTLE,
+                      "Most significant byte first (big-endian): 01234567h is written, and read "
+                      "from an input file, as the bytes 01 23 45 67");
+    SetDlgItemToolTip(IDC_ORDER_BIG,
+                      "Least significant byte first (little-endian): 01234567h is written, and "
+                      "read from an input file, as the bytes 67 45 23 01");
 
     // Filled by position: the position is the output format index.
     CDropDownList* pFormat = GetDropDownList(IDC_FORMAT);
@@ -83,6 +90,7 @@ bool CMainDialog::OnInitDialog() {
     // Then the tab strip with formula 1 selected, and the panel showing it.
     PutSettingsIntoControls(CProjectSettings());
     m_project.m_nNextId = 2;
+    MarkProjectStored("");  // the start-up project counts as unchanged
 
     show();
     if (m_bShowSplash) {

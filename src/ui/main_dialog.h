@@ -7,6 +7,7 @@
 //   main_dialog_generate.cpp      Generate and Use Size
 //   main_dialog_files.cpp         Load and Save
 //   main_dialog_preview.cpp       the Preview window and what it is shown
+//   main_dialog_changes.cpp       unsaved changes, the title and closing
 // Handlers read the controls, call the core and show what it returned; none
 // opens a file or computes a value itself.
 #pragma once
@@ -14,8 +15,10 @@
 #include <QIcon>
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/notice.h"
 #include "model/project.h"
@@ -90,6 +93,9 @@ public:
     void OnKillFocusRangeEnd();
     void OnKillFocusRangeStep();
     void OnKillFocusOutputFile();
+    void OnChangeRangeStart();
+    void OnChangeRangeEnd();
+    void OnChangeRangeStep();
 
     // Commands.
     void OnGenerate();
@@ -108,6 +114,20 @@ public:
     // What the preview evaluates: a copy of the project with the text that
     // the expression field holds now, and the settings of the controls.
     CPreviewRequest MakePreviewRequest() const;
+
+    // Escape and the close box: with unsaved changes, first asks whether to
+    // save them; the window stays open when the user cancels or the save
+    // fails.
+    void OnCancel() override;
+    // After every event: the title's mark for unsaved changes, and the line
+    // of the last run, which goes once the project has changed.
+    void OnEventRouted(ENotify notify, int nId) override;
+
+    // Whether the project differs from the one last loaded or saved (or the
+    // start-up project), counting the pending text of a focused field.
+    bool IsProjectModified();
+    // The file last loaded or saved; empty for a project never stored.
+    const std::string& GetProjectPath() const { return m_strProjectPath; }
 
     // The window is being destroyed: every formula record goes.
     void OnDestroy();
@@ -141,9 +161,33 @@ private:
                                                               int nFormat);
 
     void NormaliseRangeField(int nId);
+    // Puts a text into a range field, and shows how it is read.
+    void SetRangeText(int nId, const std::string& strText);
+    // Marks a range field whose text holds no number, and tells in its
+    // tooltip how the text is read.
+    void ShowRangeReading(int nId);
     // Locks the window for a run and unlocks it afterwards.
     void LockForGeneration();
     void UnlockAfterGeneration(int nFormat);
+    // The line that tells what a successful run wrote, in place of the
+    // progress label; and the label's own text again.
+    void ShowRunSummary(const CProjectSettings& settings);
+    void ClearRunSummary();
+
+    // Save: the dialog, then the file; and writing to a known file. Each
+    // returns whether the project was saved.
+    bool SaveWithDialog();
+    bool SaveProjectTo(const std::string& strPath);
+    // After a load or save: the project as it now stands is stored in strPath.
+    void MarkProjectStored(const std::string& strPath);
+    // The bytes the project would be stored as, the pending text of a
+    // focused field included.
+    std::vector<std::uint8_t> ProjectBytesAsShown();
+    // The title with the file's name and the mark, and the run's line.
+    void UpdateChangeState();
+    // Asks whether to save the unsaved changes before closing; true when the
+    // window may close (saved, or discarded).
+    bool SaveOrDiscardBeforeClosing();
 
     CPlatform m_platform;
     bool m_bShowSplash;
@@ -151,4 +195,8 @@ private:
     CProject m_project;
     QIcon m_hIcon;
     QPointer<CPreviewWindow> m_pPreview;
+    std::string m_strProjectPath;
+    std::vector<std::uint8_t> m_storedBytes;  // of the project last loaded or saved
+    // Of the project of the last successful run, while its line shows.
+    std::optional<std::vector<std::uint8_t>> m_runBytes;
 };

@@ -40,19 +40,31 @@ CFileDialogRequest ProjectFileRequest(const IProfile& profile, const char* strKe
 }  // namespace
 
 void CMainDialog::OnSave() {
+    SaveWithDialog();
+}
+
+bool CMainDialog::SaveWithDialog() {
     CFileDialogRequest request = ProjectFileRequest(m_platform.profile, kLastSaveDirKey);
     request.bConfirmOverwrite = true;
     const std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request);
     if (!path) {
-        return;
+        return false;
     }
     // Remembered before the file is written, so also when writing fails.
     m_platform.profile.WriteProfileString(kProfileSection, kLastSaveDirKey, DirectoryOf(*path));
+    return SaveProjectTo(*path);
+}
 
-    const CSaveResult result = SaveProjectFile(*path, m_project, ReadSettingsFromControls());
-    if (!result.bSaved && result.error) {
-        ShowNotice(*result.error);
+bool CMainDialog::SaveProjectTo(const std::string& strPath) {
+    const CSaveResult result = SaveProjectFile(strPath, m_project, ReadSettingsFromControls());
+    if (!result.bSaved) {
+        if (result.error) {
+            ShowNotice(*result.error);
+        }
+        return false;
     }
+    MarkProjectStored(strPath);
+    return true;
 }
 
 void CMainDialog::OnLoad() {
@@ -85,4 +97,5 @@ void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpen
     }
     m_project = std::move(*result.project);
     PutSettingsIntoControls(result.settings);
+    MarkProjectStored(strPath);
 }

@@ -4,7 +4,9 @@
 #include "ui/main_dialog.h"
 
 #include <string>
+#include <vector>
 
+#include "expr/references.h"
 #include "ui/edit_string_dialog.h"
 #include "ui/resources/resource.h"
 
@@ -157,7 +159,8 @@ void CMainDialog::OnRemove() {
 }
 
 // A cancelled dialog hands back the old name, which still goes through the
-// sanitising of RenameFormula.
+// sanitising of RenameFormula. Later formulae that referred to the old name
+// are changed to the new one when the user agrees.
 void CMainDialog::OnRename() {
     CFormula* pFormula = GetCurrentFormula();
     if (pFormula == nullptr) {
@@ -166,8 +169,16 @@ void CMainDialog::OnRename() {
     const std::string strCaption =
         "Rename this formula...  (ID# " + std::to_string(static_cast<int>(pFormula->m_nId)) + ")";
     const std::string strName = EditString(this, strCaption, pFormula->m_strName, kRenameHelp);
+    const std::string strOldName = pFormula->m_strName;
     if (const auto notice = m_project.RenameFormula(*pFormula, strName)) {
         ShowNotice(*notice);
+    }
+    const std::vector<CReferenceChange> changes =
+        FindRenamedReferences(m_project, *pFormula, strOldName);
+    if (!changes.empty() &&
+        ShowNotice(MakeRenameReferencesQuestion(changes.size(), strOldName, pFormula->m_strName)) ==
+            EMessageResult::Ok) {
+        ApplyReferenceChanges(changes);
     }
     RebuildFormulaTabs(-1);
     RefreshFormulaPanel(GetCurrentFormula());

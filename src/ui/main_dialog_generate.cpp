@@ -4,16 +4,22 @@
 // No event is processed meanwhile, so nothing the run reads can change.
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "generate/generation_run.h"
 #include "generate/input_files.h"
+#include "generate/run_summary.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
 
 namespace {
+
+// The progress label's own text, shown while no run's line is.
+constexpr const char* kProgressLabel = "Generating datafile...";
 
 // Disabled for a run, in this order.
 constexpr std::array kLockedDuringRun = {
@@ -130,13 +136,43 @@ void CMainDialog::OnGenerate() {
     const CProjectSettings settings = ReadSettingsFromControls();
     LockForGeneration();
     CProgressDisplay progress(*this);
-    if (std::optional<CNotice> box = CGenerationRun(m_project, settings, &progress).Run()) {
+    const std::optional<CNotice> box = CGenerationRun(m_project, settings, &progress).Run();
+    if (box) {
         ShowNotice(*box);
     }
     UnlockAfterGeneration(settings.m_nFormat);
+    if (!box) {
+        ShowRunSummary(settings);
+    }
+}
+
+// In place of the progress label, what was written, until the next run
+// starts or the project changes.
+void CMainDialog::ShowRunSummary(const CProjectSettings& settings) {
+    std::optional<std::uint64_t> nBytes;
+    if (settings.m_nFormat >= kFormatRaw && settings.m_nFormat <= kFormatAsmLf) {
+        std::error_code error;
+        const std::uintmax_t nSize =
+            std::filesystem::file_size(AbsoluteOutputPath(settings.m_strOutputFile), error);
+        if (!error) {
+            nBytes = nSize;
+        }
+    }
+    SetDlgItemText(IDC_PROGRESS_LABEL, FormatRunSummary(m_project, settings, nBytes));
+    EnableDlgItem(IDC_PROGRESS_LABEL, true);
+    m_runBytes = ProjectBytesAsShown();
+}
+
+void CMainDialog::ClearRunSummary() {
+    SetDlgItemText(IDC_PROGRESS_LABEL, kProgressLabel);
+    EnableDlgItem(IDC_PROGRESS_LABEL, false);
+    m_runBytes.reset();
 }
 
 void CMainDialog::LockForGeneration() {
+    // The label tells of this run now, no longer of the last one.
+    SetDlgItemText(IDC_PROGRESS_LABEL, kProgressLabel);
+    m_runBytes.reset();
     EnableDlgItem(IDC_PROGRESS, true);
     EnableDlgItem(IDC_PROGRESS_LABEL, true);
     EnableDlgItem(IDC_PERCENT, true);
@@ -181,7 +217,7 @@ void CMainDialog::OnUseSize() {
         return;
     }
     // 0 up to, not including, the number of whole items: every item once.
-    SetDlgItemText(IDC_RANGE_START, "0");
-    SetDlgItemText(IDC_RANGE_END, std::to_string(std::get<std::int32_t>(size)));
-    SetDlgItemText(IDC_RANGE_STEP, "1");
+    SetRangeText(IDC_RANGE_START, "0");
+    SetRangeText(IDC_RANGE_END, std::to_string(std::get<std::int32_t>(size)));
+    SetRangeText(IDC_RANGE_STEP, "1");
 }

@@ -53,6 +53,9 @@ void CMainDialog::RegisterOutputPanelHandlers() {
     OnKillFocus(IDC_RANGE_END, &CMainDialog::OnKillFocusRangeEnd);
     OnKillFocus(IDC_RANGE_STEP, &CMainDialog::OnKillFocusRangeStep);
     OnKillFocus(IDC_OUTPUT_FILE, &CMainDialog::OnKillFocusOutputFile);
+    OnChange(IDC_RANGE_START, &CMainDialog::OnChangeRangeStart);
+    OnChange(IDC_RANGE_END, &CMainDialog::OnChangeRangeEnd);
+    OnChange(IDC_RANGE_STEP, &CMainDialog::OnChangeRangeStep);
 }
 
 void CMainDialog::SetOutputFormat(int nIndex, bool bRefreshPanel) {
@@ -86,9 +89,9 @@ void CMainDialog::PutSettingsIntoControls(const CProjectSettings& settings) {
     // After SetOutputFormat, so that the stored output text wins over the
     // one whose extension it rewrote.
     SetDlgItemText(IDC_OUTPUT_FILE, settings.m_strOutputFile);
-    SetDlgItemText(IDC_RANGE_START, settings.m_strRangeStart);
-    SetDlgItemText(IDC_RANGE_END, settings.m_strRangeEnd);
-    SetDlgItemText(IDC_RANGE_STEP, settings.m_strRangeStep);
+    SetRangeText(IDC_RANGE_START, settings.m_strRangeStart);
+    SetRangeText(IDC_RANGE_END, settings.m_strRangeEnd);
+    SetRangeText(IDC_RANGE_STEP, settings.m_strRangeStep);
     RebuildFormulaTabs(0);
     RefreshFormulaPanel(GetCurrentFormula());
 }
@@ -123,7 +126,34 @@ void CMainDialog::OnKillFocusRangeStep() {
 
 void CMainDialog::NormaliseRangeField(int nId) {
     // The same conversion as the run's, so the field shows what a run uses.
-    SetDlgItemText(nId, std::to_string(ConvertRangeText(GetDlgItemText(nId))));
+    SetRangeText(nId, std::to_string(ConvertRangeText(GetDlgItemText(nId))));
+}
+
+void CMainDialog::OnChangeRangeStart() {
+    ShowRangeReading(IDC_RANGE_START);
+}
+void CMainDialog::OnChangeRangeEnd() {
+    ShowRangeReading(IDC_RANGE_END);
+}
+void CMainDialog::OnChangeRangeStep() {
+    ShowRangeReading(IDC_RANGE_STEP);
+}
+
+void CMainDialog::SetRangeText(int nId, const std::string& strText) {
+    SetDlgItemText(nId, strText);
+    ShowRangeReading(nId);
+}
+
+// A text without digits is read as 0, which is seldom what was meant: the
+// field is marked until it holds a number.
+void CMainDialog::ShowRangeReading(int nId) {
+    const std::string strText = GetDlgItemText(nId);
+    const bool bNumber = RangeTextHoldsNumber(strText);
+    MarkDlgItemInvalid(nId, !bNumber);
+    SetDlgItemToolTip(nId, bNumber ? "Read as " + std::to_string(ConvertRangeText(strText)) +
+                                         ": leading blanks, a sign and the digits up to the "
+                                         "first other character"
+                                   : "No number: this text is read as 0");
 }
 
 void CMainDialog::OnKillFocusOutputFile() {

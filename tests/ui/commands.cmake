@@ -6,6 +6,7 @@ serivox_add_ui_test(test_ui_commands SOURCES
     test_generate_window.cpp
     test_use_size.cpp
     test_load_save_window.cpp
+    test_window_changes.cpp
     test_startup_file.cpp
     LIBS serivox_window serivox_core)
 

@@ -172,8 +172,12 @@ TEST_F(GenerateWindow, LocksTheWindowInOrderWhileTheRunGoes) {
     ASSERT_FALSE(spy.positions.empty());
     EXPECT_EQ(spy.disabledWhilePainting, std::set<int>(kLockOrder.begin(), kLockOrder.end()));
 
-    // Afterwards the window is as it was before the run.
-    EXPECT_EQ(CRunSpy::DisabledControls(window()), disabledBefore);
+    // Afterwards the window is as it was before the run, but for the
+    // progress label, which now tells what was written.
+    std::set<int> disabledAfter = disabledBefore;
+    disabledAfter.erase(IDC_PROGRESS_LABEL);
+    EXPECT_EQ(CRunSpy::DisabledControls(window()), disabledAfter);
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL).rfind("Wrote 256 values (", 0), 0u);
     EXPECT_EQ(window().GetProgressBar(IDC_PROGRESS)->value(), 0);
     EXPECT_EQ(window().GetDlgItemText(IDC_PERCENT), "0%");
 }
@@ -222,9 +226,11 @@ TEST_P(GenerateUnlock, EnablesThePanelByTheRulesOfTheCurrentFormula) {
                     IDC_BROWSE_OUTPUT, IDC_FORMAT_HELP}) {
         EXPECT_TRUE(window().IsDlgItemEnabled(nId)) << nId;
     }
-    for (int nId : {IDC_PROGRESS, IDC_PROGRESS_LABEL, IDC_PERCENT}) {
+    for (int nId : {IDC_PROGRESS, IDC_PERCENT}) {
         EXPECT_FALSE(window().IsDlgItemEnabled(nId)) << nId;
     }
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL).rfind("Wrote ", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GenerateUnlock,

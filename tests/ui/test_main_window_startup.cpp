@@ -160,8 +160,8 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsTemplateRectangle) {
     }
 }
 
-// Escape ends the window at once, without a question.
-TEST(MainWindowLifetime, EscapeEndsTheWindowWithoutAQuestion) {
+// With nothing changed, Escape ends the window at once, without a question.
+TEST(MainWindowLifetime, EscapeEndsAnUnchangedWindowWithoutAQuestion) {
     CFakePlatform fakes;
     CMainDialog dlg(fakes.Get(), false);
     CDialog::SetMainWindow(&dlg);

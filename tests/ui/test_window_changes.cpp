@@ -1,0 +1,252 @@
+// Unsaved changes: every kind of change marks the title, which names the
+// project's file; closing with unsaved changes asks to save them, through
+// Escape and through the close box alike.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands_window.h"
+#include "projectfile/project_file.h"
+
+namespace {
+
+constexpr const char* kTitle = "Serivox  -  v1.1";
+
+class UnsavedChanges : public CommandsWindow {
+protected:
+    std::string Title() const { return dlg.GetWindowText(); }
+    // Saves through the Save button and its dialog.
+    void SaveAs(const std::string& strPath) {
+        fakes().fileDialogs.answers = {strPath};
+        Click(IDC_SAVE);
+    }
+    void LoadFrom(const std::string& strPath) {
+        fakes().fileDialogs.answers = {strPath};
+        Click(IDC_LOAD);
+    }
+    // The format chosen as the user does, with the arrow key on the list.
+    void ChooseNextFormat() {
+        QWidget* pList = dlg.GetDlgItem(IDC_FORMAT);
+        pList->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pList, Qt::Key_Down);
+    }
+};
+
+TEST_F(UnsavedChanges, TheTitleNamesTheFileAndMarksChangesUntilTheyAreUndoneOrSaved) {
+    EXPECT_EQ(Title(), kTitle);
+    EXPECT_FALSE(dlg.IsProjectModified());
+
+    // Typed text counts before it is committed, and typing the old text
+    // back takes the mark away again.
+    Type(IDC_EXPRESSION, "sin(%x)");
+    EXPECT_EQ(Title(), std::string(kTitle) + " *");
+    Type(IDC_EXPRESSION, "0");
+    EXPECT_EQ(Title(), kTitle);
+    Click(IDC_SIZE_BYTE);
+    EXPECT_EQ(Title(), std::string(kTitle) + " *");
+    EXPECT_TRUE(dlg.IsProjectModified());
+
+    SaveAs(temp().Path("sine.svx"));
+    EXPECT_EQ(Title(), std::string(kTitle) + "  -  sine.svx");
+    EXPECT_FALSE(dlg.IsProjectModified());
+    Click(IDC_OVERWRITE);
+    EXPECT_EQ(Title(), std::string(kTitle) + "  -  sine.svx *");
+
+    // Loading names the loaded file, unchanged.
+    CProject other;
+    ASSERT_TRUE(SaveProjectFile(temp().Path("other.svx"), other, CProjectSettings()).bSaved);
+    LoadFrom(temp().Path("other.svx"));
+    EXPECT_EQ(Title(), std::string(kTitle) + "  -  other.svx");
+    EXPECT_FALSE(dlg.IsProjectModified());
+    // A load that fails keeps the name and the state.
+    Click(IDC_INCLUDE);
+    LoadFrom(temp().Path("missing.svx"));
+    EXPECT_EQ(Title(), std::string(kTitle) + "  -  other.svx *");
+}
+
+// Each kind of change the project can undergo marks it as changed.
+class EveryChange;
+struct CChangeCase {
+    const char* pszName;
+    std::function<void(EveryChange&)> change;
+};
+
+void PrintTo(const CChangeCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
+class EveryChange : public UnsavedChanges, public testing::WithParamInterface<CChangeCase> {
+public:
+    void ClickControl(int nId) { Click(nId); }
+    void TypeText(int nId, const std::string& strText) { Type(nId, strText); }
+    void FocusControl(int nId) { Focus(nId); }
+    void AddFormula() { ClickNewTab(); }
+    void NextFormat() { ChooseNextFormat(); }
+};
+
+TEST_P(EveryChange, MarksTheProjectAsChanged) {
+    ASSERT_FALSE(dlg.IsProjectModified());
+    GetParam().change(*this);
+    EXPECT_TRUE(dlg.IsProjectModified());
+    EXPECT_EQ(Title(), std::string(kTitle) + " *");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryChange,
+    testing::Values(
+        CChangeCase{"Expression", [](EveryChange& t) { t.TypeText(IDC_EXPRESSION, "1"); }},
+        CChangeCase{"Comments", [](EveryChange& t) { t.TypeText(IDC_COMMENTS, "a note"); }},
+        CChangeCase{"DataSize", [](EveryChange& t) { t.ClickControl(IDC_SIZE_DWORD); }},
+        CChangeCase{"Type", [](EveryChange& t) { t.ClickControl(IDC_TYPE_FILENAME); }},
+        CChangeCase{"Inclusion", [](EveryChange& t) { t.ClickControl(IDC_INCLUDE); }},
+        CChangeCase{"NewFormula", [](EveryChange& t) { t.AddFormula(); }},
+        CChangeCase{"Format", [](EveryChange& t) { t.NextFormat(); }},
+        CChangeCase{"Overwrite", [](EveryChange& t) { t.ClickControl(IDC_OVERWRITE); }},
+        CChangeCase{"OutputFile", [](EveryChange& t) { t.TypeText(IDC_OUTPUT_FILE, "/x.inc"); }},
+        CChangeCase{"RangeStep",
+                    [](EveryChange& t) {
+                        t.TypeText(IDC_RANGE_STEP, "2");
+                        t.FocusControl(IDC_RANGE_START);  // committed
+                    }},
+        CChangeCase{"Rename",
+                    [](EveryChange& t) {
+                        WhenModalOpens([](CDialog& edit) {
+                            TypeInto(edit.GetDlgItem(IDC_EDIT_STRING), "Speed");
+                            ClickWidget(edit.GetDlgItem(IDOK));
+                        });
+                        t.ClickControl(IDC_RENAME);
+                    }}),
+    [](const testing::TestParamInfo<CChangeCase>& info) { return info.param.pszName; });
+
+// Closing: Escape and the close box of the window manager both reach the
+// window's Cancel handling, which the close box test calls through close().
+enum class EClose { Escape, CloseBox };
+
+struct CCloseCase {
+    const char* pszName;
+    bool bChange;       // type into the expression field first, left pending
+    bool bSavedBefore;  // the project has a file
+    std::vector<EMessageResult> answers;
+    // The Save dialog's answers: a name in the test's directory, or an
+    // absolute path, or nothing for Cancel.
+    std::vector<std::optional<std::string>> dialogAnswers;
+    std::vector<std::string> captions;  // the boxes shown, in order
+    bool bClosed;
+    bool bWritten;  // the typed text reached the file
+};
+
+void PrintTo(const CCloseCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
+class Closing : public UnsavedChanges,
+                public testing::WithParamInterface<std::tuple<CCloseCase, EClose>> {};
+
+TEST_P(Closing, AsksToSaveUnsavedChangesAndClosesOnlyWhenTheyAreSavedOrDiscarded) {
+    const auto& [c, how] = GetParam();
+    std::string strPath = temp().Path("project.svx");
+    if (c.bSavedBefore) {
+        SaveAs(strPath);
+    }
+    const std::size_t nDialogsBefore = fakes().fileDialogs.calls.size();
+    if (c.bChange) {
+        Type(IDC_EXPRESSION, "+(%x, 5)");
+    }
+    fakes().messageBox.answers.assign(c.answers.begin(), c.answers.end());
+    for (const std::optional<std::string>& answer : c.dialogAnswers) {
+        if (answer && answer->front() != '/') {
+            strPath = temp().Path(*answer);
+        }
+        fakes().fileDialogs.answers.push_back(answer && answer->front() != '/' ? strPath : answer);
+    }
+
+    if (how == EClose::Escape) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        dlg.close();
+    }
+
+    EXPECT_EQ(!dlg.isVisible(), c.bClosed);
+    std::vector<std::string> captions;
+    for (const CFakeMessageBox::CShown& box : fakes().messageBox.shown) {
+        captions.push_back(box.strCaption);
+    }
+    EXPECT_EQ(captions, c.captions);
+    if (c.bChange) {
+        ASSERT_FALSE(fakes().messageBox.shown.empty());
+        const CFakeMessageBox::CShown& question = fakes().messageBox.shown.front();
+        EXPECT_EQ(question.icon, EMessageIcon::Question);
+        EXPECT_EQ(question.buttons, EMessageButtons::SaveDiscardCancel);
+        EXPECT_EQ(question.strText, c.bSavedBefore ? "Save changes to project.svx?"
+                                                   : "Save changes to the new project?");
+    }
+    // Save shows its dialog only for a project that has no file yet.
+    EXPECT_EQ(fakes().fileDialogs.calls.size() - nDialogsBefore, c.dialogAnswers.size());
+    const CLoadResult loaded = LoadProjectFile(strPath);
+    const bool bWritten =
+        loaded.project.has_value() && loaded.project->GetFormula(0)->m_strExpression == "+(%x, 5)";
+    EXPECT_EQ(bWritten, c.bWritten);
+    EXPECT_EQ(dlg.IsProjectModified(), c.bChange && !c.bWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Closing,
+    testing::Combine(testing::Values(CCloseCase{"Unchanged", false, true, {}, {}, {}, true, false},
+                                     CCloseCase{"Discard",
+                                                true,
+                                                true,
+                                                {EMessageResult::Discard},
+                                                {},
+                                                {"Save Changes..."},
+                                                true,
+                                                false},
+                                     CCloseCase{"Cancel",
+                                                true,
+                                                true,
+                                                {EMessageResult::Cancel},
+                                                {},
+                                                {"Save Changes..."},
+                                                false,
+                                                false},
+                                     CCloseCase{"SaveToItsFile",
+                                                true,
+                                                true,
+                                                {EMessageResult::Save},
+                                                {},
+                                                {"Save Changes..."},
+                                                true,
+                                                true},
+                                     CCloseCase{"SaveThroughTheDialog",
+                                                true,
+                                                false,
+                                                {EMessageResult::Save},
+                                                {"new.svx"},
+                                                {"Save Changes..."},
+                                                true,
+                                                true},
+                                     CCloseCase{"SaveDialogCancelled",
+                                                true,
+                                                false,
+                                                {EMessageResult::Save},
+                                                {std::nullopt},
+                                                {"Save Changes..."},
+                                                false,
+                                                false},
+                                     CCloseCase{"SaveFails",
+                                                true,
+                                                false,
+                                                {EMessageResult::Save},
+                                                {"/nonexistent-serivox-dir/p.svx"},
+                                                {"Save Changes...", "File Error..."},
+                                                false,
+                                                false}),
+                     testing::Values(EClose::Escape, EClose::CloseBox)),
+    [](const testing::TestParamInfo<std::tuple<CCloseCase, EClose>>& info) {
+        return std::string(std::get<0>(info.param).pszName) +
+               (std::get<1>(info.param) == EClose::Escape ? "_Escape" : "_CloseBox");
+    });
+
+}  // namespace
