@@ -391,6 +391,38 @@ TEST_F(FormulaPanelTest, UnchangedFieldsGiveBackTheirBytes) {
     EXPECT_EQ(Formula(0).m_strComments, "\xFF\xFE note");
 }
 
+// Renaming a formula that later formulae refer to asks whether to change
+// their references too: OK changes the whole references to it, Cancel none.
+TEST_F(FormulaPanelTest, RenameOffersToChangeTheReferencesOfLaterFormulae) {
+    AddFormulae(3);
+    Formula(1).m_strExpression = "+(%Formula_1, %Formula_10)";
+    Formula(2).m_strExpression = "*( %formula_1 , 2)";
+    ClickTab(0);
+    auto rename = [this](const std::string& strName) {
+        WhenModalOpens([strName](CDialog& edit) { AnswerEditString(edit, strName, true); });
+        Click(IDC_RENAME);
+    };
+    fakes.messageBox.answers = {EMessageResult::Cancel};
+    rename("Speed");
+    ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox.shown[0].icon, EMessageIcon::Question);
+    EXPECT_EQ(fakes.messageBox.shown[0].buttons, EMessageButtons::OkCancel);
+    EXPECT_EQ(fakes.messageBox.shown[0].strText,
+              "2 later formulae refer to %Formula_1. Change them to %Speed?");
+    EXPECT_EQ(Formula(0).m_strName, "Speed");
+    EXPECT_EQ(Formula(1).m_strExpression, "+(%Formula_1, %Formula_10)");
+
+    // Nothing refers to Speed: no question.
+    rename("Formula_1");
+    EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
+
+    rename("Speed");
+    ASSERT_EQ(fakes.messageBox.shown.size(), 2u);
+    EXPECT_EQ(Formula(1).m_strExpression, "+(%Speed, %Formula_10)");
+    EXPECT_EQ(Formula(2).m_strExpression, "*( %Speed , 2)");
+    EXPECT_EQ(TabCaptions(), (Captions{"Speed", "Formula_2", "Formula_3", "(New)"}));
+}
+
 // Each edit-string dialog of the panel opens with its text field focused and
 // the text selected: typing replaces the text, Enter takes it.
 TEST_F(FormulaPanelTest, RenameAndPovStringOpenWithTheirTextSelectedForTyping) {

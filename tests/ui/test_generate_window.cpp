@@ -182,6 +182,44 @@ TEST_F(GenerateWindow, LocksTheWindowInOrderWhileTheRunGoes) {
     EXPECT_EQ(window().GetDlgItemText(IDC_PERCENT), "0%");
 }
 
+// After a successful run the progress label tells what was written, until
+// the next run starts or the project changes; events that change nothing
+// leave it.
+TEST_F(GenerateWindow, ASuccessfulRunTellsWhatItWroteUntilTheProjectChanges) {
+    const std::string strOutput = temp().Path("out/table.dat");
+    window().SetOutputFormat(kFormatRaw);  // words
+    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    ClickGenerate();
+    const std::string strWrote = "Wrote 256 values (512 bytes) to " + strOutput;
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), strWrote);
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
+
+    ClickListRow(0);  // changes nothing
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), strWrote);
+    Type(IDC_COMMENTS, "x");  // a change, still pending
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "Generating datafile...");
+    EXPECT_FALSE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
+
+    // The next run starts with the label's own text: one that fails (its
+    // folder has gone) leaves it so.
+    ClickGenerate();
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), strWrote);
+    std::filesystem::remove_all(temp().Path("out"));
+    ClickGenerate();
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "Generating datafile...");
+    EXPECT_FALSE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
+
+    // Frames: their number, the first and last name, the directory.
+    std::filesystem::create_directory(temp().Path("out"));
+    window().SetOutputFormat(kFormatPov);
+    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/frame.pov"));
+    SetRange("0", "11", "1");
+    ClickGenerate();
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL),
+              "Wrote 11 frames, frame00000.pov to frame00010.pov, in " + temp().Path("out"));
+}
+
 struct CUnlockCase {
     const char* pszName;
     bool bIsFormula;
@@ -506,7 +544,16 @@ TEST_F(GenerateWindow, ScreenshotOfAFirstTable) {
     EXPECT_TRUE(fakes().messageBox.shown.empty());
     EXPECT_NE(ReadBytes(strOutput).find("\tDB\t"), std::string::npos);
 
-    window().SetDlgItemText(IDC_OUTPUT_FILE, "/home/me/tables/sine.inc");
+    // The line of what was written, for people to look at.
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL).rfind("Wrote 256 values (", 0), 0u);
+    const std::string strSuccess = SaveScreenshot(window(), "success_line");
+    ASSERT_FALSE(strSuccess.empty());
+
+    // The README's picture names a path of the reader's; typing it is a
+    // change, so the line goes.
+    Type(IDC_OUTPUT_FILE, "/home/me/tables/sine.inc");
+    Focus(IDC_FORMULA_TABS);
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "Generating datafile...");
     const std::string strPicture = SaveScreenshot(window(), "first_table");
     ASSERT_FALSE(strPicture.empty());
     EXPECT_EQ(QImage(QString::fromStdString(strPicture)).size(),

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands_window.h"
+#include "projectfile/project_file.h"
 
 namespace {
 
@@ -88,6 +89,59 @@ INSTANTIATE_TEST_SUITE_P(Table, RangeFieldOnFocusLoss,
                                          CRangeCase{"2147483647", "2147483647"},
                                          CRangeCase{"99999999999", "2147483647"},
                                          CRangeCase{"-99999999999", "-2147483648"}));
+
+// While a range text holds no number, which reads as 0, its field is marked;
+// the tooltip says how the text is read. The mark follows the typing, the
+// normalisation on focus loss and the texts a loaded file puts there.
+TEST_F(CommandsWindow, ARangeFieldWithoutANumberIsMarkedAndItsTooltipTellsTheReading) {
+    struct CCase {
+        std::string strTyped;
+        bool bMarked;
+        std::string strToolTip;
+    };
+    const CCase cases[] = {
+        {"abc", true, "No number: this text is read as 0"},
+        {"12abc", false,
+         "Read as 12: leading blanks, a sign and the digits up to the first other character"},
+        {" -", true, "No number: this text is read as 0"},
+        {"-7", false,
+         "Read as -7: leading blanks, a sign and the digits up to the first other character"},
+        {"", true, "No number: this text is read as 0"},
+    };
+    for (int nId : {IDC_RANGE_START, IDC_RANGE_END, IDC_RANGE_STEP}) {
+        EXPECT_FALSE(window().IsDlgItemMarkedInvalid(nId)) << nId;
+        for (const CCase& c : cases) {
+            SCOPED_TRACE(std::to_string(nId) + " \"" + c.strTyped + "\"");
+            Type(nId, c.strTyped);
+            EXPECT_EQ(window().IsDlgItemMarkedInvalid(nId), c.bMarked);
+            EXPECT_EQ(window().GetDlgItem(nId)->toolTip().toStdString(), c.strToolTip);
+        }
+        // Leaving the field makes the text "0", a number.
+        LeaveField(window(), nId);
+        EXPECT_EQ(window().GetDlgItemText(nId), "0");
+        EXPECT_FALSE(window().IsDlgItemMarkedInvalid(nId));
+    }
+
+    CProjectSettings settings;
+    settings.m_strRangeStep = "one";
+    const std::string strPath = temp().Path("p.svx");
+    ASSERT_TRUE(SaveProjectFile(strPath, CProject(), settings).bSaved);
+    fakes().fileDialogs.answers = {strPath};
+    Click(IDC_LOAD);
+    EXPECT_TRUE(window().IsDlgItemMarkedInvalid(IDC_RANGE_STEP));
+    EXPECT_FALSE(window().IsDlgItemMarkedInvalid(IDC_RANGE_START));
+}
+
+// The byte order captions' examples are easily read the other way round:
+// the tooltips say which byte each writes first.
+TEST_F(CommandsWindow, TheByteOrderButtonsSayWhichByteComesFirst) {
+    EXPECT_EQ(window().GetDlgItem(IDC_ORDER_LITTLE)->toolTip().toStdString(),
+              "Most significant byte first (big-endian): 01234567h is written, and read from an "
+              "input file, as the bytes 01 23 45 67");
+    EXPECT_EQ(window().GetDlgItem(IDC_ORDER_BIG)->toolTip().toStdString(),
+              "Least significant byte first (little-endian): 01234567h is written, and read "
+              "from an input file, as the bytes 67 45 23 01");
+}
 
 TEST_F(CommandsWindow, OutputFileTextIsTrimmedOnFocusLoss) {
     window().SetDlgItemText(IDC_OUTPUT_FILE, " \t C:\\my data\\out.dat \r\n\v\f ");

@@ -2,12 +2,16 @@
 // dialogs to PNG files under the build tree, for people to look at. Each
 // test checks only that its picture was rendered at the window's size.
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "main_window_fixture.h"
 #include "screenshot.h"
 #include "ui/edit_string_dialog.h"
 #include "ui/help_dialog.h"
 #include "ui/note_dialog.h"
+#include "ui/platform/qt_platform.h"
 #include "ui/resources/help_pages.h"
 #include "ui/splash_dialog.h"
 
@@ -51,6 +55,35 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithADozenFormulae) {
     ClickListRow(10);
     ASSERT_EQ(SelectedTab(), 10);
     ExpectRendered(dlg, "main_window_many_formulae");
+}
+
+// The question that closing with unsaved changes asks, in the platform's own
+// message box over the window; answered with Cancel, so the window stays.
+TEST(WindowScreenshots, ScreenshotOfTheCloseQuestion) {
+    CFakePlatform fakes;
+    CQtMessageBox messageBox;
+    CMainDialog dlg(CPlatform{messageBox, fakes.beeper, fakes.fileDialogs, fakes.profile}, false);
+    CDialog::SetMainWindow(&dlg);
+    dlg.OnInitDialog();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    TypeInto(dlg.GetDlgItem(IDC_EXPRESSION), "sin(%x)");
+
+    std::string strPicture;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(pBox, nullptr);
+        text = pBox->text();
+        strPicture = SaveScreenshot(*pBox, "close_question");
+        pBox->button(QMessageBox::Cancel)->click();
+    });
+    dlg.close();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(text, QStringLiteral("Save changes to the new project?"));
+    ASSERT_FALSE(strPicture.empty());
+    EXPECT_FALSE(QImage(QString::fromStdString(strPicture)).isNull());
+    CDialog::SetMainWindow(nullptr);
 }
 
 TEST_F(MainWindowTest, ScreenshotOfTheSplash) {
