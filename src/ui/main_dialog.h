@@ -93,9 +93,6 @@ public:
     void OnKillFocusRangeEnd();
     void OnKillFocusRangeStep();
     void OnKillFocusOutputFile();
-    void OnChangeRangeStart();
-    void OnChangeRangeEnd();
-    void OnChangeRangeStep();
 
     // Commands.
     void OnGenerate();

@@ -53,9 +53,10 @@ void CMainDialog::RegisterOutputPanelHandlers() {
     OnKillFocus(IDC_RANGE_END, &CMainDialog::OnKillFocusRangeEnd);
     OnKillFocus(IDC_RANGE_STEP, &CMainDialog::OnKillFocusRangeStep);
     OnKillFocus(IDC_OUTPUT_FILE, &CMainDialog::OnKillFocusOutputFile);
-    OnChange(IDC_RANGE_START, &CMainDialog::OnChangeRangeStart);
-    OnChange(IDC_RANGE_END, &CMainDialog::OnChangeRangeEnd);
-    OnChange(IDC_RANGE_STEP, &CMainDialog::OnChangeRangeStep);
+    // While the user types, each range field shows how its text is read.
+    for (int nId : {IDC_RANGE_START, IDC_RANGE_END, IDC_RANGE_STEP}) {
+        Bind(ENotify::Change, nId, [this, nId] { ShowRangeReading(nId); });
+    }
 }
 
 void CMainDialog::SetOutputFormat(int nIndex, bool bRefreshPanel) {
@@ -127,16 +128,6 @@ void CMainDialog::OnKillFocusRangeStep() {
 void CMainDialog::NormaliseRangeField(int nId) {
     // The same conversion as the run's, so the field shows what a run uses.
     SetRangeText(nId, std::to_string(ConvertRangeText(GetDlgItemText(nId))));
-}
-
-void CMainDialog::OnChangeRangeStart() {
-    ShowRangeReading(IDC_RANGE_START);
-}
-void CMainDialog::OnChangeRangeEnd() {
-    ShowRangeReading(IDC_RANGE_END);
-}
-void CMainDialog::OnChangeRangeStep() {
-    ShowRangeReading(IDC_RANGE_STEP);
 }
 
 void CMainDialog::SetRangeText(int nId, const std::string& strText) {

@@ -15,13 +15,11 @@ namespace {
 
 CProjectSettings Settings(int nFormat, std::string strOutput, std::string strStart,
                           std::string strEnd, std::string strStep) {
-    CProjectSettings settings;
-    settings.m_nFormat = nFormat;
-    settings.m_strOutputFile = std::move(strOutput);
-    settings.m_strRangeStart = std::move(strStart);
-    settings.m_strRangeEnd = std::move(strEnd);
-    settings.m_strRangeStep = std::move(strStep);
-    return settings;
+    return {.m_nFormat = nFormat,
+            .m_strOutputFile = std::move(strOutput),
+            .m_strRangeStart = std::move(strStart),
+            .m_strRangeEnd = std::move(strEnd),
+            .m_strRangeStep = std::move(strStep)};
 }
 
 TEST(RunSummary, TellsTheValuesOrFramesWrittenWithTheAbsolutePath) {

@@ -166,10 +166,6 @@ public:
     void OnSelChange(int nId, void (TDialog::*pfn)()) {
         Bind(ENotify::SelChange, nId, Member(pfn));
     }
-    template <class TDialog>
-    void OnChange(int nId, void (TDialog::*pfn)()) {
-        Bind(ENotify::Change, nId, Member(pfn));
-    }
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
