@@ -122,7 +122,7 @@ public:
 
     // Whether the project differs from the one last loaded or saved (or the
     // start-up project), counting the pending text of a focused field.
-    bool IsProjectModified();
+    bool IsProjectModified() const;
     // The file last loaded or saved; empty for a project never stored.
     const std::string& GetProjectPath() const { return m_strProjectPath; }
 
@@ -179,7 +179,7 @@ private:
     void MarkProjectStored(const std::string& strPath);
     // The bytes the project would be stored as, the pending text of a
     // focused field included.
-    std::vector<std::uint8_t> ProjectBytesAsShown();
+    std::vector<std::uint8_t> ProjectBytesAsShown() const;
     // The title with the file's name and the mark, and the run's line.
     void UpdateChangeState();
     // Asks whether to save the unsaved changes before closing; true when the

@@ -4,8 +4,8 @@
 // first asks whether to save them.
 #include <filesystem>
 #include <string>
-#include <utility>
 
+#include "model/project_copy.h"
 #include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
@@ -21,30 +21,23 @@ std::string FileNameOf(const std::string& strPath) {
 
 }  // namespace
 
-std::vector<std::uint8_t> CMainDialog::ProjectBytesAsShown() {
+std::vector<std::uint8_t> CMainDialog::ProjectBytesAsShown() const {
     // The text typed into a focused formula field counts as committed, as
     // leaving the field would commit it. The other fields are read as they
     // stand.
-    CFormula* pFormula = GetCurrentFormula();
     const int nFocused = GetFocusedId();
-    std::string* pField = nullptr;
-    if (pFormula != nullptr && nFocused == IDC_EXPRESSION) {
-        pField = &pFormula->m_strExpression;
-    } else if (pFormula != nullptr && nFocused == IDC_COMMENTS) {
-        pField = &pFormula->m_strComments;
-    }
-    if (pField == nullptr) {
+    const int nCurrent = m_project.IndexOf(GetCurrentFormula());
+    if (nCurrent < 0 || (nFocused != IDC_EXPRESSION && nFocused != IDC_COMMENTS)) {
         return StoreProjectBytes(m_project, ReadSettingsFromControls());
     }
-    struct CRestore {
-        std::string& strField;
-        std::string strCommitted;
-        ~CRestore() { strField = std::move(strCommitted); }
-    } restore{*pField, std::exchange(*pField, GetDlgItemText(nFocused))};
-    return StoreProjectBytes(m_project, ReadSettingsFromControls());
+    CProject shown = CopyProject(m_project);
+    CFormula& formula = *shown.m_formulas[static_cast<std::size_t>(nCurrent)];
+    (nFocused == IDC_EXPRESSION ? formula.m_strExpression : formula.m_strComments) =
+        GetDlgItemText(nFocused);
+    return StoreProjectBytes(shown, ReadSettingsFromControls());
 }
 
-bool CMainDialog::IsProjectModified() {
+bool CMainDialog::IsProjectModified() const {
     return ProjectBytesAsShown() != m_storedBytes;
 }
 
