@@ -118,8 +118,8 @@ out=$("$prefix/bin/serivox-gen" --version) || fail "serivox-gen --version failed
 [[ $out == "serivox-gen: Serivox v1.1 (build "* ]] || fail "serivox-gen --version: $out"
 
 # --- bash completion -------------------------------------------------------
-mkdir -p "$work/complete/dir"
-touch "$work/complete/a.svx" "$work/complete/b.txt"
+mkdir -p "$work/complete/dir" "$work/complete/old projects"
+touch "$work/complete/a.svx" "$work/complete/b.txt" "$work/complete/my table.svx"
 complete_words() { # complete_words WORD...: the completions of the last word
     (cd "$work/complete" && bash -c '
         source "$0"
@@ -133,7 +133,11 @@ help_options=$("$prefix/bin/serivox-gen" --help | grep -oE -- '(^|[ ,])--?[a-z][
 completed_options=$(complete_words - | sort -u)
 expect_equal "completed options (against --help)" "$completed_options" "$help_options"
 expect_equal "formats" "$(complete_words -f '')" "$(printf '%s\n' asm asm-lf c pov raw)"
-expect_equal "project files" "$(complete_words '')" "$(printf '%s\n' a.svx dir)"
+# A name with a blank is one completion, not two.
+expect_equal "project files" "$(complete_words '')" \
+    "$(printf '%s\n' a.svx dir 'my table.svx' 'old projects')"
+expect_equal "project files from a blank" "$(complete_words 'my')" "my table.svx"
+expect_equal "output files" "$(complete_words -o 'my')" "my table.svx"
 
 # --- a user's CMake build --------------------------------------------------
 # build_example GENERATOR: the installed example, copied, built against the
