@@ -69,6 +69,7 @@ Exit status:
 
 Examples:
   serivox-gen -o sine.inc -f asm -r 0:256 examples/sine/sine.svx
+
   serivox-gen --depfile table.d -o table.inc table.svx
 )";
 }

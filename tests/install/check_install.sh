@@ -103,6 +103,14 @@ for page in serivox serivox-gen; do
     expect_silent "mandoc -T lint $page.1" mandoc -T lint -W warning "$share/man/man1/$page.1"
     expect_silent "groff -ww $page.1" groff -ww -z -man "$share/man/man1/$page.1"
 done
+# The examples of --help read as they are given there: each command on a line
+# of its own, the text after them in a paragraph of its own.
+examples=$(mandoc -T ascii -O width=200 "$share/man/man1/serivox-gen.1" | sed 's/.\x08//g' |
+    sed -n '/^EXAMPLES/,/^SEE ALSO/{s/^ *//;p}')
+while IFS= read -r line; do
+    grep -qxF "$line" <<<"$examples" || fail "serivox-gen.1: no line of its own for '$line'"
+done < <("$prefix/bin/serivox-gen" --help | sed -n '/^Examples:/,${s/^ *//;/^serivox-gen /p}')
+grep -q '^A Make rule' <<<"$examples" || fail "serivox-gen.1: the Make rule's text runs on"
 for option in --depfile --values --range --no-overwrite; do
     grep -q -- "${option//-/\\\\-}" "$share/man/man1/serivox-gen.1" ||
         fail "serivox-gen.1 does not name $option"
