@@ -81,8 +81,15 @@ expect_silent "update-mime-database" env XDG_DATA_DIRS="$share:/usr/share" \
 mkdir -p "$work/files" "$work/home"
 cp "$share/doc/serivox/examples/sine/sine.svx" "$work/files/marked.data"
 printf 'x' >"$work/files/named.svx"
-# A version 1.0 file begins with its formula count: known by name only.
-printf '\x01\x00\x00\x00\x00' >"$work/files/old.data"
+# A version 1.0 file of one formula: its count, then the class record of the
+# first formula record, which the importer reads past.
+printf '\x01\x00\x00\x00\xff\xff\x01\x00\x08\x00CFormula%b%b' \
+    '\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x010\x00\x01\x00\x00\x00' \
+    '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x07out.inc\x010\x0210\x011' \
+    >"$work/files/old.data"
+"$prefix/bin/serivox-gen" --list "$work/files/old.data" >/dev/null 2>&1 ||
+    fail "the version 1.0 file of the type check is no project"
+printf '\x01\x00\x00\x00\x00' >"$work/files/other.data"
 mime() {
     XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$share:/usr/share "$mime_type_of" "$@"
 }
@@ -91,8 +98,10 @@ expect_equal "type by content" "$(mime content "$work/files/marked.data")" \
     application/x-serivox-project
 expect_equal "type of a marked file named otherwise" "$(mime both "$work/files/marked.data")" \
     application/x-serivox-project
-[ "$(mime both "$work/files/old.data")" != application/x-serivox-project ] ||
-    fail "a file without the marker and the name is taken for a project"
+expect_equal "type of a version 1.0 file named otherwise" "$(mime both "$work/files/old.data")" \
+    application/x-serivox-project
+[ "$(mime both "$work/files/other.data")" != application/x-serivox-project ] ||
+    fail "a file without the marker, the class record and the name is taken for a project"
 # Without the installed package, neither is a project: the check is real.
 expect_equal "type without the package" \
     "$(XDG_DATA_HOME=$work/home XDG_DATA_DIRS=/usr/share "$mime_type_of" both \
