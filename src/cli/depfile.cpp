@@ -54,13 +54,21 @@ CDepfileText FormatDepfile(const CRunFiles& files, const std::string& strProject
     CDepfileText depfile;
     std::string strTargets;
     std::string strPrerequisites;
+    std::string strEmptyRules;
     const auto append = [&depfile](std::string& list, const std::string& strName) {
         const std::optional<std::string> strEscaped = EscapeDepfileName(strName);
         if (!strEscaped) {
             depfile.strError = "a dependency file cannot name '" + strName + "'";
-            return;
+            return std::string();
         }
         list += (list.empty() ? "" : " \\\n ") + *strEscaped;
+        return *strEscaped;
+    };
+    // Each prerequisite also gets an empty rule, as GCC's -MP writes them,
+    // so that Make goes on when a project no longer reads a file that is
+    // gone, instead of stopping for want of a rule to make it.
+    const auto appendPrerequisite = [&](const std::string& strName) {
+        strEmptyRules += "\n" + append(strPrerequisites, strName) + ":\n";
     };
     for (const std::string& strOutput : files.outputs) {
         append(strTargets, strOutput);
@@ -69,14 +77,14 @@ CDepfileText FormatDepfile(const CRunFiles& files, const std::string& strProject
     if (strTargets.empty()) {
         return depfile;
     }
-    append(strPrerequisites, Absolute(strProjectPath, strCurrentDir));
+    appendPrerequisite(Absolute(strProjectPath, strCurrentDir));
     for (const std::string& strInput : files.inputs) {
-        append(strPrerequisites, Absolute(strInput, strCurrentDir));
+        appendPrerequisite(Absolute(strInput, strCurrentDir));
     }
     if (!depfile.strError.empty()) {
         return depfile;
     }
-    depfile.strText = strTargets + ": \\\n " + strPrerequisites + "\n";
+    depfile.strText = strTargets + ": \\\n " + strPrerequisites + "\n" + strEmptyRules;
     return depfile;
 }
 

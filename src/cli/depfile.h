@@ -2,13 +2,18 @@
 // own rules and Ninja reads (deps = gcc), naming what a run wrote and what
 // it depends on, so that a build runs it again only when one of those
 // changed. For out.inc made from /home/me/table.svx reading
-// "/home/me/input data.raw", it holds the three lines
+// "/home/me/input data.raw", it holds the lines
 //
 //     out.inc: (backslash)
 //      /home/me/table.svx (backslash)
 //      /home/me/input\ data.raw
 //
-// where each line but the last ends in a backslash that continues it.
+//     /home/me/table.svx:
+//
+//     /home/me/input\ data.raw:
+//
+// where a line that ends in a backslash goes on in the next. The empty rule
+// of each prerequisite (GCC's -MP) lets Make go on when the file is gone.
 // The targets are the output files as the run named them (relative paths
 // stay relative, as a Makefile's rule names its target); the prerequisites,
 // the project file and every input file of a file-input formula, are made

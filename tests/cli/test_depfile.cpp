@@ -39,9 +39,12 @@ TEST(Depfile, TargetsAsNamedDependOnAbsolutePrerequisites) {
     const CRunFiles files{{"f00000.pov", "/abs/f00001.pov"}, {"/data/in.bin", "rel in.bin"}};
     const CDepfileText depfile = FormatDepfile(files, "p.svx", "/work/dir");
     EXPECT_EQ(depfile.strError, "");
+    // Each prerequisite also has an empty rule of its own, as GCC's -MP
+    // writes them: Make then goes on when one of them is gone.
     EXPECT_EQ(depfile.strText,
               "f00000.pov \\\n /abs/f00001.pov: \\\n /work/dir/p.svx \\\n /data/in.bin \\\n "
-              "/work/dir/rel\\ in.bin\n");
+              "/work/dir/rel\\ in.bin\n"
+              "\n/work/dir/p.svx:\n\n/data/in.bin:\n\n/work/dir/rel\\ in.bin:\n");
     // Without an output file there is nothing to depend on.
     EXPECT_EQ(FormatDepfile({{}, {"in.bin"}}, "p.svx", "/").strText, "");
     EXPECT_EQ(FormatDepfile({{"out\n"}, {}}, "p.svx", "/").strError,
@@ -105,6 +108,33 @@ TEST_F(DepfileBuild, MakeRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
     ASSERT_EQ(Run("make", {}).nExit, 0);
     EXPECT_EQ(ReadBytes(Table()), std::string("\x05\x06\x07\x08", 4));
     EXPECT_EQ(Run("make", {"-q", "table.raw"}).nExit, 0);
+}
+
+// The project now reads another file and the one it read is gone: the
+// build runs the tool again instead of stopping at the missing file.
+TEST_F(DepfileBuild, MakeAndNinjaGoOnWhenAnInputFileIsRenamed) {
+    WriteBytes(m_dir.Path() / "Makefile",
+               "table.raw: table.svx\n\t'" SERIVOX_GEN_PATH
+               "' --depfile table.d -o $@ table.svx\n-include table.d\n");
+    WriteBytes(m_dir.Path() / "build.ninja",
+               "rule svx\n  command = '" SERIVOX_GEN_PATH
+               "' --depfile $out.d -o $out $in\n  depfile = $out.d\n  deps = gcc\n"
+               "build table.raw: svx table.svx\n");
+    for (const std::string strTool : {"make", "ninja"}) {
+        const std::string strOld = strTool == "make" ? "in put$1.raw" : "make.raw";
+        const std::string strNew = strTool == "make" ? "make.raw" : "ninja.raw";
+        const CToolResult first = Run(strTool, {});
+        ASSERT_EQ(first.nExit, 0) << first.strOut << first.strErr;
+        CProject project = CProject::MakeEmpty();
+        AddFileInput(project, "In", strNew, kDataSizeByte);
+        SaveProject(m_dir.Path() / "table.svx", project,
+                    MakeSettings(kFormatRaw, "unused.raw", "0", "2"));
+        fs::rename(m_dir.Path() / strOld, m_dir.Path() / strNew);
+        Age({m_dir.Path() / "table.svx"});
+        const CToolResult again = Run(strTool, {});
+        EXPECT_EQ(again.nExit, 0) << strTool << ": " << again.strOut << again.strErr;
+        EXPECT_EQ(ReadBytes(Table()), std::string("\x01\x02", 2)) << strTool;
+    }
 }
 
 TEST_F(DepfileBuild, NinjaRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
