@@ -7,36 +7,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "generate/c_header.h"
 #include "generate/generation_run.h"
 #include "model/project.h"
+#include "support/formulae.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-void AddFormula(CProject& project, std::string strName, std::string strExpression, int nDataSize,
-                bool bIncluded = true) {
-    auto pFormula = std::make_unique<CFormula>(project.m_nNextId++);
-    pFormula->m_strName = std::move(strName);
-    pFormula->m_strExpression = std::move(strExpression);
-    pFormula->m_nDataSize = nDataSize;
-    pFormula->m_nByteOrder = 1;  // least significant byte first
-    pFormula->m_bIncluded = bIncluded;
-    project.m_formulas.push_back(std::move(pFormula));
-}
-
 // All three sizes, values that wrap, the extremes of each type, and a
-// formula left out of the output.
+// formula left out of the output; each written least significant byte first.
 CProject MakeProject() {
     CProject project = CProject::MakeEmpty();
-    AddFormula(project, "wave", "*(200, sin(*(%x, /(%pi, 64))))", 0);
-    AddFormula(project, "hidden", "sqrt(*(%x, %x))", 1, false);
-    AddFormula(project, "ramp", "*(%x, -517.7)", 1);
-    AddFormula(project, "big", "*(%x, %x, %x, 99991)", 2);
-    AddFormula(project, "edge", "-(*(%x, 2147483648), 1)", 2);
+    AddExpression(project, "wave", "*(200, sin(*(%x, /(%pi, 64))))", kDataSizeByte);
+    AddExpression(project, "hidden", "sqrt(*(%x, %x))", kDataSizeWord,
+                  kByteOrderLeastSignificantFirst, false);
+    AddExpression(project, "ramp", "*(%x, -517.7)", kDataSizeWord);
+    AddExpression(project, "big", "*(%x, %x, %x, 99991)", kDataSizeDoubleWord);
+    AddExpression(project, "edge", "-(*(%x, 2147483648), 1)", kDataSizeDoubleWord);
     return project;
 }
 
