@@ -16,16 +16,12 @@
 
 namespace {
 
-constexpr std::int32_t kWord = 1;
-constexpr std::int32_t kMsbFirst = 0;
-constexpr std::int32_t kLsbFirst = 1;
-
 CFormula& Add(CProject& project, const std::string& strName, const std::string& strExpression) {
     CFormula& formula = *project.m_formulas[static_cast<std::size_t>(project.AddNewFormula())];
     formula.m_strName = strName;
     formula.m_strExpression = strExpression;
-    formula.m_nDataSize = kWord;
-    formula.m_nByteOrder = kLsbFirst;
+    formula.m_nDataSize = kDataSizeWord;
+    formula.m_nByteOrder = kByteOrderLeastSignificantFirst;
     formula.m_bIncluded = true;
     return formula;
 }
@@ -74,7 +70,7 @@ int main(int argc, char** argv) {
     CProject order = CProject::MakeEmpty();
     CFormula& input = Add(order, "Input", "input.raw");
     input.m_bIsFormula = false;
-    input.m_nByteOrder = kMsbFirst;
+    input.m_nByteOrder = kByteOrderMostSignificantFirst;
     input.m_bIncluded = false;
     Add(order, "Swapped", "%Input");
     bOk = bOk && Save(strDir + "byteorder.svx", order, kFormatRaw, "swapped.raw");

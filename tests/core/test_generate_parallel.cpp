@@ -35,8 +35,8 @@ struct CFormulaShape {
     std::string strExpression;  // for a file input: the file name in the directory
     bool bIsFormula = true;
     bool bIncluded = true;
-    int nDataSize = 0;
-    int nByteOrder = 0;
+    int nDataSize = kDataSizeByte;
+    int nByteOrder = kByteOrderMostSignificantFirst;
     double dValue = 0.0;  // before the run
     std::string strPov = "#declare %NAME=%VALUE";
 };
@@ -210,7 +210,9 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
                 for (int b = 0; b < nSize; ++b) {
                     const std::size_t nAt =
                         k * static_cast<std::size_t>(nSize) +
-                        static_cast<std::size_t>(formula.m_nByteOrder == 0 ? b : nSize - 1 - b);
+                        static_cast<std::size_t>(
+                            formula.m_nByteOrder == kByteOrderMostSignificantFirst ? b
+                                                                                   : nSize - 1 - b);
                     value = value << 8 |
                             (nAt < bytes.size() ? static_cast<unsigned char>(bytes[nAt]) : 0u);
                 }
@@ -223,7 +225,9 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
                 const int nSize = DataSizeBytes(formula.m_nDataSize);
                 if (shape.nFormat == kFormatRaw) {
                     for (int b = 0; b < nSize; ++b) {
-                        const int nByte = formula.m_nByteOrder == 0 ? nSize - 1 - b : b;
+                        const int nByte = formula.m_nByteOrder == kByteOrderMostSignificantFirst
+                                              ? nSize - 1 - b
+                                              : b;
                         out.push_back(static_cast<char>(bits >> (8 * nByte)));
                     }
                 } else if ((shape.nFormat == kFormatAsm || shape.nFormat == kFormatAsmLf) &&
@@ -462,9 +466,12 @@ TEST(ParallelRun, AFailureInsideAChunkEndsTheOutputWhereTheSequentialRunEndsIt) 
                 shape.nEnd = 100 + kCount;
                 const std::string strFailing = "/(1, -(%x, " + std::to_string(100 + nFailAt) + "))";
                 shape.formulae = {
-                    {1, "a", bFirst ? strFailing : "*(%x, 2)", true, true, 1, 0, 7.0},
-                    {2, "b", "+(%a, 1)", true, true, 0, 0, 8.0},
-                    {3, "c", bFirst ? "%x" : strFailing, true, true, 2, 1, 9.0},
+                    {1, "a", bFirst ? strFailing : "*(%x, 2)", true, true, kDataSizeWord,
+                     kByteOrderMostSignificantFirst, 7.0},
+                    {2, "b", "+(%a, 1)", true, true, kDataSizeByte, kByteOrderMostSignificantFirst,
+                     8.0},
+                    {3, "c", bFirst ? "%x" : strFailing, true, true, kDataSizeDoubleWord,
+                     kByteOrderLeastSignificantFirst, 9.0},
                 };
                 CTempDir inputs;
                 CRunRecord expected;

@@ -236,8 +236,8 @@ TEST(ProjectCopy, HoldsEveryFieldAndSharesNothing) {
     second.m_strPovString = "#declare %NAME=%VALUE;";
     second.m_bIsFormula = false;
     second.m_bIncluded = false;
-    second.m_nDataSize = 2;
-    second.m_nByteOrder = 0;
+    second.m_nDataSize = kDataSizeDoubleWord;
+    second.m_nByteOrder = kByteOrderMostSignificantFirst;
     second.m_dValue = 4.5;
     second.m_nInputFile = 7;
     project.ReportError("earlier failure");
