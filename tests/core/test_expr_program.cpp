@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -81,13 +80,6 @@ std::string Compare(CProject& project, const CProjectSettings& settings, const s
     }
     return "\"" + strText + "\" at X = " + std::to_string(x) + " in formula " +
            std::to_string(nNumber) + (bFlagBefore ? " with the flag set:" : ":") + strDifference;
-}
-
-void AddStub(CProject& project, const FormulaStub& stub) {
-    auto pFormula = std::make_unique<CFormula>(stub.nId);
-    pFormula->m_strName = stub.pszName;
-    pFormula->m_dValue = stub.dValue;
-    project.m_formulas.push_back(std::move(pFormula));
 }
 
 // The texts of the language and function tables with their projects; the
@@ -353,7 +345,8 @@ TEST(Program, NestingAroundTheLimitEvaluatesAsTheReference) {
     const CProjectSettings settings = TableSettings();
     for (int n : {999, 1000, 1001, 1002}) {
         for (const std::string& strText :
-             {NestedSums(n, "%x"), "+(/(1, %x), " + NestedSums(n, "%x") + ")", "sin(" + NestedSums(n, "%x") + ")"}) {
+             {NestedSums(n, "%x"), "+(/(1, %x), " + NestedSums(n, "%x") + ")",
+              "sin(" + NestedSums(n, "%x") + ")"}) {
             for (std::int32_t x : {0, 3}) {
                 EXPECT_EQ(Compare(project, settings, strText, 1, x), "") << n;
                 EXPECT_EQ(Compare(project, settings, strText, 1, x, true), "") << n;

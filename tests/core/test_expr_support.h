@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expr/evaluator.h"
@@ -22,6 +23,14 @@ struct FormulaStub {
     const char* pszName;
     double dValue;
 };
+
+// Appends a formula with the stub's number, name and current value.
+inline void AddStub(CProject& project, const FormulaStub& stub) {
+    auto pFormula = std::make_unique<CFormula>(stub.nId);
+    pFormula->m_strName = stub.pszName;
+    pFormula->m_dValue = stub.dValue;
+    project.m_formulas.push_back(std::move(pFormula));
+}
 
 struct EvalCase {
     const char* pszText;
@@ -49,10 +58,7 @@ inline CProjectSettings TableSettings() {
 inline void CheckCase(const EvalCase& c) {
     CProject project = CProject::MakeEmpty(100);
     for (const FormulaStub& stub : c.formulae) {
-        auto pFormula = std::make_unique<CFormula>(stub.nId);
-        pFormula->m_strName = stub.pszName;
-        pFormula->m_dValue = stub.dValue;
-        project.m_formulas.push_back(std::move(pFormula));
+        AddStub(project, stub);
     }
     // A success must leave the error state as it was.
     project.m_strError = std::string("earlier message");
