@@ -57,6 +57,10 @@ for f in "${expected_files[@]}"; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/serivox" ] && [ -x "$prefix/bin/serivox-gen" ] || fail "programs not executable"
+# The pictures the README shows are installed beside it.
+while IFS= read -r picture; do
+    [ -f "$share/doc/serivox/$picture" ] || fail "the README's picture is not installed: $picture"
+done < <(grep -oE '!\[[^]]*\]\([^)]+\)' "$share/doc/serivox/README.md" | sed 's/.*(\(.*\))/\1/')
 # What running the examples leaves behind is not installed.
 leftovers=$(find "$share/doc/serivox/examples" -name '*.inc' -o -name 'frame0*' -o -name 'swapped.raw')
 expect_equal "generated files among the examples" "$leftovers" ""
