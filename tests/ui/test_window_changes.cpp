@@ -67,6 +67,53 @@ TEST_F(UnsavedChanges, TheTitleNamesTheFileAndMarksChangesUntilTheyAreUndoneOrSa
     EXPECT_EQ(Title(), std::string(kTitle) + "  -  other.svx *");
 }
 
+// Looking around is no change: choosing formulae by tab, key and list row,
+// passing through the fields without typing, the help, and a run. Nor is a
+// project just loaded, which then closes without a question.
+TEST_F(UnsavedChanges, ViewingAndGeneratingLeaveTheProjectUnchanged) {
+    Type(IDC_OUTPUT_FILE, temp().Path("table.inc"));
+    ClickNewTab();
+    ClickNewTab();
+    SaveAs(temp().Path("three.svx"));
+    const std::string strSaved = std::string(kTitle) + "  -  three.svx";
+    ASSERT_EQ(Title(), strSaved);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> looks = {
+        {"tab click", [this] { ClickTab(0); }},
+        {"tab key", [this] { QTest::keyClick(dlg.GetDlgItem(IDC_FORMULA_TABS), Qt::Key_Right); }},
+        {"list row", [this] { ClickListRow(2); }},
+        {"fields passed",
+         [this] {
+             for (int nId : {IDC_EXPRESSION, IDC_COMMENTS, IDC_RANGE_START, IDC_RANGE_END,
+                             IDC_RANGE_STEP, IDC_OUTPUT_FILE, IDC_FORMULA_TABS}) {
+                 Focus(nId);
+             }
+         }},
+        {"help",
+         [this] {
+             WhenModalOpens([](CDialog& help) { help.OnCancel(); });
+             Click(IDC_FORMULA_HELP);
+         }},
+        {"Generate", [this] { Click(IDC_GENERATE); }},
+    };
+    for (const auto& [pszName, look] : looks) {
+        SCOPED_TRACE(pszName);
+        look();
+        EXPECT_FALSE(dlg.IsProjectModified());
+        EXPECT_EQ(Title(), strSaved);
+    }
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+    EXPECT_FALSE(ReadBytes(temp().Path("table.inc")).empty());
+
+    Click(IDC_INCLUDE);
+    LoadFrom(temp().Path("three.svx"));
+    EXPECT_EQ(Title(), strSaved);
+    ClickTab(1);
+    QTest::keyClick(dlg.GetDlgItem(IDC_FORMULA_TABS), Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+}
+
 // Each kind of change the project can undergo marks it as changed.
 class EveryChange;
 struct CChangeCase {
