@@ -226,6 +226,7 @@ CLoadResult ReadProject(CArchive& ar, const std::string& strPath) {
         project = CProject();  // the list is never empty: the start-up formula
     }
     result.status = CLoadResult::Status::Loaded;
+    result.bImported = bVersion10;
     result.project = std::move(project);
     result.settings = std::move(settings);
     return result;

@@ -32,6 +32,9 @@ struct CLoadResult {
     std::optional<CNotice> error;
     // OpenFailed: the system's error number (errno) of the failed open.
     int nOpenErrno = 0;
+    // Loaded from a version-1.0 file. Saving writes the current version,
+    // which that version cannot read, so the file is not saved over unasked.
+    bool bImported = false;
 };
 
 // Reads the file at strPath. Loaded gives a project that is never empty: a

@@ -193,6 +193,9 @@ private:
     QIcon m_hIcon;
     QPointer<CPreviewWindow> m_pPreview;
     std::string m_strProjectPath;
+    // Saving goes through the Save dialog: the project has no file, or its
+    // file is of version 1.0.
+    bool m_bSaveNeedsDialog = true;
     std::vector<std::uint8_t> m_storedBytes;  // of the project last loaded or saved
     // Of the project of the last successful run, while its line shows.
     std::optional<std::vector<std::uint8_t>> m_runBytes;

@@ -43,6 +43,7 @@ bool CMainDialog::IsProjectModified() const {
 
 void CMainDialog::MarkProjectStored(const std::string& strPath) {
     m_strProjectPath = strPath;
+    m_bSaveNeedsDialog = strPath.empty();
     m_storedBytes = ProjectBytesAsShown();
     UpdateChangeState();
 }
@@ -83,8 +84,9 @@ bool CMainDialog::SaveOrDiscardBeforeClosing() {
                                        EMessageButtons::SaveDiscardCancel, kSaveChangesCaption,
                                        "Save changes to " + strName + "?")) {
         case EMessageResult::Save:
-            // Through the Save command; its dialog when the project has no file.
-            return m_strProjectPath.empty() ? SaveWithDialog() : SaveProjectTo(m_strProjectPath);
+            // Through the Save command; its dialog when the project has no
+            // file of the current version yet.
+            return m_bSaveNeedsDialog ? SaveWithDialog() : SaveProjectTo(m_strProjectPath);
         case EMessageResult::Discard:
             return true;
         default:

@@ -98,4 +98,6 @@ void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpen
     m_project = std::move(*result.project);
     PutSettingsIntoControls(result.settings);
     MarkProjectStored(strPath);
+    // An imported file is not saved over without the Save dialog.
+    m_bSaveNeedsDialog = result.bImported;
 }

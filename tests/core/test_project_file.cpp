@@ -353,6 +353,7 @@ Bytes Version10File(std::int32_t nA, std::int32_t nB, std::int32_t nC) {
 TEST(ProjectVersion10, ImportsTwoFormulaeNamedByTheirNumbers) {
     const CLoadResult loaded = LoadProjectBytes(Version10File(1, 12345, 1), "old.svx");
     ASSERT_EQ(loaded.status, CLoadResult::Status::Loaded) << loaded.error->strText;
+    EXPECT_TRUE(loaded.bImported);
     EXPECT_EQ(
         loaded.notices,
         (std::vector<CNotice>{{CNotice::Kind::Information, "Importing...",

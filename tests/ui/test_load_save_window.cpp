@@ -36,6 +36,40 @@ private:
     std::string m_bytes;
 };
 
+// A version-1.0 file of two formulae: count 2, 12 skipped bytes, then per
+// formula 2 skipped bytes and seven fields, then the tail 1, any, 1 (format
+// 2), Overwrite and four texts.
+std::string Version10FileBytes() {
+    return CFileBytes()
+        .I32(2)
+        .Raw(std::string(12, '\xAA'))
+        .Raw("\xBB\xBB")
+        .I32(1)
+        .I32(0)
+        .I32(1)
+        .I32(1)
+        .Str("sin(%x)")
+        .Str("first")
+        .I32(1)
+        .Raw("\x01\x80")
+        .I32(0)
+        .I32(2)
+        .I32(0)
+        .I32(2)
+        .Str("+(%1, 1)")
+        .Str("")
+        .I32(1)
+        .I32(1)
+        .I32(777)
+        .I32(1)
+        .I32(0)
+        .Str("C:\\old.dat")
+        .Str("1")
+        .Str("100")
+        .Str("5")
+        .Get();
+}
+
 // Everything the window shows of a project, to compare before and after.
 struct CWindowState {
     std::vector<std::string> tabs;
@@ -272,37 +306,8 @@ TEST_F(LoadSave, ATextFileIsNamedAsNoProjectFileWithoutAnImportNotice) {
 }
 
 TEST_F(LoadSave, AVersion10FileImportsWithItsNotice) {
-    // Count 2, 12 skipped bytes, then per formula 2 skipped bytes and seven
-    // fields, then the tail 1, any, 1 (format 2), Overwrite and four texts.
     const std::string strPath = temp().Path("old.svx");
-    WriteBytes(strPath, CFileBytes()
-                            .I32(2)
-                            .Raw(std::string(12, '\xAA'))
-                            .Raw("\xBB\xBB")
-                            .I32(1)
-                            .I32(0)
-                            .I32(1)
-                            .I32(1)
-                            .Str("sin(%x)")
-                            .Str("first")
-                            .I32(1)
-                            .Raw("\x01\x80")
-                            .I32(0)
-                            .I32(2)
-                            .I32(0)
-                            .I32(2)
-                            .Str("+(%1, 1)")
-                            .Str("")
-                            .I32(1)
-                            .I32(1)
-                            .I32(777)
-                            .I32(1)
-                            .I32(0)
-                            .Str("C:\\old.dat")
-                            .Str("1")
-                            .Str("100")
-                            .Str("5")
-                            .Get());
+    WriteBytes(strPath, Version10FileBytes());
     LoadFile(strPath);
     ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
     const CFakeMessageBox::CShown& notice = fakes().messageBox.shown[0];
@@ -317,6 +322,30 @@ TEST_F(LoadSave, AVersion10FileImportsWithItsNotice) {
     EXPECT_EQ(state.strExpression, "sin(%x)");
     EXPECT_EQ(window().GetProject().m_nNextId, 3u);
     EXPECT_EQ(window().GetProject().GetFormula(1)->m_strPovString, "");
+}
+
+// Saving an imported project writes the current version, which version 1.0
+// cannot read: the close question's Save asks where, so the old file stays as
+// it was unless the user picks it again.
+TEST_F(LoadSave, SavingAnImportedProjectOnClosingAsksWhereAndKeepsTheOldFile) {
+    const std::string strOld = temp().Path("old.svx");
+    const std::string strNew = temp().Path("new.svx");
+    WriteBytes(strOld, Version10FileBytes());
+    LoadFile(strOld);
+    Type(IDC_EXPRESSION, "+(%x, 5)");
+    fakes().messageBox.answers = {EMessageResult::Save};
+    fakes().fileDialogs.answers = {strNew};
+    const std::size_t nDialogsBefore = fakes().fileDialogs.calls.size();
+
+    window().close();
+
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(fakes().fileDialogs.calls.size() - nDialogsBefore, 1u);
+    EXPECT_EQ(ReadBytes(strOld), Version10FileBytes());
+    const CLoadResult saved = LoadProjectFile(strNew);
+    ASSERT_EQ(saved.status, CLoadResult::Status::Loaded);
+    EXPECT_FALSE(saved.bImported);
+    EXPECT_EQ(saved.project->GetFormula(0)->m_strExpression, "+(%x, 5)");
 }
 
 }  // namespace
