@@ -3,6 +3,7 @@
 // generation run as the window's Generate button.
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "cli/text_output.h"
 #include "cli/values_table.h"
 #include "generate/c_header.h"
+#include "generate/encoders.h"
 #include "generate/file_names.h"
 #include "generate/generation_run.h"
 #include "generate/run_files.h"
@@ -32,6 +34,38 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitReport = 1;  // the run reported an error
 constexpr int kExitUsage = 2;   // bad command line or unreadable project file
 constexpr int kExitMisfit = 3;  // --check: some value does not fit its data size
+// Ended by a signal: 128 and the signal's number, as a shell reports it.
+constexpr int kExitSignalBase = 128;
+
+// What the handler of SIGINT, SIGTERM and SIGHUP touches, and nothing else:
+// the signal and the run's cancel flag (lock-free, so safe in a handler).
+volatile std::sig_atomic_t g_nSignal = 0;
+std::atomic<bool> g_bCancel{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int nSignal) {
+    g_nSignal = nSignal;
+    g_bCancel.store(true, std::memory_order_relaxed);
+}
+
+// From here on those signals end the run as an interruption: it stops,
+// keeps nothing of what it wrote, and the tool says so. A second signal
+// ends the tool at once.
+void CatchInterruptions() {
+    struct sigaction action {};
+    action.sa_handler = &OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(nSignal, &action, nullptr);
+    }
+}
+
+// Input files that are pipes or character devices are read as streams here,
+// so that process substitution (<(...)) works; no output may be the project.
+CRunFileRules FileRulesOf(const COptions& options) {
+    return {options.strProjectPath, true};
+}
 
 void PrintError(const std::string& text) {
     const std::string line = "serivox-gen: " + text + "\n";
@@ -92,8 +126,9 @@ int RunTable(CProject& project, const CProjectSettings& settings, const COptions
     CTextOutput output(STDOUT_FILENO);
     output.SetFlushEachWrite(::isatty(STDOUT_FILENO) != 0);
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
-    const std::optional<CNotice> report = RunValuesTable(
-        project, settings, output, options.nRows, pProgress.get(), ParallelismFromEnvironment());
+    const std::optional<CNotice> report =
+        RunValuesTable(project, settings, output, options.nRows, pProgress.get(),
+                       ParallelismFromEnvironment(), FileRulesOf(options));
     const bool bWritten = output.Flush();
     if (pProgress) {
         pProgress->Clear();
@@ -137,13 +172,35 @@ int WriteDependencies(const CProject& project, const CProjectSettings& settings,
     return kExitSuccess;
 }
 
+// What an interrupted run left: the output file (for frames, the frame it
+// had reached; those before it are complete) as it was.
+void ReportInterruption(const CGenerationRun& run, const CProjectSettings& settings) {
+    std::string strOutput = settings.m_strOutputFile;
+    if (settings.m_nFormat == kFormatPov) {
+        strOutput = BuildFrameFileName(strOutput, run.GetCancelledX());
+    } else if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatAsmLf) {
+        PrintError("interrupted");
+        return;
+    }
+    PrintError("interrupted; " + strOutput +
+               (run.OutputIncomplete() ? " is incomplete (it could only be written in place)"
+                                       : " left as it was"));
+}
+
 int RunGeneration(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     CGenerationRun run(project, settings, pProgress.get());
     run.SetParallelism(ParallelismFromEnvironment());
+    run.SetFileRules(FileRulesOf(options));
+    run.SetCancelFlag(&g_bCancel);
+    CatchInterruptions();
     const std::optional<CNotice> report = run.Run();
     if (pProgress) {
         pProgress->Clear();
+    }
+    if (run.WasCancelled()) {
+        ReportInterruption(run, settings);
+        return kExitSignalBase + g_nSignal;
     }
     if (report) {
         PrintNotice(*report);
@@ -154,7 +211,8 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
 
 int RunCheck(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
-    const CFitCheck check = RunFitCheck(project, settings, options.bUnsigned, pProgress.get());
+    const CFitCheck check =
+        RunFitCheck(project, settings, options.bUnsigned, pProgress.get(), FileRulesOf(options));
     if (pProgress) {
         pProgress->Clear();
     }
@@ -234,14 +292,11 @@ int main(int argc, char** argv) {
     ApplyOverrides(options.overrides, settings);
 
     // A file name that the system cannot take (it holds a NUL byte) stops the
-    // tool before any file is opened, as a file error of the run would.
-    if (options.mode != EMode::List) {
+    // tool before any file is opened; a run checks its own names, the C
+    // header is named after the output file.
+    if (options.mode == EMode::CHeader) {
         CProjectSettings opened = settings;
-        if (options.mode == EMode::Values || options.mode == EMode::Check) {
-            opened.m_nFormat = kFormatNone;  // they write no file
-        } else if (options.mode == EMode::CHeader) {
-            opened.m_nFormat = kFormatRaw;  // the header is named after the output file
-        }
+        opened.m_nFormat = kFormatRaw;
         if (const std::optional<CNotice> box = CheckFileNames(project, opened)) {
             PrintNotice(*box);
             return kExitReport;

@@ -65,7 +65,8 @@ void CValuesTable::WriteHeader() {
 std::optional<CNotice> RunValuesTable(CProject& project, const CProjectSettings& settings,
                                       CTextOutput& output, std::optional<std::uint64_t> nRows,
                                       IGenerationObserver* pProgress,
-                                      const CRunParallelism& parallelism) {
+                                      const CRunParallelism& parallelism,
+                                      const CRunFileRules& rules) {
     // The window generates nothing when no format is selected, but computes
     // every formula at every X: exactly what the table needs.
     CProjectSettings tableSettings = settings;
@@ -73,5 +74,6 @@ std::optional<CNotice> RunValuesTable(CProject& project, const CProjectSettings&
     CValuesTable table(project, output, nRows, pProgress);
     CGenerationRun run(project, tableSettings, &table);
     run.SetParallelism(parallelism);
+    run.SetFileRules(rules);
     return run.Run();
 }

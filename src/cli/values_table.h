@@ -40,4 +40,5 @@ private:
 std::optional<CNotice> RunValuesTable(CProject& project, const CProjectSettings& settings,
                                       CTextOutput& output, std::optional<std::uint64_t> nRows,
                                       IGenerationObserver* pProgress,
-                                      const CRunParallelism& parallelism = {});
+                                      const CRunParallelism& parallelism = {},
+                                      const CRunFileRules& rules = {});

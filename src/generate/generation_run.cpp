@@ -8,8 +8,10 @@
 
 #include "generate/chunk_evaluator.h"
 #include "generate/encoders.h"
+#include "generate/file_names.h"
 #include "generate/input_files.h"
 #include "generate/ordered_pipeline.h"
+#include "generate/read_files.h"
 #include "generate/run_output.h"
 #include "model/text.h"
 
@@ -77,25 +79,33 @@ private:
 class CRunner {
 public:
     CRunner(CProject& project, const CProjectSettings& settings, IGenerationObserver* pObserver,
-            const CRunParallelism& parallelism, const std::atomic<bool>* pCancel)
+            const CRunParallelism& parallelism, const std::atomic<bool>* pCancel,
+            const CRunFileRules& rules)
         : m_project(project),
           m_settings(settings),
           m_pObserver(pObserver),
           m_parallelism(parallelism),
           m_pCancel(pCancel),
+          m_rules(rules),
           m_nFormat(settings.m_nFormat),
           m_nStart(ConvertRangeText(settings.m_strRangeStart)),
           m_nEnd(ConvertRangeText(settings.m_strRangeEnd)),
           m_nStep(ConvertRangeText(settings.m_strRangeStep)),
           m_bEachX(pObserver != nullptr && pObserver->ObservesEachX()),
-          m_inputs(project),
+          m_inputs(project, rules.bStreamInputs, pCancel),
           m_progress(pObserver, m_nStart, m_nEnd, m_nStep) {}
 
     std::optional<CNotice> Run();
     bool WasCancelled() const { return m_bCancelled; }
+    std::int32_t GetCancelledX() const { return m_nCancelledX; }
+    bool OutputIncomplete() const { return m_bOutputIncomplete; }
 
 private:
     void CheckRange();
+    std::optional<CNotice> CheckOutputNames();
+    std::optional<CNotice> OpenFiles();
+    std::optional<CNotice> Finish();
+    bool Cancel(std::uint64_t k);
     bool OpensSingleFile() const { return m_nFormat >= kFormatRaw && m_nFormat <= kFormatAsmLf; }
     void RunChunks();
     bool Commit(CChunk& chunk);
@@ -114,6 +124,7 @@ private:
     IGenerationObserver* m_pObserver;
     const CRunParallelism m_parallelism;
     const std::atomic<bool>* m_pCancel;
+    const CRunFileRules& m_rules;
     const int m_nFormat;
     const std::int32_t m_nStart;
     const std::int32_t m_nEnd;
@@ -124,14 +135,17 @@ private:
     CRunOutput m_output;
     CProgress m_progress;
     std::unique_ptr<CRunPlan> m_pPlan;
+    std::unique_ptr<CReadFiles> m_pReadFiles;
 
     // The formula processed last and the X at which that happened; named by
     // the calculation error report.
     const CFormula* m_pFailing = nullptr;
     std::int32_t m_nFailingX = 0;
-    // A frame file whose bytes could not all be written.
-    std::string m_strFrameWriteFailure;
+    // A frame file that could not be written: the text of the box.
+    std::string m_strFrameFailure;
     bool m_bCancelled = false;
+    std::int32_t m_nCancelledX = 0;
+    bool m_bOutputIncomplete = false;
 };
 
 std::optional<CNotice> CRunner::Run() {
@@ -144,33 +158,81 @@ std::optional<CNotice> CRunner::Run() {
     if (m_project.m_bError) {
         return MakeWarning("Range Error...", m_project.m_strError);
     }
+    if (std::optional<CNotice> box = CheckOutputNames()) {
+        return box;
+    }
+    if (std::optional<CNotice> box = OpenFiles()) {
+        return box;
+    }
+    if (m_nFormat == kFormatAsm || m_nFormat == kFormatAsmLf) {
+        m_output.Write(BuildAsmBanner(m_settings.m_strOutputFile));
+    }
+    RunChunks();
+    m_inputs.CloseInputFiles();
+    return Finish();
+}
 
+// Before anything is opened: names that the system cannot take, and an
+// output that is a file the run reads.
+std::optional<CNotice> CRunner::CheckOutputNames() {
+    if (std::optional<CNotice> box = CheckFileNames(m_project, m_settings)) {
+        m_project.ReportError(box->strText);
+        return box;
+    }
+    m_pReadFiles = std::make_unique<CReadFiles>(m_project, m_rules.strProjectPath);
+    std::string strRefusal;
+    if (OpensSingleFile()) {
+        strRefusal = m_pReadFiles->CheckOutput(m_settings.m_strOutputFile);
+    } else if (m_nFormat == kFormatPov) {
+        strRefusal = m_pReadFiles->CheckFrameNames(m_settings);
+    }
+    if (strRefusal.empty()) {
+        return std::nullopt;
+    }
+    m_project.ReportError(strRefusal);
+    return MakeWarning(kFileErrorCaption, strRefusal);
+}
+
+// Whether the output can be written is settled before the input files are
+// opened, so its message comes first; it is begun only once they are open,
+// so a file error leaves it as it was.
+std::optional<CNotice> CRunner::OpenFiles() {
     const std::string& strOutput = m_settings.m_strOutputFile;
     if (OpensSingleFile()) {
-        const std::string strFailure = m_output.Open(strOutput, m_settings.m_bOverwrite);
+        const std::string strFailure = m_output.Check(strOutput, m_settings.m_bOverwrite);
         if (!strFailure.empty()) {
             m_project.ReportError(strFailure);
         }
     }
     m_inputs.OpenInputFiles();
-    if (m_project.m_bError) {
-        m_output.Abandon();  // stays on disk, empty
-        m_inputs.CloseInputFiles();
-        m_project.m_strError += "\n" + strOutput;
-        return MakeWarning(kFileErrorCaption, m_project.m_strError);
+    if (!m_project.m_bError && OpensSingleFile()) {
+        const std::string strFailure = m_output.Open();
+        if (!strFailure.empty()) {
+            m_project.ReportError(strFailure);
+        }
     }
-
-    if (m_nFormat == kFormatAsm || m_nFormat == kFormatAsmLf) {
-        m_output.Write(BuildAsmBanner(strOutput));
+    if (!m_project.m_bError) {
+        return std::nullopt;
     }
-    RunChunks();
-
+    m_output.Abandon();
     m_inputs.CloseInputFiles();
-    std::string strWriteFailure = m_strFrameWriteFailure;
+    m_project.m_strError += "\n" + strOutput;
+    return MakeWarning(kFileErrorCaption, m_project.m_strError);
+}
+
+// What was written takes the output's place, unless the run was
+// interrupted.
+std::optional<CNotice> CRunner::Finish() {
+    std::string strWriteFailure = m_strFrameFailure;
     if (OpensSingleFile()) {
-        const std::string strFinish = m_output.Finish();
-        if (strWriteFailure.empty()) {
-            strWriteFailure = strFinish;
+        if (m_bCancelled) {
+            m_bOutputIncomplete = m_output.WritesInPlace();
+            m_output.Abandon();
+        } else if (const std::string strFailure = m_output.Commit(); !strFailure.empty()) {
+            m_bOutputIncomplete = m_output.WritesInPlace();
+            if (strWriteFailure.empty()) {
+                strWriteFailure = strFailure;
+            }
         }
     }
     if (m_bCancelled) {
@@ -186,6 +248,13 @@ std::optional<CNotice> CRunner::Run() {
         return MakeWarning("Calculation error...", BuildCalculationReport());
     }
     return std::nullopt;
+}
+
+// The run stops before run index k, keeping nothing of it.
+bool CRunner::Cancel(std::uint64_t k) {
+    m_bCancelled = true;
+    m_nCancelledX = m_pPlan->XAt(k);
+    return false;
 }
 
 // Every check that applies replaces the message: the last one is shown.
@@ -255,8 +324,7 @@ void CRunner::RunChunks() {
 
 bool CRunner::Commit(CChunk& chunk) {
     if (IsCancelled() || chunk.bCancelled) {
-        m_bCancelled = true;
-        return false;
+        return Cancel(chunk.nFirst);
     }
     if (m_nFormat == kFormatPov) {
         return CommitFrames(chunk);
@@ -299,15 +367,18 @@ bool CRunner::CommitFrames(CChunk& chunk) {
     const std::size_t nFormulas = m_project.m_formulas.size();
     const std::size_t nFrames = chunk.nComplete + (chunk.bFailed ? 1 : 0);
     for (std::size_t i = 0; i < nFrames; ++i) {
-        if (IsCancelled()) {
-            m_bCancelled = true;
-            return false;
-        }
         const std::uint64_t k = chunk.nFirst + i;
+        if (IsCancelled()) {
+            return Cancel(k);
+        }
         const std::int32_t x = m_pPlan->XAt(k);
         const std::size_t nNameBegin = i == 0 ? 0 : chunk.nameEnds[i - 1];
         const std::size_t nBegin = i == 0 ? 0 : chunk.ends[i - 1];
         const std::string strName = chunk.names.substr(nNameBegin, chunk.nameEnds[i] - nNameBegin);
+        m_strFrameFailure = m_pReadFiles->CheckFrame(strName, BuildFrameLabel(x));
+        if (!m_strFrameFailure.empty()) {
+            return false;
+        }
         const CRunOutput::CFrameResult written = m_output.WriteFrame(
             strName, std::string_view(chunk.bytes).substr(nBegin, chunk.ends[i] - nBegin),
             m_settings.m_bOverwrite);
@@ -332,7 +403,7 @@ bool CRunner::CommitFrames(CChunk& chunk) {
             StoreValues(chunk.rows.data() + i * nFormulas);
         }
         if (!written.strWriteFailure.empty()) {
-            m_strFrameWriteFailure = written.strWriteFailure;
+            m_strFrameFailure = written.strWriteFailure;
             return false;
         }
         if (i < chunk.nComplete && m_bEachX && !m_pObserver->OnEndOfX(x, m_project)) {
@@ -387,8 +458,10 @@ CGenerationRun::CGenerationRun(CProject& project, const CProjectSettings& settin
     : m_project(project), m_settings(settings), m_pObserver(pObserver) {}
 
 std::optional<CNotice> CGenerationRun::Run() {
-    CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel);
+    CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel, m_rules);
     std::optional<CNotice> notice = runner.Run();
     m_bCancelled = runner.WasCancelled();
+    m_nCancelledX = runner.GetCancelledX();
+    m_bOutputIncomplete = runner.OutputIncomplete();
     return notice;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "model/notice.h"
 #include "model/project.h"
@@ -47,6 +48,19 @@ struct CRunParallelism {
     std::size_t nBlockX = 512;
 };
 
+// What a run is told of its surroundings besides the project and its
+// settings.
+struct CRunFileRules {
+    // The project's own file, which no output of the run may be; empty for a
+    // project that has none.
+    std::string strProjectPath;
+    // Whether input files that are no regular files (a pipe, a terminal, a
+    // character device) are read, as a stream from where they stand. The
+    // window refuses them: such a file can be read only once, and may wait
+    // for its writer.
+    bool bStreamInputs = false;
+};
+
 class CGenerationRun {
 public:
     // settings are fixed for the whole run; pObserver may be null.
@@ -57,6 +71,7 @@ public:
     // A flag that another thread may set to end the run (checked between
     // blocks of X and between chunks); it must outlive the run.
     void SetCancelFlag(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
+    void SetFileRules(CRunFileRules rules) { m_rules = std::move(rules); }
 
     // Performs the run and returns the box to show (always a warning with an
     // OK button), or none after a successful or cancelled run. Every
@@ -64,9 +79,17 @@ public:
     // The observer is called on this thread only.
     std::optional<CNotice> Run();
 
-    // Whether the run ended because the cancel flag was set: it wrote
-    // nothing after that and has no box to show.
+    // Whether the run ended because the cancel flag was set: it has no box
+    // to show, and its output file was left as it was (or absent), unless
+    // OutputIncomplete says otherwise. Frame files written before stay.
     bool WasCancelled() const { return m_bCancelled; }
+    // After a cancelled run: the X it had reached, the first whose output
+    // was not kept.
+    std::int32_t GetCancelledX() const { return m_nCancelledX; }
+    // After a run that did not end well: whether the output file was written
+    // in place (its folder takes no new file, or it has other hard links)
+    // and is now incomplete.
+    bool OutputIncomplete() const { return m_bOutputIncomplete; }
 
 private:
     CProject& m_project;
@@ -74,5 +97,8 @@ private:
     IGenerationObserver* m_pObserver;
     CRunParallelism m_parallelism;
     const std::atomic<bool>* m_pCancel = nullptr;
+    CRunFileRules m_rules;
     bool m_bCancelled = false;
+    std::int32_t m_nCancelledX = 0;
+    bool m_bOutputIncomplete = false;
 };

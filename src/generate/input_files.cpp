@@ -1,6 +1,7 @@
 #include "generate/input_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,21 +10,52 @@
 #include <cstring>
 #include <limits>
 
+#include "archive/file_replacement.h"
 #include "generate/encoders.h"
 
 namespace {
 
-// Opens an input file read-only. The descriptor is never 0: m_nInputFile 0
-// means "no file open", so a file that lands on descriptor 0 (standard input
-// closed) is moved to a higher one.
-int OpenForReading(const std::string& strPath) {
-    int nFd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens an input file read-only and tells what it is. The open does not wait
+// (a named pipe without a writer would hold it for ever); reading then waits
+// as usual. The descriptor is never 0: m_nInputFile 0 means "no file open",
+// so a file that lands on descriptor 0 (standard input closed) is moved to a
+// higher one. -1 with errno set when it cannot be opened.
+int OpenForReading(const std::string& strPath, struct stat& st) {
+    int nFd = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (nFd == 0) {
         const int nMoved = ::fcntl(nFd, F_DUPFD_CLOEXEC, 1);
         ::close(nFd);
         nFd = nMoved;
     }
+    if (nFd < 0) {
+        return -1;
+    }
+    const int nFlags = ::fcntl(nFd, F_GETFL);
+    if (::fstat(nFd, &st) != 0 || nFlags < 0 || ::fcntl(nFd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) {
+        const int nErrno = errno;
+        ::close(nFd);
+        errno = nErrno;
+        return -1;
+    }
     return nFd;
+}
+
+// Files whose items can be read at any position.
+bool CanReadAtAnyPosition(const struct stat& st) {
+    return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+// Why a file that opened is no input of the run; empty when it is one.
+std::string RefusalOf(const struct stat& st, bool bStreams) {
+    if (S_ISDIR(st.st_mode)) {
+        return "It is a directory.";
+    }
+    if (!CanReadAtAnyPosition(st) && !bStreams) {
+        return "It is " + DescribeFileType(st.st_mode & S_IFMT) +
+               ", which can be read only once, as its data comes: serivox-gen reads such a "
+               "file, the window only regular files.";
+    }
+    return {};
 }
 
 // The items of nSize bytes at pBytes as unsigned numbers; with
@@ -52,17 +84,22 @@ void CInputFiles::OpenInputFiles() {
         if (formula.m_bIsFormula) {
             continue;
         }
-        const int nFd = OpenForReading(formula.m_strExpression);
-        if (nFd < 0) {
+        struct stat st {};
+        const int nFd = OpenForReading(formula.m_strExpression, st);
+        const std::string strRefusal = nFd < 0 ? std::string() : RefusalOf(st, m_bStreams);
+        if (nFd < 0 || !strRefusal.empty()) {
+            if (nFd >= 0) {
+                ::close(nFd);
+            }
             // The number is shown signed, as the rename caption shows it.
             m_project.ReportError("Cannot open input file for formula " +
                                   std::to_string(static_cast<std::int32_t>(formula.m_nId)) + ":\n" +
-                                  formula.m_strExpression);
+                                  formula.m_strExpression +
+                                  (strRefusal.empty() ? "" : "\n" + strRefusal));
             return;
         }
-        struct stat st {};
         m_inputs[k].nFd = nFd;
-        m_inputs[k].bPositioned = ::fstat(nFd, &st) == 0 && S_ISREG(st.st_mode);
+        m_inputs[k].bPositioned = CanReadAtAnyPosition(st);
         formula.m_nInputFile = nFd;
     }
 }
@@ -90,6 +127,9 @@ void CInputFiles::ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::siz
     unsigned char* const pBytes = bytes.data();
     std::size_t nGot = 0;
     while (nGot < nBytes) {
+        if (!input.bPositioned && !WaitForData(input.nFd)) {
+            break;  // cancelled
+        }
         const ssize_t nRead = input.bPositioned ? ::pread(input.nFd, pBytes + nGot, nBytes - nGot,
                                                           static_cast<off_t>(nFirst * nSize + nGot))
                                                 : ::read(input.nFd, pBytes + nGot, nBytes - nGot);
@@ -102,6 +142,22 @@ void CInputFiles::ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::siz
         nGot += static_cast<std::size_t>(nRead);
     }
     std::memset(pBytes + nGot, 0, nBytes - nGot);
+}
+
+// A stream's read would end at once while its pipe has no writer yet, so
+// the wait is a poll, which lasts until data comes or a writer has come and
+// gone. It looks at the cancel flag between short waits, so that nothing
+// holds a cancelled run.
+bool CInputFiles::WaitForData(int nFd) const {
+    constexpr int kWaitMs = 100;
+    while (!IsCancelled()) {
+        pollfd wait{nFd, POLLIN, 0};
+        const int nReady = ::poll(&wait, 1, kWaitMs);
+        if (nReady > 0 || (nReady < 0 && errno != EINTR)) {
+            return true;  // data, the end, or a failure that the read will tell
+        }
+    }
+    return false;
 }
 
 void CInputFiles::ItemValues(std::size_t nFormula, const unsigned char* pBytes, std::size_t n,
@@ -173,14 +229,19 @@ CNotice BuildUseSizeQuestion(const CFormula& formula) {
 }
 
 CUseSizeResult MeasureInputFile(const CFormula& formula) {
-    const int nFd = OpenForReading(formula.m_strExpression);
-    const off_t nSize = nFd < 0 ? -1 : ::lseek(nFd, 0, SEEK_END);
-    if (nFd >= 0) {
-        ::close(nFd);
-    }
-    if (nSize < 0) {
+    struct stat st {};
+    const int nFd = OpenForReading(formula.m_strExpression, st);
+    if (nFd < 0) {
         return MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression);
     }
+    ::close(nFd);
+    if (!S_ISREG(st.st_mode)) {
+        return MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression +
+                                                "\n\nIt is " +
+                                                DescribeFileType(st.st_mode & S_IFMT) +
+                                                ", not a regular file: it has no size to use.");
+    }
+    const off_t nSize = st.st_size;
     const int nItemSize = DataSizeBytes(formula.m_nDataSize);
     const std::int64_t nItems = static_cast<std::int64_t>(nSize) / (nItemSize == 0 ? 1 : nItemSize);
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();

@@ -1,9 +1,15 @@
 // File-input formulae: the value at the k-th X of a run is the k-th item of
 // the formula's own file. Regular files are read with positioned reads, so
 // blocks of items can be read in any order and from any thread; other files
-// (a pipe) are read strictly forward, so their blocks must come in order.
+// (a pipe, a character device), which a run reads only when told to, are
+// read strictly forward as streams, so their blocks must come in order.
+//
+// Files are opened without waiting (a named pipe with no writer would hold
+// the open for ever, with no way out) and checked before they are read: a
+// directory is no input file.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,7 +27,12 @@
 // A file is taken to keep its contents during a run.
 class CInputFiles {
 public:
-    explicit CInputFiles(CProject& project) : m_project(project) {}
+    // With bStreams, files that are no regular files are read as streams;
+    // without, they are refused. Reading a stream waits for its data (a
+    // named pipe for a writer) until pCancel, if given, is set.
+    explicit CInputFiles(CProject& project, bool bStreams = false,
+                         const std::atomic<bool>* pCancel = nullptr)
+        : m_project(project), m_bStreams(bStreams), m_pCancel(pCancel) {}
     ~CInputFiles() { CloseInputFiles(); }
     CInputFiles(const CInputFiles&) = delete;
     CInputFiles& operator=(const CInputFiles&) = delete;
@@ -62,7 +73,16 @@ private:
         std::uint64_t nNext = 0;  // the item ReadInputValue reads next
     };
 
+    // Waits until the stream nFd has data or has ended; false when the run
+    // was cancelled meanwhile.
+    bool WaitForData(int nFd) const;
+    bool IsCancelled() const {
+        return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed);
+    }
+
     CProject& m_project;
+    const bool m_bStreams;
+    const std::atomic<bool>* m_pCancel;
     std::vector<COpenInput> m_inputs;  // by list index; nFd -1 where none is open
 };
 
@@ -72,7 +92,8 @@ private:
 CNotice BuildUseSizeQuestion(const CFormula& formula);
 
 // "Use Size": either the number of whole items in the formula's input file,
-// or the box to show when the file cannot be opened or measured. A count
-// beyond the signed 32-bit range is given as 2147483647.
+// or the box to show when the file cannot be opened or measured (only a
+// regular file has a size). A count beyond the signed 32-bit range is given
+// as 2147483647.
 using CUseSizeResult = std::variant<std::int32_t, CNotice>;
 CUseSizeResult MeasureInputFile(const CFormula& formula);

@@ -1,16 +1,172 @@
 #include "generate/run_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
-#include "archive/descriptor.h"
+namespace {
 
-std::string CRunOutput::Open(const std::string& strPath, bool bOverwrite) {
-    return DescribeOpenFailure(m_file.Open(strPath, bOverwrite));
+using EStatus = COutputFile::Status;
+
+// The folder part of a path, for the system: "." when it has none.
+std::string FolderOf(const std::string& strPath) {
+    const std::size_t nSlash = strPath.rfind('/');
+    if (nSlash == std::string::npos) {
+        return ".";
+    }
+    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
 }
 
-std::string CRunOutput::Finish() {
-    if (!m_file.Close()) {
-        return DescribeWriteFailure(m_file.GetPath(), m_file.GetErrno());
+// Turns a descriptor opened without waiting into one that waits for its
+// reader, as writing a stream needs.
+void ClearNonBlocking(int nFd) {
+    const int nFlags = ::fcntl(nFd, F_GETFL);
+    if (nFlags >= 0) {
+        ::fcntl(nFd, F_SETFL, nFlags & ~O_NONBLOCK);
+    }
+}
+
+}  // namespace
+
+std::string CRunOutput::Check(const std::string& strPath, bool bOverwrite) {
+    return DescribeOpenFailure(CheckTarget(strPath, bOverwrite));
+}
+
+std::string CRunOutput::Open() {
+    return DescribeOpenFailure(OpenTarget());
+}
+
+// Creating the file exclusively fails with EEXIST for anything at the path,
+// a dangling link included; with Overwrite on, truncating it fails as
+// opening it for writing does, which is asked here without truncating.
+// Creating a new file fails as the folder's permissions and the path say.
+COutputFile::COpenResult CRunOutput::CheckTarget(const std::string& strPath, bool bOverwrite) {
+    m_strPath = strPath;
+    m_bOverwrite = bOverwrite;
+    struct stat st {};
+    if (::lstat(strPath.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            return {EStatus::OpenFailed, errno};
+        }
+        if (strPath.empty() || strPath.back() == '/') {
+            return {EStatus::OpenFailed, strPath.empty() ? ENOENT : EISDIR};
+        }
+        if (::faccessat(AT_FDCWD, FolderOf(strPath).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            return {EStatus::OpenFailed, errno};
+        }
+        return {EStatus::Opened, 0};
+    }
+    m_bTargetThere = true;
+    if (!bOverwrite) {
+        return {EStatus::Exists, EEXIST};
+    }
+    // Without waiting: a pipe without a reader refuses (ENXIO) rather than
+    // holding the run.
+    CDescriptor probe(::open(strPath.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!probe.IsOpen()) {
+        // A dangling link: the file it names is created, as Save creates it.
+        if (errno == ENOENT && S_ISLNK(st.st_mode)) {
+            return {EStatus::Opened, 0};
+        }
+        return {EStatus::ReopenFailed, errno};
+    }
+    if (::fstat(probe.Get(), &st) != 0) {
+        return {EStatus::ReopenFailed, errno};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_direct = std::move(probe);  // nothing there to keep: written as it is
+        m_bDirect = true;
+    }
+    return {EStatus::Opened, 0};
+}
+
+COutputFile::COpenResult CRunOutput::OpenTarget() {
+    if (m_direct.IsOpen()) {
+        ClearNonBlocking(m_direct.Get());
+        m_nFd = m_direct.Get();
+        return {EStatus::Opened, 0};
+    }
+    m_replacement.emplace();
+    if (!m_replacement->Open(m_strPath, m_bOverwrite ? CFileReplacement::EExisting::Replace
+                                                     : CFileReplacement::EExisting::Keep)) {
+        return DescribeReplacementFailure();
+    }
+    m_nFd = m_replacement->Descriptor();
+    m_bInPlace = m_replacement->WritesInPlace();
+    m_bTargetThere = m_bTargetThere || m_replacement->TargetExisted();
+    return {EStatus::Opened, 0};
+}
+
+// A failure of the replacement as the open step tells it: a file that
+// appeared with Overwrite off, or the failure to create or re-open it.
+COutputFile::COpenResult CRunOutput::DescribeReplacementFailure() const {
+    const CFileReplacement::CFailure& failure = *m_replacement->Failure();
+    const bool bAppeared = failure.step == CFileReplacement::EStep::Exists ||
+                           (!m_bOverwrite && failure.step == CFileReplacement::EStep::Replacing &&
+                            failure.nErrno == EEXIST);
+    if (bAppeared) {
+        return {EStatus::Exists, EEXIST};
+    }
+    const bool bThere = m_bTargetThere || m_replacement->TargetExisted();
+    return {bThere ? EStatus::ReopenFailed : EStatus::OpenFailed, failure.nErrno};
+}
+
+void CRunOutput::Write(std::string_view bytes) {
+    if (m_nFd < 0 || HasFailed() || bytes.empty()) {
+        return;
+    }
+    m_nErrno = WriteAllToDescriptor(m_nFd, bytes.data(), bytes.size()).nErrno;
+}
+
+CRunOutput::CCommitResult CRunOutput::CommitTarget() {
+    CCommitResult result;
+    if (m_nFd < 0) {
+        return result;  // nothing was opened
+    }
+    m_nFd = -1;
+    if (m_direct.IsOpen()) {
+        if (!m_direct.Close() && m_nErrno == 0) {
+            m_nErrno = errno;
+        }
+    } else if (m_replacement && m_nErrno == 0 && !m_replacement->Commit()) {
+        result.opened = DescribeReplacementFailure();
+        if (result.opened.status != EStatus::Exists) {
+            result.opened = {EStatus::Opened, 0};
+            m_nErrno = m_replacement->Failure()->nErrno;
+        }
+    }
+    if (m_nErrno != 0) {
+        Abandon();
+        result.strWriteFailure =
+            DescribeWriteFailure(m_strPath, m_nErrno) + DescribeTargetAfterFailure();
+    }
+    return result;
+}
+
+std::string CRunOutput::Commit() {
+    const CCommitResult result = CommitTarget();
+    if (result.opened.status != EStatus::Opened) {
+        return DescribeOpenFailure(result.opened) + "\n" + m_strPath;
+    }
+    return result.strWriteFailure;
+}
+
+void CRunOutput::Abandon() {
+    // Closing a stream that is given up on: its failure no longer matters.
+    (void)m_direct.Close();
+    m_replacement.reset();  // removes the temporary file
+    m_nFd = -1;
+}
+
+std::string CRunOutput::DescribeTargetAfterFailure() const {
+    if (m_bInPlace) {
+        return "\nThe file could not be replaced safely (its folder cannot be written to, or it "
+               "has other hard links), so it was written over directly and is now incomplete.";
+    }
+    if (m_bTargetThere && !m_bDirect) {
+        return "\nThe file that was there has been left as it was.";
     }
     return {};
 }
@@ -18,17 +174,17 @@ std::string CRunOutput::Finish() {
 CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std::string_view bytes,
                                                 bool bOverwrite) {
     CFrameResult result;
-    const int nFd = OpenDataFile(strName, bOverwrite, result.opened);
-    if (nFd < 0) {
+    CRunOutput frame;
+    result.opened = frame.CheckTarget(strName, bOverwrite);
+    if (result.opened.status == EStatus::Opened) {
+        result.opened = frame.OpenTarget();
+    }
+    if (result.opened.status != EStatus::Opened) {
         return result;
     }
-    CDescriptor frame(nFd);
-    int nErrno = WriteAllToDescriptor(frame.Get(), bytes.data(), bytes.size()).nErrno;
-    if (!frame.Close() && nErrno == 0) {
-        nErrno = errno;
-    }
-    if (nErrno != 0) {
-        result.strWriteFailure = DescribeWriteFailure(strName, nErrno);
-    }
+    frame.Write(bytes);
+    const CCommitResult committed = frame.CommitTarget();
+    result.opened = committed.opened;
+    result.strWriteFailure = committed.strWriteFailure;
     return result;
 }

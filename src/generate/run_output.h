@@ -1,35 +1,86 @@
 // Where a generation run's output goes: the one data file of formats 0 to 2,
 // or one file per frame for format 3. The run opens, writes and finishes its
 // output only through this class.
+//
+// New contents go to a temporary file beside the target that takes the
+// target's place only when the run ends with something to keep (a complete
+// run, or one stopped by a calculation error): an interrupted run, a failed
+// write or a file that cannot be opened leave the target exactly as it was,
+// or absent, and nothing else behind (the safe replacement of Save). With
+// Overwrite off the rule holds to the end: a file that appears at the target
+// during the run is not replaced either. Two targets are written directly
+// instead: a file whose folder takes no new file (or with other hard links),
+// in place, and a target that is no regular file (a device, a pipe).
+//
+// Whether the output can be opened is decided before anything is written,
+// from the conditions under which creating it, or truncating it, would fail,
+// so the messages and their error numbers are those of opening it directly.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "archive/descriptor.h"
+#include "archive/file_replacement.h"
 #include "generate/output_file.h"
 
 class CRunOutput {
 public:
-    // Formats 0 to 2: creates the output file. Empty on success, otherwise
-    // the text of the failure (without the file name).
-    std::string Open(const std::string& strPath, bool bOverwrite);
-    void Write(std::string_view bytes) { m_file.Write(bytes); }
-    bool HasFailed() const { return m_file.HasFailed(); }
-    // Writes out what is held and closes the file: empty when every byte
-    // went out, otherwise the text of the failure. Nothing to do when no
-    // file was opened.
-    std::string Finish();
-    // Closes the file after a failure elsewhere, keeping what was written.
-    void Abandon() { (void)m_file.Close(); }  // its failure is of no interest now
+    // Formats 0 to 2, step 1: whether strPath can be written as bOverwrite
+    // asks; nothing is written. Empty when it can, otherwise the text of the
+    // failure (without the file name).
+    std::string Check(const std::string& strPath, bool bOverwrite);
+    // Step 2, once the input files are open: begins the new contents. Empty
+    // on success, otherwise the text of the failure.
+    std::string Open();
+    void Write(std::string_view bytes);
+    bool HasFailed() const { return m_nErrno != 0; }
+    // Puts what was written in the target's place: empty on success,
+    // otherwise the text of the failure with the file name (the target then
+    // stays as it was, unless it is written in place). Nothing to do when
+    // nothing was opened.
+    std::string Commit();
+    // Throws what was written away: the target stays as it was.
+    void Abandon();
+    // Whether the target itself is being written, so that what became of it
+    // after a failure is not what was there before: an in-place file is now
+    // incomplete.
+    bool WritesInPlace() const { return m_bInPlace; }
 
     struct CFrameResult {
         COutputFile::COpenResult opened;
         std::string strWriteFailure;  // the frame was opened, but its bytes did not all go out
     };
-    // Format 3: creates the frame file strName (as Open creates the output
-    // file) and writes bytes into it as a whole.
-    CFrameResult WriteFrame(const std::string& strName, std::string_view bytes, bool bOverwrite);
+    // Format 3: creates the frame file strName (as Check and Open create the
+    // output file) and writes bytes into it as a whole: it is there complete
+    // or not at all.
+    static CFrameResult WriteFrame(const std::string& strName, std::string_view bytes,
+                                   bool bOverwrite);
 
 private:
-    COutputFile m_file;
+    // How committing ended: a file that appeared meanwhile (Overwrite off)
+    // in opened, or the failure to write it.
+    struct CCommitResult {
+        COutputFile::COpenResult opened;
+        std::string strWriteFailure;
+    };
+
+    COutputFile::COpenResult CheckTarget(const std::string& strPath, bool bOverwrite);
+    COutputFile::COpenResult OpenTarget();
+    COutputFile::COpenResult DescribeReplacementFailure() const;
+    CCommitResult CommitTarget();
+    // The text that ends a write failure's report: what became of the file.
+    std::string DescribeTargetAfterFailure() const;
+
+    std::string m_strPath;
+    bool m_bOverwrite = false;
+    bool m_bTargetThere = false;  // something is at the path (a dangling link included)
+    // A target that is no regular file, opened by Check and written directly.
+    CDescriptor m_direct;
+    bool m_bDirect = false;
+    std::optional<CFileReplacement> m_replacement;
+    int m_nFd = -1;  // where the bytes go once open
+    bool m_bInPlace = false;
+    int m_nErrno = 0;  // the first failed write
 };

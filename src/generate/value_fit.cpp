@@ -139,7 +139,7 @@ private:
 }  // namespace
 
 CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool bUnsigned,
-                      IGenerationObserver* pProgress) {
+                      IGenerationObserver* pProgress, const CRunFileRules& rules) {
     CFitCheck check;
     for (const auto& pFormula : project.m_formulas) {
         if (pFormula->m_bIncluded) {
@@ -149,6 +149,8 @@ CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool 
     CProjectSettings runSettings = settings;
     runSettings.m_nFormat = kFormatNone;  // computed at every X, written nowhere
     CFitObserver observer(check, pProgress);
-    check.notice = CGenerationRun(project, runSettings, &observer).Run();
+    CGenerationRun run(project, runSettings, &observer);
+    run.SetFileRules(rules);
+    check.notice = run.Run();
     return check;
 }

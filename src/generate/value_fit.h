@@ -135,4 +135,4 @@ struct CFitCheck {
     std::optional<CNotice> notice;
 };
 CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool bUnsigned,
-                      IGenerationObserver* pProgress);
+                      IGenerationObserver* pProgress, const CRunFileRules& rules = {});

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <thread>
 #include <variant>
@@ -185,22 +186,30 @@ TEST(InputFiles, BlocksComeFromAnywhereInARegularFileAndForwardFromAPipe) {
     WriteBytes(dir.Path("in.bin"), bytes);
     const std::string strPipe = dir.Path("in.pipe");
     ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+    // A pipe reads as ended while it has no writer; this end keeps one until
+    // the writer has opened its own.
+    CDescriptor keeper(::open(strPipe.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(keeper.IsOpen());
+    CProject project = CProject::MakeEmpty();
+    AddFileInput(project, "file", dir.Path("in.bin"), kDataSizeDoubleWord,
+                 kByteOrderMostSignificantFirst);
+    AddFileInput(project, "pipe", strPipe, kDataSizeDoubleWord, kByteOrderMostSignificantFirst);
+    CInputFiles inputs(project, true);
+    inputs.OpenInputFiles();
+    ASSERT_FALSE(project.m_bError) << project.m_strError;
+    EXPECT_FALSE(inputs.CanReadAnywhere());
+    std::promise<void> opened;
     std::thread writer([&] {
-        const int nFd = ::open(strPipe.c_str(), O_WRONLY);
+        const int nFd = ::open(strPipe.c_str(), O_WRONLY | O_CLOEXEC);
+        opened.set_value();
         for (std::size_t nAt = 0; nFd >= 0 && nAt < bytes.size(); nAt += 333) {
             const std::string piece = bytes.substr(nAt, 333);
             (void)WriteAllToDescriptor(nFd, piece.data(), piece.size());
         }
         ::close(nFd);
     });
-    CProject project = CProject::MakeEmpty();
-    AddFileInput(project, "file", dir.Path("in.bin"), kDataSizeDoubleWord,
-                 kByteOrderMostSignificantFirst);
-    AddFileInput(project, "pipe", strPipe, kDataSizeDoubleWord, kByteOrderMostSignificantFirst);
-    CInputFiles inputs(project);
-    inputs.OpenInputFiles();
-    ASSERT_FALSE(project.m_bError) << project.m_strError;
-    EXPECT_FALSE(inputs.CanReadAnywhere());
+    opened.get_future().wait();
+    ASSERT_TRUE(keeper.Close());
 
     std::vector<unsigned char> scratch;
     std::vector<double> file(kBlock * kBlocks);

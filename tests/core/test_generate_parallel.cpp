@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -487,9 +488,10 @@ TEST(ParallelRun, AFailureInsideAChunkEndsTheOutputWhereTheSequentialRunEndsIt) 
     }
 }
 
-// A cancelled run writes nothing more, shows no box and says so.
+// A cancelled run keeps nothing of what it wrote, shows no box and says so.
 TEST(ParallelRun, ACancelledRunStopsWithoutABox) {
     CTempDir dir;
+    WriteBytes(dir.Path("out.raw"), "previous");
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "*(%x, 3)", kDataSizeWord);
     CProjectSettings settings;
@@ -498,6 +500,7 @@ TEST(ParallelRun, ACancelledRunStopsWithoutABox) {
     settings.m_strRangeStart = "0";
     settings.m_strRangeEnd = "2000000000";
     settings.m_strRangeStep = "1";
+    settings.m_bOverwrite = true;
     // The observer cancels at the first position it hears.
     std::atomic<bool> bCancel = false;
     struct CCanceller : IGenerationObserver {
@@ -516,8 +519,9 @@ TEST(ParallelRun, ACancelledRunStopsWithoutABox) {
     EXPECT_EQ(run.Run(), std::nullopt);
     EXPECT_TRUE(run.WasCancelled());
     EXPECT_FALSE(project.m_bError);
-    // One chunk committed before the flag was seen; nothing after it.
-    EXPECT_EQ(ReadBytes(dir.Path("out.raw")).size(), 2048u);
+    EXPECT_EQ(run.GetCancelledX(), 1024) << "one chunk committed before the flag was seen";
+    EXPECT_EQ(ReadBytes(dir.Path("out.raw")), "previous");
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"out.raw"});
     EXPECT_EQ(canceller.nPositions, 1);
     EXPECT_EQ(project.m_formulas[0]->m_dValue, 3.0 * 1023);
 }

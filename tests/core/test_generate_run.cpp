@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,10 +193,13 @@ TEST(GenerationRun, AnOutputFileThatCannotBeCreatedNamesTheErrorNumber) {
                                                std::to_string(ENOENT) + "):\n" + strOutput));
 }
 
-TEST(GenerationRun, AMissingInputFileLeavesAnEmptyOutputFileAndNamesIt) {
+// The output file keeps what it held (the frames too); the message ends
+// with the output file text, in every format.
+TEST(GenerationRun, AMissingInputFileLeavesTheOutputAsItWasAndNamesIt) {
     for (int nFormat : {kFormatRaw, kFormatAsm, kFormatAsmLf, kFormatPov}) {
         CTempDir dir;
         const std::string strOutput = dir.Path("out.pov");
+        WriteBytes(strOutput, "previous");
         WriteBytes(dir.Path("first.bin"), "1234");
         CProject project = CProject::MakeEmpty();
         AddFileInput(project, "first", dir.Path("first.bin"), kDataSizeByte,
@@ -204,18 +208,14 @@ TEST(GenerationRun, AMissingInputFileLeavesAnEmptyOutputFileAndNamesIt) {
         AddFileInput(project, "gone", dir.Path("gone.bin"), kDataSizeWord,
                      kByteOrderMostSignificantFirst, false);
         CProjectSettings settings = MakeSettings(nFormat, strOutput, "0", "4");
+        settings.m_bOverwrite = true;
         EXPECT_EQ(RunProject(project, settings),
                   MakeWarning("File Error...", "Cannot open input file for formula 3:\n" +
                                                    dir.Path("gone.bin") + "\n" + strOutput));
         ExpectNoInputOpen(project);
-        struct stat st {};
-        if (nFormat == kFormatPov) {
-            EXPECT_NE(::stat(strOutput.c_str(), &st), 0);
-            EXPECT_NE(::stat(dir.Path("out00000.pov").c_str(), &st), 0);
-        } else {
-            ASSERT_EQ(::stat(strOutput.c_str(), &st), 0) << "format " << nFormat;
-            EXPECT_EQ(st.st_size, 0);
-        }
+        EXPECT_EQ(ReadBytes(strOutput), "previous") << "format " << nFormat;
+        EXPECT_EQ(DirectoryEntries(dir.Path()),
+                  (std::set<std::string>{"first.bin", "out.pov"}));
     }
 }
 

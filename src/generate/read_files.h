@@ -1,0 +1,63 @@
+// The files a run reads, which it must never write: the project's own file
+// and the input file of every file-input formula. An output that is one of
+// them would destroy it, and an input would be emptied before it is read, so
+// the run refuses such an output before it opens anything for writing.
+//
+// Two names are the same file when they reach the same file (device and
+// inode), whatever links lead there; a name of a file that does not exist
+// yet is the same as another such name when both resolve to one path.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/project.h"
+#include "model/project_settings.h"
+
+class CReadFiles {
+public:
+    // strProjectPath is empty for a project that has no file.
+    CReadFiles(const CProject& project, const std::string& strProjectPath);
+
+    // The text of the refusal when the output file strPath is one of the
+    // files read; empty when it is none of them.
+    std::string CheckOutput(const std::string& strPath) const;
+    // Format 3, before the first frame: the refusal when the name of some
+    // frame file of the run is that of a file read (in the frames' folder).
+    std::string CheckFrameNames(const CProjectSettings& settings) const;
+    // Format 3, before each frame: the refusal when the frame file strName,
+    // of frame label strLabel, is one of the files read (reached through a
+    // link, say).
+    std::string CheckFrame(const std::string& strName, const std::string& strLabel) const;
+
+private:
+    struct CIdentity {
+        bool bExists = false;
+        dev_t nDevice = 0;
+        ino_t nInode = 0;
+        std::string strResolved;  // filled only for a file that does not exist
+    };
+    struct CReadFile {
+        std::string strPath;
+        std::string strRole;  // "the project file", "the input file of formula 3"
+        CIdentity identity;
+        std::string strFolder;  // its resolved folder and name, for frame names
+        std::string strName;
+    };
+
+    CIdentity Identify(const std::string& strPath) const;
+    static bool Same(const CIdentity& a, const CIdentity& b);
+    const CReadFile* Find(const std::string& strPath) const;
+    static std::string Refusal(const char* pszWhat, const CReadFile& file,
+                               const std::string& strOutput);
+
+    std::vector<CReadFile> m_files;
+    bool m_bSomeMissing = false;  // a file read does not exist (yet)
+};
+
+// Whether the digits text is how "%05u" writes some unsigned 32-bit number;
+// that number into nValue.
+bool ParseFrameNumber(const std::string& digits, std::uint32_t& nValue);
