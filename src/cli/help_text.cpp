@@ -61,11 +61,20 @@ taken from the current directory. Reports go to standard error: the caption
 on one line, the text below. A progress bar is shown on standard error when it
 is a terminal and the run takes more than about half a second.
 
+The output file is written beside itself and takes its place when the run
+ends; a run that fails or is interrupted leaves it as it was. No output may be
+the project file or an input file. An input file that is a pipe or a device
+is read as a stream, so process substitution works: -o out.raw with an input
+file of <(...). A project file names the files it writes: look at --list
+before running a project from someone else.
+
 Exit status:
   0  success
   1  the run reported an inclusion, range, file or calculation error
   2  a usage error, or a project file that cannot be read
   3  --check: some value does not fit its data size
+  128+N  interrupted by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP): the
+     run stopped and left its output file as it was
 
 Examples:
   serivox-gen -o sine.inc -f asm -r 0:256 examples/sine/sine.svx

@@ -298,7 +298,7 @@ TEST(ReportTest, HelpNamesEveryOptionAndTheExitCodes) {
               "-r, --range START:END[:STEP]", "--overwrite", "--no-overwrite", "--values",
               "--rows N", "--list", "--depfile FILE", "-h, --help", "--version",
               "Exit status:", "0  success", "1  the run reported", "2  a usage error",
-              "Examples:\n  serivox-gen "}) {
+              "128+N  interrupted", "Examples:\n  serivox-gen "}) {
             EXPECT_NE(result.strOut.find(strPart), std::string::npos) << strPart;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,12 @@ CToolProcess::CToolProcess(const std::vector<std::string>& args, const fs::path&
 CToolProcess::~CToolProcess() {
     if (m_nPid > 0) {
         Wait();
+    }
+}
+
+void CToolProcess::Signal(int nSignal) {
+    if (m_nPid > 0) {
+        ::kill(m_nPid, nSignal);
     }
 }
 

@@ -41,6 +41,8 @@ public:
     // Waits for the tool to end. On a terminal, strErr holds everything the
     // terminal received.
     CToolResult Wait();
+    // Sends the running tool a signal.
+    void Signal(int nSignal);
 
 private:
     int m_nPid = -1;

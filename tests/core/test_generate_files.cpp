@@ -5,18 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <future>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "generate/generation_run.h"
 #include "generate/input_files.h"
 #include "generate/output_file.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -186,10 +190,16 @@ TEST(InputFiles, BlocksComeFromAnywhereInARegularFileAndForwardFromAPipe) {
     WriteBytes(dir.Path("in.bin"), bytes);
     const std::string strPipe = dir.Path("in.pipe");
     ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
-    // A pipe reads as ended while it has no writer; this end keeps one until
-    // the writer has opened its own.
-    CDescriptor keeper(::open(strPipe.c_str(), O_RDWR | O_CLOEXEC));
-    ASSERT_TRUE(keeper.IsOpen());
+    // The writer opens its end once the pipe has a reader, maybe after the
+    // first read has begun to wait.
+    std::thread writer([&] {
+        const int nFd = ::open(strPipe.c_str(), O_WRONLY | O_CLOEXEC);
+        for (std::size_t nAt = 0; nFd >= 0 && nAt < bytes.size(); nAt += 333) {
+            const std::string piece = bytes.substr(nAt, 333);
+            (void)WriteAllToDescriptor(nFd, piece.data(), piece.size());
+        }
+        ::close(nFd);
+    });
     CProject project = CProject::MakeEmpty();
     AddFileInput(project, "file", dir.Path("in.bin"), kDataSizeDoubleWord,
                  kByteOrderMostSignificantFirst);
@@ -198,18 +208,6 @@ TEST(InputFiles, BlocksComeFromAnywhereInARegularFileAndForwardFromAPipe) {
     inputs.OpenInputFiles();
     ASSERT_FALSE(project.m_bError) << project.m_strError;
     EXPECT_FALSE(inputs.CanReadAnywhere());
-    std::promise<void> opened;
-    std::thread writer([&] {
-        const int nFd = ::open(strPipe.c_str(), O_WRONLY | O_CLOEXEC);
-        opened.set_value();
-        for (std::size_t nAt = 0; nFd >= 0 && nAt < bytes.size(); nAt += 333) {
-            const std::string piece = bytes.substr(nAt, 333);
-            (void)WriteAllToDescriptor(nFd, piece.data(), piece.size());
-        }
-        ::close(nFd);
-    });
-    opened.get_future().wait();
-    ASSERT_TRUE(keeper.Close());
 
     std::vector<unsigned char> scratch;
     std::vector<double> file(kBlock * kBlocks);
@@ -297,6 +295,76 @@ TEST(InputFiles, TheOpenFailureGivesTheFormulaNumberAsASignedNumber) {
     }
 }
 
+// What a file is decides whether a run may read it: a directory never, a
+// pipe or a character device only where streams are allowed. A pipe without
+// a writer once held the open for ever: the watchdog ends such a hang.
+TEST(InputFiles, ADirectoryOrAStreamTheRunMayNotReadIsRefusedWithItsReason) {
+    CWatchdog watchdog(std::chrono::seconds(60), "opening input files that are no regular files");
+    CTempDir dir;
+    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0600), 0);
+    const std::string strStream =
+        ", which can be read only once, as its data comes: serivox-gen reads such a file, the "
+        "window only regular files.";
+    const struct {
+        std::string strPath;
+        bool bStreams;
+        std::string strReason;  // empty: opened
+    } cases[] = {
+        {dir.Path("folder"), false, "It is a directory."},
+        {dir.Path("folder"), true, "It is a directory."},
+        {dir.Path("pipe"), false, "It is a named pipe" + strStream},
+        {dir.Path("pipe"), true, ""},
+        {"/dev/zero", false, "It is a character device" + strStream},
+        {"/dev/zero", true, ""},
+    };
+    for (const auto& c : cases) {
+        CProject project = CProject::MakeEmpty();
+        CFormula& formula = AddFileInput(project, "in", c.strPath, kDataSizeByte);
+        CInputFiles inputs(project, c.bStreams);
+        inputs.OpenInputFiles();
+        if (c.strReason.empty()) {
+            EXPECT_FALSE(project.m_bError) << project.m_strError;
+            EXPECT_GT(formula.m_nInputFile, 0);
+            EXPECT_FALSE(inputs.CanReadAnywhere());
+        } else {
+            EXPECT_EQ(project.m_strError,
+                      "Cannot open input file for formula 1:\n" + c.strPath + "\n" + c.strReason);
+            EXPECT_EQ(formula.m_nInputFile, 0);
+        }
+    }
+}
+
+// Reading a pipe waits for its writer, as reading it anywhere would, but no
+// longer than the run goes on.
+TEST(InputFiles, APipeWithoutAWriterHoldsTheRunOnlyUntilItIsCancelled) {
+    CWatchdog watchdog(std::chrono::seconds(60), "a run reading a pipe that has no writer");
+    CTempDir dir;
+    const std::string strPipe = dir.Path("pipe");
+    ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+    CProject project = CProject::MakeEmpty();
+    AddFileInput(project, "in", strPipe, kDataSizeByte);
+    CProjectSettings settings;
+    settings.m_nFormat = kFormatRaw;
+    settings.m_bOverwrite = true;
+    settings.m_strOutputFile = dir.Path("out.raw");
+    settings.m_strRangeStart = "0";
+    settings.m_strRangeEnd = "10";
+    settings.m_strRangeStep = "1";
+    std::atomic<bool> bCancel = false;
+    CGenerationRun run(project, settings, nullptr);
+    run.SetFileRules({"", true});
+    run.SetCancelFlag(&bCancel);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        bCancel = true;
+    });
+    EXPECT_EQ(run.Run(), std::nullopt);
+    canceller.join();
+    EXPECT_TRUE(run.WasCancelled());
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"pipe"});
+}
+
 TEST(UseSize, TheQuestionNamesTheDivisorOfTheSize) {
     const std::string strQuestion =
         "Are you sure you want to change the X range values to reflect the size of this file?";
@@ -352,6 +420,32 @@ TEST(UseSize, CountsWholeItemsAndClampsToTheLargest32BitValue) {
         const CUseSizeResult result = MeasureInputFile(formula);
         EXPECT_FALSE(std::holds_alternative<CNotice>(result));
         EXPECT_EQ(result, CUseSizeResult(c.expected)) << c.nBytes << " bytes, size " << c.nSize;
+    }
+}
+
+// Only a regular file has a size; a pipe with no writer once froze the
+// window here.
+TEST(UseSize, SomethingNotARegularFileIsNotMeasured) {
+    CWatchdog watchdog(std::chrono::seconds(60), "measuring input files that are no regular files");
+    CTempDir dir;
+    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0600), 0);
+    const struct {
+        std::string strPath;
+        const char* pszWhat;
+    } cases[] = {
+        {dir.Path("folder"), "a directory"},
+        {dir.Path("pipe"), "a named pipe"},
+        {"/dev/zero", "a character device"},
+    };
+    for (const auto& c : cases) {
+        CFormula formula(1u);
+        formula.m_strExpression = c.strPath;
+        EXPECT_EQ(
+            MeasureInputFile(formula),
+            CUseSizeResult(MakeWarning(
+                "File Error...", "Cant open input file:\n" + c.strPath + "\n\nIt is " + c.pszWhat +
+                                     ", not a regular file: it has no size to use.")));
     }
 }
 

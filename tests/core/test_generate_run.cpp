@@ -214,8 +214,35 @@ TEST(GenerationRun, AMissingInputFileLeavesTheOutputAsItWasAndNamesIt) {
                                                    dir.Path("gone.bin") + "\n" + strOutput));
         ExpectNoInputOpen(project);
         EXPECT_EQ(ReadBytes(strOutput), "previous") << "format " << nFormat;
-        EXPECT_EQ(DirectoryEntries(dir.Path()),
-                  (std::set<std::string>{"first.bin", "out.pov"}));
+        EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"first.bin", "out.pov"}));
+    }
+}
+
+// A name the system cannot take is refused by the run itself, so the window
+// refuses it as serivox-gen does (only a crafted project file holds one).
+TEST(GenerationRun, AFileNameHoldingANulByteIsRefusedBeforeAnyFileIsOpened) {
+    using namespace std::string_literals;
+    CTempDir dir;
+    WriteBytes(dir.Path("in.bin"), "1");
+    const struct {
+        std::string strOutput;
+        std::string strInput;
+        std::string expected;
+    } cases[] = {
+        {dir.Path("out.raw") + "\0.txt"s, dir.Path("in.bin"),
+         "The output file name holds a NUL byte, which no file name can hold:\n" +
+             dir.Path("out.raw") + "\\0.txt"},
+        {dir.Path("out.raw"), dir.Path("in.bin") + "\0x"s,
+         "The input file name of formula 2 holds a NUL byte, which no file name can hold:\n" +
+             dir.Path("in.bin") + "\\0x\n" + dir.Path("out.raw")},
+    };
+    for (const auto& c : cases) {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "a", "%x", kDataSizeByte);
+        AddFileInput(project, "in", c.strInput, kDataSizeByte);
+        EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, c.strOutput, "0", "2")),
+                  MakeWarning("File Error...", c.expected));
+        EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"in.bin"});
     }
 }
 

@@ -1,0 +1,174 @@
+// serivox-gen stopped by a signal, reading input files that are pipes and
+// directories, running twice at once, and given an output that is a file it
+// reads.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "archive/descriptor.h"
+#include "generate/encoders.h"
+#include "project_builder.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
+#include "support/watchdog.h"
+#include "tool_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A project that copies the bytes of in.fifo to out.raw, X from 0 to nEnd.
+void SaveCopyProject(const fs::path& dir, const std::string& strEnd) {
+    CProject project = CProject::MakeEmpty();
+    AddFileInput(project, "In", "in.fifo", kDataSizeByte, kByteOrderMostSignificantFirst, false);
+    AddExpression(project, "Copy", "%In", kDataSizeByte);
+    SaveProject(dir / "project.svx", project, MakeSettings(kFormatRaw, "out.raw", "0", strEnd));
+}
+
+std::string Pattern(std::size_t nBytes) {
+    std::string bytes;
+    for (std::size_t i = 0; i < nBytes; ++i) {
+        bytes.push_back(static_cast<char>(i * 7 + i / 253));
+    }
+    return bytes;
+}
+
+// Writes bytes into the pipe from a child process, which opens it once the
+// tool has opened the other end.
+pid_t FeedPipe(const fs::path& pipe, const std::string& bytes) {
+    const pid_t nChild = ::fork();
+    if (nChild == 0) {
+        const int nFd = ::open(pipe.c_str(), O_WRONLY);
+        const bool bWritten =
+            nFd >= 0 && WriteAllToDescriptor(nFd, bytes.data(), bytes.size()).Succeeded();
+        ::_exit(bWritten ? 0 : 1);
+    }
+    return nChild;
+}
+
+bool ChildSucceeded(pid_t nChild) {
+    int nStatus = 0;
+    return ::waitpid(nChild, &nStatus, 0) == nChild && WIFEXITED(nStatus) &&
+           WEXITSTATUS(nStatus) == 0;
+}
+
+class InterruptionTest : public testing::TestWithParam<int> {};
+
+// The tool is stopped where it waits for more of its input: it has read and
+// written a megabyte by then, into the file that would replace out.raw.
+TEST_P(InterruptionTest, ASignalEndsTheRunAndLeavesThePreviousOutput) {
+    const int nSignal = GetParam();
+    CWatchdog watchdog(std::chrono::seconds(120), "serivox-gen interrupted by a signal");
+    CTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("in.fifo").c_str(), 0600), 0);
+    WriteBytes(dir.Path("out.raw"), "previous");
+    SaveCopyProject(dir.Path(), "100000000");
+
+    CToolProcess tool({"project.svx"}, dir.Path(), CToolProcess::EStandardError::Captured);
+    CDescriptor writer(::open(dir.Path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(writer.IsOpen());
+    const std::string bytes = Pattern(1 << 20);
+    ASSERT_TRUE(WriteAllToDescriptor(writer.Get(), bytes.data(), bytes.size()).Succeeded());
+    // Every byte read: the tool now waits for more.
+    int nUnread = 1;
+    while (::ioctl(writer.Get(), FIONREAD, &nUnread) == 0 && nUnread > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    tool.Signal(nSignal);
+    const CToolResult result = tool.Wait();
+    EXPECT_EQ(result.nExit, 128 + nSignal);
+    EXPECT_EQ(result.strErr, "serivox-gen: interrupted; out.raw left as it was\n");
+    EXPECT_EQ(ReadBytes(dir.Path("out.raw")), "previous");
+    EXPECT_EQ(DirectoryEntries(dir.Path()),
+              (std::set<std::string>{"in.fifo", "out.raw", "project.svx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptionTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// As with <(...): the tool reads a pipe as it comes, to its end.
+TEST(ToolInputTest, APipeFedByAnotherProcessIsReadAsAStream) {
+    CWatchdog watchdog(std::chrono::seconds(120), "serivox-gen reading a pipe");
+    CTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("in.fifo").c_str(), 0600), 0);
+    const std::string bytes = Pattern(300000);
+    SaveCopyProject(dir.Path(), "300100");
+    const pid_t nFeeder = FeedPipe(dir.Path("in.fifo"), bytes);
+    const CToolResult result = RunTool({"project.svx"}, dir.Path());
+    EXPECT_TRUE(ChildSucceeded(nFeeder));
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strErr, "");
+    // Zeros once the pipe has ended.
+    EXPECT_TRUE(ReadBytes(dir.Path("out.raw")) == bytes + std::string(100, '\0'));
+}
+
+TEST(ToolInputTest, ADirectoryAsInputFileIsAFileError) {
+    CTempDir dir;
+    ASSERT_EQ(::mkdir(dir.Path("in.fifo").c_str(), 0755), 0);
+    SaveCopyProject(dir.Path(), "10");
+    const CToolResult result = RunTool({"project.svx"}, dir.Path());
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr,
+              "File Error...\nCannot open input file for formula 1:\nin.fifo\nIt is a "
+              "directory.\nout.raw\n");
+    EXPECT_FALSE(fs::exists(dir.Path("out.raw")));
+}
+
+// Once emptied for writing, the input would read as zeros and the project
+// would be gone.
+TEST(ToolInputTest, AnOutputThatIsTheProjectOrAnInputIsRefused) {
+    CTempDir dir;
+    WriteBytes(dir.Path("in.fifo"), "input");  // a plain file here
+    SaveCopyProject(dir.Path(), "10");
+    const std::string strProject = ReadBytes(dir.Path("project.svx"));
+    const struct {
+        const char* pszOutput;
+        std::string strErr;
+    } cases[] = {
+        {"in.fifo",
+         "File Error...\nThe output file is the same file as the input file of formula 1:\n"
+         "in.fifo\nin.fifo\n"},
+        {"./project.svx",
+         "File Error...\nThe output file is the same file as the project file:\nproject.svx\n"
+         "./project.svx\n"},
+    };
+    for (const auto& c : cases) {
+        const CToolResult result = RunTool({"-o", c.pszOutput, "project.svx"}, dir.Path());
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_EQ(result.strErr, c.strErr);
+        EXPECT_EQ(ReadBytes(dir.Path("in.fifo")), "input");
+        EXPECT_TRUE(ReadBytes(dir.Path("project.svx")) == strProject);
+        EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"in.fifo", "project.svx"}));
+    }
+}
+
+TEST(ToolOutputTest, TwoRunsAtOnceEachLeaveOneWholeFile) {
+    CTempDir dir;
+    for (const char* pszValue : {"65", "66"}) {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "A", pszValue, kDataSizeByte);
+        SaveProject(dir.Path(std::string(pszValue) + ".svx"), project,
+                    MakeSettings(kFormatRaw, "out.raw", "0", "3000000"));
+    }
+    CToolProcess first({"65.svx"}, dir.Path(), CToolProcess::EStandardError::Captured);
+    CToolProcess second({"66.svx"}, dir.Path(), CToolProcess::EStandardError::Captured);
+    EXPECT_EQ(first.Wait().nExit, 0);
+    EXPECT_EQ(second.Wait().nExit, 0);
+    const std::string bytes = ReadBytes(dir.Path("out.raw"));
+    EXPECT_TRUE(bytes == std::string(3000000, 'A') || bytes == std::string(3000000, 'B'))
+        << "a mix of both";
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"65.svx", "66.svx", "out.raw"}));
+}
+
+}  // namespace
