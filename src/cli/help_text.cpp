@@ -64,9 +64,9 @@ is a terminal and the run takes more than about half a second.
 The output file is written beside itself and takes its place when the run
 ends; a run that fails or is interrupted leaves it as it was. No output may be
 the project file or an input file. An input file that is a pipe or a device
-is read as a stream, so process substitution works: -o out.raw with an input
-file of <(...). A project file names the files it writes: look at --list
-before running a project from someone else.
+is read as a stream: one named /dev/stdin reads what is piped in, as a named
+pipe or a process substitution (<(...)) does. A project file names the files
+it writes: look at --list before running a project from someone else.
 
 Exit status:
   0  success
