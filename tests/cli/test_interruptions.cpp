@@ -113,6 +113,18 @@ TEST(ToolInputTest, APipeFedByAnotherProcessIsReadAsAStream) {
     EXPECT_TRUE(ReadBytes(dir.Path("out.raw")) == bytes + std::string(100, '\0'));
 }
 
+TEST(ToolInputTest, AnInputNamedDevStdinReadsWhatIsPipedIn) {
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddFileInput(project, "In", "/dev/stdin", kDataSizeByte, kByteOrderMostSignificantFirst, false);
+    AddExpression(project, "Next", "+(%In, 1)", kDataSizeByte);
+    SaveProject(dir.Path("project.svx"), project, MakeSettings(kFormatRaw, "out.raw", "0", "4"));
+    const CToolResult result = RunProgram(
+        "sh", {"-c", std::string("printf ABC | ") + SERIVOX_GEN_PATH + " project.svx"}, dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(ReadBytes(dir.Path("out.raw")), std::string("BCD\x01"));
+}
+
 TEST(ToolInputTest, ADirectoryAsInputFileIsAFileError) {
     CTempDir dir;
     ASSERT_EQ(::mkdir(dir.Path("in.fifo").c_str(), 0755), 0);
