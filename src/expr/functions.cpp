@@ -27,6 +27,15 @@ constexpr const char* kSquareRootDomain =
 
 // The loops of "^" and "!" count with a signed 32-bit counter.
 constexpr std::int64_t kCounterLimit = 2147483647;
+// The power loop looks at the cancel flag once per this many steps (about a
+// millisecond).
+constexpr std::int64_t kStepsPerCancelCheck = 1 << 20;
+
+thread_local const std::atomic<bool>* t_pCancel = nullptr;
+
+bool IsCancelled() {
+    return t_pCancel != nullptr && t_pCancel->load(std::memory_order_relaxed);
+}
 
 CFunctionResult Value(double d) {
     return {d, nullptr};
@@ -159,7 +168,7 @@ std::size_t QuotientBlock(const double* const* args, int nCount, double* out, st
 //   settle nor overflow within that many multiplications (1.0000001, say)
 //   stops at the counter's limit: the magnitude is that of its 2147483647th
 //   power, the sign still that of the full count. That is also the longest
-//   this loop runs, about three seconds.
+//   this loop runs, about three seconds, unless a cancelled run ends it.
 CFunctionResult Power(const double* values, int /*nCount*/) {
     const double dBase = values[0];
     const double dExponent = values[1];
@@ -174,6 +183,9 @@ CFunctionResult Power(const double* values, int /*nCount*/) {
     const double dFactor = std::fabs(dBase);
     double dMagnitude = 1.0;
     for (std::int64_t i = 0; i < nSteps; ++i) {
+        if (i % kStepsPerCancelCheck == kStepsPerCancelCheck - 1 && IsCancelled()) {
+            break;
+        }
         const double dNext = dMagnitude * dFactor;
         const bool bSettled = dNext == dMagnitude || std::isnan(dNext);
         dMagnitude = dNext;
@@ -311,4 +323,13 @@ const CFunction* FindFunction(std::string_view name, int nCount) {
 std::string DescribeUnsupportedCall(std::string_view name, int nCount) {
     return "The function '" + std::string(name) + "' with " + std::to_string(nCount) + " argumen" +
            (nCount == 1 ? "t" : "ts") + " in unsupported:";
+}
+
+CFunctionCancelScope::CFunctionCancelScope(const std::atomic<bool>* pCancel)
+    : m_pPrevious(t_pCancel) {
+    t_pCancel = pCancel;
+}
+
+CFunctionCancelScope::~CFunctionCancelScope() {
+    t_pCancel = m_pPrevious;
 }

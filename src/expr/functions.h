@@ -4,6 +4,7 @@
 // its failure.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,3 +37,19 @@ const CFunction* FindFunction(std::string_view name, int nCount);
 // The message for a call that no row matches: "The function '+' with 1
 // argument in unsupported:".
 std::string DescribeUnsupportedCall(std::string_view name, int nCount);
+
+// The long loop of a function (the power loop runs up to 2^31 steps, seconds
+// long) ends early on this thread while the flag given here is set, so that
+// a cancelled run does not wait for it. What the function gives then is of no
+// use: the one who set the flag throws it away. Holds for the lifetime of the
+// object, on the thread that made it.
+class CFunctionCancelScope {
+public:
+    explicit CFunctionCancelScope(const std::atomic<bool>* pCancel);
+    ~CFunctionCancelScope();
+    CFunctionCancelScope(const CFunctionCancelScope&) = delete;
+    CFunctionCancelScope& operator=(const CFunctionCancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* m_pPrevious;
+};

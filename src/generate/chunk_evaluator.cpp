@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "expr/functions.h"
 #include "generate/encoders.h"
 #include "model/text.h"
 
@@ -84,6 +85,8 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
 }
 
 bool CChunkEvaluator::Make(CChunk& chunk) {
+    // A cancelled run ends the functions' long loops too.
+    const CFunctionCancelScope cancelScope(m_plan.pCancel);
     chunk.bytes.clear();
     chunk.names.clear();
     chunk.ends.clear();
@@ -99,13 +102,17 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
         }
     }
     for (std::size_t nDone = 0; nDone < chunk.nCount;) {
-        if (m_plan.pCancel != nullptr && m_plan.pCancel->load(std::memory_order_relaxed)) {
+        if (IsCancelled()) {
             chunk.bCancelled = true;
             return false;
         }
         const std::uint64_t k = chunk.nFirst + nDone;
         const std::size_t n = std::min(m_plan.nBlockX, chunk.nCount - nDone);
         const CFailure failure = EvaluateBlock(k, nDone, n);
+        if (IsCancelled()) {
+            chunk.bCancelled = true;  // the block may hold values of loops cut short
+            return false;
+        }
         AppendComplete(chunk, k, failure.nLane);
         if (failure.nLane < n) {
             AppendFailed(chunk, k, failure);

@@ -90,6 +90,9 @@ private:
     void AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n);
     void AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure);
     void TakeRow(std::vector<double>& row, std::size_t nAt) const;
+    bool IsCancelled() const {
+        return m_plan.pCancel != nullptr && m_plan.pCancel->load(std::memory_order_relaxed);
+    }
 
     const CRunPlan& m_plan;
     std::size_t m_nFormulas;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "expr/functions.h"
 #include "generate/chunk_evaluator.h"
 #include "generate/encoders.h"
 #include "generate/file_names.h"
@@ -167,7 +168,11 @@ std::optional<CNotice> CRunner::Run() {
     if (m_nFormat == kFormatAsm || m_nFormat == kFormatAsmLf) {
         m_output.Write(BuildAsmBanner(m_settings.m_strOutputFile));
     }
-    RunChunks();
+    {
+        // Parsing computes calls of constants, long power loops included.
+        const CFunctionCancelScope cancelScope(m_pCancel);
+        RunChunks();
+    }
     m_inputs.CloseInputFiles();
     return Finish();
 }

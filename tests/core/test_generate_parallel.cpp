@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generate/encoders.h"
@@ -26,6 +28,7 @@
 #include "support/formulae.h"
 #include "support/reference_evaluator.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -524,6 +527,44 @@ TEST(ParallelRun, ACancelledRunStopsWithoutABox) {
     EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"out.raw"});
     EXPECT_EQ(canceller.nPositions, 1);
     EXPECT_EQ(project.m_formulas[0]->m_dValue, 3.0 * 1023);
+}
+
+// One power takes seconds at a base this close to 1; the default range of
+// such formulae would hold a run for hours. The loop itself gives way, at
+// every X and where parsing computes a call of constants.
+TEST(ParallelRun, ACancelledRunDoesNotWaitForALongPowerLoop) {
+    CWatchdog watchdog(std::chrono::seconds(60), "a cancelled run of long power loops");
+    CTempDir dir;
+    CProject constants = CProject::MakeEmpty();
+    for (int i = 0; i < 25; ++i) {
+        AddExpression(constants, "c" + std::to_string(i), "^(1.0000001, 99999999999)",
+                      kDataSizeByte);
+    }
+    CProject perX = CProject::MakeEmpty();
+    AddExpression(perX, "slow", "^(1.0000001, +(%x, 99999999999))", kDataSizeByte);
+    CProjectSettings settings;
+    settings.m_nFormat = kFormatRaw;
+    settings.m_strOutputFile = dir.Path("out.raw");
+    settings.m_strRangeStart = "0";
+    settings.m_strRangeEnd = "256";
+    settings.m_strRangeStep = "1";
+    for (CProject* pProject : {&constants, &perX}) {
+        for (const unsigned nThreads : {1u, 4u}) {
+            std::atomic<bool> bCancel = false;
+            CGenerationRun run(*pProject, settings, nullptr);
+            run.SetCancelFlag(&bCancel);
+            run.SetParallelism({nThreads, 0, 512});
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                bCancel = true;
+            });
+            EXPECT_EQ(run.Run(), std::nullopt);
+            canceller.join();
+            EXPECT_TRUE(run.WasCancelled());
+            EXPECT_EQ(run.GetCancelledX(), 0);
+            EXPECT_TRUE(DirectoryEntries(dir.Path()).empty());
+        }
+    }
 }
 
 }  // namespace
