@@ -35,12 +35,13 @@ void CProgramStack::Reserve(std::size_t nHeight, std::size_t nLanes) {
 class CProgram::CParser {
 public:
     CParser(CProgram& program, const CProject& project, const CProjectSettings& settings,
-            std::uint32_t nNumber, std::size_t nSelf)
+            std::uint32_t nNumber, std::size_t nSelf, const CNameIndex* pNames)
         : m_program(program),
           m_project(project),
           m_settings(settings),
           m_nNumber(nNumber),
           m_nSelf(nSelf),
+          m_pNames(pNames),
           m_whole(program.m_strText),
           m_upper(ToUpperAscii(program.m_strText)) {
         std::vector<std::size_t> open;
@@ -91,13 +92,7 @@ private:
         if (r == "XSTEP") {
             return PushConstant(ConvertRangeText(m_settings.m_strRangeStep));
         }
-        std::size_t nFound = kNoFormula;
-        const auto& formulas = m_project.m_formulas;
-        for (std::size_t k = 0; k < formulas.size(); ++k) {
-            if (formulas[k]->m_nId < m_nNumber && EqualsUpper(formulas[k]->m_strName, r)) {
-                nFound = k;
-            }
-        }
+        const std::size_t nFound = FindFormula(r);
         if (nFound == kNoFormula) {
             return Fail("Reference to either a) an unexisting formula, or b) a later formula:\n",
                         t);
@@ -106,6 +101,21 @@ private:
         m_program.m_bReadsEarlier = m_program.m_bReadsEarlier || bEarlier;
         return Push({.op = bEarlier ? Op::EarlierValue : Op::Value,
                      .nIndex = static_cast<std::uint32_t>(nFound)});
+    }
+
+    std::size_t FindFormula(std::string_view upperName) const {
+        if (m_pNames != nullptr) {
+            const std::size_t nFound = m_pNames->Find(upperName, m_nNumber);
+            return nFound == CNameIndex::kNone ? kNoFormula : nFound;
+        }
+        std::size_t nFound = kNoFormula;
+        const auto& formulas = m_project.m_formulas;
+        for (std::size_t k = 0; k < formulas.size(); ++k) {
+            if (formulas[k]->m_nId < m_nNumber && EqualsUpper(formulas[k]->m_strName, upperName)) {
+                nFound = k;
+            }
+        }
+        return nFound;
     }
 
     // Both checks run and the number is still read: the number text N is the
@@ -263,16 +273,18 @@ private:
     const CProjectSettings& m_settings;
     std::uint32_t m_nNumber;
     std::size_t m_nSelf;
+    const CNameIndex* m_pNames;
     std::string_view m_whole;
     std::string m_upper;
     std::vector<std::size_t> m_close;
 };
 
 CProgram CProgram::Parse(std::string_view text, std::uint32_t nNumber, const CProject& project,
-                         const CProjectSettings& settings, std::size_t nSelf) {
+                         const CProjectSettings& settings, std::size_t nSelf,
+                         const CNameIndex* pNames) {
     CProgram program;
     program.m_strText = std::string(text);
-    CParser(program, project, settings, nNumber, nSelf).Parse(program.m_strText, 0);
+    CParser(program, project, settings, nNumber, nSelf, pNames).Parse(program.m_strText, 0);
 
     std::size_t nHeight = 0;
     for (const CStep& step : program.m_steps) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "expr/functions.h"
+#include "expr/name_index.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
@@ -61,9 +62,12 @@ public:
     // the name; %xMin, %xMax and %xStep take settings' range texts now. With
     // nSelf, the list index of the formula whose text this is, a reference to
     // a formula standing after it in the list reads that formula's value one
-    // X earlier, as a run in list order finds it.
+    // X earlier, as a run in list order finds it. With pNames, an index of
+    // project's list, a reference is found there rather than by walking the
+    // list, as a run that parses many texts needs.
     static CProgram Parse(std::string_view text, std::uint32_t nNumber, const CProject& project,
-                          const CProjectSettings& settings, std::size_t nSelf = kNoFormula);
+                          const CProjectSettings& settings, std::size_t nSelf = kNoFormula,
+                          const CNameIndex* pNames = nullptr);
 
     // Runs the program at n lanes (n at most the stack's lanes) into out.
     // Returns the first lane at which the evaluation fails, or n; then

@@ -32,6 +32,7 @@ constexpr const char* kPovNameMessage =
 CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs)
     : project(project),
       inputs(inputs),
+      names(project),
       nFormat(settings.m_nFormat),
       nStart(ConvertRangeText(settings.m_strRangeStart)),
       nStep(ConvertRangeText(settings.m_strRangeStep)),
@@ -41,10 +42,10 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const CFormula& formula = *formulas[k];
-        programs.push_back(
-            formula.m_bIsFormula
-                ? CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings, k)
-                : CProgram());
+        programs.push_back(formula.m_bIsFormula
+                               ? CProgram::Parse(formula.m_strExpression, formula.m_nId, project,
+                                                 settings, k, &names)
+                               : CProgram());
         bReadsEarlier = bReadsEarlier || programs.back().ReadsEarlierValues();
         initialValues.push_back(formula.m_dValue);
         const bool bDigit = !formula.m_strName.empty() && formula.m_strName[0] >= '0' &&

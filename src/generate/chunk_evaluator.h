@@ -23,6 +23,7 @@ struct CRunPlan {
 
     const CProject& project;
     CInputFiles& inputs;
+    CNameIndex names;  // every reference of the run is found here
     int nFormat;
     std::int64_t nStart;
     std::int64_t nStep;

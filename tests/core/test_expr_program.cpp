@@ -129,6 +129,12 @@ const std::vector<CompareCase> kTableCases = {
     {"%3", 0, {{1, "3", 8.0}}, 2},
     {"%big", 0, {{3000000000u, "big", 7.0}}, 5},
     {"%big", 0, {{3000000000u, "big", 7.0}}, 4000000000u},
+    // Numbers out of order along the list, as a damaged file may hold them:
+    // the last formula in the list numbered below the referring one.
+    {"%c", 0, {{5, "c", 1.0}, {2, "C", 2.0}, {9, "c", 3.0}, {1, "c", 4.0}, {7, "d", 5.0}}, 6},
+    {"%c", 0, {{5, "c", 1.0}, {2, "C", 2.0}, {9, "c", 3.0}, {7, "c", 4.0}, {7, "d", 5.0}}, 6},
+    {"%c", 0, {{5, "c", 1.0}, {2, "C", 2.0}, {9, "c", 3.0}, {1, "c", 4.0}}, 1},
+    {"%c", 0, {{5, "c", 1.0}, {2, "C", 2.0}, {9, "c", 3.0}, {1, "c", 4.0}}, 10},
     // Forms, calls, brackets and arguments.
     {""},
     {" \t\n\v\f\r"},
@@ -262,7 +268,8 @@ const std::vector<CompareCase> kTableCases = {
     {"sin(%n)", 0, {{1, "n", kInf}}, 2},
 };
 
-// Runs the program of strText over the lanes xs at once, and the reference
+// Runs the program of strText, parsed as a run parses it (references found
+// through an index of the list), over the lanes xs at once, and the reference
 // one X at a time with each formula holding that lane's value: values[k][i],
 // or for a formula after nSelf in the list earlier[k][i], its value one X
 // before, as a run in list order finds it. The first failing lane, its
@@ -272,7 +279,8 @@ std::string CompareBlock(CProject& project, const CProjectSettings& settings,
                          const std::vector<std::int32_t>& xs,
                          const std::vector<std::vector<double>>& values,
                          const std::vector<std::vector<double>>& earlier) {
-    const CProgram program = CProgram::Parse(strText, nNumber, project, settings, nSelf);
+    const CNameIndex names(project);
+    const CProgram program = CProgram::Parse(strText, nNumber, project, settings, nSelf, &names);
     std::vector<double> dxs(xs.begin(), xs.end());
     std::vector<const double*> pValues;
     std::vector<const double*> pEarlier;

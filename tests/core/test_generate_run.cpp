@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -15,6 +16,7 @@
 #include "generate/generation_run.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -446,6 +448,22 @@ TEST(GenerationRun, AFrameThatCannotBeWrittenEndsTheRunWithAFileError) {
                                          "):\n" + strFrame + "\nNo space left on device"));
     struct stat st {};
     EXPECT_NE(::stat(dir.Path("f00001.pov").c_str(), &st), 0) << "the run ended at that frame";
+}
+
+// A reference is found without walking the list: a project of 100,000
+// formulae, each referring to the one before, is parsed in a fraction of a
+// second (walking the list for each reference took half a minute).
+TEST(GenerationRun, ReferencesAmongAHundredThousandFormulaeAreFoundWithoutWalkingTheList) {
+    CWatchdog watchdog(std::chrono::seconds(20), "a run of 100,000 formulae");
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "f0", "%x", kDataSizeByte);
+    constexpr int kCount = 100000;
+    for (int i = 1; i < kCount; ++i) {
+        AddExpression(project, "f" + std::to_string(i), "+(%F" + std::to_string(i - 1) + ", 1)",
+                      kDataSizeByte, kByteOrderLeastSignificantFirst, false);
+    }
+    EXPECT_EQ(RunProject(project, MakeSettings(kFormatNone, "", "5", "7")), std::nullopt);
+    EXPECT_EQ(project.m_formulas.back()->m_dValue, 6.0 + kCount - 1);
 }
 
 }  // namespace
