@@ -61,11 +61,12 @@ CFileReplacement::~CFileReplacement() {
     RemoveTemporary();
 }
 
-bool CFileReplacement::Open(const std::string& strPath, EExisting existing) {
+bool CFileReplacement::Open(const std::string& strPath, EExisting existing, EFlush flush) {
     if (m_state != EState::Idle) {
         return false;
     }
     m_existing = existing;
+    m_flush = flush;
     CDescriptor target;
     if (!ResolveTarget(strPath) || !InspectTarget(existing) || !OpenTarget(target) ||
         !CreateTemporary(target) || !KeepPermissions()) {
@@ -83,7 +84,7 @@ bool CFileReplacement::Commit() {
         return false;
     }
     m_state = EState::Committed;
-    if (!m_bInPlace) {
+    if (!m_bInPlace && m_flush == EFlush::ToDisk) {
         SyncDirectory();
     }
     return true;
@@ -236,10 +237,10 @@ bool CFileReplacement::KeepPermissions() {
     return true;
 }
 
-// An unnamed file gets its temporary name here, once its contents are on
-// disk, so that the rename below is the same for both kinds.
+// An unnamed file gets its temporary name here, once its contents are
+// complete, so that the rename below is the same for both kinds.
 bool CFileReplacement::FlushAndClose() {
-    if (::fsync(m_file.Get()) != 0) {
+    if (m_flush == EFlush::ToDisk && ::fsync(m_file.Get()) != 0) {
         return Fail(EStep::Flushing, errno);
     }
     if (m_bUnnamed && !LinkUnnamed()) {

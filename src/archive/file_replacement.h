@@ -1,10 +1,9 @@
 // Safe file replacement: new contents go to a temporary file beside the
 // target, and only Commit puts them in the target's place, after they are
-// flushed to disk. Until then the target stays exactly as it was; on every
-// way out other than a successful Commit (a failure, an early return, an
-// exception) the temporary file is removed. The temporary file has no name
-// where the file system allows it (O_TMPFILE), so that not even a killed
-// process leaves one behind; it is linked in only at Commit.
+// flushed to disk (unless the caller does without). Until then the target stays exactly as it was;
+// on every way out other than a successful Commit (a failure, an early return, an exception) the
+// temporary file is removed. The temporary file has no name where the file system allows it
+// (O_TMPFILE), so that not even a killed process leaves one behind; it is linked in only at Commit.
 //
 //   CFileReplacement replacement;
 //   if (!replacement.Open(strPath)) { ...replacement.Failure()... }
@@ -55,6 +54,11 @@ public:
     // there at Open: replace it, or keep it and fail (Exists at Open,
     // Replacing with EEXIST at Commit).
     enum class EExisting { Replace, Keep };
+    // Whether Commit first waits until the new contents are on the disk, so
+    // that they outlive a crash of the system, or only until every process
+    // sees them whole (enough for files that can be made again, and far
+    // quicker for many small ones).
+    enum class EFlush { ToDisk, None };
 
     CFileReplacement() = default;
     CFileReplacement(const CFileReplacement&) = delete;
@@ -65,7 +69,8 @@ public:
     // Finds the target and opens the temporary file beside it. False on
     // failure, leaving nothing behind; Failure() says at which step. An
     // object opens once.
-    [[nodiscard]] bool Open(const std::string& strPath, EExisting existing = EExisting::Replace);
+    [[nodiscard]] bool Open(const std::string& strPath, EExisting existing = EExisting::Replace,
+                            EFlush flush = EFlush::ToDisk);
     // The temporary file (or the target, in place), open for writing after a
     // successful Open.
     int Descriptor() const { return m_file.Get(); }
@@ -111,6 +116,7 @@ private:
 
     EState m_state = EState::Idle;
     EExisting m_existing = EExisting::Replace;
+    EFlush m_flush = EFlush::ToDisk;
     std::string m_strTarget;     // the file that Commit replaces
     std::string m_strDirectory;  // its folder: empty, or ending with '/'
     std::string m_strBaseName;   // its name in that folder

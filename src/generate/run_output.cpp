@@ -89,8 +89,10 @@ COutputFile::COpenResult CRunOutput::OpenTarget() {
         return {EStatus::Opened, 0};
     }
     m_replacement.emplace();
-    if (!m_replacement->Open(m_strPath, m_bOverwrite ? CFileReplacement::EExisting::Replace
-                                                     : CFileReplacement::EExisting::Keep)) {
+    if (!m_replacement->Open(
+            m_strPath,
+            m_bOverwrite ? CFileReplacement::EExisting::Replace : CFileReplacement::EExisting::Keep,
+            m_flush)) {
         return DescribeReplacementFailure();
     }
     m_nFd = m_replacement->Descriptor();
@@ -175,6 +177,9 @@ CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std:
                                                 bool bOverwrite) {
     CFrameResult result;
     CRunOutput frame;
+    // Frames are many and small, and a run can make them again: waiting for
+    // the disk at each would make a run of frames many times slower.
+    frame.m_flush = CFileReplacement::EFlush::None;
     result.opened = frame.CheckTarget(strName, bOverwrite);
     if (result.opened.status == EStatus::Opened) {
         result.opened = frame.OpenTarget();

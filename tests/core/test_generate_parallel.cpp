@@ -1,6 +1,6 @@
 // Runs in chunks on several threads against a literal sequential run: X by
 // X, formula by formula, with the literal evaluator, the one-value encoders
-// and one read per item, written out here as the run is described. Random
+// and one read per item (support/reference_run.h), as the run is described. Random
 // projects of every format (references forward and, in damaged files,
 // backward; file inputs; failures at random X; frames that cannot be
 // created), run with one thread and with several threads and small chunks,
@@ -26,308 +26,22 @@
 #include "generate/encoders.h"
 #include "generate/generation_run.h"
 #include "support/formulae.h"
-#include "support/reference_evaluator.h"
+#include "support/reference_run.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 
 namespace {
 
-// A project as data, so that the same one can be built for every run.
-struct CFormulaShape {
-    std::uint32_t nId;
-    std::string strName;
-    std::string strExpression;  // for a file input: the file name in the directory
-    bool bIsFormula = true;
-    bool bIncluded = true;
-    int nDataSize = kDataSizeByte;
-    int nByteOrder = kByteOrderMostSignificantFirst;
-    double dValue = 0.0;  // before the run
-    std::string strPov = "#declare %NAME=%VALUE";
-};
-
-struct CProjectShape {
-    std::vector<CFormulaShape> formulae;
-    int nFormat = kFormatRaw;
-    std::int32_t nStart = 0;
-    std::int32_t nEnd = 10;
-    std::int32_t nStep = 1;
-    bool bOverwrite = true;
-    // Format 3: the index of an X whose frame file exists beforehand.
-    std::optional<std::int32_t> nBlockedFrame;
-};
-
-CProject Build(const CProjectShape& shape, const std::string& strDir) {
-    CProject project = CProject::MakeEmpty(1000);
-    for (const CFormulaShape& f : shape.formulae) {
-        auto pFormula = std::make_unique<CFormula>(f.nId);
-        pFormula->m_strName = f.strName;
-        pFormula->m_strExpression = f.bIsFormula ? f.strExpression : strDir + "/" + f.strExpression;
-        pFormula->m_bIsFormula = f.bIsFormula;
-        pFormula->m_bIncluded = f.bIncluded;
-        pFormula->m_nDataSize = f.nDataSize;
-        pFormula->m_nByteOrder = f.nByteOrder;
-        pFormula->m_dValue = f.dValue;
-        pFormula->m_strPovString = f.strPov;
-        project.m_formulas.push_back(std::move(pFormula));
-    }
-    return project;
-}
-
-CProjectSettings Settings(const CProjectShape& shape, const std::string& strDir) {
-    CProjectSettings settings;
-    settings.m_nFormat = shape.nFormat;
-    settings.m_bOverwrite = shape.bOverwrite;
-    settings.m_strOutputFile = strDir + (shape.nFormat == kFormatPov ? "/frame.pov" : "/out.dat");
-    settings.m_strRangeStart = std::to_string(shape.nStart);
-    settings.m_strRangeEnd = std::to_string(shape.nEnd);
-    settings.m_strRangeStep = std::to_string(shape.nStep);
-    return settings;
-}
-
-// What a run leaves and tells.
-struct CRunRecord {
-    std::optional<CNotice> notice;
-    std::map<std::string, std::string> files;  // by name within the directory
-    std::vector<std::uint64_t> values;         // every m_dValue's bits
-    std::vector<std::string> texts;
-    std::vector<int> positions;  // each position once
-    std::vector<std::int32_t> xs;
-};
-
-std::string Describe(const CRunRecord& record) {
-    std::string text = record.notice ? record.notice->strCaption + ": " + record.notice->strText
-                                     : std::string("no box");
-    text += "\nfiles:";
-    for (const auto& [name, bytes] : record.files) {
-        text += " " + name + " (" + std::to_string(bytes.size()) + ")";
-    }
-    text += "\nX observed: " + std::to_string(record.xs.size()) +
-            ", texts: " + std::to_string(record.texts.size()) +
-            ", positions: " + std::to_string(record.positions.size());
-    return text;
-}
-
-void ExpectSameRun(const CRunRecord& got, const CRunRecord& expected, const std::string& strCase) {
-    EXPECT_EQ(got.notice, expected.notice) << strCase;
-    EXPECT_EQ(got.files.size(), expected.files.size()) << strCase;
-    for (const auto& [name, bytes] : expected.files) {
-        const auto it = got.files.find(name);
-        ASSERT_NE(it, got.files.end()) << strCase << ": no " << name;
-        ASSERT_TRUE(it->second == bytes)
-            << strCase << ": " << name << " differs, " << it->second.size() << " bytes instead of "
-            << bytes.size();
-    }
-    EXPECT_EQ(got.values, expected.values) << strCase;
-    EXPECT_EQ(got.texts, expected.texts) << strCase;
-    EXPECT_EQ(got.positions, expected.positions) << strCase;
-    EXPECT_EQ(got.xs, expected.xs) << strCase;
-}
-
-void RecordProgress(CRunRecord& record, std::int64_t nDone, std::int64_t nSpan,
-                    std::int64_t& nLastPercent) {
-    const auto nPosition = static_cast<int>(nDone * 10000 / nSpan);
-    if (record.positions.empty() || record.positions.back() != nPosition) {
-        record.positions.push_back(nPosition);
-    }
-    const std::int64_t nPercent = nDone * 100 / nSpan;
-    if (nPercent != nLastPercent) {
-        nLastPercent = nPercent;
-        record.texts.push_back(std::to_string(nPercent) + "%");
-    }
-}
-
-void RecordValues(CRunRecord& record, const CProject& project) {
-    for (const auto& pFormula : project.m_formulas) {
-        record.values.push_back(std::bit_cast<std::uint64_t>(pFormula->m_dValue));
-    }
-}
-
-std::string ReportText(const CProject& project, const CFormula* pFailing, std::int32_t x) {
-    std::string text =
-        "An error has occured during the calculation of a formula. Details...\n\n------  "
-        "Formula:  '" +
-        (pFailing ? pFailing->m_strName : std::string()) + "'  ------\n" + project.m_strError +
-        "\n\nX = " + FormatFixed(x, 6);
-    for (const auto& pFormula : project.m_formulas) {
-        if (pFailing != nullptr && pFormula->m_nId < pFailing->m_nId) {
-            text += "\n" + pFormula->m_strName + " = " + FormatFixed(pFormula->m_dValue, 6);
-        }
-    }
-    return text;
-}
-
-// The sequential run as described, in memory. Checks and files that cannot
-// be opened are not its business: the projects here pass them.
-CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
-    CProject project = Build(shape, strDir);
-    const CProjectSettings settings = Settings(shape, strDir);
-    CReferenceEvaluator evaluator(project, settings);
-    std::map<std::string, std::string> inputs;
-    for (const CFormulaShape& f : shape.formulae) {
-        if (!f.bIsFormula) {
-            inputs[f.strExpression] = ReadBytes(strDir + "/" + f.strExpression);
-        }
-    }
-    CRunRecord record;
-    std::string out;
-    if (shape.nFormat == kFormatAsm || shape.nFormat == kFormatAsmLf) {
-        out = BuildAsmBanner(settings.m_strOutputFile);
-    }
-    const std::int64_t nSpan = static_cast<std::int64_t>(shape.nEnd) - shape.nStart;
-    std::int64_t nLastPercent = -1;
-    const CFormula* pFailing = nullptr;
-    std::int32_t nFailingX = 0;
-    std::uint64_t k = 0;
-    for (std::int64_t x = shape.nStart;
-         !project.m_bError && (shape.nStep > 0 ? x < shape.nEnd : x > shape.nEnd);
-         x += shape.nStep, ++k) {
-        const auto nX = static_cast<std::int32_t>(x);
-        int nRowSize = 10000;
-        std::string frame;
-        std::string strFrameName;
-        if (shape.nFormat == kFormatPov) {
-            strFrameName = BuildFrameFileName(settings.m_strOutputFile, nX);
-            if (shape.nBlockedFrame == static_cast<std::int64_t>(k)) {
-                project.ReportError(
-                    "You have the 'Overwrite' option off and the output file already exists:\n" +
-                    strFrameName + BuildFrameLabel(nX));
-                if (pFailing == nullptr) {
-                    nFailingX = nX;
-                }
-                break;
-            }
-            frame = BuildFrameBanner(strFrameName, BuildFrameLabel(nX));
-        }
-        for (const auto& pFormula : project.m_formulas) {
-            if (project.m_bError) {
-                break;
-            }
-            CFormula& formula = *pFormula;
-            pFailing = &formula;
-            if (formula.m_bIsFormula) {
-                formula.m_dValue = evaluator.Evaluate(formula.m_strExpression, nX, formula.m_nId);
-            } else {
-                const std::string& bytes =
-                    inputs[formula.m_strExpression.substr(strDir.size() + 1)];
-                const int nSize = DataSizeBytes(formula.m_nDataSize);
-                std::uint32_t value = 0;
-                for (int b = 0; b < nSize; ++b) {
-                    const std::size_t nAt =
-                        k * static_cast<std::size_t>(nSize) +
-                        static_cast<std::size_t>(
-                            formula.m_nByteOrder == kByteOrderMostSignificantFirst ? b
-                                                                                   : nSize - 1 - b);
-                    value = value << 8 |
-                            (nAt < bytes.size() ? static_cast<unsigned char>(bytes[nAt]) : 0u);
-                }
-                formula.m_dValue = value;
-            }
-            nFailingX = nX;
-            if (formula.m_bIncluded) {
-                const std::uint32_t bits = static_cast<std::uint32_t>(
-                    static_cast<std::uint64_t>(ValueToInteger(formula.m_dValue)));
-                const int nSize = DataSizeBytes(formula.m_nDataSize);
-                if (shape.nFormat == kFormatRaw) {
-                    for (int b = 0; b < nSize; ++b) {
-                        const int nByte = formula.m_nByteOrder == kByteOrderMostSignificantFirst
-                                              ? nSize - 1 - b
-                                              : b;
-                        out.push_back(static_cast<char>(bits >> (8 * nByte)));
-                    }
-                } else if ((shape.nFormat == kFormatAsm || shape.nFormat == kFormatAsmLf) &&
-                           nSize > 0) {
-                    static const char* kDirectives[] = {"DB", "DW", "DD"};
-                    out += formula.m_nDataSize == nRowSize
-                               ? std::string(", ")
-                               : "\n\t" + std::string(kDirectives[formula.m_nDataSize]) + "\t";
-                    out += FormatAsmLiteral(formula.m_dValue, formula.m_nDataSize);
-                    nRowSize = formula.m_nDataSize;
-                } else if (shape.nFormat == kFormatPov) {
-                    if (formula.m_strName[0] >= '0' && formula.m_strName[0] <= '9') {
-                        project.ReportError(
-                            "Cannot save a formula name starting with a number to a POV file!");
-                    }
-                    frame += formula.ExpandPovString();
-                }
-            }
-            RecordProgress(record, x - shape.nStart, nSpan, nLastPercent);
-        }
-        if (shape.nFormat == kFormatAsmLf) {
-            out += "\n";
-        }
-        if (shape.nFormat == kFormatPov) {
-            record.files[std::filesystem::path(strFrameName).filename()] =
-                frame + std::string(kFrameTrailer);
-        }
-        if (!project.m_bError) {
-            record.xs.push_back(nX);
-        }
-    }
-    if (shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf) {
-        record.files["out.dat"] = out;
-    }
-    if (project.m_bError) {
-        record.notice =
-            MakeWarning("Calculation error...", ReportText(project, pFailing, nFailingX));
-    }
-    RecordValues(record, project);
-    return record;
-}
-
-class CRecordingObserver : public IGenerationObserver {
-public:
-    CRecordingObserver(CRunRecord& record, bool bEachX) : m_record(record), m_bEachX(bEachX) {}
-    void OnProgressPosition(int nPosition) override { m_record.positions.push_back(nPosition); }
-    void OnProgressText(const std::string& strText) override { m_record.texts.push_back(strText); }
-    bool ObservesEachX() const override { return m_bEachX; }
-    bool OnEndOfX(std::int32_t x, const CProject&) override {
-        m_record.xs.push_back(x);
-        return true;
-    }
-
-private:
-    CRunRecord& m_record;
-    bool m_bEachX;
-};
-
-// Runs the project in a fresh copy of the directory's inputs.
+// The product's run in a fresh folder with copies of the inputs, and the
+// reference run there.
 CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
                       const CRunParallelism& parallelism, bool bEachX, CRunRecord& expected) {
     CTempDir dir;
-    for (const auto& entry : std::filesystem::directory_iterator(strInputs)) {
-        std::filesystem::copy(entry.path(), dir.Path(entry.path().filename()));
-    }
-    if (shape.nBlockedFrame) {
-        const std::int64_t x =
-            shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
-        WriteBytes(BuildFrameFileName(dir.Path("frame.pov"), static_cast<std::int32_t>(x)), "old");
-    }
-    expected = ReferenceRun(shape, dir.Path(""));
-    CProject project = Build(shape, dir.Path(""));
-    CRunRecord record;
-    CRecordingObserver observer(record, bEachX);
-    const CProjectSettings settings = Settings(shape, dir.Path(""));
-    CGenerationRun run(project, settings, &observer);
-    run.SetParallelism(parallelism);
-    record.notice = run.Run();
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
-        const std::string name = entry.path().filename();
-        if (!std::filesystem::exists(strInputs + "/" + name)) {
-            record.files[name] = ReadBytes(entry.path());
-        }
-    }
-    if (shape.nBlockedFrame) {
-        // The file that was there is no output of the run.
-        const std::int64_t x =
-            shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
-        record.files.erase(
-            std::filesystem::path(BuildFrameFileName("frame.pov", static_cast<std::int32_t>(x))));
-    }
-    RecordValues(record, project);
-    if (!bEachX) {
-        record.xs = expected.xs;  // not observed
-    }
-    return record;
+    return ProductRun(shape, strInputs, dir.Path().string(), parallelism, bEachX, expected);
+}
+
+void ExpectSameRun(const CRunRecord& got, const CRunRecord& expected, const std::string& strCase) {
+    EXPECT_EQ(CompareRecords(got, expected), "") << strCase;
 }
 
 // Random projects: a few formulae that refer to earlier ones (and, with
@@ -447,8 +161,9 @@ TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
             CRunRecord expected;
             const CRunRecord got =
                 ProductRun(shape, inputs.Path(""), kWays[w], (nProject + w) % 2 == 0, expected);
-            ExpectSameRun(got, expected,
-                          strCase + "\n" + Describe(got) + "\nexpected\n" + Describe(expected));
+            ExpectSameRun(
+                got, expected,
+                strCase + "\n" + DescribeRecord(got) + "\nexpected\n" + DescribeRecord(expected));
             if (::testing::Test::HasFailure()) {
                 return;
             }

@@ -1,0 +1,319 @@
+#include "support/reference_run.h"
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "generate/encoders.h"
+#include "support/reference_evaluator.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Paths within a folder.
+class CFolder {
+public:
+    explicit CFolder(std::string strPath) : m_strPath(std::move(strPath)) {}
+    std::string Path(const std::string& strName) const { return m_strPath + "/" + strName; }
+
+private:
+    std::string m_strPath;
+};
+
+void RecordProgress(CRunRecord& record, std::int64_t nDone, std::int64_t nSpan,
+                    std::int64_t& nLastPercent) {
+    const auto nPosition = static_cast<int>(nDone * 10000 / nSpan);
+    if (record.positions.empty() || record.positions.back() != nPosition) {
+        record.positions.push_back(nPosition);
+    }
+    const std::int64_t nPercent = nDone * 100 / nSpan;
+    if (nPercent != nLastPercent) {
+        nLastPercent = nPercent;
+        record.texts.push_back(std::to_string(nPercent) + "%");
+    }
+}
+
+void RecordValues(CRunRecord& record, const CProject& project) {
+    for (const auto& pFormula : project.m_formulas) {
+        record.values.push_back(std::bit_cast<std::uint64_t>(pFormula->m_dValue));
+    }
+}
+
+std::string ReportText(const CProject& project, const CFormula* pFailing, std::int32_t x) {
+    std::string text =
+        "An error has occured during the calculation of a formula. Details...\n\n------  "
+        "Formula:  '" +
+        (pFailing ? pFailing->m_strName : std::string()) + "'  ------\n" + project.m_strError +
+        "\n\nX = " + FormatFixed(x, 6);
+    for (const auto& pFormula : project.m_formulas) {
+        if (pFailing != nullptr && pFormula->m_nId < pFailing->m_nId) {
+            text += "\n" + pFormula->m_strName + " = " + FormatFixed(pFormula->m_dValue, 6);
+        }
+    }
+    return text;
+}
+
+class CRecordingObserver : public IGenerationObserver {
+public:
+    CRecordingObserver(CRunRecord& record, bool bEachX) : m_record(record), m_bEachX(bEachX) {}
+    void OnProgressPosition(int nPosition) override { m_record.positions.push_back(nPosition); }
+    void OnProgressText(const std::string& strText) override { m_record.texts.push_back(strText); }
+    bool ObservesEachX() const override { return m_bEachX; }
+    bool OnEndOfX(std::int32_t x, const CProject&) override {
+        m_record.xs.push_back(x);
+        return true;
+    }
+
+private:
+    CRunRecord& m_record;
+    bool m_bEachX;
+};
+
+}  // namespace
+
+CProject BuildShapeProject(const CProjectShape& shape, const std::string& strDir) {
+    CProject project = CProject::MakeEmpty(1000);
+    for (const CFormulaShape& f : shape.formulae) {
+        auto pFormula = std::make_unique<CFormula>(f.nId);
+        pFormula->m_strName = f.strName;
+        pFormula->m_strExpression = f.bIsFormula ? f.strExpression : strDir + "/" + f.strExpression;
+        pFormula->m_bIsFormula = f.bIsFormula;
+        pFormula->m_bIncluded = f.bIncluded;
+        pFormula->m_nDataSize = f.nDataSize;
+        pFormula->m_nByteOrder = f.nByteOrder;
+        pFormula->m_dValue = f.dValue;
+        pFormula->m_strPovString = f.strPov;
+        project.m_formulas.push_back(std::move(pFormula));
+    }
+    return project;
+}
+
+CProjectSettings BuildShapeSettings(const CProjectShape& shape, const std::string& strDir) {
+    CProjectSettings settings;
+    settings.m_nFormat = shape.nFormat;
+    settings.m_bOverwrite = shape.bOverwrite;
+    settings.m_strOutputFile = strDir + (shape.nFormat == kFormatPov ? "/frame.pov" : "/out.dat");
+    settings.m_strRangeStart = std::to_string(shape.nStart);
+    settings.m_strRangeEnd = std::to_string(shape.nEnd);
+    settings.m_strRangeStep = std::to_string(shape.nStep);
+    return settings;
+}
+
+std::string DescribeRecord(const CRunRecord& record) {
+    std::string text = record.notice ? record.notice->strCaption + ": " + record.notice->strText
+                                     : std::string("no box");
+    text += "\nfiles:";
+    for (const auto& [name, bytes] : record.files) {
+        text += " " + name + " (" + std::to_string(bytes.size()) + ")";
+    }
+    text += "\nX observed: " + std::to_string(record.xs.size()) +
+            ", texts: " + std::to_string(record.texts.size()) +
+            ", positions: " + std::to_string(record.positions.size());
+    return text;
+}
+
+std::string CompareRecords(const CRunRecord& got, const CRunRecord& expected) {
+    const auto text = [](const std::optional<CNotice>& notice) {
+        return notice ? notice->strCaption + ": " + notice->strText : std::string("no box");
+    };
+    if (got.notice != expected.notice) {
+        return "the box \"" + text(got.notice) + "\" instead of \"" + text(expected.notice) + "\"";
+    }
+    if (got.files.size() != expected.files.size()) {
+        return std::to_string(got.files.size()) + " files instead of " +
+               std::to_string(expected.files.size());
+    }
+    for (const auto& [name, bytes] : expected.files) {
+        const auto it = got.files.find(name);
+        if (it == got.files.end()) {
+            return "no " + name;
+        }
+        if (it->second != bytes) {
+            return name + " differs, " + std::to_string(it->second.size()) + " bytes instead of " +
+                   std::to_string(bytes.size());
+        }
+    }
+    if (got.values != expected.values) {
+        return "other values in the formulae";
+    }
+    if (got.texts != expected.texts) {
+        return "other percentage texts";
+    }
+    if (got.positions != expected.positions) {
+        return "other progress positions";
+    }
+    if (got.xs != expected.xs) {
+        return "other X observed";
+    }
+    return {};
+}
+
+// The sequential run as described, in memory. Checks and files that cannot
+// be opened are not its business: the projects here pass them.
+CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
+    CProject project = BuildShapeProject(shape, strDir);
+    const CProjectSettings settings = BuildShapeSettings(shape, strDir);
+    CReferenceEvaluator evaluator(project, settings);
+    std::map<std::string, std::string> inputs;
+    for (const CFormulaShape& f : shape.formulae) {
+        if (!f.bIsFormula) {
+            inputs[f.strExpression] = ReadFile(strDir + "/" + f.strExpression);
+        }
+    }
+    CRunRecord record;
+    std::string out;
+    if (shape.nFormat == kFormatAsm || shape.nFormat == kFormatAsmLf) {
+        out = BuildAsmBanner(settings.m_strOutputFile);
+    }
+    const std::int64_t nSpan = static_cast<std::int64_t>(shape.nEnd) - shape.nStart;
+    std::int64_t nLastPercent = -1;
+    const CFormula* pFailing = nullptr;
+    std::int32_t nFailingX = 0;
+    std::uint64_t k = 0;
+    for (std::int64_t x = shape.nStart;
+         !project.m_bError && (shape.nStep > 0 ? x < shape.nEnd : x > shape.nEnd);
+         x += shape.nStep, ++k) {
+        const auto nX = static_cast<std::int32_t>(x);
+        int nRowSize = 10000;
+        std::string frame;
+        std::string strFrameName;
+        if (shape.nFormat == kFormatPov) {
+            strFrameName = BuildFrameFileName(settings.m_strOutputFile, nX);
+            if (shape.nBlockedFrame == static_cast<std::int64_t>(k)) {
+                project.ReportError(
+                    "You have the 'Overwrite' option off and the output file already exists:\n" +
+                    strFrameName + BuildFrameLabel(nX));
+                if (pFailing == nullptr) {
+                    nFailingX = nX;
+                }
+                break;
+            }
+            frame = BuildFrameBanner(strFrameName, BuildFrameLabel(nX));
+        }
+        for (const auto& pFormula : project.m_formulas) {
+            if (project.m_bError) {
+                break;
+            }
+            CFormula& formula = *pFormula;
+            pFailing = &formula;
+            if (formula.m_bIsFormula) {
+                formula.m_dValue = evaluator.Evaluate(formula.m_strExpression, nX, formula.m_nId);
+            } else {
+                const std::string& bytes =
+                    inputs[formula.m_strExpression.substr(strDir.size() + 1)];
+                const int nSize = DataSizeBytes(formula.m_nDataSize);
+                std::uint32_t value = 0;
+                for (int b = 0; b < nSize; ++b) {
+                    const std::size_t nAt =
+                        k * static_cast<std::size_t>(nSize) +
+                        static_cast<std::size_t>(
+                            formula.m_nByteOrder == kByteOrderMostSignificantFirst ? b
+                                                                                   : nSize - 1 - b);
+                    value = value << 8 |
+                            (nAt < bytes.size() ? static_cast<unsigned char>(bytes[nAt]) : 0u);
+                }
+                formula.m_dValue = value;
+            }
+            nFailingX = nX;
+            if (formula.m_bIncluded) {
+                const std::uint32_t bits = static_cast<std::uint32_t>(
+                    static_cast<std::uint64_t>(ValueToInteger(formula.m_dValue)));
+                const int nSize = DataSizeBytes(formula.m_nDataSize);
+                if (shape.nFormat == kFormatRaw) {
+                    for (int b = 0; b < nSize; ++b) {
+                        const int nByte = formula.m_nByteOrder == kByteOrderMostSignificantFirst
+                                              ? nSize - 1 - b
+                                              : b;
+                        out.push_back(static_cast<char>(bits >> (8 * nByte)));
+                    }
+                } else if ((shape.nFormat == kFormatAsm || shape.nFormat == kFormatAsmLf) &&
+                           nSize > 0) {
+                    static const char* kDirectives[] = {"DB", "DW", "DD"};
+                    out += formula.m_nDataSize == nRowSize
+                               ? std::string(", ")
+                               : "\n\t" + std::string(kDirectives[formula.m_nDataSize]) + "\t";
+                    out += FormatAsmLiteral(formula.m_dValue, formula.m_nDataSize);
+                    nRowSize = formula.m_nDataSize;
+                } else if (shape.nFormat == kFormatPov) {
+                    if (formula.m_strName[0] >= '0' && formula.m_strName[0] <= '9') {
+                        project.ReportError(
+                            "Cannot save a formula name starting with a number to a POV file!");
+                    }
+                    frame += formula.ExpandPovString();
+                }
+            }
+            RecordProgress(record, x - shape.nStart, nSpan, nLastPercent);
+        }
+        if (shape.nFormat == kFormatAsmLf) {
+            out += "\n";
+        }
+        if (shape.nFormat == kFormatPov) {
+            record.files[std::filesystem::path(strFrameName).filename()] =
+                frame + std::string(kFrameTrailer);
+        }
+        if (!project.m_bError) {
+            record.xs.push_back(nX);
+        }
+    }
+    if (shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf) {
+        record.files["out.dat"] = out;
+    }
+    if (project.m_bError) {
+        record.notice =
+            MakeWarning("Calculation error...", ReportText(project, pFailing, nFailingX));
+    }
+    RecordValues(record, project);
+    return record;
+}
+
+CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
+                      const std::string& strWorkDir, const CRunParallelism& parallelism,
+                      bool bEachX, CRunRecord& expected, const std::atomic<bool>* pCancel) {
+    const CFolder dir(strWorkDir);
+    for (const auto& entry : std::filesystem::directory_iterator(strInputs)) {
+        std::filesystem::copy(entry.path(), dir.Path(entry.path().filename()));
+    }
+    if (shape.nBlockedFrame) {
+        const std::int64_t x =
+            shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
+        WriteFile(BuildFrameFileName(dir.Path("frame.pov"), static_cast<std::int32_t>(x)), "old");
+    }
+    expected = ReferenceRun(shape, dir.Path(""));
+    CProject project = BuildShapeProject(shape, dir.Path(""));
+    CRunRecord record;
+    CRecordingObserver observer(record, bEachX);
+    const CProjectSettings settings = BuildShapeSettings(shape, dir.Path(""));
+    CGenerationRun run(project, settings, &observer);
+    run.SetParallelism(parallelism);
+    run.SetCancelFlag(pCancel);
+    record.notice = run.Run();
+    record.bCancelled = run.WasCancelled();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+        const std::string name = entry.path().filename();
+        if (!std::filesystem::exists(strInputs + "/" + name)) {
+            record.files[name] = ReadFile(entry.path());
+        }
+    }
+    if (shape.nBlockedFrame) {
+        // The file that was there is no output of the run.
+        const std::int64_t x =
+            shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
+        record.files.erase(
+            std::filesystem::path(BuildFrameFileName("frame.pov", static_cast<std::int32_t>(x))));
+    }
+    RecordValues(record, project);
+    if (!bEachX) {
+        record.xs = expected.xs;  // not observed
+    }
+    return record;
+}
