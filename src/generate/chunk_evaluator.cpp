@@ -187,7 +187,7 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
     } else {
         encoder.AppendX(values, n, chunk.bytes);
     }
-    if (m_plan.bKeepRows) {
+    if (m_plan.bKeepRows && n > 0) {
         const std::size_t nOld = chunk.rows.size();
         chunk.rows.resize(nOld + n * m_nFormulas);
         for (std::size_t f = 0; f < m_nFormulas; ++f) {

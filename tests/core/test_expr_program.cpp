@@ -16,71 +16,14 @@
 #include <vector>
 
 #include "expr/program.h"
+#include "support/evaluation_compare.h"
 #include "support/formulae.h"
-#include "support/reference_evaluator.h"
 #include "test_expr_support.h"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string Describe(double dValue) {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%a", dValue);
-    return sz;
-}
-
-bool SameValue(double a, double b) {
-    return std::isnan(a) ? std::isnan(b)
-                         : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-struct COutcome {
-    double dValue;
-    bool bError;
-    std::string strError;
-};
-
-// Describes every difference between two outcomes; empty when there is none.
-std::string Difference(const COutcome& got, const COutcome& expected) {
-    std::ostringstream difference;
-    if (!SameValue(got.dValue, expected.dValue)) {
-        difference << " value " << Describe(got.dValue) << " instead of "
-                   << Describe(expected.dValue);
-    }
-    if (got.bError != expected.bError) {
-        difference << " flag " << got.bError << " instead of " << expected.bError;
-    }
-    if (got.strError != expected.strError) {
-        difference << " message \"" << got.strError << "\" instead of \"" << expected.strError
-                   << '"';
-    }
-    return difference.str();
-}
-
-// Evaluates text at x both ways, each starting from the same error state.
-std::string Compare(CProject& project, const CProjectSettings& settings, const std::string& strText,
-                    std::uint32_t nNumber, std::int32_t x, bool bFlagBefore = false) {
-    const std::string strBefore = "earlier message";
-    project.m_bError = bFlagBefore;
-    project.m_strError = strBefore;
-    CReferenceEvaluator reference(project, settings);
-    const double dExpected = reference.Evaluate(strText, x, nNumber);
-    const COutcome expected{dExpected, project.m_bError, project.m_strError};
-
-    project.m_bError = bFlagBefore;
-    project.m_strError = strBefore;
-    CEvaluator evaluator(project, settings);
-    const double dGot = evaluator.Evaluate(strText, x, nNumber);
-    const std::string strDifference =
-        Difference({dGot, project.m_bError, project.m_strError}, expected);
-    if (strDifference.empty()) {
-        return {};
-    }
-    return "\"" + strText + "\" at X = " + std::to_string(x) + " in formula " +
-           std::to_string(nNumber) + (bFlagBefore ? " with the flag set:" : ":") + strDifference;
-}
 
 // The texts of the language and function tables with their projects; the
 // expected results are those of the reference.
@@ -267,59 +210,6 @@ const std::vector<CompareCase> kTableCases = {
     {"sqrt(%n)", 0, {{1, "n", kNaN}}, 2},
     {"sin(%n)", 0, {{1, "n", kInf}}, 2},
 };
-
-// Runs the program of strText, parsed as a run parses it (references found
-// through an index of the list), over the lanes xs at once, and the reference
-// one X at a time with each formula holding that lane's value: values[k][i],
-// or for a formula after nSelf in the list earlier[k][i], its value one X
-// before, as a run in list order finds it. The first failing lane, its
-// message and value, and every value before it must agree.
-std::string CompareBlock(CProject& project, const CProjectSettings& settings,
-                         const std::string& strText, std::uint32_t nNumber, std::size_t nSelf,
-                         const std::vector<std::int32_t>& xs,
-                         const std::vector<std::vector<double>>& values,
-                         const std::vector<std::vector<double>>& earlier) {
-    const CNameIndex names(project);
-    const CProgram program = CProgram::Parse(strText, nNumber, project, settings, nSelf, &names);
-    std::vector<double> dxs(xs.begin(), xs.end());
-    std::vector<const double*> pValues;
-    std::vector<const double*> pEarlier;
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        pValues.push_back(values[k].data());
-        pEarlier.push_back(earlier[k].data());
-    }
-    CProgramStack stack;
-    stack.Reserve(program.GetStackHeight(), xs.size());
-    std::vector<double> out(xs.size());
-    std::size_t nStep = 0;
-    const std::size_t nFail = program.Run({dxs.data(), pValues.data(), pEarlier.data()}, xs.size(),
-                                          out.data(), stack, nStep);
-
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            project.m_formulas[k]->m_dValue =
-                nSelf != CProgram::kNoFormula && k > nSelf ? earlier[k][i] : values[k][i];
-        }
-        project.m_bError = false;
-        project.m_strError.clear();
-        CReferenceEvaluator reference(project, settings);
-        const double dExpected = reference.Evaluate(strText, xs[i], nNumber);
-        const COutcome expected{dExpected, project.m_bError, project.m_strError};
-        const COutcome got =
-            i < nFail ? COutcome{out[i], false, ""}
-                      : COutcome{program.GetFailureValue(), true, program.DescribeFailure(nStep)};
-        const std::string strDifference = Difference(got, expected);
-        if (!strDifference.empty()) {
-            return "\"" + strText + "\" in formula " + std::to_string(nNumber) + ", lane " +
-                   std::to_string(i) + " (X = " + std::to_string(xs[i]) + "), failing lane " +
-                   std::to_string(nFail) + ":" + strDifference;
-        }
-        if (i >= nFail) {
-            break;  // a run ends at its first failure
-        }
-    }
-    return {};
-}
 
 class ProgramTable : public ::testing::TestWithParam<CompareCase> {};
 
