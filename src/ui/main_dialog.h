@@ -4,7 +4,7 @@
 //   main_dialog_formula_panel.cpp the formula panel's handlers
 //   main_dialog_help.cpp          the four help buttons
 //   main_dialog_output_panel.cpp  output file, format and range fields
-//   main_dialog_generate.cpp      Generate and Use Size
+//   main_dialog_generate.cpp      Generate and Use Size (the run itself: window_run.h)
 //   main_dialog_files.cpp         Load and Save
 //   main_dialog_preview.cpp       the Preview window and what it is shown
 //   main_dialog_changes.cpp       unsaved changes, the title and closing
@@ -26,6 +26,8 @@
 #include "ui/framework/dialog.h"
 #include "ui/platform/platform.h"
 #include "ui/preview/preview_window.h"
+
+class CWindowRun;
 
 class CMainDialog : public CDialog {
     Q_OBJECT
@@ -170,6 +172,8 @@ private:
     // progress label; and the label's own text again.
     void ShowRunSummary(const CProjectSettings& settings);
     void ClearRunSummary();
+    // The line that tells where a cancelled run stopped.
+    void ShowRunCancelled(std::int32_t x);
 
     // Save: the dialog, then the file; and writing to a known file. Each
     // returns whether the project was saved.
@@ -199,4 +203,5 @@ private:
     std::vector<std::uint8_t> m_storedBytes;  // of the project last loaded or saved
     // Of the project of the last successful run, while its line shows.
     std::optional<std::vector<std::uint8_t>> m_runBytes;
+    CWindowRun* m_pRunning = nullptr;  // the run that holds the window, if any
 };

@@ -1,9 +1,8 @@
-// The Generate command and "Use Size". A run happens on the user-interface
-// thread from start to end: the window is locked, the core performs the run,
-// and only the progress bar and the percentage text are repainted as it goes.
-// No event is processed meanwhile, so nothing the run reads can change.
+// The Generate command and "Use Size". The window is locked, the core
+// performs the run on a worker thread while the window shows its progress
+// and takes no input but Cancel (window_run.h), and the one box of the run
+// is shown.
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,11 +14,13 @@
 #include "generate/run_summary.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
+#include "ui/window_run.h"
 
 namespace {
 
 // The progress label's own text, shown while no run's line is.
 constexpr const char* kProgressLabel = "Generating datafile...";
+constexpr const char* kGenerateCaption = "&Generate";
 
 // Disabled for a run, in this order.
 constexpr std::array kLockedDuringRun = {
@@ -70,59 +71,6 @@ constexpr std::array kEnabledAfterRun = {
     IDC_TYPE_FILENAME,  IDC_TYPE_FORMULA,      IDC_FORMAT,
 };
 
-// Feeds the window's progress display from the run. Both controls are
-// repainted directly, since no event is processed until the run ends, but
-// at most every kRepaintInterval: a run that moves through its percentages
-// faster than a screen can show them is not slowed down by painting each.
-// The field gets every percentage text in turn; what is painted is the
-// state at the moment of painting.
-class CProgressDisplay : public IGenerationObserver {
-public:
-    explicit CProgressDisplay(CDialog& window) : m_window(window) {}
-
-    void OnProgressPosition(int nPosition) override {
-        m_nPosition = nPosition;
-        RepaintWhenDue();
-    }
-
-    // The run calls this only when the whole percentage changes.
-    void OnProgressText(const std::string& strText) override {
-        m_window.SetDlgItemText(IDC_PERCENT, strText);
-        m_bTextChanged = true;
-        RepaintWhenDue();
-    }
-
-    bool ObservesEachX() const override { return false; }
-
-private:
-    static constexpr std::chrono::milliseconds kRepaintInterval{20};
-
-    void RepaintWhenDue() {
-        const auto now = std::chrono::steady_clock::now();
-        if (m_bPainted && now - m_lastPaint < kRepaintInterval) {
-            return;
-        }
-        m_bPainted = true;
-        m_lastPaint = now;
-        if (m_nPosition != m_nPaintedPosition) {
-            m_nPaintedPosition = m_nPosition;
-            m_window.SetProgressPos(IDC_PROGRESS, m_nPosition);
-            m_window.RepaintDlgItem(IDC_PROGRESS);
-        }
-        if (m_bTextChanged) {
-            m_bTextChanged = false;
-            m_window.RepaintDlgItem(IDC_PERCENT);
-        }
-    }
-
-    CDialog& m_window;
-    int m_nPosition = 0;
-    int m_nPaintedPosition = -1;
-    bool m_bTextChanged = false;
-    bool m_bPainted = false;
-    std::chrono::steady_clock::time_point m_lastPaint;
-};
-
 }  // namespace
 
 void CMainDialog::RegisterCommandHandlers() {
@@ -133,17 +81,36 @@ void CMainDialog::RegisterCommandHandlers() {
 }
 
 void CMainDialog::OnGenerate() {
+    // While a run holds the window, this button is its Cancel.
+    if (m_pRunning != nullptr) {
+        m_pRunning->Cancel();
+        return;
+    }
     const CProjectSettings settings = ReadSettingsFromControls();
     LockForGeneration();
-    CProgressDisplay progress(*this);
-    const std::optional<CNotice> box = CGenerationRun(m_project, settings, &progress).Run();
-    if (box) {
-        ShowNotice(*box);
+    // No output may be the project's own file; the window reads regular
+    // input files only.
+    CWindowRun run(*this, m_project, settings, {m_strProjectPath, false});
+    m_pRunning = &run;
+    run.Run();
+    m_pRunning = nullptr;
+    if (run.GetNotice()) {
+        ShowNotice(*run.GetNotice());
     }
     UnlockAfterGeneration(settings.m_nFormat);
-    if (!box) {
+    if (run.WasCancelled()) {
+        ShowRunCancelled(run.GetCancelledX());
+    } else if (!run.GetNotice()) {
         ShowRunSummary(settings);
     }
+}
+
+// In place of the progress label, where a cancelled run stopped, until the
+// next run starts or the project changes.
+void CMainDialog::ShowRunCancelled(std::int32_t x) {
+    SetDlgItemText(IDC_PROGRESS_LABEL, "Generation cancelled at X = " + std::to_string(x));
+    EnableDlgItem(IDC_PROGRESS_LABEL, true);
+    m_runBytes = ProjectBytesAsShown();
 }
 
 // In place of the progress label, what was written, until the next run
@@ -182,6 +149,7 @@ void CMainDialog::LockForGeneration() {
 }
 
 void CMainDialog::UnlockAfterGeneration(int nFormat) {
+    SetDlgItemText(IDC_GENERATE, kGenerateCaption);  // Cancel while the run held the window
     EnableDlgItem(IDC_PROGRESS, false);
     SetProgressPos(IDC_PROGRESS, 0);
     EnableDlgItem(IDC_PROGRESS_LABEL, false);

@@ -4,13 +4,17 @@
 // progress display of a long run, and when a typed expression is committed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+
+#include <QAbstractButton>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -21,6 +25,7 @@
 #include "generate/generation_run.h"
 #include "screenshot.h"
 #include "support/formulae.h"
+#include "support/watchdog.h"
 #include "ui/framework/controls.h"
 #include "ui/resources/templates.h"
 
@@ -312,6 +317,25 @@ protected:
             input.m_strExpression = temp().Path("absent.bin");
             return "Cannot open input file for formula 2:\n" + temp().Path("absent.bin") + "\n" +
                    temp().Path("out/data.inc");
+        } else if (strCase == "InputPipe") {
+            // A pipe without a writer once held the window for ever.
+            const std::string strPipe = temp().Path("pipe");
+            ::mkfifo(strPipe.c_str(), 0600);
+            window().GetProject().AddNewFormula();
+            CFormula& input = *window().GetProject().GetFormula(1);
+            input.m_bIsFormula = false;
+            input.m_strExpression = strPipe;
+            return "Cannot open input file for formula 2:\n" + strPipe +
+                   "\nIt is a named pipe, which can be read only once, as its data comes: "
+                   "serivox-gen reads such a file, the window only regular files.\n" +
+                   temp().Path("out/data.inc");
+        } else if (strCase == "OutputIsTheProject") {
+            const std::string strProject = temp().Path("project.svx");
+            fakes().fileDialogs.answers = {strProject};
+            window().OnSave();
+            window().SetDlgItemText(IDC_OUTPUT_FILE, strProject);
+            return "The output file is the same file as the project file:\n" + strProject + "\n" +
+                   strProject;
         } else if (strCase == "Calculation") {
             first.m_strExpression = "+(%x, 1)";
             window().GetProject().AddNewFormula();
@@ -324,6 +348,7 @@ protected:
 };
 
 TEST_P(GenerateBox, ShowsTheOneBoxOfTheRun) {
+    CWatchdog watchdog(std::chrono::seconds(60), "a run of the window");
     const CBoxCase& c = GetParam();
     const std::string strExact = Arrange(c.pszName);
     ClickGenerate();
@@ -349,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
         CBoxCase{"Range", "Range Error...",
                  "Check the X range, the range start and end positions cannot be the same!"},
         CBoxCase{"OutputFile", "File Error...", ""}, CBoxCase{"OverwriteOff", "File Error...", ""},
-        CBoxCase{"InputFile", "File Error...", ""},
+        CBoxCase{"InputFile", "File Error...", ""}, CBoxCase{"InputPipe", "File Error...", ""},
+        CBoxCase{"OutputIsTheProject", "File Error...", ""},
         CBoxCase{"Calculation", "Calculation error...",
                  "An error has occured during the calculation of a formula. Details...\n\n"
                  "------  Formula:  'Formula_2'  ------\n"}),
@@ -401,43 +427,15 @@ TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
     EXPECT_EQ(fakes().messageBox.shown.size(), 1u);
 }
 
-TEST_F(GenerateWindow, ALongRunShowsRisingPercentagesWithoutProcessingEvents) {
+TEST_F(GenerateWindow, ALongRunShowsRisingPercentages) {
     window().SetOutputFormat(kFormatRaw);
     window().GetProject().GetFormula(0)->m_nDataSize = kDataSizeByte;
     window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
     SetRange("0", "1000000", "1");
 
-    // A timer queued when the run starts may fire only after it has ended.
     CRunSpy spy(window());
-    bool bTimerFired = false;
-    bool bFiredDuringRun = false;
-    struct CTimerOnFirstPaint : QObject {
-        std::function<void()> onFirstPaint;
-        bool eventFilter(QObject*, QEvent* pEvent) override {
-            if (pEvent->type() == QEvent::Paint && onFirstPaint) {
-                std::exchange(onFirstPaint, nullptr)();
-            }
-            return false;
-        }
-    } starter;
-    starter.onFirstPaint = [&] { QTimer::singleShot(0, [&] { bTimerFired = true; }); };
-    window().GetDlgItem(IDC_PERCENT)->installEventFilter(&starter);
-    struct CCheckOnPaint : QObject {
-        std::function<void()> onPaint;
-        bool eventFilter(QObject*, QEvent* pEvent) override {
-            if (pEvent->type() == QEvent::Paint) {
-                onPaint();
-            }
-            return false;
-        }
-    } checker;
-    checker.onPaint = [&] { bFiredDuringRun = bFiredDuringRun || bTimerFired; };
-    window().GetDlgItem(IDC_PROGRESS)->installEventFilter(&checker);
-
     ClickGenerate();
     spy.bRecording = false;
-    window().GetDlgItem(IDC_PROGRESS)->removeEventFilter(&checker);
-    window().GetDlgItem(IDC_PERCENT)->removeEventFilter(&starter);
     ASSERT_TRUE(fakes().messageBox.shown.empty());
 
     // The first repaint also paints what the lock left to be painted, so a
@@ -468,10 +466,67 @@ TEST_F(GenerateWindow, ALongRunShowsRisingPercentagesWithoutProcessingEvents) {
                 positions.end());
     EXPECT_TRUE(positions.empty() || positions.back() <= 9999);
     EXPECT_LE(spy.positions.size(), 10000u + 5);
-    EXPECT_FALSE(bFiredDuringRun);
-    QTest::qWait(1);
-    EXPECT_TRUE(bTimerFired);
 }
+
+// One power takes seconds at this base: the default range would hold the
+// window for hours. Once the run has taken half a second the Generate button
+// is a live Cancel; a click on it or Escape ends the run as an
+// interruption. Until then, and for every other control, input is dropped.
+class GenerateCancel : public GenerateWindow, public testing::WithParamInterface<bool> {};
+
+TEST_P(GenerateCancel, EndsALongRunAndKeepsThePreviousOutput) {
+    const bool bEscape = GetParam();
+    CWatchdog watchdog(std::chrono::seconds(120), "a cancelled run of the window");
+    const std::string strOutput = temp().Path("out/data.inc");
+    WriteBytes(strOutput, "previous");
+    window().GetProject().GetFormula(0)->m_strExpression = "^(1.0000001, +(%x, 99999999999))";
+    ShowProject();
+    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    SetRange("0", "256", "1");
+    const std::string strTypedBefore = window().GetDlgItemText(IDC_EXPRESSION);
+
+    bool bTriedInput = false;
+    bool bCancelled = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QAbstractButton* pButton = window().GetButton(IDC_GENERATE);
+        if (!bTriedInput) {
+            // The fields left enabled take nothing while the run goes on.
+            bTriedInput = true;
+            TypeInto(window().GetDlgItem(IDC_EXPRESSION), "typed during the run");
+            ClickNewTab();
+            QTest::keyClick(&window(), Qt::Key_Return);
+            return;
+        }
+        if (!bCancelled && pButton->isEnabled() && pButton->text() == "&Cancel") {
+            bCancelled = true;
+            if (bEscape) {
+                QTest::keyClick(&window(), Qt::Key_Escape);
+            } else {
+                ClickWidget(pButton);
+            }
+        }
+    });
+    watcher.start(10);
+    ClickGenerate();
+    watcher.stop();
+
+    EXPECT_TRUE(bTriedInput);
+    EXPECT_TRUE(bCancelled);
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "Generation cancelled at X = 0");
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
+    EXPECT_EQ(ReadBytes(strOutput), "previous");
+    EXPECT_EQ(DirectoryEntries(temp().Path("out")), std::set<std::string>{"data.inc"});
+    EXPECT_EQ(window().GetDlgItemText(IDC_EXPRESSION), strTypedBefore);
+    EXPECT_EQ(SelectedTab(), 0);
+    EXPECT_TRUE(window().isVisible()) << "Escape ended the run, not the window";
+    EXPECT_EQ(window().GetButton(IDC_GENERATE)->text(), "&Generate");
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_GENERATE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GenerateCancel, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Escape" : "Click"; });
 
 // Enter in a text field commits it as leaving the field would (the
 // expression stored, a range text normalised, the output text trimmed) and

@@ -1,0 +1,167 @@
+#include "ui/window_run.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "model/project_copy.h"
+#include "ui/resources/resource.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kRepaintInterval{20};
+constexpr const char* kCancelCaption = "&Cancel";
+
+}  // namespace
+
+// The run's progress, handed to the user-interface thread through atomics.
+class CWindowRun::CProgress : public IGenerationObserver {
+public:
+    CProgress(std::atomic<int>& nPosition, std::atomic<int>& nPercent)
+        : m_nPosition(nPosition), m_nPercent(nPercent) {}
+    void OnProgressPosition(int nPosition) override {
+        m_nPosition.store(nPosition, std::memory_order_relaxed);
+    }
+    void OnProgressText(const std::string& strText) override {
+        m_nPercent.store(std::stoi(strText), std::memory_order_relaxed);
+    }
+    bool ObservesEachX() const override { return false; }
+
+private:
+    std::atomic<int>& m_nPosition;
+    std::atomic<int>& m_nPercent;
+};
+
+CWindowRun::CWindowRun(CDialog& window, CProject& project, const CProjectSettings& settings,
+                       CRunFileRules rules)
+    : m_window(window),
+      m_project(project),
+      m_copy(CopyProject(project)),
+      m_settings(settings),
+      m_rules(std::move(rules)) {}
+
+CWindowRun::~CWindowRun() {
+    if (m_worker.joinable()) {
+        m_bCancel = true;
+        m_worker.join();
+    }
+}
+
+void CWindowRun::Run() {
+    m_started = std::chrono::steady_clock::now();
+    qApp->installEventFilter(this);
+    connect(&m_timer, &QTimer::timeout, this, &CWindowRun::ShowProgress);
+    m_timer.start(kRepaintInterval);
+    m_worker = std::thread([this] { Work(); });
+    m_loop.exec();
+    m_timer.stop();
+    // The loop also ends when the application quits: the run stops then.
+    if (m_worker.joinable()) {
+        m_bCancel = true;
+        m_worker.join();
+    }
+    qApp->removeEventFilter(this);
+    if (m_bCancelOffered) {
+        QAbstractButton* pButton = m_window.GetButton(IDC_GENERATE);
+        pButton->setFocusPolicy(Qt::StrongFocus);
+    }
+    if (m_failure) {
+        std::rethrow_exception(m_failure);
+    }
+    TakeResults();
+}
+
+void CWindowRun::Work() {
+    try {
+        CProgress progress(m_nPosition, m_nPercent);
+        CGenerationRun run(m_copy, m_settings, &progress);
+        run.SetCancelFlag(&m_bCancel);
+        run.SetFileRules(m_rules);
+        m_notice = run.Run();
+        m_bCancelled = run.WasCancelled();
+        m_nCancelledX = run.GetCancelledX();
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { m_loop.quit(); }, Qt::QueuedConnection);
+}
+
+void CWindowRun::Cancel() {
+    if (m_bCancelOffered) {
+        m_bCancel = true;
+    }
+}
+
+void CWindowRun::ShowProgress() {
+    const int nPosition = m_nPosition.load(std::memory_order_relaxed);
+    if (nPosition != m_nShownPosition) {
+        m_nShownPosition = nPosition;
+        m_window.SetProgressPos(IDC_PROGRESS, nPosition);
+    }
+    const int nPercent = m_nPercent.load(std::memory_order_relaxed);
+    if (nPercent != m_nShownPercent) {
+        m_nShownPercent = nPercent;
+        m_window.SetDlgItemText(IDC_PERCENT, std::to_string(nPercent) + "%");
+    }
+    if (!m_bCancelOffered && std::chrono::steady_clock::now() - m_started >= kCancelAfter) {
+        OfferCancel();
+    }
+}
+
+// The Generate button turns into Cancel. It takes no focus, so that a click
+// on it commits no text field (the run has its settings already).
+void CWindowRun::OfferCancel() {
+    m_bCancelOffered = true;
+    QAbstractButton* pButton = m_window.GetButton(IDC_GENERATE);
+    pButton->setFocusPolicy(Qt::NoFocus);
+    m_window.SetDlgItemText(IDC_GENERATE, kCancelCaption);
+    m_window.EnableDlgItem(IDC_GENERATE, true);
+}
+
+// The values and the error state of the run's copy become the window's.
+void CWindowRun::TakeResults() {
+    const std::size_t nCount = std::min(m_project.m_formulas.size(), m_copy.m_formulas.size());
+    for (std::size_t k = 0; k < nCount; ++k) {
+        m_project.m_formulas[k]->m_dValue = m_copy.m_formulas[k]->m_dValue;
+    }
+    m_project.m_bError = m_copy.m_bError;
+    m_project.m_strError = m_copy.m_strError;
+}
+
+// Input reaches only the Cancel button (its click and access key) and
+// Escape; everything else a user could do is dropped.
+bool CWindowRun::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    const bool bToButton = pWatched == m_window.GetButton(IDC_GENERATE);
+    switch (pEvent->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
+                Cancel();
+            }
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Shortcut:
+            return !bToButton;
+        case QEvent::Close:
+            pEvent->ignore();  // the window stays while the run holds it
+            return true;
+        default:
+            return false;
+    }
+}
