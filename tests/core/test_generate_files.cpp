@@ -19,6 +19,7 @@
 #include "generate/input_files.h"
 #include "generate/output_file.h"
 #include "support/formulae.h"
+#include "support/set_later.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 
@@ -344,23 +345,15 @@ TEST(InputFiles, APipeWithoutAWriterHoldsTheRunOnlyUntilItIsCancelled) {
     ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
     CProject project = CProject::MakeEmpty();
     AddFileInput(project, "in", strPipe, kDataSizeByte);
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatRaw;
-    settings.m_bOverwrite = true;
-    settings.m_strOutputFile = dir.Path("out.raw");
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = "10";
-    settings.m_strRangeStep = "1";
+    const CProjectSettings settings = RunSettings(kFormatRaw, dir.Path("out.raw"), "10");
     std::atomic<bool> bCancel = false;
     CGenerationRun run(project, settings, nullptr);
     run.SetFileRules({"", true});
     run.SetCancelFlag(&bCancel);
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        bCancel = true;
-    });
-    EXPECT_EQ(run.Run(), std::nullopt);
-    canceller.join();
+    {
+        const CSetLater canceller(bCancel, std::chrono::milliseconds(200));
+        EXPECT_EQ(run.Run(), std::nullopt);
+    }
     EXPECT_TRUE(run.WasCancelled());
     EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"pipe"});
 }

@@ -24,20 +24,13 @@
 #include "support/formulae.h"
 #include "support/notice_print.h"
 #include "support/temp_dir.h"
-#include "support/unprivileged.h"
+#include "support/unprivileged_test.h"
 
 namespace {
 
 CProjectSettings RawSettings(const std::string& strOutput, const std::string& strEnd,
                              bool bOverwrite = true) {
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatRaw;
-    settings.m_bOverwrite = bOverwrite;
-    settings.m_strOutputFile = strOutput;
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = strEnd;
-    settings.m_strRangeStep = "1";
-    return settings;
+    return RunSettings(kFormatRaw, strOutput, strEnd, bOverwrite);
 }
 
 std::string NoticeText(const std::optional<CNotice>& notice) {
@@ -283,56 +276,47 @@ TEST(RunOutput, ADeviceIsWrittenDirectlyAndStaysADevice) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-TEST(RunOutput, AWritableFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
-    const std::optional<CUnprivilegedUser> user = FindUnprivilegedUser();
-    if (!user) {
-        GTEST_SKIP() << "running as root with no user 'nobody' to check permissions as";
+// Permissions, checked as a user whose permissions the system checks.
+class RunOutputUnprivileged : public CUnprivilegedTest {
+protected:
+    // The box of a run of formula a = X + 65 into strOutput.
+    static std::string RunInto(const std::string& strOutput) {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "a", "+(%x, 65)", kDataSizeByte);
+        return NoticeText(CGenerationRun(project, RawSettings(strOutput, "3"), nullptr).Run());
     }
-    CTempDir dir;
-    ASSERT_TRUE(HandOver(dir.Path(), *user));
-    const std::string strFolder = dir.Path("locked");
-    const std::string strOutput = dir.Path("locked/out.raw");
-    const std::optional<std::string> strOut = RunAs(*user, [&] {
+};
+
+TEST_F(RunOutputUnprivileged, AWritableFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
+    const std::string strFolder = m_dir.Path("locked");
+    const std::string strOutput = m_dir.Path("locked/out.raw");
+    const std::string strOut = RunUnprivileged([&] {
         ::mkdir(strFolder.c_str(), 0755);
         WriteBytes(strOutput, "previous");
         ::chmod(strFolder.c_str(), 0555);
-        CProject project = CProject::MakeEmpty();
-        AddExpression(project, "a", "+(%x, 65)", kDataSizeByte);
-        const std::string strText =
-            NoticeText(CGenerationRun(project, RawSettings(strOutput, "3"), nullptr).Run());
+        const std::string strText = RunInto(strOutput);
         // A new file is refused there, as creating it would be.
-        const std::string strNew = NoticeText(
-            CGenerationRun(project, RawSettings(strFolder + "/new.raw", "3"), nullptr).Run());
+        const std::string strNew = RunInto(strFolder + "/new.raw");
         ::chmod(strFolder.c_str(), 0755);  // so that the folder can be removed
         return strText + "|" + strNew;
     });
-    ASSERT_TRUE(strOut.has_value()) << "the child process could not become the user 'nobody'";
-    EXPECT_EQ(*strOut, "no box|File Error... Error opening output file (err " +
-                           std::to_string(EACCES) + "):\n" + strFolder + "/new.raw");
+    EXPECT_EQ(strOut, "no box|File Error... Error opening output file (err " +
+                          std::to_string(EACCES) + "):\n" + strFolder + "/new.raw");
     EXPECT_EQ(ReadBytes(strOutput), "ABC");
     EXPECT_EQ(DirectoryEntries(strFolder), std::set<std::string>{"out.raw"});
 }
 
-TEST(RunOutput, AFileTheUserMayNotWriteIsRefusedAsReopeningItWouldBe) {
-    const std::optional<CUnprivilegedUser> user = FindUnprivilegedUser();
-    if (!user) {
-        GTEST_SKIP() << "running as root with no user 'nobody' to check permissions as";
-    }
-    CTempDir dir;
-    ASSERT_TRUE(HandOver(dir.Path(), *user));
-    const std::string strOutput = dir.Path("read-only.raw");
-    const std::optional<std::string> strOut = RunAs(*user, [&] {
+TEST_F(RunOutputUnprivileged, AFileTheUserMayNotWriteIsRefusedAsReopeningItWouldBe) {
+    const std::string strOutput = m_dir.Path("read-only.raw");
+    const std::string strOut = RunUnprivileged([&] {
         WriteBytes(strOutput, "previous");
         ::chmod(strOutput.c_str(), 0444);
-        CProject project = CProject::MakeEmpty();
-        AddExpression(project, "a", "%x", kDataSizeByte);
-        return NoticeText(CGenerationRun(project, RawSettings(strOutput, "3"), nullptr).Run());
+        return RunInto(strOutput);
     });
-    ASSERT_TRUE(strOut.has_value()) << "the child process could not become the user 'nobody'";
-    EXPECT_EQ(*strOut, "File Error... Error re-opening output file (err " + std::to_string(EACCES) +
-                           "):\n" + strOutput);
+    EXPECT_EQ(strOut, "File Error... Error re-opening output file (err " + std::to_string(EACCES) +
+                          "):\n" + strOutput);
     EXPECT_EQ(ReadBytes(strOutput), "previous");
-    EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"read-only.raw"});
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::set<std::string>{"read-only.raw"});
 }
 
 // Each run writes a whole file of its own bytes; whichever replaces the
@@ -340,49 +324,45 @@ TEST(RunOutput, AFileTheUserMayNotWriteIsRefusedAsReopeningItWouldBe) {
 TEST(RunOutput, TwoConcurrentRunsEachLeaveOneCompleteOutput) {
     CTempDir dir;
     const std::string strOutput = dir.Path("shared.raw");
-    const auto runWith = [&](const char* pszValue, bool bOverwrite,
-                             std::optional<CNotice>& notice) {
-        CProject project = CProject::MakeEmpty();
-        AddExpression(project, "a", pszValue, kDataSizeByte);
-        const CProjectSettings settings = RawSettings(strOutput, "1000000", bOverwrite);
-        CGenerationRun run(project, settings, nullptr);
-        run.SetParallelism({2, 4096, 512});
-        notice = run.Run();
+    // Both at once, A's and B's; their boxes.
+    const auto runBoth = [&](bool bOverwrite) {
+        std::optional<CNotice> notices[2];
+        std::thread runs[2];
+        for (int i = 0; i < 2; ++i) {
+            runs[i] = std::thread([&, i] {
+                CProject project = CProject::MakeEmpty();
+                AddExpression(project, "a", i == 0 ? "65" : "66", kDataSizeByte);
+                const CProjectSettings settings = RawSettings(strOutput, "1000000", bOverwrite);
+                CGenerationRun run(project, settings, nullptr);
+                run.SetParallelism({2, 4096, 512});
+                notices[i] = run.Run();
+            });
+        }
+        runs[0].join();
+        runs[1].join();
+        return std::pair(NoticeText(notices[0]), NoticeText(notices[1]));
     };
-    const std::string strA(1000000, 'A');
-    const std::string strB(1000000, 'B');
-    for (int nRound = 0; nRound < 4; ++nRound) {
-        std::optional<CNotice> noticeA;
-        std::optional<CNotice> noticeB;
-        std::thread a([&] { runWith("65", true, noticeA); });
-        std::thread b([&] { runWith("66", true, noticeB); });
-        a.join();
-        b.join();
-        EXPECT_EQ(NoticeText(noticeA), "no box");
-        EXPECT_EQ(NoticeText(noticeB), "no box");
+    const auto expectOneWhole = [&] {
         const std::string bytes = ReadBytes(strOutput);
-        EXPECT_TRUE(bytes == strA || bytes == strB) << "round " << nRound << ": a mix";
+        EXPECT_TRUE(bytes == std::string(1000000, 'A') || bytes == std::string(1000000, 'B'))
+            << "a mix";
         EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"shared.raw"});
+    };
+    for (int nRound = 0; nRound < 4; ++nRound) {
+        EXPECT_EQ(runBoth(true), std::pair(std::string("no box"), std::string("no box")));
+        expectOneWhole();
     }
     // With Overwrite off and no file there, one run creates it and the other
     // finds it there.
     std::filesystem::remove(strOutput);
-    std::optional<CNotice> noticeA;
-    std::optional<CNotice> noticeB;
-    std::thread a([&] { runWith("65", false, noticeA); });
-    std::thread b([&] { runWith("66", false, noticeB); });
-    a.join();
-    b.join();
-    const std::string bytes = ReadBytes(strOutput);
-    EXPECT_TRUE(bytes == strA || bytes == strB) << "a mix";
-    EXPECT_EQ(noticeA.has_value() + noticeB.has_value(), 1) << NoticeText(noticeA) << "\n"
-                                                            << NoticeText(noticeB);
-    const std::optional<CNotice>& loser = noticeA ? noticeA : noticeB;
-    EXPECT_EQ(loser, MakeWarning("File Error...",
-                                 "You have the 'Overwrite' option off and the output file "
-                                 "already exists:\n" +
-                                     strOutput));
-    EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"shared.raw"});
+    const auto [strA, strB] = runBoth(false);
+    const std::string strExists =
+        "File Error... You have the 'Overwrite' option off and the output file already exists:\n" +
+        strOutput;
+    EXPECT_TRUE((strA == "no box" && strB == strExists) || (strB == "no box" && strA == strExists))
+        << strA << "\n"
+        << strB;
+    expectOneWhole();
 }
 
 // Ends the run after the frames of n X.

@@ -27,6 +27,7 @@
 #include "generate/generation_run.h"
 #include "support/formulae.h"
 #include "support/reference_run.h"
+#include "support/set_later.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 
@@ -212,13 +213,7 @@ TEST(ParallelRun, ACancelledRunStopsWithoutABox) {
     WriteBytes(dir.Path("out.raw"), "previous");
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "*(%x, 3)", kDataSizeWord);
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatRaw;
-    settings.m_strOutputFile = dir.Path("out.raw");
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = "2000000000";
-    settings.m_strRangeStep = "1";
-    settings.m_bOverwrite = true;
+    const CProjectSettings settings = RunSettings(kFormatRaw, dir.Path("out.raw"), "2000000000");
     // The observer cancels at the first position it hears.
     std::atomic<bool> bCancel = false;
     struct CCanceller : IGenerationObserver {
@@ -257,24 +252,17 @@ TEST(ParallelRun, ACancelledRunDoesNotWaitForALongPowerLoop) {
     }
     CProject perX = CProject::MakeEmpty();
     AddExpression(perX, "slow", "^(1.0000001, +(%x, 99999999999))", kDataSizeByte);
-    CProjectSettings settings;
-    settings.m_nFormat = kFormatRaw;
-    settings.m_strOutputFile = dir.Path("out.raw");
-    settings.m_strRangeStart = "0";
-    settings.m_strRangeEnd = "256";
-    settings.m_strRangeStep = "1";
+    const CProjectSettings settings = RunSettings(kFormatRaw, dir.Path("out.raw"), "256");
     for (CProject* pProject : {&constants, &perX}) {
         for (const unsigned nThreads : {1u, 4u}) {
             std::atomic<bool> bCancel = false;
             CGenerationRun run(*pProject, settings, nullptr);
             run.SetCancelFlag(&bCancel);
             run.SetParallelism({nThreads, 0, 512});
-            std::thread canceller([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                bCancel = true;
-            });
-            EXPECT_EQ(run.Run(), std::nullopt);
-            canceller.join();
+            {
+                const CSetLater canceller(bCancel, std::chrono::milliseconds(100));
+                EXPECT_EQ(run.Run(), std::nullopt);
+            }
             EXPECT_TRUE(run.WasCancelled());
             EXPECT_EQ(run.GetCancelledX(), 0);
             EXPECT_TRUE(DirectoryEntries(dir.Path()).empty());

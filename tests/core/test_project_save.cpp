@@ -19,7 +19,7 @@
 #include "support/failing_write.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
-#include "support/unprivileged.h"
+#include "support/unprivileged_test.h"
 
 namespace {
 
@@ -153,30 +153,7 @@ TEST(ProjectSave, ALinkToAMissingFileCreatesThatFileAndStaysALink) {
 
 // ---- Permissions, checked as a user whose permissions the system checks ----
 
-class ProjectSaveUnprivileged : public testing::Test {
-protected:
-    void SetUp() override {
-        const std::optional<CUnprivilegedUser> user = FindUnprivilegedUser();
-        if (!user) {
-            GTEST_SKIP() << "running as root with no user 'nobody' to check permissions as";
-        }
-        m_user = *user;
-        ASSERT_TRUE(HandOver(m_dir.Path(), m_user));
-    }
-
-    // Runs fn as the user; skips when the child cannot become it.
-    std::string RunUnprivileged(const std::function<std::string()>& fn) {
-        const std::optional<std::string> strOut = RunAs(m_user, fn);
-        if (!strOut) {
-            ADD_FAILURE() << "the child process could not become the user 'nobody'";
-            return {};
-        }
-        return *strOut;
-    }
-
-    CTempDir m_dir;
-    CUnprivilegedUser m_user;
-};
+using ProjectSaveUnprivileged = CUnprivilegedTest;
 
 // The folder would allow a rename over it, but the file itself says no.
 TEST_F(ProjectSaveUnprivileged, AFileTheUserMayNotWriteIsRefusedAsOpeningItWouldBe) {

@@ -24,6 +24,18 @@ CFormula& AddFileInput(CProject& project, std::string strName, std::string strPa
     return formula;
 }
 
+CProjectSettings RunSettings(int nFormat, const std::string& strOutput, const std::string& strEnd,
+                             bool bOverwrite) {
+    CProjectSettings settings;
+    settings.m_nFormat = nFormat;
+    settings.m_bOverwrite = bOverwrite;
+    settings.m_strOutputFile = strOutput;
+    settings.m_strRangeStart = "0";
+    settings.m_strRangeEnd = strEnd;
+    settings.m_strRangeStep = "1";
+    return settings;
+}
+
 std::vector<std::uint32_t> Numbers(const CProject& project) {
     std::vector<std::uint32_t> numbers;
     for (const auto& pFormula : project.m_formulas) {

@@ -9,6 +9,7 @@
 
 #include "model/formula.h"
 #include "model/project.h"
+#include "model/project_settings.h"
 
 // Appends an expression formula with the project's next number. The defaults
 // are those of a new formula: a word, least significant byte first, included.
@@ -21,6 +22,11 @@ CFormula& AddFileInput(CProject& project, std::string strName, std::string strPa
                        std::int32_t nDataSize = kDataSizeWord,
                        std::int32_t nByteOrder = kByteOrderLeastSignificantFirst,
                        bool bIncluded = true);
+
+// The settings of a run in format nFormat writing strOutput, X from 0 up to
+// strEnd in steps of 1.
+CProjectSettings RunSettings(int nFormat, const std::string& strOutput, const std::string& strEnd,
+                             bool bOverwrite = true);
 
 // The formula numbers in list order.
 std::vector<std::uint32_t> Numbers(const CProject& project);

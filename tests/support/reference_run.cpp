@@ -2,23 +2,12 @@
 
 #include <bit>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "generate/encoders.h"
+#include "support/file_bytes.h"
 #include "support/reference_evaluator.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Paths within a folder.
 class CFolder {
@@ -167,7 +156,7 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
     std::map<std::string, std::string> inputs;
     for (const CFormulaShape& f : shape.formulae) {
         if (!f.bIsFormula) {
-            inputs[f.strExpression] = ReadFile(strDir + "/" + f.strExpression);
+            inputs[f.strExpression] = ReadBytes(strDir + "/" + f.strExpression);
         }
     }
     CRunRecord record;
@@ -286,7 +275,7 @@ CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
     if (shape.nBlockedFrame) {
         const std::int64_t x =
             shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
-        WriteFile(BuildFrameFileName(dir.Path("frame.pov"), static_cast<std::int32_t>(x)), "old");
+        WriteBytes(BuildFrameFileName(dir.Path("frame.pov"), static_cast<std::int32_t>(x)), "old");
     }
     expected = ReferenceRun(shape, dir.Path(""));
     CProject project = BuildShapeProject(shape, dir.Path(""));
@@ -301,7 +290,7 @@ CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
         const std::string name = entry.path().filename();
         if (!std::filesystem::exists(strInputs + "/" + name)) {
-            record.files[name] = ReadFile(entry.path());
+            record.files[name] = ReadBytes(entry.path());
         }
     }
     if (shape.nBlockedFrame) {

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "support/file_bytes.h"
+
 // A fresh directory under the test run's temporary folder, removed with
 // everything in it when the object goes, whatever the test's outcome.
 class CTempDir {
@@ -24,11 +26,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
-
-// The bytes of a file; empty when it cannot be read.
-std::string ReadBytes(const std::filesystem::path& path);
-// Creates or replaces a file with the bytes.
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // The names in a directory.
 std::set<std::string> DirectoryEntries(const std::filesystem::path& dir);
