@@ -172,8 +172,9 @@ private:
     // progress label; and the label's own text again.
     void ShowRunSummary(const CProjectSettings& settings);
     void ClearRunSummary();
-    // The line that tells where a cancelled run stopped.
-    void ShowRunCancelled(std::int32_t x);
+    // The line that tells where a cancelled run stopped (and that the output
+    // is incomplete, when it could only be written in place).
+    void ShowRunCancelled(std::int32_t x, bool bOutputIncomplete);
 
     // Save: the dialog, then the file; and writing to a known file. Each
     // returns whether the project was saved.

@@ -99,7 +99,7 @@ void CMainDialog::OnGenerate() {
     }
     UnlockAfterGeneration(settings.m_nFormat);
     if (run.WasCancelled()) {
-        ShowRunCancelled(run.GetCancelledX());
+        ShowRunCancelled(run.GetCancelledX(), run.OutputIncomplete());
     } else if (!run.GetNotice()) {
         ShowRunSummary(settings);
     }
@@ -107,8 +107,10 @@ void CMainDialog::OnGenerate() {
 
 // In place of the progress label, where a cancelled run stopped, until the
 // next run starts or the project changes.
-void CMainDialog::ShowRunCancelled(std::int32_t x) {
-    SetDlgItemText(IDC_PROGRESS_LABEL, "Generation cancelled at X = " + std::to_string(x));
+void CMainDialog::ShowRunCancelled(std::int32_t x, bool bOutputIncomplete) {
+    SetDlgItemText(IDC_PROGRESS_LABEL,
+                   "Generation cancelled at X = " + std::to_string(x) +
+                       (bOutputIncomplete ? " (the output, written in place, is incomplete)" : ""));
     EnableDlgItem(IDC_PROGRESS_LABEL, true);
     m_runBytes = ProjectBytesAsShown();
 }

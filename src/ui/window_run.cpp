@@ -81,6 +81,7 @@ void CWindowRun::Work() {
         m_notice = run.Run();
         m_bCancelled = run.WasCancelled();
         m_nCancelledX = run.GetCancelledX();
+        m_bOutputIncomplete = run.OutputIncomplete();
     } catch (...) {
         m_failure = std::current_exception();
     }

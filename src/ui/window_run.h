@@ -50,6 +50,8 @@ public:
     const std::optional<CNotice>& GetNotice() const { return m_notice; }
     bool WasCancelled() const { return m_bCancelled; }
     std::int32_t GetCancelledX() const { return m_nCancelledX; }
+    // After a cancelled run: the output was written in place and is incomplete.
+    bool OutputIncomplete() const { return m_bOutputIncomplete; }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -81,5 +83,6 @@ private:
     std::optional<CNotice> m_notice;
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
+    bool m_bOutputIncomplete = false;
     std::exception_ptr m_failure;  // thrown by the run, thrown again here
 };
