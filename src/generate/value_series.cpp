@@ -6,8 +6,8 @@ namespace {
 
 class CCollector : public IGenerationObserver {
 public:
-    CCollector(CValueSeries& series, const CCollectOptions& options, bool& bCancelled)
-        : m_series(series), m_options(options), m_bCancelled(bCancelled) {}
+    CCollector(CValueSeries& series, const CCollectOptions& options)
+        : m_series(series), m_options(options) {}
 
     void OnProgressPosition(int nPosition) override {
         if (m_options.pProgress) {
@@ -24,17 +24,12 @@ public:
         for (std::size_t i = 0; i < project.m_formulas.size(); ++i) {
             m_series.columns[i].push_back(project.m_formulas[i]->m_dValue);
         }
-        if (m_options.pCancel && m_options.pCancel->load(std::memory_order_relaxed)) {
-            m_bCancelled = true;
-            return false;
-        }
         return true;
     }
 
 private:
     CValueSeries& m_series;
     const CCollectOptions& m_options;
-    bool& m_bCancelled;
 };
 
 }  // namespace
@@ -75,10 +70,12 @@ CCollectResult CollectValues(CProject& project, const CProjectSettings& settings
     }
     CProjectSettings runSettings = settings;
     runSettings.m_nFormat = kFormatNone;  // computed at every X, written nowhere
-    CCollector collector(result.series, options, result.bCancelled);
-    result.notice = CGenerationRun(project, runSettings, &collector).Run();
-    if (result.bCancelled) {
-        result.notice.reset();
-    }
+    CCollector collector(result.series, options);
+    CGenerationRun run(project, runSettings, &collector);
+    // The run looks at the flag between blocks of X, so that a cancelled
+    // run ends without computing the rest of a chunk.
+    run.SetCancelFlag(options.pCancel);
+    result.notice = run.Run();
+    result.bCancelled = run.WasCancelled();
     return result;
 }

@@ -32,7 +32,8 @@ struct CValueSeries {
 std::uint64_t CountRangeX(const CProjectSettings& settings);
 
 struct CCollectOptions {
-    // When set, the run ends after the X at which it becomes true.
+    // When set, the run ends silently soon after it becomes true: the run
+    // looks at it between blocks of X and before it commits each chunk.
     const std::atomic<bool>* pCancel = nullptr;
     // A range whose X times the formulae exceed this is not run at all.
     std::uint64_t nMaxValues = std::numeric_limits<std::uint64_t>::max();

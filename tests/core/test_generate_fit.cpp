@@ -206,16 +206,22 @@ TEST(ValueSeries, StopsAtTheFirstErrorWithTheRunsReport) {
     EXPECT_EQ(result.series.GetCount(), 3u);  // X = 0, 1, 2
 }
 
+// The run itself watches the flag, between blocks of X: a run cancelled
+// before it starts computes no X at all, and one cancelled while a formula
+// fails ends silently too.
 TEST(ValueSeries, ARaisedCancelFlagEndsTheRunSilently) {
-    CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "%x");
-    std::atomic<bool> bCancel{true};
-    CCollectOptions options;
-    options.pCancel = &bCancel;
-    const CCollectResult result = CollectValues(project, RangeSettings("0", "1000", "1"), options);
-    EXPECT_TRUE(result.bCancelled);
-    EXPECT_FALSE(result.notice.has_value());
-    EXPECT_LT(result.series.GetCount(), 1000u);
+    for (const char* pszExpression : {"%x", "/(1, -(%x, 3))"}) {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "a", pszExpression);
+        std::atomic<bool> bCancel{true};
+        CCollectOptions options;
+        options.pCancel = &bCancel;
+        const CCollectResult result =
+            CollectValues(project, RangeSettings("0", "1000", "1"), options);
+        EXPECT_TRUE(result.bCancelled) << pszExpression;
+        EXPECT_FALSE(result.notice.has_value()) << pszExpression;
+        EXPECT_EQ(result.series.GetCount(), 0u) << pszExpression;
+    }
 }
 
 TEST(ValueSeries, ARangeBeyondTheLimitIsNotRun) {
