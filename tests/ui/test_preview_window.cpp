@@ -1,6 +1,9 @@
 // The Preview window: what it plots for the project as it is being edited,
 // the marking of values that do not fit, the status line in place of boxes,
 // the exports, and that previewing changes and writes nothing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +19,7 @@
 #include "model/project_copy.h"
 #include "model/text.h"
 #include "screenshot.h"
+#include "support/formulae.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -346,6 +350,75 @@ TEST(PreviewEvaluator, ANewerRequestCancelsTheOlderOne) {
     EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
     EXPECT_EQ(evaluator.GetCancelledCount(), 1);
     EXPECT_FALSE(evaluator.IsBusy());
+}
+
+// Starts a run that is held where it does not look at its cancel flag: by
+// an input file that is a pipe whose writer sends nothing, as a slow X or a
+// long parse would hold it. Returns the writer's end; closing it lets the run
+// read the end of the pipe and stop.
+int StartHeldRun(CPreviewEvaluator& evaluator, const std::string& strPipe) {
+    EXPECT_EQ(mkfifo(strPipe.c_str(), 0600), 0);
+    CProject held = CProject::MakeEmpty();
+    AddFileInput(held, "held", strPipe);
+    evaluator.Evaluate({std::move(held), CProjectSettings()});
+    // Opening the writer's end succeeds once the run has the pipe open.
+    int nWriter = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (nWriter = open(strPipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20000));
+    return nWriter;
+}
+
+std::uint64_t StartQuickRun(CPreviewEvaluator& evaluator) {
+    CProject quick = CProject::MakeEmpty();
+    AddExpression(quick, "quick", "*(%x, 2)");
+    return evaluator.Evaluate({std::move(quick), CProjectSettings()});
+}
+
+TEST(PreviewEvaluator, ANewerRequestDoesNotWaitForARunThatCannotStopYet) {
+    CTempDir dir;
+    CPreviewEvaluator evaluator;
+    std::vector<std::uint64_t> delivered;
+    QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
+                     [&delivered](std::shared_ptr<const CPreviewResult> pResult) {
+                         delivered.push_back(pResult->nSerial);
+                     });
+    const int nWriter = StartHeldRun(evaluator, dir.Path("pipe"));
+    const std::uint64_t nNewest = StartQuickRun(evaluator);
+    const bool bDelivered = QTest::qWaitFor([&] { return !delivered.empty(); }, 20000);
+    close(nWriter);
+    ASSERT_TRUE(bDelivered) << "the newer request waited for the held run";
+    EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !evaluator.IsBusy(); }, 20000));
+    EXPECT_EQ(evaluator.GetCancelledCount(), 1);
+    QTest::qWait(20);
+    EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
+}
+
+// Held runs are few: with as many alive as allowed, the newest request waits
+// until one of them stops, and then runs.
+TEST(PreviewEvaluator, ARequestBeyondTheRunsAllowedWaitsForOneToStop) {
+    CTempDir dir;
+    CPreviewEvaluator evaluator;
+    std::vector<std::uint64_t> delivered;
+    QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
+                     [&delivered](std::shared_ptr<const CPreviewResult> pResult) {
+                         delivered.push_back(pResult->nSerial);
+                     });
+    std::vector<int> writers;
+    for (std::size_t i = 0; i < CPreviewEvaluator::kMaxRuns; ++i) {
+        writers.push_back(StartHeldRun(evaluator, dir.Path("pipe" + std::to_string(i))));
+    }
+    const std::uint64_t nNewest = StartQuickRun(evaluator);
+    QTest::qWait(200);
+    EXPECT_TRUE(delivered.empty()) << "more runs alive than allowed";
+    close(writers.front());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 20000));
+    for (std::size_t i = 1; i < writers.size(); ++i) {
+        close(writers[i]);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !evaluator.IsBusy(); }, 20000));
+    EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
+    EXPECT_EQ(evaluator.GetCancelledCount(), static_cast<int>(CPreviewEvaluator::kMaxRuns));
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 #include "ui/preview/preview_evaluator.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
-// Hands the run's percentage text to the window's thread.
+// Hands the newest run's percentage text to the window's thread.
 class CPreviewEvaluator::CProgressRelay : public IGenerationObserver {
 public:
-    explicit CProgressRelay(CPreviewEvaluator& owner) : m_owner(owner) {}
+    CProgressRelay(CPreviewEvaluator& owner, std::uint64_t nSerial)
+        : m_owner(owner), m_nSerial(nSerial) {}
     void OnProgressPosition(int nPosition) override { (void)nPosition; }
     bool ObservesEachX() const override { return false; }
     void OnProgressText(const std::string& strText) override {
+        if (m_nSerial != m_owner.m_nNewestSerial) {
+            return;
+        }
         const QString text = QString::fromStdString(strText);
         CPreviewEvaluator* pOwner = &m_owner;
         QMetaObject::invokeMethod(
@@ -18,71 +24,101 @@ public:
 
 private:
     CPreviewEvaluator& m_owner;
+    const std::uint64_t m_nSerial;
 };
 
-CPreviewEvaluator::CPreviewEvaluator(QObject* pParent)
-    : QObject(pParent), m_worker([this] { WorkerLoop(); }) {}
+CPreviewEvaluator::CPreviewEvaluator(QObject* pParent) : QObject(pParent) {}
 
 CPreviewEvaluator::~CPreviewEvaluator() {
     {
         const std::lock_guard lock(m_mutex);
-        m_bStop = true;
+        m_bClosing = true;
         m_pending.reset();
-        m_bCancel = true;
+        for (const auto& pRun : m_runs) {
+            pRun->bCancel = true;
+        }
     }
-    m_wake.notify_all();
-    m_worker.join();
+    // No run starts any more, so the list stays as it is.
+    for (const auto& pRun : m_runs) {
+        pRun->thread.join();
+    }
 }
 
 std::uint64_t CPreviewEvaluator::Evaluate(CPreviewRequest request) {
-    std::uint64_t nSerial = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        nSerial = m_nNextSerial++;
+    ReapStopped();
+    const std::lock_guard lock(m_mutex);
+    const std::uint64_t nSerial = m_nNextSerial++;
+    m_nNewestSerial = nSerial;
+    for (const auto& pRun : m_runs) {
+        pRun->bCancel = true;
+    }
+    if (CountRunning() < kMaxRuns) {
+        m_pending.reset();
+        StartRun(nSerial, std::move(request));
+    } else {
         m_pending = std::move(request);
         m_nPendingSerial = nSerial;
-        m_nNewestSerial = nSerial;
-        // The run in progress is of an older request: it ends after its X.
-        m_bCancel = m_nRunningSerial != 0;
     }
-    m_wake.notify_all();
     return nSerial;
 }
 
 bool CPreviewEvaluator::IsBusy() const {
     const std::lock_guard lock(m_mutex);
-    return m_pending.has_value() || m_nRunningSerial != 0;
+    return m_pending.has_value() || CountRunning() != 0;
 }
 
-void CPreviewEvaluator::WorkerLoop() {
-    CProgressRelay progress(*this);
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        m_wake.wait(lock, [this] { return m_bStop || m_pending.has_value(); });
-        if (m_bStop) {
-            return;
-        }
-        auto pResult = std::make_shared<CPreviewResult>(CPreviewResult{
-            m_nPendingSerial, std::move(m_pending->project), std::move(m_pending->settings), {}});
+std::size_t CPreviewEvaluator::CountRunning() const {
+    return static_cast<std::size_t>(std::count_if(
+        m_runs.begin(), m_runs.end(), [](const auto& pRun) { return !pRun->bStopped; }));
+}
+
+void CPreviewEvaluator::StartRun(std::uint64_t nSerial, CPreviewRequest request) {
+    auto pRun = std::make_unique<CRun>();
+    pRun->nSerial = nSerial;
+    CRun& run = *pRun;
+    m_runs.push_back(std::move(pRun));
+    run.thread = std::thread(
+        [this, &run, request = std::move(request)]() mutable { RunOne(run, std::move(request)); });
+}
+
+void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
+    auto pResult = std::make_shared<CPreviewResult>(
+        CPreviewResult{run.nSerial, std::move(request.project), std::move(request.settings), {}});
+    CProgressRelay progress(*this, run.nSerial);
+    CCollectOptions options;
+    options.pCancel = &run.bCancel;
+    options.nMaxValues = kMaxValues;
+    options.pProgress = &progress;
+    pResult->collected = CollectValues(pResult->project, pResult->settings, options);
+
+    const std::lock_guard lock(m_mutex);
+    run.bStopped = true;
+    if (pResult->collected.bCancelled) {
+        ++m_nCancelled;
+    } else if (run.nSerial == m_nNewestSerial && !m_bClosing) {
+        Deliver(std::move(pResult));
+    }
+    if (m_pending && !m_bClosing) {
+        StartRun(m_nPendingSerial, std::move(*m_pending));
         m_pending.reset();
-        m_nRunningSerial = pResult->nSerial;
-        m_bCancel = false;
-        lock.unlock();
+    }
+    // Nothing after this: the thread may be joined once the lock is free.
+}
 
-        CCollectOptions options;
-        options.pCancel = &m_bCancel;
-        options.nMaxValues = kMaxValues;
-        options.pProgress = &progress;
-        pResult->collected = CollectValues(pResult->project, pResult->settings, options);
-
-        lock.lock();
-        m_nRunningSerial = 0;
-        if (pResult->collected.bCancelled) {
-            ++m_nCancelled;
+void CPreviewEvaluator::ReapStopped() {
+    std::list<std::unique_ptr<CRun>> stopped;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_runs.begin(); it != m_runs.end();) {
+            const auto next = std::next(it);
+            if ((*it)->bStopped) {
+                stopped.splice(stopped.end(), m_runs, it);
+            }
+            it = next;
         }
-        if (!pResult->collected.bCancelled && !m_pending && !m_bStop) {
-            Deliver(std::move(pResult));
-        }
+    }
+    for (const auto& pRun : stopped) {
+        pRun->thread.join();
     }
 }
 

@@ -1,13 +1,17 @@
-// Evaluates copies of the project for the preview on a worker thread of its
-// own, so that typing never waits for a run. One evaluation runs at a time:
-// a newer request cancels the one that is running and replaces any that is
-// still waiting, and only the newest request's result is delivered.
+// Evaluates copies of the project for the preview on threads of its own, so
+// that typing never waits for a run. A newer request cancels the runs in
+// progress and starts at once: it does not wait for them, since a run stops
+// only where it looks at its cancel flag (between blocks of X), and a single
+// slow step (a slow X, a long parse, an input file that keeps it waiting)
+// can lie before that. Only the newest request's result is delivered.
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <atomic>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,14 +42,17 @@ public:
     // The most values (X times formulae) one evaluation keeps: 32 Mi
     // doubles, 256 MiB.
     static constexpr std::uint64_t kMaxValues = std::uint64_t{1} << 25;
+    // The most runs alive at once: the newest and the cancelled ones that
+    // have not stopped yet. A request beyond it waits for one to stop.
+    static constexpr std::size_t kMaxRuns = 3;
 
     explicit CPreviewEvaluator(QObject* pParent = nullptr);
-    // Cancels what runs and waits for the worker to end.
+    // Cancels what runs and waits for the runs to stop.
     ~CPreviewEvaluator() override;
 
-    // Queues the request in place of any older one; returns its serial.
+    // Starts the request, cancelling every older one; returns its serial.
     std::uint64_t Evaluate(CPreviewRequest request);
-    // Whether a request is waiting or running.
+    // Whether a request is waiting or a run has not stopped.
     bool IsBusy() const;
     // How many runs a newer request has ended before their end.
     int GetCancelledCount() const { return m_nCancelled; }
@@ -53,24 +60,32 @@ public:
 signals:
     // On the thread of this object, for the newest request only.
     void Finished(std::shared_ptr<const CPreviewResult> pResult);
-    // The run's percentage text ("42%") as it changes.
+    // The newest run's percentage text ("42%") as it changes.
     void Progress(QString strText);
 
 private:
     class CProgressRelay;
+    struct CRun {
+        std::uint64_t nSerial = 0;
+        std::atomic<bool> bCancel{false};
+        bool bStopped = false;  // under m_mutex
+        std::thread thread;
+    };
 
-    void WorkerLoop();
+    // With m_mutex held.
+    void StartRun(std::uint64_t nSerial, CPreviewRequest request);
+    std::size_t CountRunning() const;
+    void RunOne(CRun& run, CPreviewRequest request);
     void Deliver(std::shared_ptr<const CPreviewResult> pResult);
+    // Joins the threads of the runs that have stopped.
+    void ReapStopped();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<CPreviewRequest> m_pending;
-    std::uint64_t m_nNextSerial = 1;
+    std::list<std::unique_ptr<CRun>> m_runs;
+    std::optional<CPreviewRequest> m_pending;  // waits for a run to stop
     std::uint64_t m_nPendingSerial = 0;
-    std::uint64_t m_nRunningSerial = 0;  // 0 when nothing runs
+    std::uint64_t m_nNextSerial = 1;
     std::atomic<std::uint64_t> m_nNewestSerial{0};
-    std::atomic<bool> m_bCancel{false};
     std::atomic<int> m_nCancelled{0};
-    bool m_bStop = false;
-    std::thread m_worker;
+    bool m_bClosing = false;
 };
