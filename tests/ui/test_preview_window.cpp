@@ -175,6 +175,25 @@ TEST_F(PreviewTest, ReadoutShowsTheBytesInTheFormulasByteOrder) {
     EXPECT_EQ(preview.GetReadoutText(), "X = 2    Formula_1: -2 computed, -2 written (FF FE)");
 }
 
+// The readout stays at its X and shows what the newest evaluation and the
+// chosen view give there.
+TEST_F(PreviewTest, TheReadoutFollowsTheEditsAndTheView) {
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "%x");
+    WaitForPreview();
+    preview.ShowReadoutAt(5);
+    EXPECT_EQ(preview.GetReadoutText(), "X = 5    Formula_1: 5 computed, 5 written (05 00)");
+    Type(IDC_EXPRESSION, "-(0, %x)");
+    WaitForPreview();
+    EXPECT_EQ(preview.GetReadoutText(), "X = 5    Formula_1: -5 computed, -5 written (FB FF)");
+    preview.SetUnsigned(true);
+    EXPECT_EQ(preview.GetReadoutText(),
+              "X = 5    Formula_1: -5 computed, 65531 written (FB FF), does not fit");
+    Type(IDC_RANGE_STEP, "0");
+    WaitForPreview();
+    EXPECT_EQ(preview.GetReadoutText(), "Point at the plot to read the values at an X.");
+}
+
 TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {
     CPreviewWindow& preview = OpenPreview();
     Type(IDC_EXPRESSION, "/(1, -(%x, 3))");

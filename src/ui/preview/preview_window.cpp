@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kProfileSection = "Preview";
 constexpr const char* kGeometryKey = "Geometry";
+constexpr const char* kReadoutHint = "Point at the plot to read the values at an X.";
 
 // The caption and the first lines of a report, on one line: a calculation
 // error up to its "X = " line (the values of the lower formulae left out),
@@ -151,7 +152,7 @@ void CPreviewWindow::BuildLayout() {
     m_pFitLine = new QLabel;
     m_pFitLine->setWordWrap(true);
     m_pFitLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_pReadout = new QLabel(QStringLiteral("Point at the plot to read the values at an X."));
+    m_pReadout = new QLabel(QString::fromLatin1(kReadoutHint));
     m_pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pStatus = new QLabel;
     m_pStatus->setWordWrap(true);
@@ -172,6 +173,7 @@ void CPreviewWindow::BuildLayout() {
     connect(m_pUnsigned, &QCheckBox::toggled, this, [this] {
         UpdateFitLine();
         Redraw();
+        UpdateReadout();
     });
     connect(m_pSaveImage, &QPushButton::clicked, this, &CPreviewWindow::OnSaveImage);
     connect(m_pCopyValues, &QPushButton::clicked, this, &CPreviewWindow::OnCopyValues);
@@ -208,6 +210,7 @@ void CPreviewWindow::OnFinished(std::shared_ptr<const CPreviewResult> pResult) {
     RebuildExcludedBoxes();
     UpdateFitLine();
     Redraw();
+    UpdateReadout();
     ShowResultStatus();
 }
 
@@ -277,6 +280,7 @@ void CPreviewWindow::ShowExcluded(std::uint32_t nId, bool bShow) {
     RebuildExcludedBoxes();
     UpdateFitLine();
     Redraw();
+    UpdateReadout();
 }
 
 // One check box for each formula that is not included.
@@ -430,11 +434,19 @@ void CPreviewWindow::Redraw() {
 // The readout
 
 void CPreviewWindow::ShowReadoutAt(double x) {
-    if (!m_pResult || m_pResult->collected.series.GetCount() == 0) {
+    m_readoutX = x;
+    UpdateReadout();
+}
+
+// The readout at the X last pointed at, for the values and the view shown
+// now.
+void CPreviewWindow::UpdateReadout() {
+    if (!m_readoutX || !m_pResult || m_pResult->collected.series.GetCount() == 0) {
+        m_pReadout->setText(QString::fromLatin1(kReadoutHint));
         return;
     }
     const CValueSeries& series = m_pResult->collected.series;
-    const double dIndex = std::round((x - series.nStart) / series.nStep);
+    const double dIndex = std::round((*m_readoutX - series.nStart) / series.nStep);
     const auto nLast = static_cast<double>(series.GetCount() - 1);
     const auto nIndex = static_cast<std::size_t>(std::clamp(dIndex, 0.0, nLast));
     std::string text = "X = " + std::to_string(series.XAt(nIndex));

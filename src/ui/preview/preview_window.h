@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -100,6 +101,7 @@ private:
     void RebuildExcludedBoxes();
     void Redraw();
     void UpdateFitLine();
+    void UpdateReadout();
     void ShowResultStatus();
     void SetStatus(const std::string& strText);
     bool IsShown(const CFormula& formula) const;
@@ -119,6 +121,7 @@ private:
     std::uint64_t m_nShown = 0;
     std::shared_ptr<const CPreviewResult> m_pResult;
     std::set<std::uint32_t> m_shownExcluded;
+    std::optional<double> m_readoutX;  // the X last pointed at
 
     QComboBox* m_pView = nullptr;
     QCheckBox* m_pUnsigned = nullptr;
