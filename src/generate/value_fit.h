@@ -93,6 +93,22 @@ public:
         }
     }
 
+    // Adds the values of a tally of the same data size and view that follow
+    // this one's in run order, as if they had been added here.
+    void Append(const CFitTally& later) {
+        if (m_nMisfits == 0) {
+            m_nFirstMisfitX = later.m_nFirstMisfitX;
+        }
+        m_nCount += later.m_nCount;
+        m_nMisfits += later.m_nMisfits;
+        m_dComputedMin =
+            later.m_dComputedMin < m_dComputedMin ? later.m_dComputedMin : m_dComputedMin;
+        m_dComputedMax =
+            later.m_dComputedMax > m_dComputedMax ? later.m_dComputedMax : m_dComputedMax;
+        m_nWrittenMin = later.m_nWrittenMin < m_nWrittenMin ? later.m_nWrittenMin : m_nWrittenMin;
+        m_nWrittenMax = later.m_nWrittenMax > m_nWrittenMax ? later.m_nWrittenMax : m_nWrittenMax;
+    }
+
     std::uint64_t GetCount() const { return m_nCount; }
     std::uint64_t GetMisfitCount() const { return m_nMisfits; }
     // The first X, in run order, whose value does not fit.

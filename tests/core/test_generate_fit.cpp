@@ -144,6 +144,39 @@ TEST(FitTally, CountsMisfitsAndKeepsTheFirstXAndTheRanges) {
     EXPECT_EQ(DescribeFit("w", fine), "w: every value fits a word");
 }
 
+void ExpectSameTally(const CFitTally& actual, const CFitTally& expected, const std::string& what) {
+    EXPECT_EQ(actual.GetCount(), expected.GetCount()) << what;
+    EXPECT_EQ(actual.GetMisfitCount(), expected.GetMisfitCount()) << what;
+    EXPECT_EQ(actual.GetFirstMisfitX(), expected.GetFirstMisfitX()) << what;
+    EXPECT_EQ(actual.GetComputedMin(), expected.GetComputedMin()) << what;
+    EXPECT_EQ(actual.GetComputedMax(), expected.GetComputedMax()) << what;
+    EXPECT_EQ(actual.GetWrittenMin(), expected.GetWrittenMin()) << what;
+    EXPECT_EQ(actual.GetWrittenMax(), expected.GetWrittenMax()) << what;
+}
+
+// A run's values split anywhere into two tallies and joined give the tally
+// of the whole: the first misfit is the earlier part's when it has one.
+TEST(FitTally, TwoPartsAppendedAreTheWhole) {
+    const double values[] = {kNaN, 5, 300, -2, kNaN, -129, 127, 1e10, 0.5};
+    constexpr std::size_t nCount = sizeof values / sizeof values[0];
+    for (const bool bUnsigned : {false, true}) {
+        CFitTally whole(kByte, bUnsigned);
+        for (std::size_t i = 0; i < nCount; ++i) {
+            whole.Add(static_cast<std::int32_t>(i), values[i]);
+        }
+        for (std::size_t nSplit = 0; nSplit <= nCount; ++nSplit) {
+            CFitTally first(kByte, bUnsigned);
+            CFitTally second(kByte, bUnsigned);
+            for (std::size_t i = 0; i < nCount; ++i) {
+                (i < nSplit ? first : second).Add(static_cast<std::int32_t>(i), values[i]);
+            }
+            first.Append(second);
+            ExpectSameTally(first, whole,
+                            "split at " + std::to_string(nSplit) + (bUnsigned ? " unsigned" : ""));
+        }
+    }
+}
+
 CProjectSettings RangeSettings(std::string strStart, std::string strEnd, std::string strStep) {
     CProjectSettings settings;
     settings.m_strRangeStart = std::move(strStart);
