@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include "generate/value_fit.h"
@@ -345,6 +347,57 @@ TEST_F(PreviewTest, ScreenshotOfThePreview) {
     const std::string strPath = SaveScreenshot(preview, "preview");
     ASSERT_FALSE(strPath.empty());
     EXPECT_FALSE(QImage(QString::fromStdString(strPath)).isNull());
+}
+
+// The plot of many values is drawn from the summary's buckets: where the
+// columns fall on bucket edges it is exactly the envelope of the values, in
+// every view, and the fit in both views is that of the values.
+TEST(PreviewPlot, TheSummaryGivesTheEnvelopeAndTheFitOfTheValues) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (const std::size_t nCount : {std::size_t{1000}, 4 * CPreviewSummary::kBuckets}) {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "wave", "", kDataSizeByte);
+        AddExpression(project, "ramp", "", kDataSizeWord);
+        AddExpression(project, "odd", "", 7);  // a code that names no size
+        CValueSeries series;
+        series.nStart = 5;
+        series.nStep = -3;
+        series.columns.resize(3);
+        for (std::size_t i = 0; i < nCount; ++i) {
+            const double wave = 200 * std::sin(static_cast<double>(i) / 900);
+            series.columns[0].push_back(i % 5000 == 17 ? kNaN : i % 7000 == 3 ? kInf : wave);
+            series.columns[1].push_back(static_cast<double>(i) * 3 - 20000.5);
+            series.columns[2].push_back(static_cast<double>(i % 300));
+        }
+        const CPreviewSummary summary = SummariseValues(project, series);
+        EXPECT_EQ(summary.HasBuckets(), nCount > 2 * CPreviewSummary::kBuckets);
+        for (std::size_t f = 0; f < 3; ++f) {
+            const int nSize = project.m_formulas[f]->m_nDataSize;
+            for (const bool bUnsigned : {false, true}) {
+                const std::string strCase = std::to_string(nCount) + " values, formula " +
+                                            std::to_string(f) + (bUnsigned ? " unsigned" : "");
+                CFitTally tally(nSize, bUnsigned);
+                for (std::size_t i = 0; i < nCount; ++i) {
+                    tally.Add(series.XAt(i), series.columns[f][i]);
+                }
+                EXPECT_EQ(DescribeFit("f", summary.formulae[f].Fit(bUnsigned)),
+                          DescribeFit("f", tally))
+                    << strCase;
+                for (const EPreviewView view : {EPreviewView::Computed, EPreviewView::Written}) {
+                    for (const int nWidth : {256, 1024}) {
+                        const CPlotPoints fast =
+                            BuildPlotPoints(series, f, nSize, view, bUnsigned, nWidth, &summary);
+                        const CPlotPoints plain =
+                            BuildPlotPoints(series, f, nSize, view, bUnsigned, nWidth);
+                        EXPECT_EQ(fast.bEnvelope, plain.bEnvelope) << strCase;
+                        EXPECT_EQ(fast.line, plain.line) << strCase << " width " << nWidth;
+                        EXPECT_EQ(fast.misfits, plain.misfits) << strCase << " width " << nWidth;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // An older evaluation still running when a newer request comes is cancelled,

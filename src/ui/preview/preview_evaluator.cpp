@@ -82,14 +82,17 @@ void CPreviewEvaluator::StartRun(std::uint64_t nSerial, CPreviewRequest request)
 }
 
 void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
-    auto pResult = std::make_shared<CPreviewResult>(
-        CPreviewResult{run.nSerial, std::move(request.project), std::move(request.settings), {}});
+    auto pResult = std::make_shared<CPreviewResult>(CPreviewResult{
+        run.nSerial, std::move(request.project), std::move(request.settings), {}, {}});
     CProgressRelay progress(*this, run.nSerial);
     CCollectOptions options;
     options.pCancel = &run.bCancel;
     options.nMaxValues = kMaxValues;
     options.pProgress = &progress;
     pResult->collected = CollectValues(pResult->project, pResult->settings, options);
+    if (!pResult->collected.bCancelled) {
+        pResult->summary = SummariseValues(pResult->project, pResult->collected.series);
+    }
 
     const std::lock_guard lock(m_mutex);
     run.bStopped = true;

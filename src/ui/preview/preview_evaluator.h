@@ -20,6 +20,7 @@
 #include "generate/value_series.h"
 #include "model/project.h"
 #include "model/project_settings.h"
+#include "ui/preview/preview_summary.h"
 
 // What one evaluation works on: its own copy of the project and settings.
 struct CPreviewRequest {
@@ -28,12 +29,14 @@ struct CPreviewRequest {
 };
 
 // What it gives back: the project it ran (with the formulae as they were
-// evaluated) and the run's values and report.
+// evaluated), the run's values and report, and what the window shows of the
+// values.
 struct CPreviewResult {
     std::uint64_t nSerial = 0;
     CProject project;
     CProjectSettings settings;
     CCollectResult collected;
+    CPreviewSummary summary;
 };
 
 class CPreviewEvaluator : public QObject {

@@ -76,13 +76,65 @@ CPlotPoints BuildPoints(const CValueSeries& series, const std::vector<double>& v
     return points;
 }
 
+// The same envelope from the buckets of the summary: each column takes the
+// smallest and largest of its buckets and the first misfit among them.
+template <EPreviewView kView>
+CPlotPoints BuildPointsFromBuckets(const CValueSeries& series, const std::vector<double>& values,
+                                   const CSizeView& size, bool bUnsigned,
+                                   const CPreviewSummary& summary,
+                                   const std::vector<CPlotBucket>& buckets, std::size_t nWidth) {
+    constexpr bool bWritten = kView == EPreviewView::Written;
+    const std::size_t nKind = !bWritten ? kPlotComputed : bUnsigned ? kPlotUnsigned : kPlotSigned;
+    const std::size_t nSlot = MisfitSlot(bWritten, bUnsigned);
+    constexpr std::size_t nBuckets = CPreviewSummary::kBuckets;
+    nWidth = std::min(nWidth, nBuckets);
+    CPlotPoints points;
+    points.bEnvelope = true;
+    points.line.reserve(static_cast<qsizetype>(2 * nWidth));
+    for (std::size_t c = 0; c < nWidth; ++c) {
+        const std::size_t nFirstBucket = c * nBuckets / nWidth;
+        const std::size_t nEndBucket = (c + 1) * nBuckets / nWidth;
+        double dMin = std::numeric_limits<double>::infinity();
+        double dMax = -dMin;
+        std::size_t nMisfit = CPreviewSummary::kNone;
+        for (std::size_t b = nFirstBucket; b < nEndBucket; ++b) {
+            dMin = std::min(dMin, buckets[b].dMin[nKind]);
+            dMax = std::max(dMax, buckets[b].dMax[nKind]);
+            nMisfit = std::min(nMisfit, buckets[b].nFirstMisfit[nSlot]);
+        }
+        if (dMin > dMax) {
+            continue;  // nothing to draw in this column
+        }
+        const std::size_t nBegin = summary.BucketBegin(nFirstBucket);
+        const std::size_t nEnd = summary.BucketBegin(nEndBucket);
+        const auto dX = static_cast<double>(series.XAt((nBegin + nEnd - 1) / 2));
+        const bool bUpward = c % 2 == 0;
+        points.line.append(QPointF(dX, bUpward ? dMin : dMax));
+        points.line.append(QPointF(dX, bUpward ? dMax : dMin));
+        if (nMisfit != CPreviewSummary::kNone) {
+            points.misfits.append(QPointF(static_cast<double>(series.XAt(nMisfit)),
+                                          ValueToDraw<kView>(values[nMisfit], size)));
+        }
+    }
+    return points;
+}
+
 }  // namespace
 
 CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
-                            EPreviewView view, bool bUnsigned, int nColumns) {
+                            EPreviewView view, bool bUnsigned, int nColumns,
+                            const CPreviewSummary* pSummary) {
     const std::vector<double>& values = series.columns.at(nFormula);
     const CSizeView size(nDataSize, bUnsigned);
     const auto nWidth = static_cast<std::size_t>(std::max(nColumns, 1));
+    if (pSummary != nullptr && pSummary->HasBuckets() && pSummary->nCount == values.size()) {
+        const std::vector<CPlotBucket>& buckets = pSummary->formulae.at(nFormula).buckets;
+        return view == EPreviewView::Computed
+                   ? BuildPointsFromBuckets<EPreviewView::Computed>(series, values, size, bUnsigned,
+                                                                    *pSummary, buckets, nWidth)
+                   : BuildPointsFromBuckets<EPreviewView::Written>(series, values, size, bUnsigned,
+                                                                   *pSummary, buckets, nWidth);
+    }
     return view == EPreviewView::Computed
                ? BuildPoints<EPreviewView::Computed>(series, values, size, nWidth)
                : BuildPoints<EPreviewView::Written>(series, values, size, nWidth);

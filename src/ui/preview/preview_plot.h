@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "generate/value_series.h"
+#include "ui/preview/preview_summary.h"
 
 enum class EPreviewView {
     Computed,  // the double the formula gives
@@ -25,9 +26,12 @@ struct CPlotPoints {
 // Points for column nFormula of the series over nColumns pixel columns: the
 // value itself or what the file holds for it, read signed or unsigned.
 // Values that cannot be drawn (NaN, infinities, a data size code that names
-// no size in the written view) leave a gap.
+// no size in the written view) leave a gap. With the summary of the series,
+// an envelope of many values is built from its buckets, without going over
+// the values.
 CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
-                            EPreviewView view, bool bUnsigned, int nColumns);
+                            EPreviewView view, bool bUnsigned, int nColumns,
+                            const CPreviewSummary* pSummary = nullptr);
 
 // The colour of a formula, by its number, so that it keeps it while the
 // project is edited.

@@ -315,17 +315,13 @@ void CPreviewWindow::UpdateFitLine() {
         m_pFitLine->clear();
         return;
     }
-    const CValueSeries& series = m_pResult->collected.series;
     QStringList lines;
     for (std::size_t i = 0; i < m_pResult->project.m_formulas.size(); ++i) {
         const CFormula& formula = *m_pResult->project.m_formulas[i];
         if (!IsShown(formula)) {
             continue;
         }
-        CFitTally tally(formula.m_nDataSize, IsUnsigned());
-        for (std::size_t n = 0; n < series.GetCount(); ++n) {
-            tally.Add(series.XAt(n), series.columns[i][n]);
-        }
+        const CFitTally& tally = m_pResult->summary.formulae.at(i).Fit(IsUnsigned());
         lines.append(BytesToQString(DescribeFit(formula.m_strName, tally)));
     }
     m_pFitLine->setText(lines.join(QLatin1Char('\n')));
@@ -367,8 +363,8 @@ void CPreviewWindow::Redraw() {
         if (!IsShown(formula) || series.GetCount() == 0) {
             continue;
         }
-        const CPlotPoints points =
-            BuildPlotPoints(series, i, formula.m_nDataSize, view, IsUnsigned(), nColumns);
+        const CPlotPoints points = BuildPlotPoints(series, i, formula.m_nDataSize, view,
+                                                   IsUnsigned(), nColumns, &m_pResult->summary);
         for (const QPointF& point : points.line) {
             dMin = std::min(dMin, point.y());
             dMax = std::max(dMax, point.y());
