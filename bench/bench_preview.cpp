@@ -1,0 +1,93 @@
+// serivox-bench-preview PROJECT START END: the time from an edit of the
+// formula text to the Preview window's drawn plot, on Qt's offscreen
+// platform, for the project over the range. The edit is a keystroke into the
+// first formula's text; the time includes the pause that the preview waits
+// for after the last keystroke. Prints the milliseconds of the edit to the
+// drawn plot, and on standard error the pause and the time of the
+// evaluation alone.
+#include <QApplication>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "projectfile/project_file.h"
+#include "ui/main_dialog.h"
+#include "ui/platform/qt_platform.h"
+#include "ui/resources/pictures.h"
+#include "ui/resources/resource.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long Millis(Clock::duration duration) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: serivox-bench-preview PROJECT START END\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    InstallApplicationResources();
+    CLoadResult loaded = LoadProjectFile(argv[1]);
+    if (!loaded.project || loaded.project->m_formulas.empty()) {
+        std::fprintf(stderr, "serivox-bench-preview: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    CQtPlatformServices services;
+    CMainDialog dlg(services.Get(), false);
+    CDialog::SetMainWindow(&dlg);
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.GetProject() = std::move(*loaded.project);
+    CProjectSettings settings = loaded.settings;
+    settings.m_strRangeStart = argv[2];
+    settings.m_strRangeEnd = argv[3];
+    dlg.PutSettingsIntoControls(settings);
+    dlg.RebuildFormulaTabs(0);
+    dlg.RefreshFormulaPanel(dlg.GetProject().m_formulas.front().get());
+    dlg.OnPreview();
+    CPreviewWindow* pPreview = dlg.GetPreviewWindow();
+    const auto upToDate = [pPreview] { return pPreview->IsUpToDate(); };
+    if (!QTest::qWaitFor(upToDate, 600000)) {
+        std::fprintf(stderr, "serivox-bench-preview: the first plot did not come\n");
+        return 1;
+    }
+
+    // A space at the end of the text: the same values, a new evaluation.
+    auto* pEdit = static_cast<QLineEdit*>(dlg.GetDlgItem(IDC_EXPRESSION));
+    pEdit->setFocus();
+    pEdit->end(false);
+    const auto start = Clock::now();
+    QTest::keyClick(pEdit, Qt::Key_Space);
+    if (!QTest::qWaitFor(upToDate, 600000)) {
+        std::fprintf(stderr, "serivox-bench-preview: the plot did not come\n");
+        return 1;
+    }
+    pPreview->grab();  // paints the window with the new plot
+    const auto end = Clock::now();
+    std::printf("%lld\n", Millis(end - start));
+
+    // The same evaluation alone, as the preview's worker runs it.
+    CPreviewRequest request = dlg.MakePreviewRequest();
+    CCollectOptions options;
+    options.nMaxValues = CPreviewEvaluator::kMaxValues;
+    const auto evalStart = Clock::now();
+    const CCollectResult collected = CollectValues(request.project, request.settings, options);
+    const auto evalEnd = Clock::now();
+    std::fprintf(stderr, "edit to plot %lld ms: pause %d ms, evaluation alone %lld ms (%zu X)\n",
+                 Millis(end - start), CPreviewWindow::kDebounceMs, Millis(evalEnd - evalStart),
+                 collected.series.GetCount());
+    CDialog::SetMainWindow(nullptr);
+    return 0;
+}
