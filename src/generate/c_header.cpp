@@ -146,7 +146,8 @@ void AppendBanner(std::string& text, const CProject& project, const CProjectSett
             (strProjectName.empty() ? std::string("the project open in the window")
                                     : CommentText(strProjectName)) +
             "\n";
-    text += " * X from " + std::to_string(series.nStart) + " up to, not including, " +
+    text += " * X from " + std::to_string(series.nStart) +
+            (series.nStep < 0 ? " down to, not including, " : " up to, not including, ") +
             std::to_string(ConvertRangeText(settings.m_strRangeEnd)) + ", in steps of " +
             std::to_string(series.nStep) + ": " + std::to_string(series.GetCount()) + " values\n";
     if (options.bSaturate) {

@@ -60,6 +60,19 @@ TEST(CHeader, HoldsOneArrayPerIncludedFormulaAsTheFileWould) {
               "#endif /* TABLES_H */\n");
 }
 
+// A falling range is said as it goes.
+TEST(CHeader, TheBannerSaysWhichWayTheRangeGoes) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "down", "%x", kDataSizeByte);
+    const std::string header = HeaderOf(project, Range("10", "0", "-3"));
+    EXPECT_NE(header.find(" * X from 10 down to, not including, 0, in steps of -3: 4 values\n"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("static const int8_t down[4] = {\n    10,  7,  4,  1\n};"),
+              std::string::npos)
+        << header;
+}
+
 TEST(CHeader, UnsignedTypesAndSaturation) {
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "d", "-(*(%x, 2147483648), 1)", kDataSizeDoubleWord);
