@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QValueAxis>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,12 @@ TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
                                         std::to_string(*tally.GetFirstMisfitX()));
     ASSERT_NE(Marks(), nullptr);
     EXPECT_EQ(static_cast<std::uint64_t>(Marks()->count()), tally.GetMisfitCount());
+    // The rings at the peaks lie inside the plot, not on its edge.
+    const auto* pY =
+        static_cast<const QValueAxis*>(preview.GetChart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(pY, nullptr);
+    EXPECT_GT(pY->max(), 200);
+    EXPECT_LT(pY->min(), -200);
     SaveScreenshot(preview, "preview_wrapping_computed");
 
     preview.SetView(EPreviewView::Written);

@@ -408,6 +408,12 @@ void CPreviewWindow::Redraw() {
     } else if (dMin == dMax) {
         dMin -= 1;
         dMax += 1;
+    } else {
+        // A little room above and below, so that the rings of the highest
+        // and lowest values are drawn whole.
+        const double dMargin = (dMax - dMin) / 50;
+        dMin -= dMargin;
+        dMax += dMargin;
     }
     pY->setRange(dMin, dMax);
     pY->applyNiceNumbers();
