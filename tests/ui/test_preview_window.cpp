@@ -407,15 +407,23 @@ TEST(PreviewPlot, TheSummaryGivesTheEnvelopeAndTheFitOfTheValues) {
     }
 }
 
+// An evaluator and the serials of the results it delivers.
+class PreviewEvaluatorTest : public ::testing::Test {
+protected:
+    PreviewEvaluatorTest() {
+        QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
+                         [this](std::shared_ptr<const CPreviewResult> pResult) {
+                             delivered.push_back(pResult->nSerial);
+                         });
+    }
+
+    std::vector<std::uint64_t> delivered;
+    CPreviewEvaluator evaluator;  // ends its runs before the list goes
+};
+
 // An older evaluation still running when a newer request comes is cancelled,
 // and only the newest result arrives.
-TEST(PreviewEvaluator, ANewerRequestCancelsTheOlderOne) {
-    CPreviewEvaluator evaluator;
-    std::vector<std::uint64_t> delivered;
-    QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
-                     [&delivered](std::shared_ptr<const CPreviewResult> pResult) {
-                         delivered.push_back(pResult->nSerial);
-                     });
+TEST_F(PreviewEvaluatorTest, ANewerRequestCancelsTheOlderOne) {
     bool bRunning = false;
     QObject::connect(&evaluator, &CPreviewEvaluator::Progress, [&bRunning] { bRunning = true; });
     CProjectSettings slow;
@@ -424,7 +432,7 @@ TEST(PreviewEvaluator, ANewerRequestCancelsTheOlderOne) {
     ASSERT_TRUE(QTest::qWaitFor([&bRunning] { return bRunning; }, 20000));
     CProjectSettings quick;
     const std::uint64_t nNewest = evaluator.Evaluate({CProject(), quick});
-    ASSERT_TRUE(QTest::qWaitFor([&delivered] { return !delivered.empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !delivered.empty(); }, 20000));
     QTest::qWait(50);
     EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
     EXPECT_EQ(evaluator.GetCancelledCount(), 1);
@@ -453,14 +461,8 @@ std::uint64_t StartQuickRun(CPreviewEvaluator& evaluator) {
     return evaluator.Evaluate({std::move(quick), CProjectSettings()});
 }
 
-TEST(PreviewEvaluator, ANewerRequestDoesNotWaitForARunThatCannotStopYet) {
+TEST_F(PreviewEvaluatorTest, ANewerRequestDoesNotWaitForARunThatCannotStopYet) {
     CTempDir dir;
-    CPreviewEvaluator evaluator;
-    std::vector<std::uint64_t> delivered;
-    QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
-                     [&delivered](std::shared_ptr<const CPreviewResult> pResult) {
-                         delivered.push_back(pResult->nSerial);
-                     });
     const int nWriter = StartHeldRun(evaluator, dir.Path("pipe"));
     const std::uint64_t nNewest = StartQuickRun(evaluator);
     const bool bDelivered = QTest::qWaitFor([&] { return !delivered.empty(); }, 20000);
@@ -475,14 +477,8 @@ TEST(PreviewEvaluator, ANewerRequestDoesNotWaitForARunThatCannotStopYet) {
 
 // Held runs are few: with as many alive as allowed, the newest request waits
 // until one of them stops, and then runs.
-TEST(PreviewEvaluator, ARequestBeyondTheRunsAllowedWaitsForOneToStop) {
+TEST_F(PreviewEvaluatorTest, ARequestBeyondTheRunsAllowedWaitsForOneToStop) {
     CTempDir dir;
-    CPreviewEvaluator evaluator;
-    std::vector<std::uint64_t> delivered;
-    QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
-                     [&delivered](std::shared_ptr<const CPreviewResult> pResult) {
-                         delivered.push_back(pResult->nSerial);
-                     });
     std::vector<int> writers;
     for (std::size_t i = 0; i < CPreviewEvaluator::kMaxRuns; ++i) {
         writers.push_back(StartHeldRun(evaluator, dir.Path("pipe" + std::to_string(i))));
