@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/resources/pictures.h"
 #include "ui/resources/resource.h"
+#include "window_setup.h"
 
 namespace {
 
@@ -39,23 +39,11 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     InstallApplicationResources();
-    CLoadResult loaded = LoadProjectFile(argv[1]);
-    if (!loaded.project || loaded.project->m_formulas.empty()) {
-        std::fprintf(stderr, "serivox-bench-preview: cannot read %s\n", argv[1]);
-        return 2;
-    }
     CQtPlatformServices services;
     CMainDialog dlg(services.Get(), false);
-    CDialog::SetMainWindow(&dlg);
-    dlg.OnInitDialog();
-    dlg.show();
-    dlg.GetProject() = std::move(*loaded.project);
-    CProjectSettings settings = loaded.settings;
-    settings.m_strRangeStart = argv[2];
-    settings.m_strRangeEnd = argv[3];
-    dlg.PutSettingsIntoControls(settings);
-    dlg.RebuildFormulaTabs(0);
-    dlg.RefreshFormulaPanel(dlg.GetProject().m_formulas.front().get());
+    if (!ShowProjectInWindow(dlg, argv[1], argv[2], argv[3])) {
+        return 2;
+    }
     dlg.OnPreview();
     CPreviewWindow* pPreview = dlg.GetPreviewWindow();
     const auto upToDate = [pPreview] { return pPreview->IsUpToDate(); };

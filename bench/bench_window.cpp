@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/resources/pictures.h"
 #include "ui/resources/resource.h"
+#include "window_setup.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -23,30 +23,19 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     InstallApplicationResources();
-    CLoadResult loaded = LoadProjectFile(argv[1]);
-    if (!loaded.project) {
-        std::fprintf(stderr, "serivox-bench-window: cannot read %s\n", argv[1]);
-        return 2;
-    }
     CQtPlatformServices services;
     CMainDialog dlg(services.Get(), false);
-    CDialog::SetMainWindow(&dlg);
-    dlg.OnInitDialog();
-    dlg.show();
-    dlg.GetProject() = std::move(*loaded.project);
-    CProjectSettings settings = loaded.settings;
-    settings.m_strRangeStart = argv[2];
-    settings.m_strRangeEnd = argv[3];
-    dlg.PutSettingsIntoControls(settings);
-    dlg.RebuildFormulaTabs(0);
+    if (!ShowProjectInWindow(dlg, argv[1], argv[2], argv[3])) {
+        return 2;
+    }
     QApplication::processEvents();
 
     const auto start = std::chrono::steady_clock::now();
     dlg.OnGenerate();
     const auto end = std::chrono::steady_clock::now();
-    std::printf("%lld\n", static_cast<long long>(
-                              std::chrono::duration_cast<std::chrono::milliseconds>(end - start)
-                                  .count()));
+    std::printf("%lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count()));
     CDialog::SetMainWindow(nullptr);
     return 0;
 }
