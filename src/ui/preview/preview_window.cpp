@@ -53,6 +53,19 @@ std::string SummariseNotice(const CNotice& notice) {
     return text;
 }
 
+// The smallest of 1, 2, 2.5 and 5 times a power of ten that divides the span
+// into at most nTicks parts.
+double RoundInterval(double dSpan, int nTicks) {
+    const double dRough = dSpan / nTicks;
+    const double dMagnitude = std::pow(10.0, std::floor(std::log10(dRough)));
+    for (const double dFactor : {1.0, 2.0, 2.5, 5.0}) {
+        if (dFactor * dMagnitude >= dRough) {
+            return dFactor * dMagnitude;
+        }
+    }
+    return 10 * dMagnitude;
+}
+
 std::string FormatHexBytes(double value, int nDataSize, int nByteOrder) {
     unsigned char bytes[4];
     const int nCount = EncodeRawValue(value, nDataSize, nByteOrder, bytes);
@@ -146,6 +159,16 @@ void CPreviewWindow::BuildLayout() {
     m_pChart = new QChart;
     m_pChart->legend()->setAlignment(Qt::AlignTop);
     m_pChart->setMargins(QMargins(4, 4, 4, 4));
+    m_pAxisX = new QValueAxis;
+    m_pAxisY = new QValueAxis;
+    m_pAxisX->setLabelFormat(QStringLiteral("%.0f"));
+    m_pAxisX->setTickType(QValueAxis::TicksDynamic);
+    m_pAxisX->setTickAnchor(0);
+    m_pAxisY->setLabelFormat(QStringLiteral("%g"));
+    m_pChart->addAxis(m_pAxisX, Qt::AlignBottom);
+    m_pChart->addAxis(m_pAxisY, Qt::AlignLeft);
+    m_pAxisX->setVisible(false);
+    m_pAxisY->setVisible(false);
     m_pChartView = new CPreviewChartView(m_pChart);
     m_pChartView->setMinimumSize(320, 200);
 
@@ -337,10 +360,13 @@ void CPreviewWindow::resizeEvent(QResizeEvent* pEvent) {
 void CPreviewWindow::Redraw() {
     m_redraw.stop();
     m_pChart->removeAllSeries();
-    for (QAbstractAxis* pAxis : m_pChart->axes()) {
-        m_pChart->removeAxis(pAxis);
-        delete pAxis;
-    }
+    // The axes stay and are set anew: an axis put in the place of another
+    // keeps the old one's labels on the screen until the chart is laid out
+    // again.
+    QValueAxis* const pX = m_pAxisX;
+    QValueAxis* const pY = m_pAxisY;
+    pX->setVisible(false);
+    pY->setVisible(false);
     if (!m_pResult) {
         return;
     }
@@ -349,10 +375,8 @@ void CPreviewWindow::Redraw() {
     if (nRange == 0 || m_pResult->collected.bTooMany) {
         return;  // a refused range: an empty plot
     }
-    auto* pX = new QValueAxis;
-    auto* pY = new QValueAxis;
-    m_pChart->addAxis(pX, Qt::AlignBottom);
-    m_pChart->addAxis(pY, Qt::AlignLeft);
+    pX->setVisible(true);
+    pY->setVisible(true);
 
     const int nColumns = std::max(200, static_cast<int>(m_pChart->plotArea().width()));
     const EPreviewView view = GetView();
@@ -399,9 +423,6 @@ void CPreviewWindow::Redraw() {
                          static_cast<double>(nRange - 1) * static_cast<double>(series.nStep);
     pX->setRange(std::min(dFirst, dLast), std::max(dFirst, dLast) + (nRange == 1 ? 1 : 0));
     pX->setReverse(series.nStep < 0);
-    pX->setLabelFormat(QStringLiteral("%.0f"));
-    pX->setTickType(QValueAxis::TicksDynamic);
-    pX->setTickAnchor(0);
     if (dMin > dMax) {
         dMin = -1;
         dMax = 1;
@@ -411,25 +432,21 @@ void CPreviewWindow::Redraw() {
     } else {
         // A little room above and below, so that the rings of the highest
         // and lowest values are drawn whole.
-        const double dMargin = (dMax - dMin) / 50;
+        const double dMargin = (dMax - dMin) / 200;
         dMin -= dMargin;
         dMax += dMargin;
     }
-    pY->setRange(dMin, dMax);
-    pY->applyNiceNumbers();
-    pY->setLabelFormat(QStringLiteral("%g"));
-    // About one X tick for every 90 pixels, at a round interval.
+    // Ticks at round values, about one for every 90 pixels across and 30
+    // up; the values' axis ends at ticks.
+    const int nRows = std::max(100, static_cast<int>(m_pChart->plotArea().height()));
+    const double dYInterval = RoundInterval(dMax - dMin, std::max(2, nRows / 30));
+    const double dLow = std::floor(dMin / dYInterval) * dYInterval;
+    const double dHigh = std::ceil(dMax / dYInterval) * dYInterval;
+    pY->setRange(dLow, dHigh);
+    pY->setTickCount(static_cast<int>(std::lround((dHigh - dLow) / dYInterval)) + 1);
     const double dSpan = std::max(1.0, std::abs(dLast - dFirst));
-    const double dRough = dSpan / std::max(2, nColumns / 90);
-    const double dMagnitude = std::pow(10.0, std::floor(std::log10(dRough)));
-    double dInterval = dMagnitude;
-    for (const double dFactor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        dInterval = dFactor * dMagnitude;
-        if (dInterval >= dRough) {
-            break;
-        }
-    }
-    pX->setTickInterval(std::max(1.0, std::round(dInterval)));
+    pX->setTickInterval(
+        std::max(1.0, std::round(RoundInterval(dSpan, std::max(2, nColumns / 90)))));
 }
 
 // ---------------------------------------------------------------------------

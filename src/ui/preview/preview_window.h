@@ -29,6 +29,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QValueAxis;
 
 // The chart view, which reports where the mouse is in chart values.
 class CPreviewChartView : public QChartView {
@@ -132,6 +133,8 @@ private:
     QWidget* m_pExcludedRow = nullptr;
     QHBoxLayout* m_pExcludedLayout = nullptr;
     QChart* m_pChart = nullptr;
+    QValueAxis* m_pAxisX = nullptr;
+    QValueAxis* m_pAxisY = nullptr;
     CPreviewChartView* m_pChartView = nullptr;
     QLabel* m_pFitLine = nullptr;
     QLabel* m_pReadout = nullptr;
