@@ -115,6 +115,23 @@ TEST_F(PreviewTest, TheStartUpProjectShowsOneSeriesOfTheCoresValues) {
     EXPECT_TRUE(fakes.messageBox.shown.empty());
 }
 
+// The axes follow a range that grows a thousandfold and shrinks again, with
+// ticks at a readable distance (not one every few X of the huge range).
+TEST_F(PreviewTest, TheAxesFollowAFarLargerRangeAndBack) {
+    CPreviewWindow& preview = OpenPreview();
+    for (const char* pszEnd : {"3000000", "256"}) {
+        Type(IDC_RANGE_END, pszEnd);
+        WaitForPreview();
+        const auto* pX =
+            static_cast<const QValueAxis*>(preview.GetChart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(pX, nullptr);
+        const double dEnd = std::stod(pszEnd);
+        EXPECT_EQ(pX->max(), dEnd - 1) << pszEnd;
+        EXPECT_GE(pX->tickInterval(), dEnd / 20) << pszEnd;
+        EXPECT_LE(pX->tickInterval(), dEnd / 2) << pszEnd;
+    }
+}
+
 TEST_F(PreviewTest, TypingChangesThePlotWithoutCommittingTheText) {
     OpenPreview();
     Type(IDC_EXPRESSION, "*(%x, 3)");

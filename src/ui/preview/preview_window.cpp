@@ -162,7 +162,6 @@ void CPreviewWindow::BuildLayout() {
     m_pAxisX = new QValueAxis;
     m_pAxisY = new QValueAxis;
     m_pAxisX->setLabelFormat(QStringLiteral("%.0f"));
-    m_pAxisX->setTickType(QValueAxis::TicksDynamic);
     m_pAxisX->setTickAnchor(0);
     m_pAxisY->setLabelFormat(QStringLiteral("%g"));
     m_pChart->addAxis(m_pAxisX, Qt::AlignBottom);
@@ -421,6 +420,9 @@ void CPreviewWindow::Redraw() {
     const double dFirst = series.nStart;
     const double dLast = static_cast<double>(series.nStart) +
                          static_cast<double>(nRange - 1) * static_cast<double>(series.nStep);
+    // Fixed ticks while the range changes: with the interval of the range
+    // before, a far larger range would get a tick every few X.
+    pX->setTickType(QValueAxis::TicksFixed);
     pX->setRange(std::min(dFirst, dLast), std::max(dFirst, dLast) + (nRange == 1 ? 1 : 0));
     pX->setReverse(series.nStep < 0);
     if (dMin > dMax) {
@@ -447,6 +449,7 @@ void CPreviewWindow::Redraw() {
     const double dSpan = std::max(1.0, std::abs(dLast - dFirst));
     pX->setTickInterval(
         std::max(1.0, std::round(RoundInterval(dSpan, std::max(2, nColumns / 90)))));
+    pX->setTickType(QValueAxis::TicksDynamic);
 }
 
 // ---------------------------------------------------------------------------
