@@ -1,9 +1,6 @@
 // The Preview window: what it plots for the project as it is being edited,
 // the marking of values that do not fit, the status line in place of boxes,
 // the exports, and that previewing changes and writes nothing.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,10 +8,12 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 
 #include "generate/value_fit.h"
 #include "generate/value_series.h"
@@ -456,34 +455,81 @@ TEST_F(PreviewEvaluatorTest, ANewerRequestCancelsTheOlderOne) {
     EXPECT_FALSE(evaluator.IsBusy());
 }
 
-// Starts a run that is held where it does not look at its cancel flag: by
-// an input file that is a pipe whose writer sends nothing, as a slow X or a
-// long parse would hold it. Returns the writer's end; closing it lets the run
-// read the end of the pipe and stop.
-int StartHeldRun(CPreviewEvaluator& evaluator, const std::string& strPipe) {
-    EXPECT_EQ(mkfifo(strPipe.c_str(), 0600), 0);
-    CProject held = CProject::MakeEmpty();
-    AddFileInput(held, "held", strPipe);
-    evaluator.Evaluate({std::move(held), CProjectSettings()});
-    // Opening the writer's end succeeds once the run has the pipe open.
-    int nWriter = -1;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (nWriter = open(strPipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20000));
-    return nWriter;
-}
+// Runs that are held where they do not look at their cancel flag, as a slow
+// X, a long parse or a slow file would hold them: a stand-in for the core's
+// run that waits, whatever the flag says, until the test lets it go. A
+// project whose first formula is named "held" is held; any other runs.
+class CHeldRuns {
+public:
+    CPreviewEvaluator::CCollect Collector() {
+        return [this](CProject& project, const CProjectSettings& settings,
+                      const CCollectOptions& options) {
+            if (project.GetFormula(0)->m_strName == "held") {
+                std::unique_lock lock(m_mutex);
+                ++m_nHeld;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_nReleased > 0; });
+                --m_nReleased;
+            }
+            return CollectValues(project, settings, options);
+        };
+    }
+    int GetHeldCount() {
+        const std::lock_guard lock(m_mutex);
+        return m_nHeld;
+    }
+    // Lets one held run go on, to find its cancel flag set.
+    void ReleaseOne() {
+        const std::lock_guard lock(m_mutex);
+        ++m_nReleased;
+        m_changed.notify_all();
+    }
 
-std::uint64_t StartQuickRun(CPreviewEvaluator& evaluator) {
-    CProject quick = CProject::MakeEmpty();
-    AddExpression(quick, "quick", "*(%x, 2)");
-    return evaluator.Evaluate({std::move(quick), CProjectSettings()});
-}
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_nHeld = 0;
+    int m_nReleased = 0;
+};
 
-TEST_F(PreviewEvaluatorTest, ANewerRequestDoesNotWaitForARunThatCannotStopYet) {
-    CTempDir dir;
-    const int nWriter = StartHeldRun(evaluator, dir.Path("pipe"));
-    const std::uint64_t nNewest = StartQuickRun(evaluator);
+class PreviewHeldRunTest : public testing::Test {
+protected:
+    PreviewHeldRunTest() {
+        QObject::connect(&evaluator, &CPreviewEvaluator::Finished,
+                         [this](std::shared_ptr<const CPreviewResult> pResult) {
+                             delivered.push_back(pResult->nSerial);
+                         });
+    }
+    ~PreviewHeldRunTest() override {
+        for (int i = 0; i < held.GetHeldCount(); ++i) {
+            held.ReleaseOne();  // so that the evaluator's runs can stop
+        }
+    }
+
+    std::uint64_t StartHeldRun() {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "held", "%x");
+        const int nBefore = held.GetHeldCount();
+        const std::uint64_t nSerial = evaluator.Evaluate({std::move(project), CProjectSettings()});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return held.GetHeldCount() > nBefore; }, 20000));
+        return nSerial;
+    }
+    std::uint64_t StartQuickRun() {
+        CProject quick = CProject::MakeEmpty();
+        AddExpression(quick, "quick", "*(%x, 2)");
+        return evaluator.Evaluate({std::move(quick), CProjectSettings()});
+    }
+
+    CHeldRuns held;
+    std::vector<std::uint64_t> delivered;
+    CPreviewEvaluator evaluator{nullptr, held.Collector()};  // ends its runs before held goes
+};
+
+TEST_F(PreviewHeldRunTest, ANewerRequestDoesNotWaitForARunThatCannotStopYet) {
+    StartHeldRun();
+    const std::uint64_t nNewest = StartQuickRun();
     const bool bDelivered = QTest::qWaitFor([&] { return !delivered.empty(); }, 20000);
-    close(nWriter);
+    held.ReleaseOne();
     ASSERT_TRUE(bDelivered) << "the newer request waited for the held run";
     EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !evaluator.IsBusy(); }, 20000));
@@ -494,19 +540,17 @@ TEST_F(PreviewEvaluatorTest, ANewerRequestDoesNotWaitForARunThatCannotStopYet) {
 
 // Held runs are few: with as many alive as allowed, the newest request waits
 // until one of them stops, and then runs.
-TEST_F(PreviewEvaluatorTest, ARequestBeyondTheRunsAllowedWaitsForOneToStop) {
-    CTempDir dir;
-    std::vector<int> writers;
+TEST_F(PreviewHeldRunTest, ARequestBeyondTheRunsAllowedWaitsForOneToStop) {
     for (std::size_t i = 0; i < CPreviewEvaluator::kMaxRuns; ++i) {
-        writers.push_back(StartHeldRun(evaluator, dir.Path("pipe" + std::to_string(i))));
+        StartHeldRun();
     }
-    const std::uint64_t nNewest = StartQuickRun(evaluator);
+    const std::uint64_t nNewest = StartQuickRun();
     QTest::qWait(200);
     EXPECT_TRUE(delivered.empty()) << "more runs alive than allowed";
-    close(writers.front());
+    held.ReleaseOne();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 20000));
-    for (std::size_t i = 1; i < writers.size(); ++i) {
-        close(writers[i]);
+    for (std::size_t i = 1; i < CPreviewEvaluator::kMaxRuns; ++i) {
+        held.ReleaseOne();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !evaluator.IsBusy(); }, 20000));
     EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});

@@ -27,7 +27,8 @@ private:
     const std::uint64_t m_nSerial;
 };
 
-CPreviewEvaluator::CPreviewEvaluator(QObject* pParent) : QObject(pParent) {}
+CPreviewEvaluator::CPreviewEvaluator(QObject* pParent, CCollect collect)
+    : QObject(pParent), m_collect(std::move(collect)) {}
 
 CPreviewEvaluator::~CPreviewEvaluator() {
     {
@@ -89,7 +90,7 @@ void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
     options.pCancel = &run.bCancel;
     options.nMaxValues = kMaxValues;
     options.pProgress = &progress;
-    pResult->collected = CollectValues(pResult->project, pResult->settings, options);
+    pResult->collected = m_collect(pResult->project, pResult->settings, options);
     if (!pResult->collected.bCancelled) {
         pResult->summary = SummariseValues(pResult->project, pResult->collected.series);
     }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -49,7 +50,12 @@ public:
     // have not stopped yet. A request beyond it waits for one to stop.
     static constexpr std::size_t kMaxRuns = 3;
 
-    explicit CPreviewEvaluator(QObject* pParent = nullptr);
+    // What a run computes: the core's CollectValues, or, in tests, a stand-in
+    // that holds a run where it cannot look at its cancel flag.
+    using CCollect =
+        std::function<CCollectResult(CProject&, const CProjectSettings&, const CCollectOptions&)>;
+
+    explicit CPreviewEvaluator(QObject* pParent = nullptr, CCollect collect = &CollectValues);
     // Cancels what runs and waits for the runs to stop.
     ~CPreviewEvaluator() override;
 
@@ -83,6 +89,7 @@ private:
     // Joins the threads of the runs that have stopped.
     void ReapStopped();
 
+    const CCollect m_collect;
     mutable std::mutex m_mutex;
     std::list<std::unique_ptr<CRun>> m_runs;
     std::optional<CPreviewRequest> m_pending;  // waits for a run to stop
