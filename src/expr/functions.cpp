@@ -15,7 +15,7 @@
 // The block forms do per lane exactly the operations of the scalar forms, in
 // the same order: the sum of a lane starts from 0.0 and adds the arguments
 // from the first, and so on. They only arrange the loops so that the lanes of
-// one argument are taken together.
+// one argument are taken together (the first two in one pass).
 
 namespace {
 
@@ -53,10 +53,12 @@ CFunctionResult Sum(const double* values, int nCount) {
 }
 
 std::size_t SumBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    const double* a0 = args[0];
+    const double* a1 = args[1];
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = 0.0 + args[0][i];
+        out[i] = (0.0 + a0[i]) + a1[i];
     }
-    for (int k = 1; k < nCount; ++k) {
+    for (int k = 2; k < nCount; ++k) {
         const double* a = args[k];
         for (std::size_t i = 0; i < n; ++i) {
             out[i] += a[i];
@@ -74,10 +76,12 @@ CFunctionResult Difference(const double* values, int nCount) {
 }
 
 std::size_t DifferenceBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    const double* a0 = args[0];
+    const double* a1 = args[1];
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = args[0][i];
+        out[i] = a0[i] - a1[i];
     }
-    for (int k = 1; k < nCount; ++k) {
+    for (int k = 2; k < nCount; ++k) {
         const double* a = args[k];
         for (std::size_t i = 0; i < n; ++i) {
             out[i] -= a[i];
@@ -95,10 +99,12 @@ CFunctionResult Product(const double* values, int nCount) {
 }
 
 std::size_t ProductBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    const double* a0 = args[0];
+    const double* a1 = args[1];
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = args[0][i];
+        out[i] = a0[i] * a1[i];
     }
-    for (int k = 1; k < nCount; ++k) {
+    for (int k = 2; k < nCount; ++k) {
         const double* a = args[k];
         for (std::size_t i = 0; i < n; ++i) {
             out[i] *= a[i];
@@ -135,10 +141,12 @@ std::size_t QuotientBlock(const double* const* args, int nCount, double* out, st
             }
         }
     }
+    const double* a0 = args[0];
+    const double* a1 = args[1];
     for (std::size_t i = 0; i < nGood; ++i) {
-        out[i] = args[0][i];
+        out[i] = a0[i] / a1[i];
     }
-    for (int k = 1; k < nCount; ++k) {
+    for (int k = 2; k < nCount; ++k) {
         const double* a = args[k];
         for (std::size_t i = 0; i < nGood; ++i) {
             out[i] /= a[i];
