@@ -100,7 +100,9 @@ private:
         const bool bEarlier = m_nSelf != kNoFormula && nFound > m_nSelf;
         m_program.m_bReadsEarlier = m_program.m_bReadsEarlier || bEarlier;
         return Push({.op = bEarlier ? Op::EarlierValue : Op::Value,
-                     .nIndex = static_cast<std::uint32_t>(nFound)});
+                     .nIndex = static_cast<std::uint32_t>(nFound),
+                     .nTextBegin = static_cast<std::uint32_t>(Offset(t)),
+                     .nTextLength = static_cast<std::uint32_t>(t.size())});
     }
 
     std::size_t FindFormula(std::string_view upperName) const {
@@ -183,7 +185,7 @@ private:
         return Push({.op = Op::Call,
                      .nArgs = static_cast<std::uint8_t>(nCount),
                      .pFunction = pFunction,
-                     .nTextBegin = static_cast<std::uint32_t>(t.data() - m_whole.data()),
+                     .nTextBegin = static_cast<std::uint32_t>(Offset(t)),
                      .nTextLength = static_cast<std::uint32_t>(t.size())});
     }
 
@@ -245,10 +247,14 @@ private:
         return PushConstant(result.dValue);
     }
 
+    // Where the slice t of the whole text begins in it.
+    std::size_t Offset(std::string_view t) const {
+        return static_cast<std::size_t>(t.data() - m_whole.data());
+    }
+
     // The upper-cased text at the place of the slice t of the whole text.
     std::string_view Upper(std::string_view t) const {
-        return std::string_view(m_upper).substr(static_cast<std::size_t>(t.data() - m_whole.data()),
-                                                t.size());
+        return std::string_view(m_upper).substr(Offset(t), t.size());
     }
 
     bool Push(const CStep& step) {
@@ -348,6 +354,16 @@ std::size_t CProgram::Run(const CLanes& lanes, std::size_t n, double* out, CProg
         std::memcpy(out, operands[0], nLimit * sizeof(double));
     }
     return nLimit;
+}
+
+std::vector<CProgram::CFormulaReference> CProgram::GetFormulaReferences() const {
+    std::vector<CFormulaReference> references;
+    for (const CStep& step : m_steps) {
+        if (step.op == Op::Value || step.op == Op::EarlierValue) {
+            references.push_back({step.nIndex, step.nTextBegin, step.nTextLength});
+        }
+    }
+    return references;
 }
 
 std::string CProgram::DescribeFailure(std::size_t nStep) const {

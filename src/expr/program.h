@@ -89,6 +89,20 @@ public:
     bool ReadsEarlierValues() const { return m_bReadsEarlier; }
     std::size_t GetStackHeight() const { return m_nStackHeight; }
 
+    // A reference to a formula as the parse met it: the list index of the
+    // formula it names, and where it stands in the parsed text (the trimmed
+    // text of the expression or argument, from its '%').
+    struct CFormulaReference {
+        std::size_t nFormula = 0;
+        std::size_t nTextBegin = 0;
+        std::size_t nTextLength = 0;
+        bool operator==(const CFormulaReference&) const = default;
+    };
+    // The references to formulae that the evaluation reaches, in text order.
+    // The built-in words are none, and nothing after the failure of a text
+    // that the language rejects is reached, so none stands there.
+    std::vector<CFormulaReference> GetFormulaReferences() const;
+
 private:
     enum class Op : std::uint8_t { Constant, X, Value, EarlierValue, Call, Fail };
 
@@ -98,7 +112,9 @@ private:
         std::uint32_t nIndex = 0;              // Value, EarlierValue: list index; Fail: message
         double dValue = 0.0;                   // Constant
         const CFunction* pFunction = nullptr;  // Call
-        std::uint32_t nTextBegin = 0;          // Call: the text of the call, for its message
+        // Call: the text of the call, for its message; Value, EarlierValue:
+        // the text of the reference.
+        std::uint32_t nTextBegin = 0;
         std::uint32_t nTextLength = 0;
     };
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expr/program.h"
@@ -250,6 +251,61 @@ TEST(Program, NestingAroundTheLimitEvaluatesAsTheReference) {
                 EXPECT_EQ(Compare(project, settings, strText, 1, x, true), "") << n;
             }
         }
+    }
+}
+
+// The references to formulae that the parse reaches, each with the text it
+// stands on and the formula it names: whole trimmed texts of an expression or
+// argument, in text order, none of the built-in words, and none after the
+// point where a text the language rejects fails.
+TEST(Program, ListsTheReferencesToFormulaeThatTheEvaluationReaches) {
+    struct CCase {
+        std::string text;
+        std::vector<std::pair<std::string, std::size_t>> references;  // text, list index
+        std::size_t nSelf = CProgram::kNoFormula;
+    };
+    const CCase cases[] = {
+        {"%Formula_1", {{"%Formula_1", 0}}},
+        {" \t%formula_1 \n", {{"%formula_1", 0}}},
+        {"+(%Formula_1, %Formula_10)", {{"%Formula_1", 0}, {"%Formula_10", 1}}},
+        {"+( %b , *(%B,2), sin(%a))", {{"%b", 2}, {"%B", 2}, {"%a", 4}}},  // the last "a"
+        {"+(%x, %pi, %xStep, %b)", {{"%b", 2}}},
+        {"-(%b, 1)", {{"%b", 2}}},
+        {"+(1,2,3,4,5,6,7,8,9,%b)", {{"%b", 2}}},
+        {"+(%b, 1)", {{"%b", 2}}, 0},             // read one X earlier, still a reference
+        {"sin(%b, %a)", {{"%b", 2}, {"%a", 4}}},  // both are evaluated before sin fails
+        {"nope(%b)", {{"%b", 2}}},
+        {"+(%b, 12x, %a)", {{"%b", 2}}},  // the evaluation ends at 12x
+        {"+(%b, %nope, %a)", {{"%b", 2}}},
+        {"+(%b, sin(), %a)", {{"%b", 2}}},
+        {"+(%b%a, 1)", {}},  // one reference, to no formula
+        {"% b", {}},
+        {"+(%b),(%a)", {}},  // refused before its arguments
+        {"sin(%b", {}},
+        {"sin (%b)", {}},
+        {"+(1,2,3,4,5,6,7,8,9,10,%b)", {}},
+        {"+((%b), 1)", {}},
+        {"-%b", {}},
+        {"+(1, 2)", {}},
+        {"", {}},
+        {NestedSums(1000, "%b"), {{"%b", 2}}},
+        {NestedSums(1001, "%b"), {}},  // refused past the nesting limit
+    };
+    CProject project = CProject::MakeEmpty(100);
+    for (const FormulaStub& stub : std::vector<FormulaStub>{
+             {1, "Formula_1", 0}, {2, "Formula_10", 0}, {3, "b", 0}, {4, "a", 0}, {5, "a", 0}}) {
+        AddStub(project, stub);
+    }
+    const CProjectSettings settings = TableSettings();
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        const CProgram program = CProgram::Parse(c.text, 10, project, settings, c.nSelf);
+        std::vector<std::pair<std::string, std::size_t>> found;
+        for (const CProgram::CFormulaReference& reference : program.GetFormulaReferences()) {
+            found.emplace_back(c.text.substr(reference.nTextBegin, reference.nTextLength),
+                               reference.nFormula);
+        }
+        EXPECT_EQ(found, c.references);
     }
 }
 
