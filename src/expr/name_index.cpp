@@ -4,10 +4,11 @@
 
 #include "expr/syntax.h"
 
-CNameIndex::CNameIndex(const CProject& project) {
+CNameIndex::CNameIndex(const CProject& project, std::size_t nRenamed,
+                       std::string_view strRenamedName) {
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
-        std::string upper = formulas[k]->m_strName;
+        std::string upper(k == nRenamed ? strRenamedName : formulas[k]->m_strName);
         for (char& c : upper) {
             c = expr_syntax::ToUpper(c);
         }

@@ -18,7 +18,11 @@ class CNameIndex {
 public:
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-    explicit CNameIndex(const CProject& project);
+    // With nRenamed, the list index of a formula, that formula is indexed
+    // under strRenamedName in place of its own name: the list as it was
+    // before a rename.
+    explicit CNameIndex(const CProject& project, std::size_t nRenamed = kNone,
+                        std::string_view strRenamedName = {});
 
     // The list index of the last formula in list order whose number is below
     // nNumber (unsigned) and whose name, with a-z as A-Z, is upperName; kNone

@@ -1,40 +1,16 @@
-// References to formulae in expression texts, for renaming: where a text
-// refers to a formula by name, and which later formulae refer to a formula
-// that has just been renamed, with their texts changed to the new name.
+// Renaming a formula that later formulae refer to: which of their texts name
+// it by its old name, and those texts with the new name in its place. The
+// references are those the parser finds (expr/program.h), so a reference is
+// what the language takes for one, a whole trimmed text from its '%'.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/notice.h"
 #include "model/project.h"
-
-// A reference as it stands in a text: the '%' and everything after it up to
-// the end of the trimmed text of the expression or of an argument.
-struct CReferenceSpan {
-    std::size_t nOffset = 0;
-    std::size_t nLength = 0;
-    bool operator==(const CReferenceSpan&) const = default;
-};
-
-// The references of text, in text order: the trimmed text itself when it
-// starts with '%', or the trimmed text of an argument of a call, at any
-// depth, that does. A call the language refuses before it evaluates its
-// arguments (no '(' after the name, no ')' at the end, too many arguments, a
-// ')' that closes nothing) holds none.
-std::vector<CReferenceSpan> FindReferences(std::string_view text);
-
-// The formula that "%" + name refers to from formula number nNumber: not a
-// built-in word (x, pi, xmin, xmax, xstep), and then the last formula in list
-// order numbered below nNumber whose name equals name in any letter case.
-// pRenamed, when given, is taken to be named strRenamedName. nullptr when
-// the reference names no formula.
-const CFormula* ResolveReference(const CProject& project, std::string_view name,
-                                 std::uint32_t nNumber, const CFormula* pRenamed = nullptr,
-                                 std::string_view strRenamedName = {});
 
 struct CReferenceChange {
     CFormula* pFormula = nullptr;
@@ -46,7 +22,9 @@ struct CReferenceChange {
 // in which those references name it by the new one. A reference is changed
 // only when it led to renamed under the old name, no longer does, and leads
 // to it under the new name (not when another formula between them bears the
-// new name, or the new name is a built-in word).
+// new name, or the new name is a built-in word). Where a text fails (a text
+// the language rejects, a reference to no formula), the references after the
+// failure are never reached by its evaluation and stay as they are.
 std::vector<CReferenceChange> FindRenamedReferences(const CProject& project,
                                                     const CFormula& renamed,
                                                     std::string_view strOldName);

@@ -1,6 +1,6 @@
-// References for renaming: where a text refers to a formula, which later
-// formulae a rename touches and how their texts change; and, checked by
-// evaluation, that the changed texts compute what they computed before.
+// References for renaming: which later formulae a rename touches and how
+// their texts change; and, checked by evaluation, that the changed texts
+// compute what they computed before.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,58 +8,9 @@
 
 #include "expr/evaluator.h"
 #include "expr/references.h"
+#include "support/formulae.h"
 
 namespace {
-
-// The texts of the references found, in order.
-std::vector<std::string> ReferenceTexts(const std::string& text) {
-    std::vector<std::string> found;
-    for (const CReferenceSpan& span : FindReferences(text)) {
-        found.push_back(text.substr(span.nOffset, span.nLength));
-    }
-    return found;
-}
-
-TEST(References, AreTheWholeTrimmedTextOfTheExpressionOrOfAnArgument) {
-    struct CCase {
-        std::string text;
-        std::vector<std::string> references;
-    };
-    const CCase cases[] = {
-        {"%Formula_1", {"%Formula_1"}},
-        {" \t%Formula_1 \n", {"%Formula_1"}},
-        {"+(%Formula_1, 1)", {"%Formula_1"}},
-        {"+(%Formula_10, 1)", {"%Formula_10"}},
-        {"+( %a , *(%B,2), sin(%c))", {"%a", "%B", "%c"}},
-        {"+(%a%b, 1)", {"%a%b"}},            // the reference runs to the argument's end
-        {"% a", {"% a"}},                    // and keeps its inner blanks
-        {"+(1, 2)", {}},                     // no reference
-        {"12%a", {}},                        // a number
-        {"-%a", {}},                         // a number too
-        {"-(%a, 1)", {"%a"}},                // the call of '-'
-        {"sin(%a", {}},                      // no ')' at the end
-        {"sin (%a)", {}},                    // no '(' after the name
-        {"(%a)", {}},                        // no name
-        {"+(1),(%a)", {}},                   // a ')' that closes nothing
-        {"+(1,2,3,4,5,6,7,8,9,10,%a)", {}},  // eleven arguments
-        {"+(1,2,3,4,5,6,7,8,9,%a)", {"%a"}},
-        {"+((%a), 1)", {}},  // "(%a)" is no reference
-        {"", {}},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReferenceTexts(c.text), c.references);
-    }
-}
-
-TEST(References, DeepNestingIsWalkedWithoutRecursion) {
-    std::string text;
-    for (int i = 0; i < 100000; ++i) {
-        text += "sin(";
-    }
-    text += "%a" + std::string(100000, ')');
-    EXPECT_EQ(FindReferences(text), (std::vector<CReferenceSpan>{{400000, 2}}));
-}
 
 struct CFormulaSpec {
     std::uint32_t nId;
@@ -82,10 +33,14 @@ CProject MakeProject(const std::vector<CFormulaSpec>& specs) {
 }
 
 // Every expression formula's value at x = 3, in list order, as a run
-// computes them.
+// computes them from values of 0 (a formula that refers to one after it in
+// the list reads that 0).
 std::vector<double> Values(CProject& project) {
     const CProjectSettings settings;
     CEvaluator evaluator(project, settings);
+    for (const auto& pFormula : project.m_formulas) {
+        pFormula->m_dValue = 0.0;
+    }
     std::vector<double> values;
     for (const auto& pFormula : project.m_formulas) {
         project.m_bError = false;
@@ -178,7 +133,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {{1, "1", "1"}, {2, "2", "+(%1, %10)"}},
                     0,
                     "One",
-                    {{1, "+(%One, %10)"}}}),
+                    {{1, "+(%One, %10)"}}},
+        // A damaged file: the list does not follow the numbers.
+        CRenameCase{"AFormulaBeforeItInTheListWithAHigherNumber",
+                    {{3, "late", "%a"}, {1, "a", "1"}, {2, "b", "%a"}},
+                    1,
+                    "first",
+                    {{0, "%first"}, {2, "%first"}}},
+        // The evaluation of a text ends where it fails; the references after
+        // that point are never reached and stay as they are.
+        CRenameCase{"ATextThatFailsKeepsTheReferencesAfterTheFailure",
+                    {{1, "a", "1"},
+                     {2, "b", "+(%a, 12x, %a)"},
+                     {3, "c", "+(%nope, %a)"},
+                     {4, "d", "nope(%a, %A)"}},
+                    0,
+                    "first",
+                    {{1, "+(%first, 12x, %a)"}, {3, "nope(%first, %first)"}}},
+        CRenameCase{
+            "ReferencesNestedUpToTheLimit",
+            {{1, "a", "1"}, {2, "b", NestedSums(1000, "%a")}, {3, "c", NestedSums(1001, "%a")}},
+            0,
+            "first",
+            {{1, NestedSums(1000, "%first")}}}),
     [](const testing::TestParamInfo<CRenameCase>& info) { return info.param.pszName; });
 
 TEST(References, TheQuestionCountsTheFormulaeAndNamesBothReferences) {
