@@ -9,7 +9,7 @@
 namespace {
 
 // Whether the text strReference, parsed as formula number nNumber sees it,
-// is a reference to the formula at list index nFormula.
+// is as a whole a reference to the formula at list index nFormula.
 bool LeadsTo(const std::string& strReference, std::uint32_t nNumber, std::size_t nFormula,
              const CProject& project, const CNameIndex& names) {
     const std::vector<CProgram::CFormulaReference> references =
@@ -58,9 +58,13 @@ std::vector<CReferenceChange> FindRenamedReferences(const CProject& project,
     const CNameIndex after(project);
     const std::string strNewReference = "%" + renamed.m_strName;
     for (const auto& pFormula : project.m_formulas) {
-        if (!pFormula->m_bIsFormula || pFormula.get() == &renamed ||
-            !LeadsTo(strNewReference, pFormula->m_nId, nIndex, project, after)) {
+        if (!pFormula->m_bIsFormula || pFormula.get() == &renamed) {
             continue;  // a file name is no expression
+        }
+        // The new name must lead there from this formula: it is no built-in
+        // word, and no formula between them bears it.
+        if (!LeadsTo(strNewReference, pFormula->m_nId, nIndex, project, after)) {
+            continue;
         }
         const std::string& text = pFormula->m_strExpression;
         const CProgram program = CProgram::Parse(text, pFormula->m_nId, project, CProjectSettings(),
