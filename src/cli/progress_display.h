@@ -25,7 +25,7 @@ public:
 
     void OnProgressPosition(int nPosition) override;
     void OnProgressText(const std::string& strText) override;
-    bool ObservesEachX() const override { return false; }
+    EValues TakesValues() const override { return EValues::None; }
 
     // Removes the line if it is shown; the terminal is left as it was.
     void Clear();

@@ -29,7 +29,8 @@ constexpr const char* kPovNameMessage =
 
 }  // namespace
 
-CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs)
+CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs,
+                   int nCheckedFormat)
     : project(project),
       inputs(inputs),
       names(project),
@@ -39,6 +40,7 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
       nPovNameFailure(kNone),
       encoder(project, settings),
       bWritesBytes(nFormat >= kFormatRaw && nFormat <= kFormatPov) {
+    const bool bChecksPovNames = nFormat == kFormatPov || nCheckedFormat == kFormatPov;
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const CFormula& formula = *formulas[k];
@@ -50,7 +52,7 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
         initialValues.push_back(formula.m_dValue);
         const bool bDigit = !formula.m_strName.empty() && formula.m_strName[0] >= '0' &&
                             formula.m_strName[0] <= '9';
-        if (nFormat == kFormatPov && formula.m_bIncluded && bDigit && nPovNameFailure == kNone) {
+        if (bChecksPovNames && formula.m_bIncluded && bDigit && nPovNameFailure == kNone) {
             nPovNameFailure = k;
         }
     }
@@ -92,7 +94,11 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
     chunk.names.clear();
     chunk.ends.clear();
     chunk.nameEnds.clear();
-    chunk.rows.clear();
+    chunk.rowText.clear();
+    chunk.rowEnds.clear();
+    if (m_plan.bKeepValues) {
+        chunk.values.resize(m_nFormulas * chunk.nCount);
+    }
     chunk.nComplete = 0;
     chunk.bFailed = false;
     chunk.bCancelled = false;
@@ -179,7 +185,7 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
             chunk.ends.push_back(chunk.bytes.size());
             chunk.nameEnds.push_back(chunk.names.size());
         }
-    } else if (m_plan.bKeepRows && m_plan.bWritesBytes) {
+    } else if (m_plan.bKeepValues && m_plan.bWritesBytes) {
         for (std::size_t i = 0; i < n; ++i) {
             encoder.AppendXUpTo(values, i, CRunPlan::kNone, chunk.bytes);
             chunk.ends.push_back(chunk.bytes.size());
@@ -187,15 +193,13 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
     } else {
         encoder.AppendX(values, n, chunk.bytes);
     }
-    if (m_plan.bKeepRows && n > 0) {
-        const std::size_t nOld = chunk.rows.size();
-        chunk.rows.resize(nOld + n * m_nFormulas);
+    if (m_plan.bRowText) {
+        AppendValueRows(m_plan.XAt(k), m_plan.nStep, values, m_nFormulas, n, chunk.rowText,
+                        chunk.rowEnds);
+    }
+    if (m_plan.bKeepValues) {
         for (std::size_t f = 0; f < m_nFormulas; ++f) {
-            const double* v = m_lanes[f];
-            double* pRow = chunk.rows.data() + nOld + f;
-            for (std::size_t i = 0; i < n; ++i, pRow += m_nFormulas) {
-                *pRow = v[i];
-            }
+            std::copy_n(m_lanes[f], n, chunk.values.data() + f * chunk.nCount + chunk.nComplete);
         }
     }
     chunk.nComplete += n;

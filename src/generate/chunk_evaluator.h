@@ -19,7 +19,10 @@
 
 // What a run evaluates, fixed for the whole run and shared by its workers.
 struct CRunPlan {
-    CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs);
+    // nCheckedFormat: a format whose checks apply besides those of the
+    // settings' own (CGenerationRun::SetCheckedFormat).
+    CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs,
+             int nCheckedFormat = kFormatNone);
 
     const CProject& project;
     CInputFiles& inputs;
@@ -29,15 +32,16 @@ struct CRunPlan {
     std::int64_t nStep;
     std::vector<CProgram> programs;  // by list index; empty for file input
     std::vector<std::size_t> order;  // list indices by rising number: references come first
-    // The first included formula whose name starts with a digit, format 3:
-    // writing it fails at every X. kNone otherwise.
+    // The first included formula whose name starts with a digit, format 3
+    // (written or checked): writing it fails at every X. kNone otherwise.
     std::size_t nPovNameFailure;
     CBlockEncoder encoder;
     bool bWritesBytes;                  // a format that writes something
     std::vector<double> initialValues;  // every formula's m_dValue before the run
     bool bReadsEarlier = false;         // some formula reads another's previous value
     std::size_t nBlockX = 512;
-    bool bKeepRows = false;  // keep every X's values (observed X, frames)
+    bool bKeepValues = false;  // keep every X's values (observed X, frames)
+    bool bRowText = false;     // make the lines of the values table too
     const std::atomic<bool>* pCancel = nullptr;
 
     static constexpr std::size_t kNone = CProgram::kNoFormula;
@@ -55,17 +59,25 @@ struct CChunk {
     // the other, their names in names.
     std::string bytes;
     std::string names;
-    // Where the bytes (and names) of each X end, when rows are kept.
+    // Where the bytes (and names) of each X end, when values are kept.
     std::vector<std::size_t> ends;
     std::vector<std::size_t> nameEnds;
+    // The lines of the values table of the complete X, when asked for, and
+    // where each ends.
+    std::string rowText;
+    std::vector<std::size_t> rowEnds;
     std::size_t nComplete = 0;  // X from the first whose every formula was computed
     bool bFailed = false;       // the X after those failed; its output is in bytes
     std::size_t nFailFormula = 0;
     std::string strFailMessage;
     std::vector<double> lastRow;  // every formula's value at the last complete X
     std::vector<double> failRow;  // at the failing X: valid up to the failing formula
-    std::vector<double> rows;     // when rows are kept: nComplete rows of every formula
+    // When values are kept: formula f's value at the chunk's complete X i
+    // is values[f * nCount + i].
+    std::vector<double> values;
     bool bCancelled = false;
+
+    double ValueAt(std::size_t f, std::size_t i) const { return values[f * nCount + i]; }
 };
 
 class CChunkEvaluator {

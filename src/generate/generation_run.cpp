@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expr/functions.h"
+#include "generate/block_encoder.h"
 #include "generate/chunk_evaluator.h"
 #include "generate/encoders.h"
 #include "generate/file_names.h"
@@ -81,7 +82,7 @@ class CRunner {
 public:
     CRunner(CProject& project, const CProjectSettings& settings, IGenerationObserver* pObserver,
             const CRunParallelism& parallelism, const std::atomic<bool>* pCancel,
-            const CRunFileRules& rules)
+            const CRunFileRules& rules, int nCheckedFormat)
         : m_project(project),
           m_settings(settings),
           m_pObserver(pObserver),
@@ -92,7 +93,9 @@ public:
           m_nStart(ConvertRangeText(settings.m_strRangeStart)),
           m_nEnd(ConvertRangeText(settings.m_strRangeEnd)),
           m_nStep(ConvertRangeText(settings.m_strRangeStep)),
-          m_bEachX(pObserver != nullptr && pObserver->ObservesEachX()),
+          m_nCheckedFormat(nCheckedFormat),
+          m_values(pObserver != nullptr ? pObserver->TakesValues()
+                                        : IGenerationObserver::EValues::None),
           m_inputs(project, rules.bStreamInputs, pCancel),
           m_progress(pObserver, m_nStart, m_nEnd, m_nStep) {}
 
@@ -111,9 +114,12 @@ private:
     void RunChunks();
     bool Commit(CChunk& chunk);
     bool CommitFrames(CChunk& chunk);
+    std::optional<std::size_t> HandOver(const CChunk& chunk, std::size_t nBegin, std::size_t n);
     // Stores a row of values (by list index) into the formulae's m_dValue,
     // up to list index nLast.
     void StoreValues(const double* row, std::size_t nLast = CRunPlan::kNone);
+    // Stores the values of the chunk's complete X i.
+    void StoreValues(const CChunk& chunk, std::size_t i);
     void ReportFailure(const CChunk& chunk);
     bool IsCancelled() const {
         return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed);
@@ -130,7 +136,8 @@ private:
     const std::int32_t m_nStart;
     const std::int32_t m_nEnd;
     const std::int32_t m_nStep;
-    const bool m_bEachX;
+    const int m_nCheckedFormat;
+    const IGenerationObserver::EValues m_values;
     // Declared before the output so that the input files close last.
     CInputFiles m_inputs;
     CRunOutput m_output;
@@ -287,12 +294,16 @@ void CRunner::RunChunks() {
     const auto nCount = static_cast<std::uint64_t>(nStep > 0 ? (nSpan + nStep - 1) / nStep
                                                              : (-nSpan - nStep - 1) / -nStep);
 
-    m_pPlan = std::make_unique<CRunPlan>(m_project, m_settings, m_inputs);
+    using EValues = IGenerationObserver::EValues;
+    m_pPlan = std::make_unique<CRunPlan>(m_project, m_settings, m_inputs, m_nCheckedFormat);
     CRunPlan& plan = *m_pPlan;
     plan.pCancel = m_pCancel;
-    plan.bKeepRows = m_bEachX || m_nFormat == kFormatPov;
+    plan.bKeepValues = m_values != EValues::None || m_nFormat == kFormatPov;
+    plan.bRowText = m_values == EValues::RowText;
+    const std::size_t nFormulas = m_project.m_formulas.size();
     const std::size_t nPerX = plan.encoder.EstimateBytesPerX() + 1 +
-                              (plan.bKeepRows ? 8 * m_project.m_formulas.size() : 0);
+                              (plan.bKeepValues ? 8 * nFormulas : 0) +
+                              (plan.bRowText ? EstimateValueRowBytes(nFormulas) : 0);
     std::size_t nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
     std::size_t nChunkX = m_parallelism.nChunkX;
     if (nChunkX == 0) {
@@ -334,26 +345,14 @@ bool CRunner::Commit(CChunk& chunk) {
     if (m_nFormat == kFormatPov) {
         return CommitFrames(chunk);
     }
-    const std::size_t nFormulas = m_project.m_formulas.size();
-    std::size_t nBytes = chunk.bytes.size();
-    bool bEnded = false;  // the observer ended the run
-    if (m_bEachX) {
-        for (std::size_t i = 0; i < chunk.nComplete && !bEnded; ++i) {
-            const std::uint64_t k = chunk.nFirst + i;
-            m_progress.ReportUpTo(k + 1);
-            StoreValues(chunk.rows.data() + i * nFormulas);
-            if (!m_pObserver->OnEndOfX(m_pPlan->XAt(k), m_project)) {
-                nBytes = chunk.ends.empty()
-                             ? 0
-                             : chunk.ends[i];  // none for a format that writes nothing
-                bEnded = true;
-            }
-        }
-    }
-    m_output.Write(std::string_view(chunk.bytes).substr(0, nBytes));
-    if (bEnded) {
+    if (const std::optional<std::size_t> nLast = HandOver(chunk, 0, chunk.nComplete)) {
+        // Nothing after that X is written (ends is empty for a format that
+        // writes nothing).
+        m_output.Write(
+            std::string_view(chunk.bytes).substr(0, chunk.ends.empty() ? 0 : chunk.ends[*nLast]));
         return false;
     }
+    m_output.Write(chunk.bytes);
     m_progress.ReportUpTo(chunk.nFirst + chunk.nComplete + (chunk.bFailed ? 1 : 0));
     if (chunk.nComplete > 0) {
         StoreValues(chunk.lastRow.data());
@@ -365,11 +364,50 @@ bool CRunner::Commit(CChunk& chunk) {
     return !m_output.HasFailed();
 }
 
+// Hands the chunk's complete X nBegin to nBegin + n - 1 to the observer, as
+// it takes them. When it ends the run after one of them, the progress and
+// the formulae are left at that X, and its index in the chunk is returned.
+std::optional<std::size_t> CRunner::HandOver(const CChunk& chunk, std::size_t nBegin,
+                                             std::size_t n) {
+    using EValues = IGenerationObserver::EValues;
+    std::optional<std::size_t> nLast;
+    if (m_values == EValues::EachX) {
+        for (std::size_t i = nBegin; i < nBegin + n && !nLast; ++i) {
+            m_progress.ReportUpTo(chunk.nFirst + i + 1);
+            StoreValues(chunk, i);
+            if (!m_pObserver->OnEndOfX(m_pPlan->XAt(chunk.nFirst + i), m_project)) {
+                nLast = i;
+            }
+        }
+        return nLast;
+    }
+    if ((m_values != EValues::Blocks && m_values != EValues::RowText) || n == 0) {
+        return std::nullopt;
+    }
+    CValueBlock block;
+    block.nFirst = chunk.nFirst + nBegin;
+    block.nCount = n;
+    block.nStart = m_nStart;
+    block.nStep = m_nStep;
+    block.pValues = chunk.values.data() + nBegin;
+    block.nStride = chunk.nCount;
+    if (m_values == EValues::RowText) {
+        block.rowText = chunk.rowText;
+        block.nRowsBegin = nBegin == 0 ? 0 : chunk.rowEnds[nBegin - 1];
+        block.pRowEnds = chunk.rowEnds.data() + nBegin;
+    }
+    if (const std::optional<std::size_t> nAnswer = m_pObserver->OnValues(block)) {
+        nLast = nBegin + std::min(*nAnswer, n - 1);
+        m_progress.ReportUpTo(chunk.nFirst + *nLast + 1);
+        StoreValues(chunk, *nLast);
+    }
+    return nLast;
+}
+
 // Frames are created in X order, each before the formulae of its X are
 // processed: a frame that cannot be created stops the run with no later
 // frame created.
 bool CRunner::CommitFrames(CChunk& chunk) {
-    const std::size_t nFormulas = m_project.m_formulas.size();
     const std::size_t nFrames = chunk.nComplete + (chunk.bFailed ? 1 : 0);
     for (std::size_t i = 0; i < nFrames; ++i) {
         const std::uint64_t k = chunk.nFirst + i;
@@ -405,17 +443,24 @@ bool CRunner::CommitFrames(CChunk& chunk) {
         if (i == chunk.nComplete) {
             ReportFailure(chunk);
         } else {
-            StoreValues(chunk.rows.data() + i * nFormulas);
+            StoreValues(chunk, i);
         }
         if (!written.strWriteFailure.empty()) {
             m_strFrameFailure = written.strWriteFailure;
             return false;
         }
-        if (i < chunk.nComplete && m_bEachX && !m_pObserver->OnEndOfX(x, m_project)) {
+        if (i < chunk.nComplete && HandOver(chunk, i, 1)) {
             return false;
         }
     }
     return !chunk.bFailed;
+}
+
+void CRunner::StoreValues(const CChunk& chunk, std::size_t i) {
+    const auto& formulas = m_project.m_formulas;
+    for (std::size_t f = 0; f < formulas.size(); ++f) {
+        formulas[f]->m_dValue = chunk.ValueAt(f, i);
+    }
 }
 
 void CRunner::StoreValues(const double* row, std::size_t nLast) {
@@ -463,7 +508,8 @@ CGenerationRun::CGenerationRun(CProject& project, const CProjectSettings& settin
     : m_project(project), m_settings(settings), m_pObserver(pObserver) {}
 
 std::optional<CNotice> CGenerationRun::Run() {
-    CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel, m_rules);
+    CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel, m_rules,
+                   m_nCheckedFormat);
     std::optional<CNotice> notice = runner.Run();
     m_bCancelled = runner.WasCancelled();
     m_nCancelledX = runner.GetCancelledX();

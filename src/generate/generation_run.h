@@ -8,14 +8,53 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
+// The values of the X of one committed chunk whose formulae were all
+// computed without an error, in X order, handed to an observer at once.
+struct CValueBlock {
+    std::uint64_t nFirst = 0;  // the run index of its first X (0: the range's start)
+    std::size_t nCount = 0;
+    std::int64_t nStart = 0;  // X at run index k is nStart + k * nStep
+    std::int64_t nStep = 1;
+    // The values of the formula at list index f: pValues[f * nStride + i]
+    // at the block's X i.
+    const double* pValues = nullptr;
+    std::size_t nStride = 0;
+    // RowText: the lines of the values table of these X (AppendValueRows);
+    // use Rows.
+    std::string_view rowText;
+    std::size_t nRowsBegin = 0;             // where the line of X 0 begins in rowText
+    const std::size_t* pRowEnds = nullptr;  // where the line of X i ends in rowText
+
+    // RowText: the lines of X nBegin up to nEnd, not included.
+    std::string_view Rows(std::size_t nBegin, std::size_t nEnd) const {
+        const std::size_t nFrom = nBegin == 0 ? nRowsBegin : pRowEnds[nBegin - 1];
+        const std::size_t nTo = nEnd == nBegin ? nFrom : pRowEnds[nEnd - 1];
+        return rowText.substr(nFrom, nTo - nFrom);
+    }
+    const double* Column(std::size_t f) const { return pValues + f * nStride; }
+    std::int32_t XAt(std::size_t i) const {
+        return static_cast<std::int32_t>(nStart + static_cast<std::int64_t>(nFirst + i) * nStep);
+    }
+};
+
 class IGenerationObserver {
 public:
+    // How the values of a run reach the observer. Handing them over costs
+    // time, so an observer that only shows the progress takes none.
+    enum class EValues {
+        None,     // the progress only
+        EachX,    // OnEndOfX after every X, the values in the formulae
+        Blocks,   // OnValues after every committed chunk
+        RowText,  // OnValues, with the lines of the values table made beside
+    };
+
     virtual ~IGenerationObserver() = default;
     // The progress bar position, 0 to 9999 (of 10000), whenever it changes
     // (the position reached by the formulae of the X done so far). All calls
@@ -23,17 +62,25 @@ public:
     virtual void OnProgressPosition(int nPosition) = 0;
     // Only when the whole percentage changes: its text, such as "42%".
     virtual void OnProgressText(const std::string& strText) = 0;
-    // Whether OnEndOfX is wanted. Handing every X over costs time (the
-    // values of every X are kept and stored into the formulae), so an
-    // observer that only shows the progress says no.
-    virtual bool ObservesEachX() const { return true; }
-    // After every X whose formulae were all computed without an error, in X
-    // order, with each formula's m_dValue holding its value at x. Returning
-    // false ends the run after this X, silently (serivox-gen --values --rows N).
+    virtual EValues TakesValues() const { return EValues::EachX; }
+    // EachX: after every X whose formulae were all computed without an
+    // error, in X order, with each formula's m_dValue holding its value at
+    // x. Returning false ends the run after this X, silently.
     virtual bool OnEndOfX(std::int32_t x, const CProject& project) {
         (void)x;
         (void)project;
         return true;
+    }
+    // Blocks and RowText: the same X, those of a committed chunk at once
+    // (of a frame at once for format 3, whose files are made one by one),
+    // before the progress of their X is reported; never an empty block.
+    // Returning the index of one of them ends the run after that X, as
+    // OnEndOfX returning false does (serivox-gen --values --rows N): the
+    // formulae are left at its values and nothing after it is written. None
+    // goes on.
+    virtual std::optional<std::size_t> OnValues(const CValueBlock& block) {
+        (void)block;
+        return std::nullopt;
     }
 };
 
@@ -72,6 +119,11 @@ public:
     // blocks of X and between chunks); it must outlive the run.
     void SetCancelFlag(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
     void SetFileRules(CRunFileRules rules) { m_rules = std::move(rules); }
+    // Makes a run that writes nothing (format kFormatNone) make the checks
+    // that writing in nFormat makes on the way (format 3: a formula name
+    // that starts with a digit) and report them as that run would. It still
+    // writes nothing; kFormatNone, the default, adds no check.
+    void SetCheckedFormat(int nFormat) { m_nCheckedFormat = nFormat; }
 
     // Performs the run and returns the box to show (always a warning with an
     // OK button), or none after a successful or cancelled run. Every
@@ -98,6 +150,7 @@ private:
     CRunParallelism m_parallelism;
     const std::atomic<bool>* m_pCancel = nullptr;
     CRunFileRules m_rules;
+    int m_nCheckedFormat = kFormatNone;
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;

@@ -123,12 +123,15 @@ public:
             m_pProgress->OnProgressText(strText);
         }
     }
-    bool OnEndOfX(std::int32_t x, const CProject& project) override {
-        (void)project;
+    EValues TakesValues() const override { return EValues::Blocks; }
+    std::optional<std::size_t> OnValues(const CValueBlock& block) override {
         for (CFitCheck::CEntry& entry : m_check.entries) {
-            entry.tally.Add(x, entry.pFormula->m_dValue);
+            const double* pColumn = block.Column(entry.nFormula);
+            for (std::size_t i = 0; i < block.nCount; ++i) {
+                entry.tally.Add(block.XAt(i), pColumn[i]);
+            }
         }
-        return true;
+        return std::nullopt;
     }
 
 private:
@@ -141,9 +144,11 @@ private:
 CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool bUnsigned,
                       IGenerationObserver* pProgress, const CRunFileRules& rules) {
     CFitCheck check;
-    for (const auto& pFormula : project.m_formulas) {
-        if (pFormula->m_bIncluded) {
-            check.entries.push_back({pFormula.get(), CFitTally(pFormula->m_nDataSize, bUnsigned)});
+    const auto& formulas = project.m_formulas;
+    for (std::size_t f = 0; f < formulas.size(); ++f) {
+        if (formulas[f]->m_bIncluded) {
+            check.entries.push_back(
+                {formulas[f].get(), f, CFitTally(formulas[f]->m_nDataSize, bUnsigned)});
         }
     }
     CProjectSettings runSettings = settings;
@@ -151,6 +156,9 @@ CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool 
     CFitObserver observer(check, pProgress);
     CGenerationRun run(project, runSettings, &observer);
     run.SetFileRules(rules);
+    // Checked as the format would be written, so that the report is
+    // Generate's.
+    run.SetCheckedFormat(settings.m_nFormat);
     check.notice = run.Run();
     return check;
 }

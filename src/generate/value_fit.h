@@ -140,11 +140,13 @@ private:
 std::string DescribeFit(std::string_view strName, const CFitTally& tally);
 
 // The fit of every included formula over a whole run that writes nothing:
-// serivox-gen --check. The run's checks and its first error apply as they do
-// to Generate.
+// serivox-gen --check. The run's checks (those that writing in the settings'
+// format makes on the way included) and its first error apply as they do to
+// Generate.
 struct CFitCheck {
     struct CEntry {
         const CFormula* pFormula = nullptr;
+        std::size_t nFormula = 0;  // its list index
         CFitTally tally;
     };
     std::vector<CEntry> entries;  // the included formulae, in list order

@@ -19,12 +19,13 @@ public:
             m_options.pProgress->OnProgressText(strText);
         }
     }
-    bool OnEndOfX(std::int32_t x, const CProject& project) override {
-        (void)x;
-        for (std::size_t i = 0; i < project.m_formulas.size(); ++i) {
-            m_series.columns[i].push_back(project.m_formulas[i]->m_dValue);
+    EValues TakesValues() const override { return EValues::Blocks; }
+    std::optional<std::size_t> OnValues(const CValueBlock& block) override {
+        for (std::size_t f = 0; f < m_series.columns.size(); ++f) {
+            const double* pColumn = block.Column(f);
+            m_series.columns[f].insert(m_series.columns[f].end(), pColumn, pColumn + block.nCount);
         }
-        return true;
+        return std::nullopt;
     }
 
 private:
@@ -75,6 +76,7 @@ CCollectResult CollectValues(CProject& project, const CProjectSettings& settings
     // The run looks at the flag between blocks of X, so that a cancelled
     // run ends without computing the rest of a chunk.
     run.SetCancelFlag(options.pCancel);
+    run.SetCheckedFormat(options.nCheckedFormat);
     result.notice = run.Run();
     result.bCancelled = run.WasCancelled();
     return result;

@@ -39,6 +39,10 @@ struct CCollectOptions {
     std::uint64_t nMaxValues = std::numeric_limits<std::uint64_t>::max();
     // Hears the run's progress.
     IGenerationObserver* pProgress = nullptr;
+    // The format whose checks the run makes as if it wrote it, so that it
+    // reports what Generate in that format would (CGenerationRun::
+    // SetCheckedFormat); none by default.
+    int nCheckedFormat = kFormatNone;
 };
 
 struct CCollectResult {

@@ -26,7 +26,7 @@ public:
     void OnProgressText(const std::string& strText) override {
         m_nPercent.store(std::stoi(strText), std::memory_order_relaxed);
     }
-    bool ObservesEachX() const override { return false; }
+    EValues TakesValues() const override { return EValues::None; }
 
 private:
     std::atomic<int>& m_nPosition;

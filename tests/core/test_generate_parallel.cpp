@@ -5,7 +5,8 @@
 // backward; file inputs; failures at random X; frames that cannot be
 // created), run with one thread and with several threads and small chunks,
 // must give the same files, the same box, the same m_dValue in every formula,
-// the same percentages and positions and the same X handed to the observer.
+// the same percentages and positions and the same X and values handed to the
+// observer, however it takes them, also when it ends the run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,10 +37,14 @@ namespace {
 // The product's run in a fresh folder with copies of the inputs, and the
 // reference run there.
 CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
-                      const CRunParallelism& parallelism, bool bEachX, CRunRecord& expected) {
+                      const CRunParallelism& parallelism, const CObserving& observing,
+                      CRunRecord& expected) {
     CTempDir dir;
-    return ProductRun(shape, strInputs, dir.Path().string(), parallelism, bEachX, expected);
+    return ProductRun(shape, strInputs, dir.Path().string(), parallelism, observing, expected);
 }
+
+using EValues = IGenerationObserver::EValues;
+constexpr EValues kEveryWay[] = {EValues::None, EValues::EachX, EValues::Blocks, EValues::RowText};
 
 void ExpectSameRun(const CRunRecord& got, const CRunRecord& expected, const std::string& strCase) {
     EXPECT_EQ(CompareRecords(got, expected), "") << strCase;
@@ -96,6 +101,18 @@ public:
             shape.nBlockedFrame = Below(nCount);
         }
         return shape;
+    }
+
+    // One way of taking the values; an end of the run by the observer at a
+    // random X of the range (or past it) for some.
+    CObserving NextObserving(const CProjectShape& shape) {
+        CObserving observing{kEveryWay[Below(4)], std::nullopt};
+        if (observing.values != EValues::None && Below(3) == 0) {
+            const std::int64_t nLength =
+                (static_cast<std::int64_t>(shape.nEnd) - shape.nStart) / shape.nStep;
+            observing.nStopAfter = Below(static_cast<int>(nLength) + 2);
+        }
+        return observing;
     }
 
 private:
@@ -160,8 +177,8 @@ TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
                                         std::to_string(w) + ", format " +
                                         std::to_string(shape.nFormat);
             CRunRecord expected;
-            const CRunRecord got =
-                ProductRun(shape, inputs.Path(""), kWays[w], (nProject + w) % 2 == 0, expected);
+            const CRunRecord got = ProductRun(shape, inputs.Path(""), kWays[w],
+                                              generator.NextObserving(shape), expected);
             ExpectSameRun(
                 got, expected,
                 strCase + "\n" + DescribeRecord(got) + "\nexpected\n" + DescribeRecord(expected));
@@ -195,13 +212,49 @@ TEST(ParallelRun, AFailureInsideAChunkEndsTheOutputWhereTheSequentialRunEndsIt) 
                 };
                 CTempDir inputs;
                 CRunRecord expected;
-                const CRunRecord got =
-                    ProductRun(shape, inputs.Path(""), {6, 8, 4}, true, expected);
+                const CRunRecord got = ProductRun(shape, inputs.Path(""), {6, 8, 4},
+                                                  {EValues::EachX, std::nullopt}, expected);
                 ExpectSameRun(got, expected,
                               "format " + std::to_string(nFormat) + ", failing at X " +
                                   std::to_string(100 + nFailAt) +
                                   (bFirst ? " in the first formula" : " in the last formula"));
                 ASSERT_TRUE(got.notice.has_value());
+            }
+        }
+    }
+}
+
+// An observer that ends the run (serivox-gen --values --rows N, or a reader
+// gone away) after the first X, at the edges of blocks and chunks and at the
+// last X, with a failure after that X or before it: the run stops after that
+// X exactly as the sequential run does, however the values are taken.
+TEST(ParallelRun, AnObserverEndsTheRunAfterItsXAtEveryChunkEdge) {
+    const std::int32_t kCount = 40;  // X 100 to 139, chunks of 8 in blocks of 4
+    for (const int nFormat : {kFormatNone, kFormatRaw, kFormatAsmLf, kFormatPov}) {
+        for (const EValues values : {EValues::EachX, EValues::Blocks, EValues::RowText}) {
+            for (const std::uint64_t nStop : {0, 3, 4, 7, 8, 9, 15, 16, 31, 39}) {
+                for (const std::int32_t nFailAt : {12, 39}) {
+                    CProjectShape shape;
+                    shape.nFormat = nFormat;
+                    shape.nStart = 100;
+                    shape.nEnd = 100 + kCount;
+                    shape.formulae = {
+                        {1, "a", "*(%x, 0.1)", true, true, kDataSizeWord,
+                         kByteOrderMostSignificantFirst, 7.0},
+                        {2, "b", "/(%a, -(%x, " + std::to_string(100 + nFailAt) + "))", true, true,
+                         kDataSizeByte, kByteOrderMostSignificantFirst, 8.0},
+                    };
+                    CTempDir inputs;
+                    CRunRecord expected;
+                    const CRunRecord got =
+                        ProductRun(shape, inputs.Path(""), {6, 8, 4}, {values, nStop}, expected);
+                    ExpectSameRun(got, expected,
+                                  "format " + std::to_string(nFormat) + ", way " +
+                                      std::to_string(static_cast<int>(values)) + ", ended after " +
+                                      std::to_string(nStop) + ", failing at " +
+                                      std::to_string(nFailAt));
+                    EXPECT_EQ(got.notice.has_value(), nStop >= static_cast<std::uint64_t>(nFailAt));
+                }
             }
         }
     }

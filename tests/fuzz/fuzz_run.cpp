@@ -152,14 +152,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const CScratchFolder scratch;
     const std::string strInputs = scratch.Make("inputs");
     const CProjectShape shape = ReadShape(bytes, strInputs);
-    const bool bEachX = (bytes.Next() & 1) != 0;
+    // How the observer takes the values, and whether it ends the run.
+    using EValues = IGenerationObserver::EValues;
+    const unsigned nWay = bytes.Next();
+    constexpr EValues kEveryWay[] = {EValues::None, EValues::EachX, EValues::Blocks,
+                                     EValues::RowText};
+    CObserving observing{kEveryWay[nWay & 3], std::nullopt};
+    if ((nWay & 4) != 0) {
+        observing.nStopAfter = bytes.Next();
+    }
 
     const CInputTimeLimit limit;
     const CFunctionCancelScope cancelScope(limit.Flag());
     for (std::size_t w = 0; w < std::size(kWays); ++w) {
         CRunRecord expected;
         const CRunRecord got = ProductRun(shape, strInputs, scratch.Make("way" + std::to_string(w)),
-                                          kWays[w], bEachX, expected, limit.Flag());
+                                          kWays[w], observing, expected, limit.Flag());
         if (limit.Expired() || got.bCancelled) {
             return 0;  // cut short: nothing to compare
         }

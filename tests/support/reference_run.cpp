@@ -1,6 +1,7 @@
 #include "support/reference_run.h"
 
 #include <bit>
+#include <charconv>
 #include <filesystem>
 
 #include "generate/encoders.h"
@@ -52,20 +53,53 @@ std::string ReportText(const CProject& project, const CFormula* pFailing, std::i
     return text;
 }
 
+// The line of the values table for x: X and every formula's m_dValue, one
+// value at a time.
+std::string ValueRow(std::int32_t x, const CProject& project) {
+    char buffer[32];
+    std::string line(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
+    for (const auto& pFormula : project.m_formulas) {
+        line += '\t';
+        line.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, pFormula->m_dValue).ptr);
+    }
+    return line + "\n";
+}
+
 class CRecordingObserver : public IGenerationObserver {
 public:
-    CRecordingObserver(CRunRecord& record, bool bEachX) : m_record(record), m_bEachX(bEachX) {}
+    CRecordingObserver(CRunRecord& record, const CObserving& observing, std::size_t nFormulas)
+        : m_record(record), m_observing(observing), m_nFormulas(nFormulas) {}
     void OnProgressPosition(int nPosition) override { m_record.positions.push_back(nPosition); }
     void OnProgressText(const std::string& strText) override { m_record.texts.push_back(strText); }
-    bool ObservesEachX() const override { return m_bEachX; }
-    bool OnEndOfX(std::int32_t x, const CProject&) override {
+    EValues TakesValues() const override { return m_observing.values; }
+    bool OnEndOfX(std::int32_t x, const CProject& project) override {
+        const std::uint64_t k = m_record.xs.size();
         m_record.xs.push_back(x);
-        return true;
+        for (const auto& pFormula : project.m_formulas) {
+            m_record.observed.push_back(std::bit_cast<std::uint64_t>(pFormula->m_dValue));
+        }
+        return k != m_observing.nStopAfter;
+    }
+    std::optional<std::size_t> OnValues(const CValueBlock& block) override {
+        for (std::size_t i = 0; i < block.nCount; ++i) {
+            m_record.xs.push_back(block.XAt(i));
+            for (std::size_t f = 0; f < m_nFormulas; ++f) {
+                m_record.observed.push_back(std::bit_cast<std::uint64_t>(block.Column(f)[i]));
+            }
+            if (m_observing.values == EValues::RowText) {
+                m_record.rows += block.Rows(i, i + 1);
+            }
+            if (block.nFirst + i == m_observing.nStopAfter) {
+                return i;
+            }
+        }
+        return std::nullopt;
     }
 
 private:
     CRunRecord& m_record;
-    bool m_bEachX;
+    CObserving m_observing;
+    std::size_t m_nFormulas;
 };
 
 }  // namespace
@@ -144,12 +178,19 @@ std::string CompareRecords(const CRunRecord& got, const CRunRecord& expected) {
     if (got.xs != expected.xs) {
         return "other X observed";
     }
+    if (got.observed != expected.observed) {
+        return "other values observed";
+    }
+    if (got.rows != expected.rows) {
+        return "other lines of the values table";
+    }
     return {};
 }
 
 // The sequential run as described, in memory. Checks and files that cannot
 // be opened are not its business: the projects here pass them.
-CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
+CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
+                        std::optional<std::uint64_t> nStopAfter) {
     CProject project = BuildShapeProject(shape, strDir);
     const CProjectSettings settings = BuildShapeSettings(shape, strDir);
     CReferenceEvaluator evaluator(project, settings);
@@ -252,6 +293,13 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
         }
         if (!project.m_bError) {
             record.xs.push_back(nX);
+            for (const auto& pFormula : project.m_formulas) {
+                record.observed.push_back(std::bit_cast<std::uint64_t>(pFormula->m_dValue));
+            }
+            record.rows += ValueRow(nX, project);
+            if (k == nStopAfter) {
+                break;
+            }
         }
     }
     if (shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf) {
@@ -267,7 +315,8 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir) {
 
 CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
                       const std::string& strWorkDir, const CRunParallelism& parallelism,
-                      bool bEachX, CRunRecord& expected, const std::atomic<bool>* pCancel) {
+                      const CObserving& observing, CRunRecord& expected,
+                      const std::atomic<bool>* pCancel) {
     const CFolder dir(strWorkDir);
     for (const auto& entry : std::filesystem::directory_iterator(strInputs)) {
         std::filesystem::copy(entry.path(), dir.Path(entry.path().filename()));
@@ -277,10 +326,10 @@ CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
             shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
         WriteBytes(BuildFrameFileName(dir.Path("frame.pov"), static_cast<std::int32_t>(x)), "old");
     }
-    expected = ReferenceRun(shape, dir.Path(""));
+    expected = ReferenceRun(shape, dir.Path(""), observing.nStopAfter);
     CProject project = BuildShapeProject(shape, dir.Path(""));
     CRunRecord record;
-    CRecordingObserver observer(record, bEachX);
+    CRecordingObserver observer(record, observing, project.m_formulas.size());
     const CProjectSettings settings = BuildShapeSettings(shape, dir.Path(""));
     CGenerationRun run(project, settings, &observer);
     run.SetParallelism(parallelism);
@@ -301,8 +350,13 @@ CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
             std::filesystem::path(BuildFrameFileName("frame.pov", static_cast<std::int32_t>(x))));
     }
     RecordValues(record, project);
-    if (!bEachX) {
+    using EValues = IGenerationObserver::EValues;
+    if (observing.values == EValues::None) {
         record.xs = expected.xs;  // not observed
+        record.observed = expected.observed;
+    }
+    if (observing.values != EValues::RowText) {
+        record.rows = expected.rows;  // not made
     }
     return record;
 }

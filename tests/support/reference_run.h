@@ -3,7 +3,9 @@
 // the one-value encoders and one read per item. The differential tests of
 // the run and its fuzz target compare the product's run with it: the same
 // files, the same box, the same m_dValue in every formula, the same
-// percentages and positions and the same X handed to the observer.
+// percentages and positions, the same X handed to the observer and, when it
+// takes them, the same lines of the values table; also when the observer
+// ends the run after some X.
 //
 // Nothing here depends on the test framework, so that the fuzz build can use
 // it as well.
@@ -49,6 +51,15 @@ struct CProjectShape {
 CProject BuildShapeProject(const CProjectShape& shape, const std::string& strDir);
 CProjectSettings BuildShapeSettings(const CProjectShape& shape, const std::string& strDir);
 
+// How the product run's observer takes the values, and where it ends the
+// run.
+struct CObserving {
+    IGenerationObserver::EValues values = IGenerationObserver::EValues::None;
+    // The run index of the X after which the observer ends the run, as
+    // OnEndOfX returning false does; none to let it go on.
+    std::optional<std::uint64_t> nStopAfter;
+};
+
 // What a run leaves and tells.
 struct CRunRecord {
     std::optional<CNotice> notice;
@@ -57,7 +68,9 @@ struct CRunRecord {
     std::vector<std::string> texts;
     std::vector<int> positions;  // each position once
     std::vector<std::int32_t> xs;
-    bool bCancelled = false;  // the product's run was cancelled: nothing to compare
+    std::vector<std::uint64_t> observed;  // every formula's value at each X observed, as bits
+    std::string rows;                     // the lines of the values table of the X observed
+    bool bCancelled = false;              // the product's run was cancelled: nothing to compare
 };
 
 // A summary for a failure message.
@@ -66,16 +79,17 @@ std::string DescribeRecord(const CRunRecord& record);
 std::string CompareRecords(const CRunRecord& got, const CRunRecord& expected);
 
 // The sequential run as described, in memory, in strDir (which holds the
-// input files). Checks and files that cannot be opened are not its business:
-// the projects given pass them.
-CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir);
+// input files), with an observer that ends it after run index nStopAfter when
+// given. Checks and files that cannot be opened are not its business: the
+// projects given pass them.
+CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
+                        std::optional<std::uint64_t> nStopAfter = std::nullopt);
 
 // Runs the shape with the product's run in strWorkDir, an empty folder, with
 // copies of the files in strInputs, and the reference run there into
-// expected. With bEachX the observer hears every X. pCancel, when given, is
-// the product run's cancel flag (set by a watchdog that gives up on a slow
-// input).
+// expected. pCancel, when given, is the product run's cancel flag (set by a
+// watchdog that gives up on a slow input).
 CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
                       const std::string& strWorkDir, const CRunParallelism& parallelism,
-                      bool bEachX, CRunRecord& expected,
+                      const CObserving& observing, CRunRecord& expected,
                       const std::atomic<bool>* pCancel = nullptr);

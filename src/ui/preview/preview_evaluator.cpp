@@ -11,7 +11,7 @@ public:
     CProgressRelay(CPreviewEvaluator& owner, std::uint64_t nSerial)
         : m_owner(owner), m_nSerial(nSerial) {}
     void OnProgressPosition(int nPosition) override { (void)nPosition; }
-    bool ObservesEachX() const override { return false; }
+    EValues TakesValues() const override { return EValues::None; }
     void OnProgressText(const std::string& strText) override {
         if (m_nSerial != m_owner.m_nNewestSerial) {
             return;
