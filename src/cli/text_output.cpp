@@ -1,5 +1,6 @@
 #include "cli/text_output.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "archive/descriptor.h"
@@ -18,6 +19,36 @@ bool CTextOutput::Write(std::string_view text) {
         return Flush();
     }
     return true;
+}
+
+std::optional<std::size_t> CTextOutput::WriteLines(std::string_view text) {
+    const auto countLines = [text](std::size_t nBytes) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.begin() + nBytes, '\n'));
+    };
+    std::size_t nDone = 0;
+    while (nDone < text.size()) {
+        if (Failed()) {
+            return countLines(nDone);
+        }
+        // The lines up to the one after which Write would write the buffer
+        // out: the one that makes it reach kFlushSize (the buffer is always
+        // below it here), or with each write the next.
+        std::size_t nEnd = text.size();
+        if (m_bFlushEachWrite) {
+            nEnd = text.find('\n', nDone) + 1;
+        } else if (m_strBuffer.size() + (nEnd - nDone) >= kFlushSize) {
+            nEnd = text.find('\n', nDone + (kFlushSize - 1 - m_strBuffer.size())) + 1;
+        }
+        if (nEnd == 0) {
+            nEnd = text.size();  // a last line without its line feed
+        }
+        m_strBuffer.append(text.substr(nDone, nEnd - nDone));
+        nDone = nEnd;
+        if ((m_bFlushEachWrite || m_strBuffer.size() >= kFlushSize) && !Flush()) {
+            return countLines(nDone - 1);
+        }
+    }
+    return std::nullopt;
 }
 
 bool CTextOutput::Flush() {

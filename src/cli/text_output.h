@@ -3,6 +3,8 @@
 // from other failures so that the tool can end quietly then.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,11 @@ public:
     // Appends text; writes the buffer out when it has grown. Returns false
     // once a write has failed (everything after that is dropped).
     bool Write(std::string_view text);
+    // Writes text, lines that each end in a line feed, exactly as one Write
+    // of each line would, with the same writes to the descriptor. Returns
+    // the index of the first line whose Write would have failed; none when
+    // all were written.
+    std::optional<std::size_t> WriteLines(std::string_view text);
     // Writes out everything buffered. Returns false once a write has failed.
     [[nodiscard]] bool Flush();
 

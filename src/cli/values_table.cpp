@@ -1,6 +1,6 @@
 #include "cli/values_table.h"
 
-#include <charconv>
+#include <algorithm>
 #include <string>
 
 #include "model/text.h"
@@ -24,31 +24,31 @@ void CValuesTable::OnProgressText(const std::string& strText) {
     }
 }
 
-bool CValuesTable::OnEndOfX(std::int32_t x, const CProject& project) {
+std::optional<std::size_t> CValuesTable::OnValues(const CValueBlock& block) {
     if (!m_bHeaderWritten) {
         WriteHeader();
     }
+    std::size_t nTake = block.nCount;
+    if (m_nRows) {
+        // Only --rows 0 gets here with no line left: the run ends after its
+        // first X, printing none.
+        const std::uint64_t nLeft = *m_nRows - m_nWritten;
+        if (nLeft == 0) {
+            return 0;
+        }
+        nTake = static_cast<std::size_t>(std::min<std::uint64_t>(nTake, nLeft));
+    }
+    // A reader that has gone away, or any other failed write, ends the run
+    // after the line whose write failed.
+    if (const std::optional<std::size_t> nFailed = m_output.WriteLines(block.Rows(0, nTake))) {
+        m_nWritten += *nFailed + 1;
+        return *nFailed;
+    }
+    m_nWritten += nTake;
     if (m_nRows && m_nWritten >= *m_nRows) {
-        return false;
+        return nTake - 1;
     }
-    // One line of X and the shortest text of every value, made in a buffer
-    // that is kept from line to line: 24 characters hold any double.
-    m_line.resize(32 * (project.m_formulas.size() + 1));
-    char* p = m_line.data();
-    char* const pEnd = p + m_line.size();
-    p = std::to_chars(p, pEnd, x).ptr;
-    for (const auto& pFormula : project.m_formulas) {
-        *p++ = '\t';
-        p = std::to_chars(p, pEnd, pFormula->m_dValue).ptr;
-    }
-    *p++ = '\n';
-    ++m_nWritten;
-    // A reader that has gone away, or any other failed write, ends the run.
-    if (!m_output.Write(
-            std::string_view(m_line.data(), static_cast<std::size_t>(p - m_line.data())))) {
-        return false;
-    }
-    return !(m_nRows && m_nWritten >= *m_nRows);
+    return std::nullopt;
 }
 
 void CValuesTable::WriteHeader() {

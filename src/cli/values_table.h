@@ -1,11 +1,12 @@
-// --values: the run's observer that prints, after every X, one line of a
-// tab-separated table with X and the value of every formula.
+// --values: the run's observer that prints one line of a tab-separated table
+// with X and the value of every formula for every X. The worker threads of
+// the run make the lines (AppendValueRows); the table writes them a chunk of
+// X at a time and ends the run exactly where writing them one by one would.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "cli/text_output.h"
 #include "generate/generation_run.h"
@@ -19,7 +20,8 @@ public:
 
     void OnProgressPosition(int nPosition) override;
     void OnProgressText(const std::string& strText) override;
-    bool OnEndOfX(std::int32_t x, const CProject& project) override;
+    EValues TakesValues() const override { return EValues::RowText; }
+    std::optional<std::size_t> OnValues(const CValueBlock& block) override;
 
 private:
     // The header goes out once the run has reached its first formula, so a
@@ -32,7 +34,6 @@ private:
     IGenerationObserver* m_pProgress;
     bool m_bHeaderWritten = false;
     std::uint64_t m_nWritten = 0;
-    std::vector<char> m_line;
 };
 
 // Runs the project's generation with no output format and prints the table.
