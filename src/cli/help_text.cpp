@@ -68,6 +68,12 @@ is read as a stream: one named /dev/stdin reads what is piped in, as a named
 pipe or a process substitution (<(...)) does. A project file names the files
 it writes: look at --list before running a project from someone else.
 
+Environment:
+  SERIVOX_THREADS=N     the number of threads a run uses, 1 to 1024 (1: the
+                        calling thread alone); unset or anything else: one per
+                        processor. The output, the reports and the values are
+                        the same whatever the number.
+
 Exit status:
   0  success
   1  the run reported an inclusion, range, file or calculation error

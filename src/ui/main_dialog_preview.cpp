@@ -2,6 +2,7 @@
 // evaluates copies of the project on its own thread; the main window hands it
 // a copy with the text still being typed, and tells it of every edit.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "model/project_copy.h"
@@ -37,8 +38,9 @@ CPreviewRequest CMainDialog::MakePreviewRequest() const {
 }
 
 // Connected after the framework's own connections, so each update is asked
-// for once the control's handler has changed the project. Texts count as
-// they change, also when code sets them (Load, Use Size, a tab change).
+// for once the control's handler has changed the project. Texts and the
+// format count as they change, also when code sets them (Load, Use Size, a
+// tab change).
 void CMainDialog::ConnectPreviewUpdates() {
     const auto update = [this] {
         if (m_pPreview) {
@@ -51,6 +53,9 @@ void CMainDialog::ConnectPreviewUpdates() {
             connect(pEdit, &QLineEdit::textChanged, m_pPreview, update);
         } else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
             connect(pButton, &QAbstractButton::clicked, m_pPreview, update);
+        } else if (auto* pList = qobject_cast<QComboBox*>(pWidget)) {
+            // The format decides which checks the preview's run makes.
+            connect(pList, &QComboBox::currentIndexChanged, m_pPreview, update);
         }
     }
     connect(GetTabStrip(IDC_FORMULA_TABS), &CTabStrip::SelChangedByUser, m_pPreview, update);

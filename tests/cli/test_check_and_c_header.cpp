@@ -79,6 +79,34 @@ TEST_F(CheckTest, ExitsZeroWhenEveryValueFitsAndOneOnARunError) {
     EXPECT_EQ(result.strErr.rfind("Calculation error...\n", 0), 0u) << result.strErr;
 }
 
+// Frames cannot take a formula name that starts with a digit. --check writes
+// nothing, yet in that format (the project's or -f's) it reports what the
+// run that writes the frames reports.
+TEST_F(CheckTest, MakesTheChecksOfTheFormatAsTheRunThatWritesItDoes) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Ramp", "%x", kDataSizeByte);
+    AddExpression(project, "9Lives", "+(%ramp, 1)", kDataSizeWord);
+    SaveProject(m_dir.Path() / "digit.svx", project, MakeSettings(kFormatPov, "f.pov", "0", "100"));
+
+    const CToolResult check = RunTool({"--check", "digit.svx"}, m_dir.Path());
+    EXPECT_EQ(check.nExit, 1);
+    EXPECT_EQ(check.strOut, "");
+    EXPECT_NE(check.strErr.find("Cannot save a formula name starting with a number to a POV file!"),
+              std::string::npos)
+        << check.strErr;
+    EXPECT_EQ(RunTool({"--check", "-f", "3", "digit.svx"}, m_dir.Path()).strErr, check.strErr);
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "f00000.pov")) << "--check writes no frame";
+
+    const CToolResult raw = RunTool({"--check", "-f", "raw", "digit.svx"}, m_dir.Path());
+    EXPECT_EQ(raw.nExit, 0) << raw.strErr;
+    EXPECT_NE(raw.strOut.find("9Lives\tword\t1\t100\t"), std::string::npos) << raw.strOut;
+
+    const CToolResult generated = RunTool({"digit.svx"}, m_dir.Path());
+    EXPECT_EQ(generated.nExit, 1);
+    EXPECT_EQ(generated.strErr, check.strErr);
+    EXPECT_TRUE(fs::exists(m_dir.Path() / "f00000.pov")) << "the run that writes does write";
+}
+
 TEST_F(CheckTest, CHeaderGoesBesideTheOutputFileOrWhereMinusOSays) {
     SaveWith(kWave);
     fs::create_directory(m_dir.Path() / "out");

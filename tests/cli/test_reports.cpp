@@ -297,8 +297,9 @@ TEST(ReportTest, HelpNamesEveryOptionAndTheExitCodes) {
              {"-o, --output FILE", "-f, --format FORMAT", "raw, asm, asm-lf or pov",
               "-r, --range START:END[:STEP]", "--overwrite", "--no-overwrite", "--values",
               "--rows N", "--list", "--depfile FILE", "-h, --help", "--version",
-              "Exit status:", "0  success", "1  the run reported", "2  a usage error",
-              "128+N  interrupted", "Examples:\n  serivox-gen "}) {
+              "Environment:\n  SERIVOX_THREADS=N ", "Exit status:", "0  success",
+              "1  the run reported", "2  a usage error", "128+N  interrupted",
+              "Examples:\n  serivox-gen "}) {
             EXPECT_NE(result.strOut.find(strPart), std::string::npos) << strPart;
         }
     }

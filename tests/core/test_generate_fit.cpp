@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "generate/generation_run.h"
 #include "generate/value_fit.h"
 #include "generate/value_series.h"
 #include "support/formulae.h"
@@ -270,6 +271,64 @@ TEST(ValueSeries, ARangeBeyondTheLimitIsNotRun) {
     options.nMaxValues = 200;
     EXPECT_EQ(CollectValues(project, RangeSettings("0", "100", "1"), options).series.GetCount(),
               100u);
+}
+
+// A run that writes nothing, told to make the checks of a format, reports
+// what Generate in that format reports and leaves the formulae as it does:
+// for frames, an included formula whose name starts with a digit fails at the
+// first X (one that is not included never does).
+TEST(ValueSeries, TheChecksOfTheGivenFormatApplyAsGenerateMakesThem) {
+    for (const bool bIncluded : {true, false}) {
+        for (const int nFormat : {kFormatNone, kFormatRaw, kFormatAsm, kFormatAsmLf, kFormatPov}) {
+            const std::string strCase =
+                "format " + std::to_string(nFormat) + (bIncluded ? "" : ", the digit not included");
+            const auto makeProject = [bIncluded] {
+                CProject project = CProject::MakeEmpty();
+                AddExpression(project, "a", "+(%x, 0.5)");
+                AddExpression(project, "1st", "*(%a, 2)", kWord, kByteOrderLeastSignificantFirst,
+                              bIncluded);
+                AddExpression(project, "c", "+(%1st, 1)");
+                for (const auto& pFormula : project.m_formulas) {
+                    pFormula->m_dValue = -7;
+                }
+                return project;
+            };
+            CTempDir dir;
+            CProjectSettings settings = RangeSettings("3", "20", "1");
+            settings.m_nFormat = nFormat;
+            settings.m_strOutputFile = dir.Path(nFormat == kFormatPov ? "f.pov" : "out.dat");
+            CProject generated = makeProject();
+            const std::optional<CNotice> generateBox =
+                CGenerationRun(generated, settings, nullptr).Run();
+
+            CProject collectedProject = makeProject();
+            CCollectOptions options;
+            options.nCheckedFormat = nFormat;
+            CProjectSettings quiet = settings;
+            quiet.m_nFormat = kFormatNone;  // the format comes from the option alone
+            const CCollectResult collected = CollectValues(collectedProject, quiet, options);
+            EXPECT_EQ(collected.notice, generateBox) << strCase;
+            CProject checkedProject = makeProject();
+            const CFitCheck check = RunFitCheck(checkedProject, settings, false, nullptr);
+            EXPECT_EQ(check.notice, generateBox) << strCase;
+            for (std::size_t f = 0; f < generated.m_formulas.size(); ++f) {
+                EXPECT_EQ(collectedProject.m_formulas[f]->m_dValue,
+                          generated.m_formulas[f]->m_dValue)
+                    << strCase;
+                EXPECT_EQ(checkedProject.m_formulas[f]->m_dValue, generated.m_formulas[f]->m_dValue)
+                    << strCase;
+            }
+            const bool bFails = nFormat == kFormatPov && bIncluded;
+            EXPECT_EQ(generateBox.has_value(), bFails) << strCase;
+            EXPECT_EQ(collected.series.GetCount(), bFails ? 0u : 17u) << strCase;
+            if (bFails) {
+                EXPECT_NE(generateBox->strText.find("Cannot save a formula name starting with a "
+                                                    "number to a POV file!"),
+                          std::string::npos);
+                EXPECT_EQ(collectedProject.m_formulas[2]->m_dValue, -7) << "c is never reached";
+            }
+        }
+    }
 }
 
 TEST(FitCheck, TalliesTheIncludedFormulaeOverTheRun) {

@@ -124,7 +124,7 @@ while IFS= read -r line; do
     grep -qxF "$line" <<<"$examples" || fail "serivox-gen.1: no line of its own for '$line'"
 done < <("$prefix/bin/serivox-gen" --help | sed -n '/^Examples:/,${s/^ *//;/^serivox-gen /p}')
 grep -q '^A Make rule' <<<"$examples" || fail "serivox-gen.1: the Make rule's text runs on"
-for option in --depfile --values --range --no-overwrite; do
+for option in --depfile --values --range --no-overwrite SERIVOX_THREADS; do
     grep -q -- "${option//-/\\\\-}" "$share/man/man1/serivox-gen.1" ||
         fail "serivox-gen.1 does not name $option"
 done

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "generate/generation_run.h"
 #include "generate/value_fit.h"
 #include "generate/value_series.h"
 #include "main_window_fixture.h"
@@ -244,6 +245,42 @@ TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {
               "Inclusion Error...  There are no formulae included for output! I can't generate "
               "anything!");
     EXPECT_TRUE(Curves().empty());
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}
+
+// Frames cannot take a formula name that starts with a digit: Generate stops
+// at the first X. The preview, which writes nothing, tells the same as soon
+// as the format is chosen, and stops telling it when another is.
+TEST_F(PreviewTest, TheStatusLineTellsWhatGenerateReportsInTheChosenFormat) {
+    CTempDir dir;
+    dlg.SetDlgItemText(IDC_OUTPUT_FILE, dir.Path("frame.pov"));
+    Formula(0).m_strName = "1st";
+    CPreviewWindow& preview = OpenPreview();
+    EXPECT_EQ(preview.GetStatusText(), "256 values of X, from 0 to 255 in steps of 1");
+
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatPov);
+    WaitForPreview();
+    const std::string strReport =
+        "Calculation error...  An error has occured during the calculation of a formula. "
+        "Details...  ------  Formula:  '1st'  ------  Cannot save a formula name starting with a "
+        "number to a POV file!  X = 0.000000";
+    EXPECT_EQ(preview.GetStatusText(), strReport);
+    EXPECT_TRUE(Curves().empty() || Curves()[0]->count() == 0);
+    EXPECT_TRUE(DirectoryEntries(dir.Path()).empty()) << "the preview writes no frame";
+    // What Generate itself reports for the same project and settings.
+    CProject copy = CopyProject(dlg.GetProject());
+    const std::optional<CNotice> generated =
+        CGenerationRun(copy, dlg.ReadSettingsFromControls(), nullptr).Run();
+    ASSERT_TRUE(generated.has_value());
+    EXPECT_EQ(generated->strCaption, "Calculation error...");
+    EXPECT_EQ(generated->strText,
+              "An error has occured during the calculation of a formula. Details...\n\n------  "
+              "Formula:  '1st'  ------\nCannot save a formula name starting with a number to a "
+              "POV file!\n\nX = 0.000000");
+
+    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatRaw);
+    WaitForPreview();
+    EXPECT_EQ(preview.GetStatusText(), "256 values of X, from 0 to 255 in steps of 1");
     EXPECT_TRUE(fakes.messageBox.shown.empty());
 }
 

@@ -90,6 +90,9 @@ void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
     options.pCancel = &run.bCancel;
     options.nMaxValues = kMaxValues;
     options.pProgress = &progress;
+    // Checked as Generate writes the window's format, so that the status
+    // line tells what Generate would report.
+    options.nCheckedFormat = pResult->settings.m_nFormat;
     pResult->collected = m_collect(pResult->project, pResult->settings, options);
     if (!pResult->collected.bCancelled) {
         pResult->summary = SummariseValues(pResult->project, pResult->collected.series);
