@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "model/text.h"
-
 CValuesTable::CValuesTable(const CProject& project, CTextOutput& output,
                            std::optional<std::uint64_t> nRows, IGenerationObserver* pProgress)
     : m_project(project), m_output(output), m_nRows(nRows), m_pProgress(pProgress) {}
