@@ -326,7 +326,9 @@ CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
             shape.nStart + *shape.nBlockedFrame * static_cast<std::int64_t>(shape.nStep);
         WriteBytes(BuildFrameFileName(dir.Path("frame.pov"), static_cast<std::int32_t>(x)), "old");
     }
-    expected = ReferenceRun(shape, dir.Path(""), observing.nStopAfter);
+    // An observer that takes no values cannot end the run.
+    const bool bObserves = observing.values != IGenerationObserver::EValues::None;
+    expected = ReferenceRun(shape, dir.Path(""), bObserves ? observing.nStopAfter : std::nullopt);
     CProject project = BuildShapeProject(shape, dir.Path(""));
     CRunRecord record;
     CRecordingObserver observer(record, observing, project.m_formulas.size());

@@ -56,7 +56,8 @@ CProjectSettings BuildShapeSettings(const CProjectShape& shape, const std::strin
 struct CObserving {
     IGenerationObserver::EValues values = IGenerationObserver::EValues::None;
     // The run index of the X after which the observer ends the run, as
-    // OnEndOfX returning false does; none to let it go on.
+    // OnEndOfX returning false does; none to let it go on. An observer that
+    // takes no values never ends it.
     std::optional<std::uint64_t> nStopAfter;
 };
 
