@@ -10,6 +10,16 @@ namespace {
 
 using EStatus = COutputFile::Status;
 
+// The run's outputs are not flushed to disk before they take the target's
+// place, as a saved project is. A project file is the user's work; an output
+// can be made again from its project. An interruption, a failed write, a full
+// disk and two runs at once all leave the previous file or the new one whole
+// without a flush (the replacement is a rename, or a link that never
+// replaces); only a crash of the system itself could leave a new file that
+// has not reached the disk, and for that waiting for the disk at each run
+// (and at each of thousands of frames) would cost far more than it saves.
+constexpr CFileReplacement::EFlush kOutputFlush = CFileReplacement::EFlush::None;
+
 // The folder part of a path, for the system: "." when it has none.
 std::string FolderOf(const std::string& strPath) {
     const std::size_t nSlash = strPath.rfind('/');
@@ -92,7 +102,7 @@ COutputFile::COpenResult CRunOutput::OpenTarget() {
     if (!m_replacement->Open(
             m_strPath,
             m_bOverwrite ? CFileReplacement::EExisting::Replace : CFileReplacement::EExisting::Keep,
-            m_flush)) {
+            kOutputFlush)) {
         return DescribeReplacementFailure();
     }
     m_nFd = m_replacement->Descriptor();
@@ -177,9 +187,6 @@ CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std:
                                                 bool bOverwrite) {
     CFrameResult result;
     CRunOutput frame;
-    // Frames are many and small, and a run can make them again: waiting for
-    // the disk at each would make a run of frames many times slower.
-    frame.m_flush = CFileReplacement::EFlush::None;
     result.opened = frame.CheckTarget(strName, bOverwrite);
     if (result.opened.status == EStatus::Opened) {
         result.opened = frame.OpenTarget();

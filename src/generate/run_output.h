@@ -80,7 +80,6 @@ private:
     CDescriptor m_direct;
     bool m_bDirect = false;
     std::optional<CFileReplacement> m_replacement;
-    CFileReplacement::EFlush m_flush = CFileReplacement::EFlush::ToDisk;
     int m_nFd = -1;  // where the bytes go once open
     bool m_bInPlace = false;
     int m_nErrno = 0;  // the first failed write
