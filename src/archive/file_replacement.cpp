@@ -25,6 +25,13 @@ constexpr int kMaxLinkHops = 40;
 std::atomic<unsigned> g_nTemporaryCounter{0};
 std::atomic<bool> g_bUseUnnamed{true};
 
+// How an unnamed file is given a name: straight from its descriptor
+// (AT_EMPTY_PATH, which the system allows with CAP_DAC_READ_SEARCH and, on
+// newer systems, to the process that opened the file), or through its name
+// under /proc. Found once per process.
+enum class ELinkWay { Unknown, Descriptor, ProcName, None };
+std::atomic<ELinkWay> g_linkWay{ELinkWay::Unknown};
+
 // The folder part of a path: empty, or ending with '/'.
 std::string DirectoryOf(const std::string& strPath) {
     const std::size_t nSlash = strPath.rfind('/');
@@ -49,6 +56,35 @@ std::string ReadLink(const std::string& strPath) {
 // The name through which the system reaches an open descriptor's file.
 std::string ProcPath(int nFd) {
     return "/proc/self/fd/" + std::to_string(nFd);
+}
+
+// The system's name of a folder part ("" or ending with '/').
+const char* FolderForSystem(const std::string& strDirectory) {
+    return strDirectory.empty() ? "." : strDirectory.c_str();
+}
+
+// Which way links the unnamed file nFd, made in strDirectory, in. Asked by
+// linking it at the folder's own "." name: that name exists, so the system
+// answers EEXIST only once it has found the file to link, and links nothing.
+// Any other answer is not remembered (the folder may have gone meanwhile).
+ELinkWay FindLinkWay(int nFd, const std::string& strDirectory) {
+    const ELinkWay known = g_linkWay.load(std::memory_order_relaxed);
+    if (known != ELinkWay::Unknown) {
+        return known;
+    }
+    const std::string strProbe = strDirectory + ".";
+    ELinkWay way = ELinkWay::None;
+    if (::linkat(nFd, "", AT_FDCWD, strProbe.c_str(), AT_EMPTY_PATH) != 0 && errno == EEXIST) {
+        way = ELinkWay::Descriptor;
+    } else if (::linkat(AT_FDCWD, ProcPath(nFd).c_str(), AT_FDCWD, strProbe.c_str(),
+                        AT_SYMLINK_FOLLOW) != 0 &&
+               errno == EEXIST) {
+        way = ELinkWay::ProcName;
+    } else {
+        return ELinkWay::None;
+    }
+    g_linkWay.store(way, std::memory_order_relaxed);
+    return way;
 }
 
 }  // namespace
@@ -76,11 +112,37 @@ bool CFileReplacement::Open(const std::string& strPath, EExisting existing, EFlu
     return true;
 }
 
+// A file opened here is never more than new: its name is not looked at
+// until Commit links it in.
+bool CFileReplacement::OpenNew(const std::string& strPath, EFlush flush) {
+    if (m_state != EState::Idle) {
+        return false;
+    }
+    m_bNewOnly = true;
+    m_flush = flush;
+    m_strTarget = strPath;
+    m_strDirectory = DirectoryOf(strPath);
+    m_strBaseName = strPath.substr(m_strDirectory.size());
+    if (m_strBaseName.empty()) {
+        return Fail(EStep::Naming, EISDIR);
+    }
+    const int nErrno = g_bUseUnnamed && !m_bNamedOnly ? CreateUnnamed() : EOPNOTSUPP;
+    if (nErrno != 0) {
+        return Fail(EStep::Creating, nErrno);
+    }
+    m_state = EState::Open;
+    return true;
+}
+
 bool CFileReplacement::Commit() {
     if (m_state != EState::Open) {
         return m_state == EState::Committed;
     }
-    if (!FlushAndClose() || !Replace()) {
+    bool bLinked = false;
+    if (!Flush() || !LinkAtTarget(bLinked)) {
+        return false;
+    }
+    if (!bLinked && (!LinkAndClose() || !Replace())) {
         return false;
     }
     m_state = EState::Committed;
@@ -160,7 +222,7 @@ bool CFileReplacement::CreateTemporary(CDescriptor& target) {
     if (m_bTargetHasOtherLinks) {
         return BeginInPlace(std::move(target));
     }
-    if (g_bUseUnnamed && CreateUnnamed()) {
+    if (g_bUseUnnamed && !m_bNamedOnly && CreateUnnamed() == 0) {
         return true;
     }
     const int nErrno = CreateNamed();
@@ -174,18 +236,32 @@ bool CFileReplacement::CreateTemporary(CDescriptor& target) {
     return Fail(EStep::Creating, nErrno);
 }
 
-// An unnamed file in the target's folder. It is linked in at Commit through
-// its name under /proc; where that name is missing, false, and a named file
-// takes its place.
-bool CFileReplacement::CreateUnnamed() {
-    CDescriptor file(::open(m_strDirectory.empty() ? "." : m_strDirectory.c_str(),
-                            O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreateMode));
-    if (!file.IsOpen() || ::access(ProcPath(file.Get()).c_str(), F_OK) != 0) {
-        return false;
+// An unnamed file in the target's folder, to be linked in at Commit. Gives
+// 0, or the error number of the failure: EOPNOTSUPP where the file system
+// makes no unnamed files (a system without them opens the folder itself and
+// answers EISDIR) or none can be linked in. A named file then takes its
+// place.
+int CFileReplacement::CreateUnnamed() {
+    CDescriptor file(
+        ::open(FolderForSystem(m_strDirectory), O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreateMode));
+    if (!file.IsOpen()) {
+        return errno == EISDIR ? EOPNOTSUPP : errno;
+    }
+    if (FindLinkWay(file.Get(), m_strDirectory) == ELinkWay::None) {
+        return EOPNOTSUPP;
     }
     m_file = std::move(file);
     m_bUnnamed = true;
-    return true;
+    return 0;
+}
+
+// Gives the unnamed file the name strPath: 0, or the error number.
+int CFileReplacement::LinkUnnamedAt(const std::string& strPath) const {
+    const int nResult = g_linkWay.load(std::memory_order_relaxed) == ELinkWay::Descriptor
+                            ? ::linkat(m_file.Get(), "", AT_FDCWD, strPath.c_str(), AT_EMPTY_PATH)
+                            : ::linkat(AT_FDCWD, ProcPath(m_file.Get()).c_str(), AT_FDCWD,
+                                       strPath.c_str(), AT_SYMLINK_FOLLOW);
+    return nResult == 0 ? 0 : errno;
 }
 
 // A new file beside the target, named after it and hidden:
@@ -237,12 +313,44 @@ bool CFileReplacement::KeepPermissions() {
     return true;
 }
 
-// An unnamed file gets its temporary name here, once its contents are
-// complete, so that the rename below is the same for both kinds.
-bool CFileReplacement::FlushAndClose() {
+bool CFileReplacement::Flush() {
     if (m_flush == EFlush::ToDisk && ::fsync(m_file.Get()) != 0) {
         return Fail(EStep::Flushing, errno);
     }
+    return true;
+}
+
+// Where nothing was at the target, the unnamed file is linked in at the
+// target's name, which is all a new file needs (bLinked). If something has
+// appeared there meanwhile, an OpenNew file fails, and an Open file takes
+// the ordinary way, which replaces it or keeps it as asked.
+bool CFileReplacement::LinkAtTarget(bool& bLinked) {
+    if (!m_bUnnamed || m_bTargetExisted) {
+        return true;
+    }
+    const int nErrno = LinkUnnamedAt(m_strTarget);
+    if (nErrno != 0) {
+        if (m_bNewOnly) {
+            return Fail(nErrno == EEXIST ? EStep::Exists : EStep::Replacing, nErrno);
+        }
+        return true;  // the ordinary way follows
+    }
+    m_bUnnamed = false;
+    if (!m_file.Close()) {
+        // Closing can report a write that failed late: the file must not stay
+        // as if it were complete. It is the one just linked in; nothing was
+        // there before.
+        const int nClose = errno;
+        ::unlink(m_strTarget.c_str());
+        return Fail(EStep::Closing, nClose);
+    }
+    bLinked = true;
+    return true;
+}
+
+// An unnamed file gets its temporary name here, once its contents are
+// complete, so that the rename below is the same for both kinds.
+bool CFileReplacement::LinkAndClose() {
     if (m_bUnnamed && !LinkUnnamed()) {
         return false;
     }
@@ -253,23 +361,20 @@ bool CFileReplacement::FlushAndClose() {
 }
 
 bool CFileReplacement::LinkUnnamed() {
+    int nErrno = 0;
     for (int nAttempt = 0; nAttempt < kCreateAttempts; ++nAttempt) {
         const std::string strPath = NextTemporaryPath();
-        int nResult = ::linkat(AT_FDCWD, ProcPath(m_file.Get()).c_str(), AT_FDCWD, strPath.c_str(),
-                               AT_SYMLINK_FOLLOW);
-        if (nResult != 0 && errno == ENOENT) {
-            nResult = ::linkat(m_file.Get(), "", AT_FDCWD, strPath.c_str(), AT_EMPTY_PATH);
-        }
-        if (nResult == 0) {
+        nErrno = LinkUnnamedAt(strPath);
+        if (nErrno == 0) {
             m_bUnnamed = false;
             m_strTemporaryPath = strPath;
             return true;
         }
-        if (errno != EEXIST) {
+        if (nErrno != EEXIST) {
             break;
         }
     }
-    return Fail(EStep::Replacing, errno);
+    return Fail(EStep::Replacing, nErrno);
 }
 
 bool CFileReplacement::Replace() {
@@ -296,8 +401,8 @@ bool CFileReplacement::Replace() {
 // Makes the rename itself durable. The new file is in place whatever this
 // gives, so a failure here is not reported.
 void CFileReplacement::SyncDirectory() const {
-    CDescriptor directory(::open(m_strDirectory.empty() ? "." : m_strDirectory.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    CDescriptor directory(
+        ::open(FolderForSystem(m_strDirectory), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.IsOpen()) {
         ::fsync(directory.Get());
     }

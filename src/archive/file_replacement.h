@@ -18,6 +18,14 @@
 // the rename. The new file gets the permissions of the regular file it
 // replaces, or those of a normal new file (0666 less the umask).
 //
+// A target that does not exist needs no replacing: Commit links the unnamed
+// file in at the target's own name, which never replaces anything, and only
+// when something has appeared there meanwhile does it take the way of a
+// temporary name and a rename. OpenNew is that quick way alone, for the many
+// files of a run that are expected to be new (frames): no checks at all, and
+// a Commit that fails when anything is at the name, for the caller to go the
+// whole way with Open.
+//
 // Two targets cannot be replaced beside themselves: a file whose folder the
 // user may not write (but the file itself, yes), and a file with several hard
 // links, whose other names must see the new contents. Those are written in
@@ -36,7 +44,8 @@ public:
     enum class EStep {
         Naming,              // the path names no file (it ends with '/', or links loop)
         Checking,            // the target is not a regular file; nFileType says what it is
-        Exists,              // the target exists and EExisting::Keep was asked for
+        Exists,              // the target exists and EExisting::Keep was asked for, or
+                             // something is at the name of an OpenNew file at Commit
         OpeningTarget,       // the target exists but cannot be opened for writing
         Creating,            // the temporary file could not be made
         Emptying,            // writing in place: the target could not be emptied
@@ -71,6 +80,17 @@ public:
     // object opens once.
     [[nodiscard]] bool Open(const std::string& strPath, EExisting existing = EExisting::Replace,
                             EFlush flush = EFlush::ToDisk);
+    // The quick way for a file that is expected not to exist: an unnamed file
+    // in the folder of strPath, which Commit links in at strPath itself.
+    // strPath is taken as it is (no link is followed, nothing is checked).
+    // Commit fails at Exists, leaving what is there as it was, when anything
+    // is at strPath by then: a file, a link, a dangling link. False when the
+    // unnamed file cannot be made, at Creating, with EOPNOTSUPP where the
+    // folder's file system makes none (or the system cannot link one in).
+    [[nodiscard]] bool OpenNew(const std::string& strPath, EFlush flush = EFlush::ToDisk);
+    // Before Open: a named temporary file from the start, for a folder that
+    // is known to make no unnamed files.
+    void UseNamedTemporaryFile() { m_bNamedOnly = true; }
     // The temporary file (or the target, in place), open for writing after a
     // successful Open.
     int Descriptor() const { return m_file.Get(); }
@@ -102,12 +122,15 @@ private:
     bool InspectTarget(EExisting existing);
     bool OpenTarget(CDescriptor& target);
     bool CreateTemporary(CDescriptor& target);
-    bool CreateUnnamed();
+    int CreateUnnamed();
+    int LinkUnnamedAt(const std::string& strPath) const;
     int CreateNamed();
     std::string NextTemporaryPath() const;
     bool BeginInPlace(CDescriptor target);
     bool KeepPermissions();
-    bool FlushAndClose();
+    bool Flush();
+    bool LinkAtTarget(bool& bLinked);
+    bool LinkAndClose();
     bool LinkUnnamed();
     bool Replace();
     void SyncDirectory() const;
@@ -117,6 +140,8 @@ private:
     EState m_state = EState::Idle;
     EExisting m_existing = EExisting::Replace;
     EFlush m_flush = EFlush::ToDisk;
+    bool m_bNewOnly = false;     // opened by OpenNew
+    bool m_bNamedOnly = false;   // no unnamed temporary file is tried
     std::string m_strTarget;     // the file that Commit replaces
     std::string m_strDirectory;  // its folder: empty, or ending with '/'
     std::string m_strBaseName;   // its name in that folder
