@@ -418,13 +418,14 @@ bool CRunner::CommitFrames(CChunk& chunk) {
         const std::size_t nNameBegin = i == 0 ? 0 : chunk.nameEnds[i - 1];
         const std::size_t nBegin = i == 0 ? 0 : chunk.ends[i - 1];
         const std::string strName = chunk.names.substr(nNameBegin, chunk.nameEnds[i] - nNameBegin);
-        m_strFrameFailure = m_pReadFiles->CheckFrame(strName, BuildFrameLabel(x));
-        if (!m_strFrameFailure.empty()) {
-            return false;
-        }
         const CRunOutput::CFrameResult written = m_output.WriteFrame(
             strName, std::string_view(chunk.bytes).substr(nBegin, chunk.ends[i] - nBegin),
-            m_settings.m_bOverwrite);
+            m_settings.m_bOverwrite,
+            [&] { return m_pReadFiles->CheckFrame(strName, BuildFrameLabel(x)); });
+        if (!written.strRefusal.empty()) {
+            m_strFrameFailure = written.strRefusal;
+            return false;
+        }
         if (written.opened.status != COutputFile::Status::Opened) {
             m_project.ReportError(DescribeOpenFailure(written.opened) + "\n" + strName +
                                   BuildFrameLabel(x));

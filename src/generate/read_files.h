@@ -28,9 +28,10 @@ public:
     // Format 3, before the first frame: the refusal when the name of some
     // frame file of the run is that of a file read (in the frames' folder).
     std::string CheckFrameNames(const CProjectSettings& settings) const;
-    // Format 3, before each frame: the refusal when the frame file strName,
-    // of frame label strLabel, is one of the files read (reached through a
-    // link, say).
+    // Format 3, before a frame whose name is taken: the refusal when the
+    // frame file strName, of frame label strLabel, is one of the files read
+    // (reached through a link, say). A name that nothing is at yet is a new
+    // file, which none of them can be.
     std::string CheckFrame(const std::string& strName, const std::string& strLabel) const;
 
 private:

@@ -63,8 +63,14 @@ COutputFile::COpenResult CRunOutput::CheckTarget(const std::string& strPath, boo
         if (strPath.empty() || strPath.back() == '/') {
             return {EStatus::OpenFailed, strPath.empty() ? ENOENT : EISDIR};
         }
+        if (m_pFolder != nullptr && m_pFolder->bWritable) {
+            return {EStatus::Opened, 0};
+        }
         if (::faccessat(AT_FDCWD, FolderOf(strPath).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
             return {EStatus::OpenFailed, errno};
+        }
+        if (m_pFolder != nullptr) {
+            m_pFolder->bWritable = true;
         }
         return {EStatus::Opened, 0};
     }
@@ -99,6 +105,9 @@ COutputFile::COpenResult CRunOutput::OpenTarget() {
         return {EStatus::Opened, 0};
     }
     m_replacement.emplace();
+    if (m_pFolder != nullptr && !m_pFolder->bUnnamed) {
+        m_replacement->UseNamedTemporaryFile();
+    }
     if (!m_replacement->Open(
             m_strPath,
             m_bOverwrite ? CFileReplacement::EExisting::Replace : CFileReplacement::EExisting::Keep,
@@ -183,10 +192,63 @@ std::string CRunOutput::DescribeTargetAfterFailure() const {
     return {};
 }
 
+// Frames are many, and nearly always new: each costs what the system needs
+// to make a file and no more, unless something is at its name. Once a name
+// was taken, the next frame goes the whole way at once, as a run over the
+// frames of an earlier run would otherwise make every frame twice.
 CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std::string_view bytes,
-                                                bool bOverwrite) {
+                                                bool bOverwrite,
+                                                const std::function<std::string()>& refusal) {
+    const std::size_t nSlash = strName.rfind('/');
+    const std::string_view folder =
+        std::string_view(strName).substr(0, nSlash == std::string::npos ? 0 : nSlash + 1);
+    if (folder != m_frames.strPath) {
+        m_frames = CFrameFolder{std::string(folder)};
+    }
+    if (m_frames.bUnnamed && !m_frames.bNameTaken && CreateNewFrame(strName, bytes)) {
+        return {};
+    }
+    return ReplaceFrame(strName, bytes, bOverwrite, refusal);
+}
+
+// An unnamed file, written and linked in at the frame's name: true when the
+// frame is there, complete. Whatever else happens leaves nothing behind and
+// the whole way follows, which makes the frame or reports what it meets
+// (writing it again is the price of a failure only).
+bool CRunOutput::CreateNewFrame(const std::string& strName, std::string_view bytes) {
+    CFileReplacement file;
+    if (!file.OpenNew(strName, kOutputFlush)) {
+        if (file.Failure()->nErrno == EOPNOTSUPP) {
+            m_frames.bUnnamed = false;
+        }
+        return false;
+    }
+    if (!WriteAllToDescriptor(file.Descriptor(), bytes.data(), bytes.size()).Succeeded()) {
+        return false;
+    }
+    if (file.Commit()) {
+        return true;
+    }
+    m_frames.bNameTaken = file.Failure()->step == CFileReplacement::EStep::Exists;
+    return false;
+}
+
+// The whole way: the checks and messages of the open step, the refusal of a
+// file the run reads, and the safe replacement of what is there.
+CRunOutput::CFrameResult CRunOutput::ReplaceFrame(const std::string& strName,
+                                                  std::string_view bytes, bool bOverwrite,
+                                                  const std::function<std::string()>& refusal) {
     CFrameResult result;
+    struct stat st {};
+    m_frames.bNameTaken = ::lstat(strName.c_str(), &st) == 0;
+    if (m_frames.bNameTaken) {
+        result.strRefusal = refusal();
+        if (!result.strRefusal.empty()) {
+            return result;
+        }
+    }
     CRunOutput frame;
+    frame.m_pFolder = &m_frames;
     result.opened = frame.CheckTarget(strName, bOverwrite);
     if (result.opened.status == EStatus::Opened) {
         result.opened = frame.OpenTarget();

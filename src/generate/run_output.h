@@ -17,6 +17,7 @@
 // so the messages and their error numbers are those of opening it directly.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,12 +52,17 @@ public:
     struct CFrameResult {
         COutputFile::COpenResult opened;
         std::string strWriteFailure;  // the frame was opened, but its bytes did not all go out
+        std::string strRefusal;       // the frame is a file the run reads: nothing was opened
     };
     // Format 3: creates the frame file strName (as Check and Open create the
     // output file) and writes bytes into it as a whole: it is there complete
-    // or not at all.
-    static CFrameResult WriteFrame(const std::string& strName, std::string_view bytes,
-                                   bool bOverwrite);
+    // or not at all. Where nothing is at strName, the frame is simply linked
+    // in there. Where something is, the file is checked first: refusal gives
+    // the text of a refusal when it is a file the run reads, which is then
+    // not opened. One object writes the frames of one run: what it learns of
+    // their folder at the first frame holds for the others.
+    CFrameResult WriteFrame(const std::string& strName, std::string_view bytes, bool bOverwrite,
+                            const std::function<std::string()>& refusal);
 
 private:
     // How committing ended: a file that appeared meanwhile (Overwrite off)
@@ -66,6 +72,17 @@ private:
         std::string strWriteFailure;
     };
 
+    // What the frames of a run learn of their folder, for the frames after.
+    struct CFrameFolder {
+        std::string strPath;      // the folder part of the frame names
+        bool bUnnamed = true;     // it takes unnamed files
+        bool bNameTaken = false;  // something was at the last frame's name
+        bool bWritable = false;   // new files may be made there
+    };
+
+    bool CreateNewFrame(const std::string& strName, std::string_view bytes);
+    CFrameResult ReplaceFrame(const std::string& strName, std::string_view bytes, bool bOverwrite,
+                              const std::function<std::string()>& refusal);
     COutputFile::COpenResult CheckTarget(const std::string& strPath, bool bOverwrite);
     COutputFile::COpenResult OpenTarget();
     COutputFile::COpenResult DescribeReplacementFailure() const;
@@ -83,4 +100,7 @@ private:
     int m_nFd = -1;  // where the bytes go once open
     bool m_bInPlace = false;
     int m_nErrno = 0;  // the first failed write
+    CFrameFolder m_frames;
+    // A frame's own object: its run's knowledge of the folder.
+    CFrameFolder* m_pFolder = nullptr;
 };

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -208,6 +210,78 @@ TEST_P(FileReplacement, KeepingAnExistingFileRefusesItAtOpenAndAtCommit) {
     ASSERT_TRUE(fresh.Commit());
     EXPECT_EQ(ReadBytes(m_dir.Path("new.bin")), "new");
     EXPECT_EQ(Entries(), (std::set<std::string>{"new.bin", "out.bin"}));
+}
+
+// Nothing was there at Open, but something is at Commit: the new file
+// replaces it whole, as it would have replaced a file there from the start.
+TEST_P(FileReplacement, ATargetThatAppearsBeforeCommitIsReplacedWhole) {
+    const std::string strPath = m_dir.Path("out.bin");
+    CFileReplacement replacement;
+    ASSERT_TRUE(replacement.Open(strPath));
+    EXPECT_FALSE(replacement.TargetExisted());
+    WriteThrough(replacement, "ours, whole");
+    WriteBytes(strPath, "theirs");
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(ReadBytes(strPath), "ours, whole");
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.bin"});
+}
+
+// The quick way of a file expected to be new: linked in where nothing is at
+// its name, and failing at Commit, with what is there kept, where something
+// is (put there after OpenNew, as another program might).
+TEST_P(FileReplacement, ANewFileIsLinkedInOnlyWhereNothingIsAtItsName) {
+    ASSERT_EQ(::mkdir(m_dir.Path("sub").c_str(), 0755), 0);
+    const std::string strPath = m_dir.Path("sub/new.bin");
+    if (!GetParam()) {
+        // Where no unnamed file can be made, the quick way is refused and
+        // nothing is made: the caller takes the whole way.
+        CFileReplacement file;
+        ASSERT_FALSE(file.OpenNew(strPath));
+        EXPECT_EQ(file.Failure()->step, CFileReplacement::EStep::Creating);
+        EXPECT_EQ(file.Failure()->nErrno, EOPNOTSUPP);
+        EXPECT_TRUE(DirectoryEntries(m_dir.Path("sub")).empty());
+        return;
+    }
+    const struct {
+        const char* pszName;
+        std::function<void()> putThere;  // at the name, after OpenNew
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a file", [&] { WriteBytes(strPath, "theirs"); }},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink("later.bin", strPath.c_str()), 0); }},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(strPath.c_str(), 0755), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::filesystem::remove_all(strPath);
+        const mode_t nPrevious = ::umask(027);
+        CFileReplacement file;
+        const bool bOpened = file.OpenNew(strPath, CFileReplacement::EFlush::None);
+        ::umask(nPrevious);
+        ASSERT_TRUE(bOpened);
+        WriteThrough(file, "new");
+        c.putThere();
+        const std::map<std::string, std::string> before = ReadTree(m_dir.Path("sub"));
+        const bool bNothingThere = std::string(c.pszName) == "nothing";
+        EXPECT_EQ(file.Commit(), bNothingThere);
+        if (bNothingThere) {
+            EXPECT_EQ(ReadBytes(strPath), "new");
+            EXPECT_EQ(ModeOf(strPath), 0640u);
+        } else {
+            ASSERT_TRUE(file.Failure().has_value());
+            EXPECT_EQ(file.Failure()->step, CFileReplacement::EStep::Exists);
+            EXPECT_EQ(file.Failure()->nErrno, EEXIST);
+            EXPECT_EQ(ReadTree(m_dir.Path("sub")), before) << "what is there is kept";
+        }
+        // Nothing else is left, and a link's file is not made.
+        EXPECT_EQ(DirectoryEntries(m_dir.Path("sub")), std::set<std::string>{"new.bin"});
+    }
+    // A folder that is not there: the failure of making the file in it.
+    CFileReplacement missing;
+    EXPECT_FALSE(missing.OpenNew(m_dir.Path("no/such.bin")));
+    EXPECT_EQ(missing.Failure()->step, CFileReplacement::EStep::Creating);
+    EXPECT_EQ(missing.Failure()->nErrno, ENOENT);
+    EXPECT_EQ(Entries(), std::set<std::string>{"sub"});
 }
 
 TEST_P(FileReplacement, AFailedStepIsNamedAndLeavesNothingBehind) {

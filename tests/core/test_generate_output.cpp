@@ -180,21 +180,31 @@ private:
     bool m_bDone = false;
 };
 
-TEST(RunOutput, WithOverwriteOffAFileThatAppearsDuringTheRunIsNotReplaced) {
-    CTempDir dir;
-    const std::string strOutput = dir.Path("out.raw");
-    CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "%x", kDataSizeByte);
-    CCreateMeanwhile creator(strOutput);
-    const CProjectSettings settings = RawSettings(strOutput, "100000", false);
-    CGenerationRun run(project, settings, &creator);
-    run.SetParallelism({2, 1000, 100});
-    EXPECT_EQ(run.Run(), MakeWarning("File Error...",
-                                     "You have the 'Overwrite' option off and the output file "
-                                     "already exists:\n" +
-                                         strOutput));
-    EXPECT_EQ(ReadBytes(strOutput), "appeared");
-    EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"out.raw"});
+// Nothing was there when the run began: a file that appears meanwhile is
+// kept with Overwrite off and replaced whole with it on.
+TEST(RunOutput, AFileThatAppearsDuringTheRunIsReplacedOnlyWithOverwriteOn) {
+    for (const bool bOverwrite : {false, true}) {
+        SCOPED_TRACE(bOverwrite ? "Overwrite on" : "Overwrite off");
+        CTempDir dir;
+        const std::string strOutput = dir.Path("out.raw");
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "a", "65", kDataSizeByte);
+        CCreateMeanwhile creator(strOutput);
+        const CProjectSettings settings = RawSettings(strOutput, "100000", bOverwrite);
+        CGenerationRun run(project, settings, &creator);
+        run.SetParallelism({2, 1000, 100});
+        if (bOverwrite) {
+            EXPECT_EQ(run.Run(), std::nullopt);
+            EXPECT_TRUE(ReadBytes(strOutput) == std::string(100000, 'A')) << "not whole";
+        } else {
+            EXPECT_EQ(run.Run(), MakeWarning("File Error...",
+                                             "You have the 'Overwrite' option off and the output "
+                                             "file already exists:\n" +
+                                                 strOutput));
+            EXPECT_EQ(ReadBytes(strOutput), "appeared");
+        }
+        EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"out.raw"});
+    }
 }
 
 // The open step's messages and error numbers are those of creating the file
@@ -406,6 +416,114 @@ TEST(RunOutput, AnInterruptedRunLeavesEachFrameCompleteOrAbsent) {
     }
     EXPECT_EQ(DirectoryEntries(dir.Path()), expected);
 }
+
+// What is at the name of frame 2 before it is made, and when it got there.
+enum class EFrameName { AFile, ADanglingLink, AFileThatAppears };
+
+// Puts a file at a frame's name at the end of the X before, once the run has
+// made the frames up to it.
+class CCreateAtEndOfX : public IGenerationObserver {
+public:
+    CCreateAtEndOfX(std::int32_t x, std::string strPath) : m_x(x), m_strPath(std::move(strPath)) {}
+    void OnProgressPosition(int) override {}
+    void OnProgressText(const std::string&) override {}
+    bool OnEndOfX(std::int32_t x, const CProject&) override {
+        if (x == m_x) {
+            WriteBytes(m_strPath, "appeared");
+        }
+        return true;
+    }
+
+private:
+    std::int32_t m_x;
+    std::string m_strPath;
+};
+
+class RunOutputFrameName : public testing::TestWithParam<
+                               std::tuple<EFrameName, bool /* Overwrite */, bool /* unnamed */>> {
+protected:
+    void TearDown() override { CFileReplacement::UseUnnamedTemporaryFiles(true); }
+};
+
+// Frames are made the quick way where their names are free; a name that is
+// taken, before the run or during it, gets what any output gets: with
+// Overwrite off the message and the file kept, with it on a whole new frame
+// in its place (at the end of a link). Nothing else is left in the folder,
+// whether unnamed files can be made there or not.
+TEST_P(RunOutputFrameName, ATakenNameIsKeptWithoutOverwriteAndReplacedWholeWithIt) {
+    const auto& [there, bOverwrite, bUnnamed] = GetParam();
+    CFileReplacement::UseUnnamedTemporaryFiles(bUnnamed);
+    CTempDir dir;
+    const std::string strOutput = dir.Path("f.pov");
+    const auto frame = [&](std::int32_t x) { return BuildFrameFileName(strOutput, x); };
+    if (there == EFrameName::AFile) {
+        WriteBytes(frame(2), "previous");
+        ASSERT_EQ(::chmod(frame(2).c_str(), 0604), 0);
+    } else if (there == EFrameName::ADanglingLink) {
+        ASSERT_EQ(::symlink("later.pov", frame(2).c_str()), 0);
+    }
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "%x", kDataSizeByte);
+    CProjectSettings settings = RawSettings(strOutput, "4", bOverwrite);
+    settings.m_nFormat = kFormatPov;
+    CCreateAtEndOfX creator(1, frame(2));
+    CGenerationRun run(project, settings,
+                       there == EFrameName::AFileThatAppears ? &creator : nullptr);
+    const std::optional<CNotice> notice = run.Run();
+
+    const auto expectedFrame = [&](std::int32_t x) {
+        return BuildFrameBanner(frame(x), BuildFrameLabel(x)) +
+               "\n#declare a=" + std::to_string(x) + ".000000" + std::string(kFrameTrailer);
+    };
+    const std::string strAtTwo =
+        there == EFrameName::ADanglingLink ? dir.Path("later.pov") : frame(2);
+    std::set<std::string> entries = {"f00000.pov", "f00001.pov", "f00002.pov"};
+    if (bOverwrite) {
+        EXPECT_EQ(notice, std::nullopt) << NoticeText(notice);
+        EXPECT_EQ(ReadBytes(strAtTwo), expectedFrame(2));
+        entries.insert("f00003.pov");
+        if (there == EFrameName::AFile) {
+            EXPECT_EQ(ModeOf(frame(2)), 0604u);
+        }
+        if (there == EFrameName::ADanglingLink) {
+            EXPECT_TRUE(std::filesystem::is_symlink(frame(2)));
+            entries.insert("later.pov");
+        }
+    } else {
+        EXPECT_EQ(notice,
+                  MakeWarning("Calculation error...",
+                              "An error has occured during the calculation of a formula. "
+                              "Details...\n\n------  Formula:  'a'  ------\nYou have the "
+                              "'Overwrite' option off and the output file already exists:\n" +
+                                  frame(2) + "   (frame 2)\n\nX = 1.000000"));
+        if (there == EFrameName::ADanglingLink) {
+            EXPECT_TRUE(std::filesystem::is_symlink(frame(2)));
+        } else {
+            EXPECT_EQ(ReadBytes(frame(2)), there == EFrameName::AFile ? "previous" : "appeared");
+        }
+    }
+    for (std::int32_t x : {0, 1, 3}) {
+        if (x < 2 || bOverwrite) {
+            EXPECT_EQ(ReadBytes(frame(x)), expectedFrame(x)) << x;
+        }
+    }
+    EXPECT_EQ(DirectoryEntries(dir.Path()), entries) << "no temporary file is left";
+}
+
+std::string FrameNameCaseName(
+    const testing::TestParamInfo<std::tuple<EFrameName, bool, bool>>& info) {
+    static const char* const kThere[] = {"AFile", "ADanglingLink", "AFileThatAppears"};
+    return std::string(kThere[static_cast<int>(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) ? "Overwrite" : "NoOverwrite") +
+           (std::get<2>(info.param) ? "Unnamed" : "Named");
+}
+
+INSTANTIATE_TEST_SUITE_P(TakenNames, RunOutputFrameName,
+                         testing::Combine(testing::Values(EFrameName::AFile,
+                                                          EFrameName::ADanglingLink,
+                                                          EFrameName::AFileThatAppears),
+                                          testing::Bool(), testing::Bool()),
+                         FrameNameCaseName);
 
 // ---- Outputs that are files the run reads ----
 
