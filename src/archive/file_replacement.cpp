@@ -114,7 +114,7 @@ bool CFileReplacement::Open(const std::string& strPath, EExisting existing, EFlu
 
 // A file opened here is never more than new: its name is not looked at
 // until Commit links it in.
-bool CFileReplacement::OpenNew(const std::string& strPath, EFlush flush) {
+bool CFileReplacement::OpenNew(const std::string& strPath, EFlush flush, CDescriptor unnamed) {
     if (m_state != EState::Idle) {
         return false;
     }
@@ -126,7 +126,7 @@ bool CFileReplacement::OpenNew(const std::string& strPath, EFlush flush) {
     if (m_strBaseName.empty()) {
         return Fail(EStep::Naming, EISDIR);
     }
-    const int nErrno = g_bUseUnnamed && !m_bNamedOnly ? CreateUnnamed() : EOPNOTSUPP;
+    const int nErrno = m_bNamedOnly ? EOPNOTSUPP : CreateUnnamed(std::move(unnamed));
     if (nErrno != 0) {
         return Fail(EStep::Creating, nErrno);
     }
@@ -222,7 +222,7 @@ bool CFileReplacement::CreateTemporary(CDescriptor& target) {
     if (m_bTargetHasOtherLinks) {
         return BeginInPlace(std::move(target));
     }
-    if (g_bUseUnnamed && !m_bNamedOnly && CreateUnnamed() == 0) {
+    if (!m_bNamedOnly && CreateUnnamed() == 0) {
         return true;
     }
     const int nErrno = CreateNamed();
@@ -236,16 +236,17 @@ bool CFileReplacement::CreateTemporary(CDescriptor& target) {
     return Fail(EStep::Creating, nErrno);
 }
 
-// An unnamed file in the target's folder, to be linked in at Commit. Gives
-// 0, or the error number of the failure: EOPNOTSUPP where the file system
-// makes no unnamed files (a system without them opens the folder itself and
-// answers EISDIR) or none can be linked in. A named file then takes its
-// place.
-int CFileReplacement::CreateUnnamed() {
-    CDescriptor file(
-        ::open(FolderForSystem(m_strDirectory), O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreateMode));
+// An unnamed file in the target's folder (file, when one was made ahead),
+// to be linked in at Commit. Gives 0, or the error number of the failure:
+// EOPNOTSUPP where the file system makes no unnamed files or none can be
+// linked in. A named file then takes its place.
+int CFileReplacement::CreateUnnamed(CDescriptor file) {
     if (!file.IsOpen()) {
-        return errno == EISDIR ? EOPNOTSUPP : errno;
+        const int nFd = OpenUnnamedFile(m_strDirectory);
+        if (nFd < 0) {
+            return errno;
+        }
+        file = CDescriptor(nFd);
     }
     if (FindLinkWay(file.Get(), m_strDirectory) == ELinkWay::None) {
         return EOPNOTSUPP;
@@ -424,6 +425,21 @@ void CFileReplacement::RemoveTemporary() {
         ::unlink(m_strTemporaryPath.c_str());
         m_strTemporaryPath.clear();
     }
+}
+
+// A system without unnamed files opens the folder itself, and answers EISDIR
+// for writing it.
+int OpenUnnamedFile(const std::string& strDirectory) {
+    if (!g_bUseUnnamed) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int nFd =
+        ::open(FolderForSystem(strDirectory), O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreateMode);
+    if (nFd < 0 && errno == EISDIR) {
+        errno = EOPNOTSUPP;
+    }
+    return nFd;
 }
 
 std::string DescribeFileType(unsigned nFileType) {

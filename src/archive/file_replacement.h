@@ -87,7 +87,10 @@ public:
     // is at strPath by then: a file, a link, a dangling link. False when the
     // unnamed file cannot be made, at Creating, with EOPNOTSUPP where the
     // folder's file system makes none (or the system cannot link one in).
-    [[nodiscard]] bool OpenNew(const std::string& strPath, EFlush flush = EFlush::ToDisk);
+    // unnamed: a file made ahead in that folder (OpenUnnamedFile), to be used
+    // instead of making one here.
+    [[nodiscard]] bool OpenNew(const std::string& strPath, EFlush flush = EFlush::ToDisk,
+                               CDescriptor unnamed = CDescriptor());
     // Before Open: a named temporary file from the start, for a folder that
     // is known to make no unnamed files.
     void UseNamedTemporaryFile() { m_bNamedOnly = true; }
@@ -110,8 +113,9 @@ public:
 
     const std::optional<CFailure>& Failure() const { return m_failure; }
 
-    // Tests only: false makes every later Open use a named temporary file, as
-    // on a file system without O_TMPFILE.
+    // Tests only: false makes every later unnamed file fail (EOPNOTSUPP), as
+    // on a file system without O_TMPFILE: Open uses a named temporary file,
+    // OpenNew fails.
     static void UseUnnamedTemporaryFiles(bool bUse);
 
 private:
@@ -122,7 +126,7 @@ private:
     bool InspectTarget(EExisting existing);
     bool OpenTarget(CDescriptor& target);
     bool CreateTemporary(CDescriptor& target);
-    int CreateUnnamed();
+    int CreateUnnamed(CDescriptor file = CDescriptor());
     int LinkUnnamedAt(const std::string& strPath) const;
     int CreateNamed();
     std::string NextTemporaryPath() const;
@@ -156,6 +160,11 @@ private:
     CDescriptor m_file;
     std::optional<CFailure> m_failure;
 };
+
+// An unnamed file in strDirectory ("" or ending with '/'), as the
+// replacement makes its temporary files: its descriptor, or -1 with errno
+// set, EOPNOTSUPP where the file system makes none.
+int OpenUnnamedFile(const std::string& strDirectory);
 
 // What a file of the S_IFMT bits nFileType is, for messages: "a directory",
 // "a named pipe", "a character device", ...

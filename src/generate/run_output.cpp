@@ -20,6 +20,10 @@ using EStatus = COutputFile::Status;
 // (and at each of thousands of frames) would cost far more than it saves.
 constexpr CFileReplacement::EFlush kOutputFlush = CFileReplacement::EFlush::None;
 
+// Frames made the quick way before their unnamed files are made ahead on a
+// thread of their own: a run of a few frames does without the thread.
+constexpr unsigned kFramesBeforeSupply = 16;
+
 // The folder part of a path, for the system: "." when it has none.
 std::string FolderOf(const std::string& strPath) {
     const std::size_t nSlash = strPath.rfind('/');
@@ -203,7 +207,8 @@ CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std:
     const std::string_view folder =
         std::string_view(strName).substr(0, nSlash == std::string::npos ? 0 : nSlash + 1);
     if (folder != m_frames.strPath) {
-        m_frames = CFrameFolder{std::string(folder)};
+        m_frames = CFrameFolder();
+        m_frames.strPath = folder;
     }
     if (m_frames.bUnnamed && !m_frames.bNameTaken && CreateNewFrame(strName, bytes)) {
         return {};
@@ -217,7 +222,8 @@ CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std:
 // (writing it again is the price of a failure only).
 bool CRunOutput::CreateNewFrame(const std::string& strName, std::string_view bytes) {
     CFileReplacement file;
-    if (!file.OpenNew(strName, kOutputFlush)) {
+    CDescriptor unnamed = m_frames.pSupply ? m_frames.pSupply->Take() : CDescriptor();
+    if (!file.OpenNew(strName, kOutputFlush, std::move(unnamed))) {
         if (file.Failure()->nErrno == EOPNOTSUPP) {
             m_frames.bUnnamed = false;
         }
@@ -227,9 +233,15 @@ bool CRunOutput::CreateNewFrame(const std::string& strName, std::string_view byt
         return false;
     }
     if (file.Commit()) {
+        if (++m_frames.nMadeNew == kFramesBeforeSupply) {
+            m_frames.pSupply = std::make_unique<CUnnamedFileSupply>(m_frames.strPath);
+        }
         return true;
     }
     m_frames.bNameTaken = file.Failure()->step == CFileReplacement::EStep::Exists;
+    if (!m_frames.bNameTaken) {
+        m_frames.pSupply.reset();  // what it makes may be what failed
+    }
     return false;
 }
 

@@ -18,12 +18,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "archive/descriptor.h"
 #include "archive/file_replacement.h"
+#include "archive/unnamed_file_supply.h"
 #include "generate/output_file.h"
 
 class CRunOutput {
@@ -74,10 +76,12 @@ private:
 
     // What the frames of a run learn of their folder, for the frames after.
     struct CFrameFolder {
-        std::string strPath;      // the folder part of the frame names
-        bool bUnnamed = true;     // it takes unnamed files
-        bool bNameTaken = false;  // something was at the last frame's name
-        bool bWritable = false;   // new files may be made there
+        std::string strPath;                          // the folder part of the frame names
+        bool bUnnamed = true;                         // it takes unnamed files
+        bool bNameTaken = false;                      // something was at the last frame's name
+        bool bWritable = false;                       // new files may be made there
+        unsigned nMadeNew = 0;                        // frames made the quick way
+        std::unique_ptr<CUnnamedFileSupply> pSupply;  // once they are many
     };
 
     bool CreateNewFrame(const std::string& strName, std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -16,10 +17,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "archive/descriptor.h"
 #include "archive/file_replacement.h"
+#include "archive/unnamed_file_supply.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 
 using namespace std::string_literals;
 
@@ -322,6 +326,44 @@ TEST_P(FileReplacement, AFailedStepIsNamedAndLeavesNothingBehind) {
         EXPECT_EQ(Entries(), before);
         EXPECT_EQ(DirectoryEntries(m_dir.Path("folder")), std::set<std::string>{"inside"});
     }
+}
+
+// The descriptors this process has open.
+std::size_t OpenDescriptors() {
+    return DirectoryEntries("/proc/self/fd").size();
+}
+
+// Files made ahead become files only where they are linked in; those never
+// taken are closed with the supply.
+TEST(UnnamedFileSupply, FilesMadeAheadAreLinkedInWhereUsedAndTheRestAreClosed) {
+    CTempDir dir;
+    if (!MakesUnnamedFiles(dir.Path(""))) {
+        GTEST_SKIP() << "the temporary folder's file system has no O_TMPFILE";
+    }
+    const std::size_t nDescriptors = OpenDescriptors();
+    std::set<std::string> names;
+    {
+        const CWatchdog watchdog(std::chrono::seconds(20), "files made ahead");
+        CUnnamedFileSupply supply(dir.Path(""));
+        for (int i = 0; i < 12; ++i) {
+            CDescriptor unnamed;
+            while (!(unnamed = supply.Take()).IsOpen()) {
+                std::this_thread::yield();  // made on the supply's thread
+            }
+            const std::string strName = "f" + std::to_string(i);
+            CFileReplacement file;
+            ASSERT_TRUE(file.OpenNew(dir.Path(strName), CFileReplacement::EFlush::None,
+                                     std::move(unnamed)));
+            WriteThrough(file, strName);
+            ASSERT_TRUE(file.Commit());
+            names.insert(strName);
+        }
+        EXPECT_EQ(DirectoryEntries(dir.Path()), names);
+        EXPECT_GT(OpenDescriptors(), nDescriptors) << "files wait made ahead";
+    }
+    EXPECT_EQ(OpenDescriptors(), nDescriptors);
+    EXPECT_EQ(DirectoryEntries(dir.Path()), names);
+    EXPECT_EQ(ReadBytes(dir.Path("f11")), "f11");
 }
 
 TEST(FileReplacementKilled, AProcessKilledWhileWritingLeavesNoTemporaryFile) {

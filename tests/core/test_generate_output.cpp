@@ -37,6 +37,12 @@ std::string NoticeText(const std::optional<CNotice>& notice) {
     return notice ? notice->strCaption + " " + notice->strText : "no box";
 }
 
+// The frame of formula a = X at x.
+std::string FrameText(const std::string& strName, std::int32_t x) {
+    return BuildFrameBanner(strName, BuildFrameLabel(x)) + "\n#declare a=" + std::to_string(x) +
+           ".000000" + std::string(kFrameTrailer);
+}
+
 // Sets the flag at the first position it hears: the run has committed one
 // chunk by then.
 class CCancelAtOnce : public IGenerationObserver {
@@ -393,31 +399,35 @@ private:
     int m_nLeft;
 };
 
+// Cancelled among the first frames, and once unnamed files are made ahead
+// of the frames: those made are whole, the others absent, and nothing else
+// is left.
 TEST(RunOutput, AnInterruptedRunLeavesEachFrameCompleteOrAbsent) {
-    CTempDir dir;
-    CProject project = CProject::MakeEmpty();
-    AddExpression(project, "a", "%x", kDataSizeByte);
-    CProjectSettings settings = RawSettings(dir.Path("f.pov"), "100");
-    settings.m_nFormat = kFormatPov;
-    std::atomic<bool> bCancel = false;
-    CCancelAfterFrames canceller(bCancel, 5);
-    CGenerationRun run(project, settings, &canceller);
-    run.SetCancelFlag(&bCancel);
-    EXPECT_EQ(run.Run(), std::nullopt);
-    ASSERT_TRUE(run.WasCancelled());
-    EXPECT_EQ(run.GetCancelledX(), 5);
-    std::set<std::string> expected;
-    for (int x = 0; x < 5; ++x) {
-        const std::string strName = BuildFrameFileName(dir.Path("f.pov"), x);
-        expected.insert(std::filesystem::path(strName).filename());
-        EXPECT_EQ(ReadBytes(strName), BuildFrameBanner(strName, BuildFrameLabel(x)) +
-                                          "\n#declare a=" + std::to_string(x) + ".000000" +
-                                          std::string(kFrameTrailer));
+    for (const int nFrames : {5, 40}) {
+        SCOPED_TRACE(nFrames);
+        CTempDir dir;
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "a", "%x", kDataSizeByte);
+        CProjectSettings settings = RawSettings(dir.Path("f.pov"), "100");
+        settings.m_nFormat = kFormatPov;
+        std::atomic<bool> bCancel = false;
+        CCancelAfterFrames canceller(bCancel, nFrames);
+        CGenerationRun run(project, settings, &canceller);
+        run.SetCancelFlag(&bCancel);
+        EXPECT_EQ(run.Run(), std::nullopt);
+        ASSERT_TRUE(run.WasCancelled());
+        EXPECT_EQ(run.GetCancelledX(), nFrames);
+        std::set<std::string> expected;
+        for (int x = 0; x < nFrames; ++x) {
+            const std::string strName = BuildFrameFileName(dir.Path("f.pov"), x);
+            expected.insert(std::filesystem::path(strName).filename());
+            EXPECT_EQ(ReadBytes(strName), FrameText(strName, x));
+        }
+        EXPECT_EQ(DirectoryEntries(dir.Path()), expected);
     }
-    EXPECT_EQ(DirectoryEntries(dir.Path()), expected);
 }
 
-// What is at the name of frame 2 before it is made, and when it got there.
+// What is at the name of a frame before it is made, and when it got there.
 enum class EFrameName { AFile, ADanglingLink, AFileThatAppears };
 
 // Puts a file at a frame's name at the end of the X before, once the run has
@@ -439,8 +449,12 @@ private:
     std::string m_strPath;
 };
 
-class RunOutputFrameName : public testing::TestWithParam<
-                               std::tuple<EFrameName, bool /* Overwrite */, bool /* unnamed */>> {
+// What is at the name, Overwrite, whether unnamed files can be made, and the
+// frame whose name is taken: one of the first, or one made once the run
+// makes its unnamed files ahead.
+using CFrameNameCase = std::tuple<EFrameName, bool, bool, std::int32_t>;
+
+class RunOutputFrameName : public testing::TestWithParam<CFrameNameCase> {
 protected:
     void TearDown() override { CFileReplacement::UseUnnamedTemporaryFiles(true); }
 };
@@ -451,69 +465,70 @@ protected:
 // in its place (at the end of a link). Nothing else is left in the folder,
 // whether unnamed files can be made there or not.
 TEST_P(RunOutputFrameName, ATakenNameIsKeptWithoutOverwriteAndReplacedWholeWithIt) {
-    const auto& [there, bOverwrite, bUnnamed] = GetParam();
+    const auto& [there, bOverwrite, bUnnamed, nTaken] = GetParam();
     CFileReplacement::UseUnnamedTemporaryFiles(bUnnamed);
     CTempDir dir;
     const std::string strOutput = dir.Path("f.pov");
     const auto frame = [&](std::int32_t x) { return BuildFrameFileName(strOutput, x); };
     if (there == EFrameName::AFile) {
-        WriteBytes(frame(2), "previous");
-        ASSERT_EQ(::chmod(frame(2).c_str(), 0604), 0);
+        WriteBytes(frame(nTaken), "previous");
+        ASSERT_EQ(::chmod(frame(nTaken).c_str(), 0604), 0);
     } else if (there == EFrameName::ADanglingLink) {
-        ASSERT_EQ(::symlink("later.pov", frame(2).c_str()), 0);
+        ASSERT_EQ(::symlink("later.pov", frame(nTaken).c_str()), 0);
     }
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "%x", kDataSizeByte);
-    CProjectSettings settings = RawSettings(strOutput, "4", bOverwrite);
+    const std::int32_t nEnd = nTaken + 2;
+    CProjectSettings settings = RawSettings(strOutput, std::to_string(nEnd), bOverwrite);
     settings.m_nFormat = kFormatPov;
-    CCreateAtEndOfX creator(1, frame(2));
+    CCreateAtEndOfX creator(nTaken - 1, frame(nTaken));
     CGenerationRun run(project, settings,
                        there == EFrameName::AFileThatAppears ? &creator : nullptr);
     const std::optional<CNotice> notice = run.Run();
 
-    const auto expectedFrame = [&](std::int32_t x) {
-        return BuildFrameBanner(frame(x), BuildFrameLabel(x)) +
-               "\n#declare a=" + std::to_string(x) + ".000000" + std::string(kFrameTrailer);
-    };
-    const std::string strAtTwo =
-        there == EFrameName::ADanglingLink ? dir.Path("later.pov") : frame(2);
-    std::set<std::string> entries = {"f00000.pov", "f00001.pov", "f00002.pov"};
+    const std::int32_t nMade = bOverwrite ? nEnd : nTaken;  // whole new frames
+    std::set<std::string> entries;
+    for (std::int32_t x = 0; x < nMade; ++x) {
+        if (x != nTaken) {
+            EXPECT_EQ(ReadBytes(frame(x)), FrameText(frame(x), x)) << x;
+        }
+        entries.insert(std::filesystem::path(frame(x)).filename());
+    }
+    entries.insert(std::filesystem::path(frame(nTaken)).filename());
     if (bOverwrite) {
         EXPECT_EQ(notice, std::nullopt) << NoticeText(notice);
-        EXPECT_EQ(ReadBytes(strAtTwo), expectedFrame(2));
-        entries.insert("f00003.pov");
+        const std::string strAtTaken =
+            there == EFrameName::ADanglingLink ? dir.Path("later.pov") : frame(nTaken);
+        EXPECT_EQ(ReadBytes(strAtTaken), FrameText(frame(nTaken), nTaken));
         if (there == EFrameName::AFile) {
-            EXPECT_EQ(ModeOf(frame(2)), 0604u);
+            EXPECT_EQ(ModeOf(frame(nTaken)), 0604u);
         }
         if (there == EFrameName::ADanglingLink) {
-            EXPECT_TRUE(std::filesystem::is_symlink(frame(2)));
+            EXPECT_TRUE(std::filesystem::is_symlink(frame(nTaken)));
             entries.insert("later.pov");
         }
     } else {
-        EXPECT_EQ(notice,
-                  MakeWarning("Calculation error...",
-                              "An error has occured during the calculation of a formula. "
-                              "Details...\n\n------  Formula:  'a'  ------\nYou have the "
-                              "'Overwrite' option off and the output file already exists:\n" +
-                                  frame(2) + "   (frame 2)\n\nX = 1.000000"));
+        EXPECT_EQ(notice, MakeWarning("Calculation error...",
+                                      "An error has occured during the calculation of a formula. "
+                                      "Details...\n\n------  Formula:  'a'  ------\nYou have the "
+                                      "'Overwrite' option off and the output file already "
+                                      "exists:\n" +
+                                          frame(nTaken) + BuildFrameLabel(nTaken) +
+                                          "\n\nX = " + std::to_string(nTaken - 1) + ".000000"));
         if (there == EFrameName::ADanglingLink) {
-            EXPECT_TRUE(std::filesystem::is_symlink(frame(2)));
+            EXPECT_TRUE(std::filesystem::is_symlink(frame(nTaken)));
         } else {
-            EXPECT_EQ(ReadBytes(frame(2)), there == EFrameName::AFile ? "previous" : "appeared");
-        }
-    }
-    for (std::int32_t x : {0, 1, 3}) {
-        if (x < 2 || bOverwrite) {
-            EXPECT_EQ(ReadBytes(frame(x)), expectedFrame(x)) << x;
+            EXPECT_EQ(ReadBytes(frame(nTaken)),
+                      there == EFrameName::AFile ? "previous" : "appeared");
         }
     }
     EXPECT_EQ(DirectoryEntries(dir.Path()), entries) << "no temporary file is left";
 }
 
-std::string FrameNameCaseName(
-    const testing::TestParamInfo<std::tuple<EFrameName, bool, bool>>& info) {
+std::string FrameNameCaseName(const testing::TestParamInfo<CFrameNameCase>& info) {
     static const char* const kThere[] = {"AFile", "ADanglingLink", "AFileThatAppears"};
-    return std::string(kThere[static_cast<int>(std::get<0>(info.param))]) +
+    return std::string(kThere[static_cast<int>(std::get<0>(info.param))]) + "AtFrame" +
+           std::to_string(std::get<3>(info.param)) +
            (std::get<1>(info.param) ? "Overwrite" : "NoOverwrite") +
            (std::get<2>(info.param) ? "Unnamed" : "Named");
 }
@@ -522,7 +537,7 @@ INSTANTIATE_TEST_SUITE_P(TakenNames, RunOutputFrameName,
                          testing::Combine(testing::Values(EFrameName::AFile,
                                                           EFrameName::ADanglingLink,
                                                           EFrameName::AFileThatAppears),
-                                          testing::Bool(), testing::Bool()),
+                                          testing::Bool(), testing::Bool(), testing::Values(2, 40)),
                          FrameNameCaseName);
 
 // ---- Outputs that are files the run reads ----
