@@ -256,13 +256,25 @@ int CFileReplacement::CreateUnnamed(CDescriptor file) {
     return 0;
 }
 
-// Gives the unnamed file the name strPath: 0, or the error number.
+// Gives the unnamed file the name strPath: 0, or the error number. A
+// process whose rights have changed since the way was found (a child that
+// gave them up) may no longer link from the descriptor (ENOENT): its name
+// under /proc is tried then, and kept if it serves.
 int CFileReplacement::LinkUnnamedAt(const std::string& strPath) const {
-    const int nResult = g_linkWay.load(std::memory_order_relaxed) == ELinkWay::Descriptor
-                            ? ::linkat(m_file.Get(), "", AT_FDCWD, strPath.c_str(), AT_EMPTY_PATH)
-                            : ::linkat(AT_FDCWD, ProcPath(m_file.Get()).c_str(), AT_FDCWD,
-                                       strPath.c_str(), AT_SYMLINK_FOLLOW);
-    return nResult == 0 ? 0 : errno;
+    if (g_linkWay.load(std::memory_order_relaxed) == ELinkWay::Descriptor) {
+        if (::linkat(m_file.Get(), "", AT_FDCWD, strPath.c_str(), AT_EMPTY_PATH) == 0) {
+            return 0;
+        }
+        if (errno != ENOENT) {
+            return errno;
+        }
+    }
+    if (::linkat(AT_FDCWD, ProcPath(m_file.Get()).c_str(), AT_FDCWD, strPath.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0) {
+        return errno;
+    }
+    g_linkWay.store(ELinkWay::ProcName, std::memory_order_relaxed);
+    return 0;
 }
 
 // A new file beside the target, named after it and hidden:
