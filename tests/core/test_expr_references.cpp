@@ -12,22 +12,22 @@
 
 namespace {
 
-struct CFormulaSpec {
+struct CFormulaFields {
     std::uint32_t nId;
     std::string strName;
     std::string strExpression;
     bool bIsFormula = true;
 };
 
-CProject MakeProject(const std::vector<CFormulaSpec>& specs) {
+CProject MakeProject(const std::vector<CFormulaFields>& fields) {
     CProject project = CProject::MakeEmpty();
-    for (const CFormulaSpec& spec : specs) {
-        auto pFormula = std::make_unique<CFormula>(spec.nId);
-        pFormula->m_strName = spec.strName;
-        pFormula->m_strExpression = spec.strExpression;
-        pFormula->m_bIsFormula = spec.bIsFormula;
+    for (const CFormulaFields& field : fields) {
+        auto pFormula = std::make_unique<CFormula>(field.nId);
+        pFormula->m_strName = field.strName;
+        pFormula->m_strExpression = field.strExpression;
+        pFormula->m_bIsFormula = field.bIsFormula;
         project.m_formulas.push_back(std::move(pFormula));
-        project.m_nNextId = spec.nId + 1;
+        project.m_nNextId = field.nId + 1;
     }
     return project;
 }
@@ -54,7 +54,7 @@ std::vector<double> Values(CProject& project) {
 
 struct CRenameCase {
     const char* pszName;
-    std::vector<CFormulaSpec> formulae;
+    std::vector<CFormulaFields> formulae;
     int nRenamed;  // index
     std::string strNewName;
     // The formulae changed, by index, with their new texts.
@@ -94,7 +94,7 @@ TEST_P(RenamedReferences, ChangeOnlyWholeReferencesThatLedToTheRenamedFormula) {
     }
 }
 
-const std::vector<CFormulaSpec> kSpeedProject = {
+const std::vector<CFormulaFields> kSpeedProject = {
     {1, "Formula_1", "*(%x, 2)"},
     {2, "Formula_10", "5"},
     {3, "Second", "+(%Formula_1, 1)"},
