@@ -177,18 +177,25 @@ TEST(DialogControls, AFieldMarkedInvalidTurnsRedUntilTheMarkIsTakenOff) {
     EXPECT_EQ(FieldBackground(field), normal);
 }
 
-// A one-line text with a path ellipsis that does not fit is drawn cut in its
-// middle, and hovering shows the whole text; one that fits is drawn as is.
+// A one-line text with a path ellipsis that does not fit is drawn cut before
+// the file's name, keeping its beginning and the name, and hovering shows the
+// whole text; one that fits is drawn as is.
 TEST(DialogControls, ATextTooWideForItsPathEllipsisLineIsCutAndShownWholeAsTooltip) {
     CDialog dialog(GetDialogTemplate(IDD_MAIN));
     ASSERT_TRUE(ShowActive(dialog));
     CStaticText* pLine = dialog.GetStatic(IDC_PROGRESS_LABEL);
     dialog.SetDlgItemText(IDC_PROGRESS_LABEL, "Wrote 2 values (4 bytes) to /tmp/a.dat");
     EXPECT_FALSE(pLine->IsElided());
+    EXPECT_EQ(pLine->DrawnText().toStdString(), "Wrote 2 values (4 bytes) to /tmp/a.dat");
     const std::string strLong =
         "Wrote 256 values (2,416 bytes) to /home/me/" + std::string(200, 'd') + "/sine.inc";
     dialog.SetDlgItemText(IDC_PROGRESS_LABEL, strLong);
     EXPECT_TRUE(pLine->IsElided());
+    const std::string strDrawn = pLine->DrawnText().toStdString();
+    EXPECT_TRUE(strDrawn.starts_with("Wrote 256 values (2,416 bytes) to /home/me/")) << strDrawn;
+    EXPECT_TRUE(strDrawn.ends_with("\u2026/sine.inc")) << strDrawn;
+    EXPECT_LE(pLine->fontMetrics().horizontalAdvance(QString::fromStdString(strDrawn)),
+              pLine->contentsRect().width());
     EXPECT_EQ(dialog.GetDlgItemText(IDC_PROGRESS_LABEL), strLong);
     QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), pLine->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(pLine, &hover);

@@ -112,6 +112,24 @@ bool CStaticText::IsElided() const {
            fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 2 * margin();
 }
 
+QString CStaticText::DrawnText() const {
+    if (!IsElided()) {
+        return text();
+    }
+    const int nWidth = contentsRect().width() - 2 * margin();
+    const QFontMetrics metrics = fontMetrics();
+    const qsizetype nSlash = text().lastIndexOf(QLatin1Char('/'));
+    if (nSlash >= 0) {
+        const QString strName = text().mid(nSlash);
+        const int nHeadWidth = nWidth - metrics.horizontalAdvance(strName);
+        // Room for the name and at least a few characters before it.
+        if (nHeadWidth > 8 * metrics.averageCharWidth()) {
+            return metrics.elidedText(text().left(nSlash), Qt::ElideRight, nHeadWidth) + strName;
+        }
+    }
+    return metrics.elidedText(text(), Qt::ElideMiddle, nWidth);
+}
+
 bool CStaticText::event(QEvent* pEvent) {
     if (pEvent->type() == QEvent::ToolTip && m_bPathEllipsis && toolTip().isEmpty()) {
         if (IsElided()) {
@@ -131,8 +149,7 @@ void CStaticText::paintEvent(QPaintEvent* pEvent) {
         painter.setPen(
             palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
         const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        painter.drawText(rect, static_cast<int>(alignment()) | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, rect.width()));
+        painter.drawText(rect, static_cast<int>(alignment()) | Qt::TextSingleLine, DrawnText());
         return;
     }
     // QLabel draws tabs as blanks and spaces its lines by the font's line

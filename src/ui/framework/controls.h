@@ -26,11 +26,15 @@ public:
     // the widget's font (the average of the dialog's base width, unrounded).
     qreal TabStopDistance() const;
 
-    // One line: a text too wide is drawn with an ellipsis in its middle, and
-    // its tooltip is the whole text.
+    // One line: a text too wide is drawn cut with an ellipsis, and its
+    // tooltip is the whole text.
     void SetPathEllipsis(bool bEllipsis) { m_bPathEllipsis = bEllipsis; }
     // Whether the text is drawn cut with an ellipsis.
     bool IsElided() const;
+    // The line as drawn: the text itself, or when it is too wide, its
+    // beginning and the part after the last '/' (a file's name), with an
+    // ellipsis in place of what lies between.
+    QString DrawnText() const;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
