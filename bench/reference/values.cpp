@@ -1,12 +1,12 @@
 // The table of serivox-gen --values for values.svx in C++: X and
 // 127 sin(x pi/128) on each line, the shortest round-trip texts of
 // std::to_chars, written through one buffer. Usage: values N
+#include <unistd.h>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
