@@ -245,13 +245,10 @@ int RunCHeader(CProject& project, const CProjectSettings& settings, const COptio
     const std::string strHeader = options.overrides.strOutputFile
                                       ? *options.overrides.strOutputFile
                                       : DefaultHeaderPath(settings.m_strOutputFile);
-    const std::size_t nSlash = options.strProjectPath.find_last_of('/');
-    const std::string strProjectName = nSlash == std::string::npos
-                                           ? options.strProjectPath
-                                           : options.strProjectPath.substr(nSlash + 1);
+    const CCHeaderTarget target{strHeader, options.strProjectPath, settings.m_bOverwrite};
     const CCHeaderOptions headerOptions{options.bUnsigned, options.bSaturate};
-    if (const std::optional<CNotice> report = ExportCHeader(
-            project, settings, strHeader, strProjectName, headerOptions, settings.m_bOverwrite)) {
+    if (const std::optional<CNotice> report =
+            ExportCHeader(project, settings, target, headerOptions)) {
         PrintNotice(*report);
         return kExitReport;
     }

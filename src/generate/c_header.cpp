@@ -6,6 +6,8 @@
 
 #include "generate/encoders.h"
 #include "generate/output_file.h"
+#include "generate/read_files.h"
+#include "generate/run_output.h"
 #include "generate/value_fit.h"
 #include "model/text.h"
 
@@ -266,39 +268,45 @@ std::string BuildCHeader(const CProject& project, const CProjectSettings& settin
 }
 
 std::optional<CNotice> WriteCHeaderFile(const CProject& project, const CProjectSettings& settings,
-                                        const CValueSeries& series,
-                                        const std::string& strHeaderPath,
-                                        std::string_view strProjectName,
-                                        const CCHeaderOptions& options, bool bOverwrite) {
-    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, strHeaderPath)) {
+                                        const CValueSeries& series, const CCHeaderTarget& target,
+                                        const CCHeaderOptions& options) {
+    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, target.strPath)) {
         return refusal;
     }
-    const std::string text =
-        BuildCHeader(project, settings, series, strHeaderPath, strProjectName, options);
-    COutputFile file;
-    const COutputFile::COpenResult opened = file.Open(strHeaderPath, bOverwrite);
-    if (opened.status != COutputFile::Status::Opened) {
-        return MakeWarning("File Error...", DescribeOpenFailure(opened) + "\n" + strHeaderPath);
+    constexpr const char* kFileErrorCaption = "File Error...";
+    const std::string strRefusal =
+        CReadFiles(project, target.strProjectFile).CheckOutput(target.strPath);
+    if (!strRefusal.empty()) {
+        return MakeWarning(kFileErrorCaption, strRefusal);
     }
-    file.Write(text);
-    if (!file.Close()) {
-        return MakeWarning("File Error...", DescribeWriteFailure(strHeaderPath, file.GetErrno()));
+    const std::string text = BuildCHeader(project, settings, series, target.strPath,
+                                          FileNameOf(target.strProjectFile), options);
+    CRunOutput output;
+    std::string strFailure = output.Check(target.strPath, target.bOverwrite);
+    if (strFailure.empty()) {
+        strFailure = output.Open();
+    }
+    if (!strFailure.empty()) {
+        output.Abandon();
+        return MakeWarning(kFileErrorCaption, strFailure + "\n" + target.strPath);
+    }
+    output.Write(text);
+    strFailure = output.Commit();
+    if (!strFailure.empty()) {
+        return MakeWarning(kFileErrorCaption, strFailure);
     }
     return std::nullopt;
 }
 
 std::optional<CNotice> ExportCHeader(CProject& project, const CProjectSettings& settings,
-                                     const std::string& strHeaderPath,
-                                     std::string_view strProjectName,
-                                     const CCHeaderOptions& options, bool bOverwrite) {
+                                     const CCHeaderTarget& target, const CCHeaderOptions& options) {
     // Refused before the run, so that a long run is not wasted on a name.
-    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, strHeaderPath)) {
+    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, target.strPath)) {
         return refusal;
     }
     CCollectResult collected = CollectValues(project, settings, {});
     if (collected.notice) {
         return collected.notice;
     }
-    return WriteCHeaderFile(project, settings, collected.series, strHeaderPath, strProjectName,
-                            options, bOverwrite);
+    return WriteCHeaderFile(project, settings, collected.series, target, options);
 }

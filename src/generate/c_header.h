@@ -58,19 +58,24 @@ std::string BuildCHeader(const CProject& project, const CProjectSettings& settin
                          const CValueSeries& series, std::string_view strHeaderName,
                          std::string_view strProjectName, const CCHeaderOptions& options);
 
+// Where the header goes. The project's file is named in the banner, and
+// neither it nor an input file of the project is ever written over.
+struct CCHeaderTarget {
+    std::string strPath;
+    std::string strProjectFile;  // empty for a project that has no file
+    bool bOverwrite = false;     // replace a file at strPath
+};
+
 // The whole export: checks the names, runs the project without writing a
-// data file, and writes the header to strHeaderPath (replacing a file there
-// only when bOverwrite is on). Returns the box to show on failure: the run's
-// own report for a calculation, range or inclusion error (and then no header
-// is written), a file error, or a refusal of the names.
+// data file, and writes the header. Returns the box to show on failure: the
+// run's own report for a calculation, range or inclusion error (and then no
+// header is written), a file error, or a refusal of the names. The header
+// takes the place of a file there only once it is written whole: a failure
+// leaves that file as it was.
 std::optional<CNotice> ExportCHeader(CProject& project, const CProjectSettings& settings,
-                                     const std::string& strHeaderPath,
-                                     std::string_view strProjectName,
-                                     const CCHeaderOptions& options, bool bOverwrite);
+                                     const CCHeaderTarget& target, const CCHeaderOptions& options);
 
 // The same with values that were computed already (the preview's).
 std::optional<CNotice> WriteCHeaderFile(const CProject& project, const CProjectSettings& settings,
-                                        const CValueSeries& series,
-                                        const std::string& strHeaderPath,
-                                        std::string_view strProjectName,
-                                        const CCHeaderOptions& options, bool bOverwrite);
+                                        const CValueSeries& series, const CCHeaderTarget& target,
+                                        const CCHeaderOptions& options);

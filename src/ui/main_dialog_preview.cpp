@@ -27,7 +27,7 @@ void CMainDialog::OnPreview() {
 }
 
 CPreviewRequest CMainDialog::MakePreviewRequest() const {
-    CPreviewRequest request{CopyProject(m_project), ReadSettingsFromControls()};
+    CPreviewRequest request{CopyProject(m_project), ReadSettingsFromControls(), m_strProjectPath};
     const int nCurrent = m_project.IndexOf(GetCurrentFormula());
     if (nCurrent >= 0) {
         // Not yet committed: the field holds what the user is typing.

@@ -20,33 +20,11 @@
 
 #include "cli/text_output.h"
 #include "cli/values_table.h"
+#include "support/file_size_limit.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// While it lives, no file of the process grows past nBytes: the write that
-// would take one further fails (EFBIG), after writing what fits.
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(rlim_t nBytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_pfnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = nBytes;
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~CFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_pfnOldHandler);
-    }
-    CFileSizeLimit(const CFileSizeLimit&) = delete;
-    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_pfnOldHandler)(int) = nullptr;
-};
 
 // Where the text goes: a file (that can grow by at most nLimit bytes when
 // given), or a pipe whose reader has gone away.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "generate/c_header.h"
+#include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 
@@ -189,7 +192,7 @@ TEST(CHeaderExport, ACalculationErrorWritesNoHeaderAndReportsAsGenerate) {
     AddExpression(project, "a", "/(1, -(%x, 3))", kDataSizeByte);
     const std::string strPath = dir.Path("t.h");
     const std::optional<CNotice> report =
-        ExportCHeader(project, Range("0", "10"), strPath, "p.svx", {}, true);
+        ExportCHeader(project, Range("0", "10"), {strPath, "p.svx", true}, {});
     CProject again = CProject::MakeEmpty();
     AddExpression(again, "a", "/(1, -(%x, 3))", kDataSizeByte);
     CProjectSettings settings = Range("0", "10");
@@ -206,21 +209,58 @@ TEST(CHeaderExport, RefusesANameBeforeRunningAndKeepsAnExistingFileWithOverwrite
     WriteBytes(strPath, "old");
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "1st", "%x", kDataSizeByte);
-    std::optional<CNotice> result = ExportCHeader(project, Range("0", "4"), strPath, "", {}, true);
+    std::optional<CNotice> result =
+        ExportCHeader(project, Range("0", "4"), {strPath, "", true}, {});
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->strCaption, "C Header Error...");
     EXPECT_EQ(ReadBytes(strPath), "old");
 
     project.m_formulas[0]->m_strName = "first";
-    result = ExportCHeader(project, Range("0", "4"), strPath, "", {}, false);
+    result = ExportCHeader(project, Range("0", "4"), {strPath, "", false}, {});
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->strCaption, "File Error...");
     EXPECT_EQ(ReadBytes(strPath), "old");
 
-    result = ExportCHeader(project, Range("0", "4"), strPath, "", {}, true);
+    result = ExportCHeader(project, Range("0", "4"), {strPath, "", true}, {});
     EXPECT_FALSE(result.has_value()) << result->strText;
     EXPECT_NE(ReadBytes(strPath).find("static const int8_t first[4] = {\n    0, 1, 2, 3\n};"),
               std::string::npos);
+}
+
+// The header never takes the place of a file the project reads, and a
+// header that cannot be written whole leaves the file that was there as it
+// was.
+TEST(CHeaderExport, RefusesAFileTheProjectReadsAndKeepsTheOldHeaderWhenAWriteFails) {
+    CTempDir dir;
+    const std::string strProject = dir.Path("p.svx");
+    const std::string strInput = dir.Path("in.raw");
+    WriteBytes(strProject, "project");
+    WriteBytes(strInput, "input");
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "%x", kDataSizeByte);
+    AddFileInput(project, "b", strInput, kDataSizeByte);
+    for (const std::string& strRead : {strProject, strInput}) {
+        const std::optional<CNotice> refusal =
+            ExportCHeader(project, Range("0", "4"), {strRead, strProject, true}, {});
+        ASSERT_TRUE(refusal.has_value()) << strRead;
+        EXPECT_EQ(refusal->strCaption, "File Error...");
+        EXPECT_NE(refusal->strText.find("is the same file as"), std::string::npos)
+            << refusal->strText;
+    }
+    EXPECT_EQ(ReadBytes(strProject), "project");
+    EXPECT_EQ(ReadBytes(strInput), "input");
+
+    const std::string strHeader = dir.Path("t.h");
+    WriteBytes(strHeader, "old");
+    std::optional<CNotice> failure;
+    {
+        const CFileSizeLimit limit(64);
+        failure = ExportCHeader(project, Range("0", "4"), {strHeader, strProject, true}, {});
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->strCaption, "File Error...");
+    EXPECT_EQ(ReadBytes(strHeader), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 3);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(CHeaderInterop, CompilesWithoutWarningsAndHoldsTheRawFilesValues) {
     for (const auto& variant : variants) {
         CProject project = MakeProject();
         const std::optional<CNotice> failure = ExportCHeader(
-            project, settings, dir.Path("tables.h"), "tables.svx", variant.options, true);
+            project, settings, {dir.Path("tables.h"), "tables.svx", true}, variant.options);
         ASSERT_FALSE(failure.has_value()) << failure->strText;
         std::ofstream(dir.Path("reader.c")) << kReader;
         std::ofstream(dir.Path("reader.cpp")) << kReader;

@@ -83,8 +83,13 @@ void CPreviewEvaluator::StartRun(std::uint64_t nSerial, CPreviewRequest request)
 }
 
 void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
-    auto pResult = std::make_shared<CPreviewResult>(CPreviewResult{
-        run.nSerial, std::move(request.project), std::move(request.settings), {}, {}});
+    auto pResult =
+        std::make_shared<CPreviewResult>(CPreviewResult{run.nSerial,
+                                                        std::move(request.project),
+                                                        std::move(request.settings),
+                                                        {},
+                                                        {},
+                                                        std::move(request.strProjectFile)});
     CProgressRelay progress(*this, run.nSerial);
     CCollectOptions options;
     options.pCancel = &run.bCancel;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "generate/value_series.h"
@@ -27,6 +28,7 @@
 struct CPreviewRequest {
     CProject project;
     CProjectSettings settings;
+    std::string strProjectFile = {};  // the project's file, empty when it has none
 };
 
 // What it gives back: the project it ran (with the formulae as they were
@@ -38,6 +40,7 @@ struct CPreviewResult {
     CProjectSettings settings;
     CCollectResult collected;
     CPreviewSummary summary;
+    std::string strProjectFile;
 };
 
 class CPreviewEvaluator : public QObject {

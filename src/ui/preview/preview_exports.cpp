@@ -128,8 +128,9 @@ void CPreviewWindow::OnExportCArrays() {
         return;
     }
     const CCHeaderOptions options{IsUnsigned(), m_pSaturate->isChecked()};
-    const std::optional<CNotice> failure = WriteCHeaderFile(
-        m_pResult->project, m_pResult->settings, collected.series, *path, "", options, true);
+    const CCHeaderTarget target{*path, m_pResult->strProjectFile, true};
+    const std::optional<CNotice> failure = WriteCHeaderFile(m_pResult->project, m_pResult->settings,
+                                                            collected.series, target, options);
     if (failure) {
         SetStatus(failure->strCaption + "  " + failure->strText);
         return;
