@@ -1,5 +1,5 @@
 # serivox_generate(OUTPUT <file> PROJECT <project.svx>
-#                  [FORMAT raw|asm|asm-lf|pov] [RANGE <start>:<end>[:<step>]]
+#                  [FORMAT raw|asm|asm-lf|pov|c] [RANGE <start>:<end>[:<step>]]
 #                  [WORKING_DIRECTORY <dir>] [FRAMES <variable>])
 #
 # Adds a custom command that runs serivox-gen on the project and writes
@@ -7,7 +7,7 @@
 # previous build wrote. serivox-gen writes a dependency file beside it, so
 # the command runs again when the project file or an input file of one of
 # its file-input formulae changes, and only then. FORMAT and RANGE override
-# the project's own settings. List OUTPUT among a target's sources to build
+# the project's own settings; FORMAT c writes a C header of the tables. List OUTPUT among a target's sources to build
 # it with the target.
 #
 # serivox-gen runs in WORKING_DIRECTORY, by default the project's directory:

@@ -25,8 +25,8 @@ Overrides of the project's settings, for this run only:
 For build systems:
       --depfile FILE    after a successful run, write FILE in the dependency
                         form of Make and Ninja: the files written (every frame
-                        file for pov) depend on the project file and on the
-                        input file of every file-input formula
+                        file for pov, the header for c) depend on the project
+                        file and on the input file of every file-input formula
 
 Instead of generating:
       --values          write no file; print every formula's value at every X

@@ -149,18 +149,16 @@ int RunTable(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
-// --depfile: what the run wrote and what it read, worked out from the
-// project and the settings it ran with.
-int WriteDependencies(const CProject& project, const CProjectSettings& settings,
-                      const COptions& options) {
+// --depfile: what the run wrote and what it read (ListRunFiles, from the
+// project and the settings it ran with).
+int WriteDependencies(const CRunFiles& files, const COptions& options) {
     std::error_code ec;
     const std::string strCurrentDir = std::filesystem::current_path(ec).string();
     if (ec) {
         PrintError("cannot find the current directory: " + ec.message());
         return kExitReport;
     }
-    const CDepfileText depfile =
-        FormatDepfile(ListRunFiles(project, settings), options.strProjectPath, strCurrentDir);
+    const CDepfileText depfile = FormatDepfile(files, options.strProjectPath, strCurrentDir);
     std::string strError = depfile.strError;
     if (strError.empty()) {
         strError = WriteDepfile(*options.strDepfile, depfile.strText);
@@ -206,7 +204,8 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         PrintNotice(*report);
         return kExitReport;
     }
-    return options.strDepfile ? WriteDependencies(project, settings, options) : kExitSuccess;
+    return options.strDepfile ? WriteDependencies(ListRunFiles(project, settings), options)
+                              : kExitSuccess;
 }
 
 int RunCheck(CProject& project, const CProjectSettings& settings, const COptions& options) {
@@ -252,7 +251,13 @@ int RunCHeader(CProject& project, const CProjectSettings& settings, const COptio
         PrintNotice(*report);
         return kExitReport;
     }
-    return kExitSuccess;
+    if (!options.strDepfile) {
+        return kExitSuccess;
+    }
+    // The header is what this run wrote; it read what a run would read.
+    CRunFiles files = ListRunFiles(project, settings);
+    files.outputs = {strHeader};
+    return WriteDependencies(files, options);
 }
 
 }  // namespace

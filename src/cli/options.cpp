@@ -332,7 +332,7 @@ CParseResult Finish(CParseState state) {
     if (state.options.nRows && !state.bValues) {
         return Fail("--rows works only with --values");
     }
-    if (state.options.strDepfile && nModes != 0) {
+    if (state.options.strDepfile && nModes != 0 && !state.bCHeader) {
         return Fail("--depfile works only when generating files");
     }
     if (state.positional.empty()) {

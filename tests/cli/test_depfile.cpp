@@ -180,4 +180,17 @@ TEST_F(DepfileBuild, NoDependencyFileAfterAFailedRunOrWhereItCannotGo) {
     EXPECT_TRUE(fs::exists(m_dir.Path() / "t.raw"));
 }
 
+// A C header in a build: the header depends on what a run of the project
+// reads, as a data file does.
+TEST_F(DepfileBuild, TheCHeaderDependsOnWhatTheProjectReads) {
+    const CToolResult made =
+        RunTool({"-f", "c", "-o", "table.h", "--depfile", "table.d", "table.svx"}, m_dir.Path());
+    ASSERT_EQ(made.nExit, 0) << made.strErr;
+    EXPECT_NE(ReadBytes(m_dir.Path() / "table.h").find("In[4] = {"), std::string::npos);
+    const std::string strDir = m_dir.Path().string();
+    EXPECT_EQ(ReadBytes(m_dir.Path() / "table.d"),
+              "table.h: \\\n " + strDir + "/table.svx \\\n " + strDir + "/in\\ put$$1.raw\n\n" +
+                  strDir + "/table.svx:\n\n" + strDir + "/in\\ put$$1.raw:\n");
+}
+
 }  // namespace

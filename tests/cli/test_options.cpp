@@ -85,6 +85,7 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"-fasm", "-fc", "-o", "t.h", "--saturate", "--unsigned", "p.svx"},
          "c [p.svx] output=[t.h] unsigned saturate"},
         {{"-f", "c", "-f", "raw", "p.svx"}, "generate [p.svx] format=0"},
+        {{"-f", "c", "--depfile", "t.d", "p.svx"}, "c [p.svx] depfile=[t.d]"},
         // A lone dash is a file name; after "--" everything is.
         {{"-"}, "generate [-]"},
         {{"--", "-p.svx"}, "generate [-p.svx]"},
