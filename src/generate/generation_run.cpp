@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "expr/functions.h"
@@ -13,6 +12,7 @@
 #include "generate/file_names.h"
 #include "generate/input_files.h"
 #include "generate/ordered_pipeline.h"
+#include "generate/processors.h"
 #include "generate/read_files.h"
 #include "generate/run_output.h"
 #include "model/text.h"
@@ -315,7 +315,7 @@ void CRunner::RunChunks() {
 
     unsigned nThreads = m_parallelism.nThreads;
     if (nThreads == 0) {
-        nThreads = std::max(1u, std::thread::hardware_concurrency());
+        nThreads = AvailableProcessors();
     }
     const bool bInOrder = plan.bReadsEarlier || !m_inputs.CanReadAnywhere();
     const unsigned nWorkers = bInOrder || nThreads <= 1

@@ -8,6 +8,7 @@
 // the same percentages and positions and the same X and values handed to the
 // observer, however it takes them, also when it ends the run.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 
 #include "generate/encoders.h"
 #include "generate/generation_run.h"
+#include "generate/processors.h"
 #include "support/formulae.h"
 #include "support/reference_run.h"
 #include "support/set_later.h"
@@ -321,6 +323,24 @@ TEST(ParallelRun, ACancelledRunDoesNotWaitForALongPowerLoop) {
             EXPECT_TRUE(DirectoryEntries(dir.Path()).empty());
         }
     }
+}
+
+// A run uses the processors it may run on, not all the machine has: a
+// process pinned to one processor (taskset, a container's cpuset) counts one.
+TEST(ParallelRun, CountsTheProcessorsOfItsAffinity) {
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(AvailableProcessors(), static_cast<unsigned>(CPU_COUNT(&all)));
+    int nFirst = 0;
+    while (!CPU_ISSET(nFirst, &all)) {
+        ++nFirst;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(nFirst, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    EXPECT_EQ(AvailableProcessors(), 1u);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(all), &all), 0);
 }
 
 }  // namespace

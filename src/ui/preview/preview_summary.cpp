@@ -5,6 +5,8 @@
 #include <limits>
 #include <thread>
 
+#include "generate/processors.h"
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -97,7 +99,7 @@ CPreviewSummary SummariseValues(const CProject& project, const CValueSeries& ser
 
     // Slices of whole buckets, one a thread; few values make one slice.
     const std::size_t nSlices =
-        nBuckets == 0 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 64);
+        nBuckets == 0 ? 1 : std::clamp<std::size_t>(AvailableProcessors(), 1, 64);
     std::vector<std::vector<CSliceFit>> fits(nSlices);
     const auto summariseSlice = [&](std::size_t s) {
         for (std::size_t f = 0; f < nFormulae; ++f) {
