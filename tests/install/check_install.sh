@@ -40,7 +40,7 @@ expected_files=(
     share/metainfo/$app_id.metainfo.xml
     share/mime/packages/$app_id.xml
     share/icons/hicolor/scalable/apps/$app_id.svg
-    share/man/man1/serivox.1 share/man/man1/serivox-gen.1
+    share/man/man1/serivox.1.gz share/man/man1/serivox-gen.1.gz
     share/bash-completion/completions/serivox-gen
     share/doc/serivox/README.md
     share/doc/serivox/examples/sine/sine.svx
@@ -113,19 +113,20 @@ expect_equal "type without the package" \
 
 # --- manual pages ----------------------------------------------------------
 for page in serivox serivox-gen; do
-    expect_silent "mandoc -T lint $page.1" mandoc -T lint -W warning "$share/man/man1/$page.1"
-    expect_silent "groff -ww $page.1" groff -ww -z -man "$share/man/man1/$page.1"
+    expect_silent "mandoc -T lint $page.1" mandoc -T lint -W warning "$share/man/man1/$page.1.gz"
+    zcat "$share/man/man1/$page.1.gz" >"$work/$page.1" || fail "$page.1.gz does not unpack"
+    expect_silent "groff -ww $page.1" groff -ww -z -man "$work/$page.1"
 done
 # The examples of --help read as they are given there: each command on a line
 # of its own, the text after them in a paragraph of its own.
-examples=$(mandoc -T ascii -O width=200 "$share/man/man1/serivox-gen.1" | sed 's/.\x08//g' |
+examples=$(mandoc -T ascii -O width=200 "$work/serivox-gen.1" | sed 's/.\x08//g' |
     sed -n '/^EXAMPLES/,/^SEE ALSO/{s/^ *//;p}')
 while IFS= read -r line; do
     grep -qxF "$line" <<<"$examples" || fail "serivox-gen.1: no line of its own for '$line'"
 done < <("$prefix/bin/serivox-gen" --help | sed -n '/^Examples:/,${s/^ *//;/^serivox-gen /p}')
 grep -q '^A Make rule' <<<"$examples" || fail "serivox-gen.1: the Make rule's text runs on"
 for option in --depfile --values --range --no-overwrite SERIVOX_THREADS; do
-    grep -q -- "${option//-/\\\\-}" "$share/man/man1/serivox-gen.1" ||
+    grep -q -- "${option//-/\\\\-}" "$work/serivox-gen.1" ||
         fail "serivox-gen.1 does not name $option"
 done
 

@@ -47,7 +47,7 @@ packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 $(diff <(echo "$installed") <(echo "$packaged"))"
 for f in ./usr/bin/serivox ./usr/bin/serivox-gen ./usr/share/applications/$app_id.desktop \
     ./usr/share/mime/packages/$app_id.xml ./usr/share/metainfo/$app_id.metainfo.xml \
-    ./usr/share/icons/hicolor/256x256/apps/$app_id.png ./usr/share/man/man1/serivox-gen.1 \
+    ./usr/share/icons/hicolor/256x256/apps/$app_id.png ./usr/share/man/man1/serivox-gen.1.gz \
     ./usr/share/bash-completion/completions/serivox-gen ./usr/lib/cmake/Serivox/SerivoxConfig.cmake \
     ./usr/share/doc/serivox/examples/cmake/wave.svx; do
     grep -qxF "$f" <<<"$packaged" || fail "not in the package: $f"
