@@ -4,6 +4,7 @@
 
 #include "archive/descriptor.h"
 #include "archive/file_replacement.h"
+#include "generate/read_files.h"
 
 namespace {
 
@@ -86,6 +87,28 @@ CDepfileText FormatDepfile(const CRunFiles& files, const std::string& strProject
     }
     depfile.strText = strTargets + ": \\\n " + strPrerequisites + "\n" + strEmptyRules;
     return depfile;
+}
+
+std::string CheckDepfilePath(const std::string& strPath, const CRunFiles& files,
+                             const std::string& strProjectPath) {
+    const auto refusal = [&strPath](const char* pszRole, const std::string& strOther) {
+        return std::string("The dependency file is the same file as ") + pszRole + ":\n" +
+               strOther + "\n" + strPath;
+    };
+    if (CReadFiles::IsSameFile(strPath, strProjectPath)) {
+        return refusal("the project file", strProjectPath);
+    }
+    for (const std::string& strInput : files.inputs) {
+        if (CReadFiles::IsSameFile(strPath, strInput)) {
+            return refusal("an input file", strInput);
+        }
+    }
+    for (const std::string& strOutput : files.outputs) {
+        if (CReadFiles::IsSameFile(strPath, strOutput)) {
+            return refusal("a file the run writes", strOutput);
+        }
+    }
+    return {};
 }
 
 std::string WriteDepfile(const std::string& strPath, const std::string& text) {

@@ -41,6 +41,12 @@ CDepfileText FormatDepfile(const CRunFiles& files, const std::string& strProject
 // one that ends in a backslash.
 std::optional<std::string> EscapeDepfileName(const std::string& strName);
 
+// The refusal when the dependency file strPath is the project file, an input
+// file or a file the run writes (by the rule of read_files.h): writing it
+// would destroy that file. Empty when it is none of them.
+std::string CheckDepfilePath(const std::string& strPath, const CRunFiles& files,
+                             const std::string& strProjectPath);
+
 // Writes text to strPath through the safe replacement of project files, so
 // a build tool never reads half a file. Returns the error text, empty on
 // success.

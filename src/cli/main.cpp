@@ -149,6 +149,33 @@ int RunTable(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
+// -f c without -o: the output file's name with the extension .h in place of
+// its own (or added, when it has none).
+std::string DefaultHeaderPath(const std::string& strOutputFile) {
+    const std::size_t nSlash = strOutputFile.find_last_of('/');
+    const std::size_t nDot = strOutputFile.find_last_of('.');
+    const bool bHasExtension =
+        nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash + 1);
+    return (bHasExtension ? strOutputFile.substr(0, nDot) : strOutputFile) + ".h";
+}
+
+// -f c: the header -o names, or the one beside the output file.
+std::string HeaderPathOf(const COptions& options, const CProjectSettings& settings) {
+    return options.overrides.strOutputFile ? *options.overrides.strOutputFile
+                                           : DefaultHeaderPath(settings.m_strOutputFile);
+}
+
+// What the run of options.mode writes and reads, as its dependency file
+// names them.
+CRunFiles RunFilesOf(const CProject& project, const CProjectSettings& settings,
+                     const COptions& options) {
+    CRunFiles files = ListRunFiles(project, settings);
+    if (options.mode == EMode::CHeader) {
+        files.outputs = {HeaderPathOf(options, settings)};
+    }
+    return files;
+}
+
 // --depfile: what the run wrote and what it read (ListRunFiles, from the
 // project and the settings it ran with).
 int WriteDependencies(const CRunFiles& files, const COptions& options) {
@@ -204,7 +231,7 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         PrintNotice(*report);
         return kExitReport;
     }
-    return options.strDepfile ? WriteDependencies(ListRunFiles(project, settings), options)
+    return options.strDepfile ? WriteDependencies(RunFilesOf(project, settings, options), options)
                               : kExitSuccess;
 }
 
@@ -230,20 +257,8 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
-// -f c without -o: the output file's name with the extension .h in place of
-// its own (or added, when it has none).
-std::string DefaultHeaderPath(const std::string& strOutputFile) {
-    const std::size_t nSlash = strOutputFile.find_last_of('/');
-    const std::size_t nDot = strOutputFile.find_last_of('.');
-    const bool bHasExtension =
-        nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash + 1);
-    return (bHasExtension ? strOutputFile.substr(0, nDot) : strOutputFile) + ".h";
-}
-
 int RunCHeader(CProject& project, const CProjectSettings& settings, const COptions& options) {
-    const std::string strHeader = options.overrides.strOutputFile
-                                      ? *options.overrides.strOutputFile
-                                      : DefaultHeaderPath(settings.m_strOutputFile);
+    const std::string strHeader = HeaderPathOf(options, settings);
     const CCHeaderTarget target{strHeader, options.strProjectPath, settings.m_bOverwrite};
     const CCHeaderOptions headerOptions{options.bUnsigned, options.bSaturate};
     if (const std::optional<CNotice> report =
@@ -251,13 +266,8 @@ int RunCHeader(CProject& project, const CProjectSettings& settings, const COptio
         PrintNotice(*report);
         return kExitReport;
     }
-    if (!options.strDepfile) {
-        return kExitSuccess;
-    }
-    // The header is what this run wrote; it read what a run would read.
-    CRunFiles files = ListRunFiles(project, settings);
-    files.outputs = {strHeader};
-    return WriteDependencies(files, options);
+    return options.strDepfile ? WriteDependencies(RunFilesOf(project, settings, options), options)
+                              : kExitSuccess;
 }
 
 }  // namespace
@@ -301,6 +311,17 @@ int main(int argc, char** argv) {
         opened.m_nFormat = kFormatRaw;
         if (const std::optional<CNotice> box = CheckFileNames(project, opened)) {
             PrintNotice(*box);
+            return kExitReport;
+        }
+    }
+
+    // A dependency file over a file the run reads or writes would destroy
+    // it: refused before anything is written.
+    if (options.strDepfile) {
+        const std::string strRefusal = CheckDepfilePath(
+            *options.strDepfile, RunFilesOf(project, settings, options), options.strProjectPath);
+        if (!strRefusal.empty()) {
+            PrintNotice(MakeWarning("File Error...", strRefusal));
             return kExitReport;
         }
     }

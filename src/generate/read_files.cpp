@@ -78,7 +78,7 @@ CReadFiles::CReadFiles(const CProject& project, const std::string& strProjectPat
     }
 }
 
-CReadFiles::CIdentity CReadFiles::Identify(const std::string& strPath) const {
+CReadFiles::CIdentity CReadFiles::Identify(const std::string& strPath) {
     CIdentity identity;
     struct stat st {};
     if (::stat(strPath.c_str(), &st) == 0) {
@@ -97,6 +97,10 @@ bool CReadFiles::Same(const CIdentity& a, const CIdentity& b) {
     }
     return a.bExists ? a.nDevice == b.nDevice && a.nInode == b.nInode
                      : a.strResolved == b.strResolved;
+}
+
+bool CReadFiles::IsSameFile(const std::string& strA, const std::string& strB) {
+    return Same(Identify(strA), Identify(strB));
 }
 
 const CReadFiles::CReadFile* CReadFiles::Find(const std::string& strPath) const {

@@ -34,6 +34,9 @@ public:
     // file, which none of them can be.
     std::string CheckFrame(const std::string& strName, const std::string& strLabel) const;
 
+    // Whether two names are the same file, by the rule above.
+    static bool IsSameFile(const std::string& strA, const std::string& strB);
+
 private:
     struct CIdentity {
         bool bExists = false;
@@ -49,7 +52,7 @@ private:
         std::string strName;
     };
 
-    CIdentity Identify(const std::string& strPath) const;
+    static CIdentity Identify(const std::string& strPath);
     static bool Same(const CIdentity& a, const CIdentity& b);
     const CReadFile* Find(const std::string& strPath) const;
     static std::string Refusal(const char* pszWhat, const CReadFile& file,

@@ -193,4 +193,36 @@ TEST_F(DepfileBuild, TheCHeaderDependsOnWhatTheProjectReads) {
                   strDir + "/table.svx:\n\n" + strDir + "/in\\ put$$1.raw:\n");
 }
 
+// A dependency file named like a file the run reads or writes would destroy
+// it: refused before anything is written, whatever name leads there.
+TEST_F(DepfileBuild, ADependencyFileOverAFileTheRunReadsOrWritesIsRefused) {
+    WriteBytes(Table(), "old table");
+    const std::string strInput = ReadBytes(Input());
+    const std::string strProject = ReadBytes(m_dir.Path() / "table.svx");
+    const struct {
+        const char* pszDepfile;
+        const char* pszRole;
+    } cases[] = {
+        {"table.svx", "the project file"},
+        {"./in put$1.raw", "an input file"},
+        {"table.raw", "a file the run writes"},
+    };
+    for (const auto& c : cases) {
+        const CToolResult refused =
+            RunTool({"--depfile", c.pszDepfile, "-o", "table.raw", "table.svx"}, m_dir.Path());
+        EXPECT_EQ(refused.nExit, 1) << c.pszDepfile;
+        EXPECT_NE(refused.strErr.find(std::string("The dependency file is the same file as ") +
+                                      c.pszRole),
+                  std::string::npos)
+            << refused.strErr;
+    }
+    const CToolResult header =
+        RunTool({"-f", "c", "-o", "table.h", "--depfile", "table.h", "table.svx"}, m_dir.Path());
+    EXPECT_EQ(header.nExit, 1) << header.strErr;
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "table.h"));
+    EXPECT_EQ(ReadBytes(Table()), "old table");
+    EXPECT_EQ(ReadBytes(Input()), strInput);
+    EXPECT_EQ(ReadBytes(m_dir.Path() / "table.svx"), strProject);
+}
+
 }  // namespace
