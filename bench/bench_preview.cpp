@@ -5,17 +5,12 @@
 // for after the last keystroke. Prints the milliseconds of the edit to the
 // drawn plot, and on standard error the pause and the time of the
 // evaluation alone.
-#include <QApplication>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ui/main_dialog.h"
-#include "ui/platform/qt_platform.h"
-#include "ui/resources/pictures.h"
 #include "ui/resources/resource.h"
 #include "window_setup.h"
 
@@ -28,22 +23,8 @@ long long Millis(Clock::duration duration) {
         std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: serivox-bench-preview PROJECT START END\n");
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    InstallApplicationResources();
-    CQtPlatformServices services;
-    CMainDialog dlg(services.Get(), false);
-    if (!ShowProjectInWindow(dlg, argv[1], argv[2], argv[3])) {
-        return 2;
-    }
+// The edit to the drawn plot, then the evaluation alone.
+int MeasurePreview(CMainDialog& dlg) {
     dlg.OnPreview();
     CPreviewWindow* pPreview = dlg.GetPreviewWindow();
     const auto upToDate = [pPreview] { return pPreview->IsUpToDate(); };
@@ -76,6 +57,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "edit to plot %lld ms: pause %d ms, evaluation alone %lld ms (%zu X)\n",
                  Millis(end - start), CPreviewWindow::kDebounceMs, Millis(evalEnd - evalStart),
                  collected.series.GetCount());
-    CDialog::SetMainWindow(nullptr);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunWindowBenchmark(argc, argv, "serivox-bench-preview", MeasurePreview);
 }

@@ -2,11 +2,16 @@
 // its range set as the user would have them, on Qt's offscreen platform.
 #pragma once
 
+#include <QApplication>
+#include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
+#include "ui/platform/qt_platform.h"
+#include "ui/resources/pictures.h"
 
 // Makes dlg the main window showing the project file at pszPath (which must
 // hold a formula) over X from pszStart up to pszEnd, the first formula
@@ -29,4 +34,28 @@ inline bool ShowProjectInWindow(CMainDialog& dlg, const char* pszPath, const cha
     dlg.RebuildFormulaTabs(0);
     dlg.RefreshFormulaPanel(dlg.GetProject().m_formulas.front().get());
     return true;
+}
+
+// The main program of a window benchmark NAME PROJECT START END: the
+// application on the offscreen platform, the project shown in the main
+// window, then measure(dlg), whose result is the exit status (2 for wrong
+// arguments or a project that cannot be read).
+template <typename FMeasure>
+int RunWindowBenchmark(int argc, char** argv, const char* pszName, FMeasure measure) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s PROJECT START END\n", pszName);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    InstallApplicationResources();
+    CQtPlatformServices services;
+    CMainDialog dlg(services.Get(), false);
+    if (!ShowProjectInWindow(dlg, argv[1], argv[2], argv[3])) {
+        return 2;
+    }
+    const int nStatus = measure(dlg);
+    CDialog::SetMainWindow(nullptr);
+    return nStatus;
 }
