@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
         const std::string strRefusal = CheckDepfilePath(
             *options.strDepfile, RunFilesOf(project, settings, options), options.strProjectPath);
         if (!strRefusal.empty()) {
-            PrintNotice(MakeWarning("File Error...", strRefusal));
+            PrintNotice(MakeWarning(kFileErrorCaption, strRefusal));
             return kExitReport;
         }
     }

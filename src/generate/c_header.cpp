@@ -273,7 +273,6 @@ std::optional<CNotice> WriteCHeaderFile(const CProject& project, const CProjectS
     if (std::optional<CNotice> refusal = CheckCHeaderNames(project, target.strPath)) {
         return refusal;
     }
-    constexpr const char* kFileErrorCaption = "File Error...";
     const std::string strRefusal =
         CReadFiles(project, target.strProjectFile).CheckOutput(target.strPath);
     if (!strRefusal.empty()) {

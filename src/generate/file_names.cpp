@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr const char* kFileErrorCaption = "File Error...";
 constexpr const char* kNulReason = "holds a NUL byte, which no file name can hold:\n";
 
 // The name with each NUL byte written as \0, so that the box shows where.

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kFileErrorCaption = "File Error...";
 // About how many bytes one chunk holds.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kMaxBlocksPerChunk = 256;

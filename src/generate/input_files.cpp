@@ -232,11 +232,11 @@ CUseSizeResult MeasureInputFile(const CFormula& formula) {
     struct stat st {};
     const int nFd = OpenForReading(formula.m_strExpression, st);
     if (nFd < 0) {
-        return MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression);
+        return MakeWarning(kFileErrorCaption, "Cant open input file:\n" + formula.m_strExpression);
     }
     ::close(nFd);
     if (!S_ISREG(st.st_mode)) {
-        return MakeWarning("File Error...", "Cant open input file:\n" + formula.m_strExpression +
+        return MakeWarning(kFileErrorCaption, "Cant open input file:\n" + formula.m_strExpression +
                                                 "\n\nIt is " +
                                                 DescribeFileType(st.st_mode & S_IFMT) +
                                                 ", not a regular file: it has no size to use.");

@@ -19,6 +19,10 @@ struct CBeep {
     int nDurationMs = 100;
 };
 
+// The caption of every box about a file that cannot be opened, read or
+// written.
+inline constexpr const char* kFileErrorCaption = "File Error...";
+
 inline CNotice MakeWarning(std::string strCaption, std::string strText) {
     return {CNotice::Kind::Warning, std::move(strCaption), std::move(strText)};
 }

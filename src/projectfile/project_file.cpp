@@ -40,7 +40,6 @@ constexpr std::uint64_t kSmallestTail = 2 * 4 + 4 * 1;
 constexpr std::uint64_t kVersion10SmallestRecord = kVersion10SkipBeforeRecord + 4 * 4 + 1 + 1 + 4;
 constexpr std::uint64_t kVersion10SmallestRest = kVersion10SkipAfterCount + 4 * 4 + 4 * 1;
 
-constexpr const char* kFileErrorCaption = "File Error...";
 constexpr const char* kImportingCaption = "Importing...";
 constexpr const char* kCannotOpenCaption = "Cannot open file...";
 

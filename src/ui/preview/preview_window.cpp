@@ -38,7 +38,7 @@ std::string SummariseNotice(const CNotice& notice) {
         lines.push_back(notice.strText.substr(nBegin, nEnd - nBegin));
         nBegin = nEnd + 1;
     }
-    if (notice.strCaption == "File Error..." && lines.size() > 1) {
+    if (notice.strCaption == kFileErrorCaption && lines.size() > 1) {
         lines.pop_back();
     }
     std::string text = notice.strCaption;
