@@ -305,7 +305,12 @@ void CRunner::RunChunks() {
                               (plan.bRowText ? EstimateValueRowBytes(nFormulas) : 0);
     std::size_t nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
     std::size_t nChunkX = m_parallelism.nChunkX;
-    if (nChunkX == 0) {
+    if (nChunkX == 0 && !m_inputs.CanReadAnywhere()) {
+        // A stream is read a chunk ahead of its evaluation: one block at a
+        // time, so that the values of a slow writer are written, and a
+        // failure is reported, without waiting for a large chunk of items.
+        nChunkX = nBlockX;
+    } else if (nChunkX == 0) {
         nChunkX = std::clamp(kChunkBytes / nPerX, nBlockX, kMaxBlocksPerChunk * nBlockX);
         nChunkX -= nChunkX % nBlockX;
     }

@@ -358,6 +358,56 @@ TEST(InputFiles, APipeWithoutAWriterHoldsTheRunOnlyUntilItIsCancelled) {
     EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"pipe"});
 }
 
+// A stream is taken a small block at a time: the run reports progress on
+// the first items a slow writer gives, long before the rest arrive.
+TEST(InputFiles, AStreamIsEvaluatedAsItsItemsArrive) {
+    CWatchdog watchdog(std::chrono::seconds(60), "a run reading a slow pipe");
+    CTempDir dir;
+    const std::string strPipe = dir.Path("pipe");
+    ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+    constexpr int kItems = 100000;
+    CProject project = CProject::MakeEmpty();
+    AddFileInput(project, "in", strPipe, kDataSizeByte);
+    const CProjectSettings settings =
+        RunSettings(kFormatRaw, dir.Path("out.raw"), std::to_string(kItems));
+
+    // Progress before the writer sends more than its first thousand items.
+    class CFirstProgress : public IGenerationObserver {
+    public:
+        std::atomic<bool> bSeen = false;
+        void OnProgressPosition(int nPosition) override {
+            if (nPosition > 0) {
+                bSeen = true;
+            }
+        }
+        void OnProgressText(const std::string&) override {}
+        EValues TakesValues() const override { return EValues::None; }
+    } observer;
+    bool bSeenEarly = false;
+    std::thread writer([&] {
+        const int nFd = ::open(strPipe.c_str(), O_WRONLY | O_CLOEXEC);
+        const std::string first(1000, '\x01');
+        (void)WriteAllToDescriptor(nFd, first.data(), first.size());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!observer.bSeen && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        bSeenEarly = observer.bSeen;
+        const std::string rest(kItems - first.size(), '\x02');
+        (void)WriteAllToDescriptor(nFd, rest.data(), rest.size());
+        ::close(nFd);
+    });
+    CGenerationRun run(project, settings, &observer);
+    run.SetFileRules({"", true});
+    EXPECT_EQ(run.Run(), std::nullopt);
+    writer.join();
+    EXPECT_TRUE(bSeenEarly);
+    const std::string out = ReadBytes(dir.Path("out.raw"));
+    ASSERT_EQ(out.size(), std::size_t{kItems});
+    EXPECT_EQ(out.substr(0, 1000), std::string(1000, '\x01'));
+    EXPECT_EQ(out.substr(1000), std::string(kItems - 1000, '\x02'));
+}
+
 TEST(UseSize, TheQuestionNamesTheDivisorOfTheSize) {
     const std::string strQuestion =
         "Are you sure you want to change the X range values to reflect the size of this file?";
