@@ -37,9 +37,6 @@ public:
         return expr_syntax::FilterPrefix(text, allowed);
     }
 
-    static constexpr int kMaxDepth = expr_syntax::kMaxDepth;
-    static constexpr std::string_view kTooDeepMessage = expr_syntax::kTooDeepMessage;
-
 private:
     CProject& m_project;
     const CProjectSettings& m_settings;

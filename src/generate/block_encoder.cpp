@@ -9,10 +9,6 @@
 
 namespace {
 
-std::uint32_t LowBits(double value) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
-}
-
 // The two upper-case hexadecimal digits of every byte.
 constexpr std::array<std::array<char, 2>, 256> MakeHexPairs() {
     constexpr char kHex[] = "0123456789ABCDEF";
@@ -130,7 +126,7 @@ namespace {
 template <int nBytes, bool bMostSignificantFirst>
 void StoreColumn(const double* v, std::size_t n, unsigned char* p, std::size_t nStride) {
     for (std::size_t i = 0; i < n; ++i, p += nStride) {
-        const std::uint32_t bits = LowBits(v[i]);
+        const std::uint32_t bits = ValueToLowBits(v[i]);
         for (int b = 0; b < nBytes; ++b) {
             p[b] = static_cast<unsigned char>(bits >>
                                               (8 * (bMostSignificantFirst ? nBytes - 1 - b : b)));
@@ -178,7 +174,7 @@ void CBlockEncoder::AppendAsmX(const double* const* values, std::size_t i, std::
     for (std::size_t j = 0; j < nPieces; ++j) {
         const CPiece& piece = m_pieces[j];
         std::memcpy(p, piece.strPrefix.data(), piece.strPrefix.size());
-        p = WriteLiteral(p + piece.strPrefix.size(), LowBits(values[piece.nFormula][i]),
+        p = WriteLiteral(p + piece.strPrefix.size(), ValueToLowBits(values[piece.nFormula][i]),
                          piece.nBytes);
     }
 }
@@ -189,7 +185,7 @@ void CBlockEncoder::AppendXUpTo(const double* const* values, std::size_t i, std:
     if (m_nFormat == kFormatRaw) {
         for (std::size_t j = 0; j < nPieces; ++j) {
             const CPiece& piece = m_pieces[j];
-            const std::uint32_t bits = LowBits(values[piece.nFormula][i]);
+            const std::uint32_t bits = ValueToLowBits(values[piece.nFormula][i]);
             for (int b = 0; b < piece.nBytes; ++b) {
                 const int nShift = 8 * (piece.bMostSignificantFirst ? piece.nBytes - 1 - b : b);
                 out.push_back(static_cast<char>(bits >> nShift));

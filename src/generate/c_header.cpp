@@ -54,22 +54,14 @@ bool IsCIdentifier(std::string_view name) {
                        [](char c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // Names that <stdint.h> declares or reserves: the intN_t family and the
 // INTN_MAX family, with the few macros of other names.
 bool IsStdintName(std::string_view name) {
-    if ((StartsWith(name, "int") || StartsWith(name, "uint")) && EndsWith(name, "_t")) {
+    if ((name.starts_with("int") || name.starts_with("uint")) && name.ends_with("_t")) {
         return true;
     }
-    if ((StartsWith(name, "INT") || StartsWith(name, "UINT")) &&
-        (EndsWith(name, "_MAX") || EndsWith(name, "_MIN") || EndsWith(name, "_C"))) {
+    if ((name.starts_with("INT") || name.starts_with("UINT")) &&
+        (name.ends_with("_MAX") || name.ends_with("_MIN") || name.ends_with("_C"))) {
         return true;
     }
     return std::find(std::begin(kStdintMacros), std::end(kStdintMacros), name) !=

@@ -136,7 +136,7 @@ private:
 };
 
 // "Formula_1: 3 of 256 values do not fit a byte; first at X = 64", or for a
-// tally with no misfit "Formula_1: all 256 values fit a byte".
+// tally with no misfit "Formula_1: every value fits a byte".
 std::string DescribeFit(std::string_view strName, const CFitTally& tally);
 
 // The fit of every included formula over a whole run that writes nothing:
