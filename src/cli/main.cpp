@@ -21,7 +21,6 @@
 #include "cli/values_table.h"
 #include "generate/c_header.h"
 #include "generate/encoders.h"
-#include "generate/file_names.h"
 #include "generate/generation_run.h"
 #include "generate/run_files.h"
 #include "generate/value_fit.h"
@@ -302,18 +301,6 @@ int main(int argc, char** argv) {
     CProject& project = *loaded.project;
     CProjectSettings settings = loaded.settings;
     ApplyOverrides(options.overrides, settings);
-
-    // A file name that the system cannot take (it holds a NUL byte) stops the
-    // tool before any file is opened; a run checks its own names, the C
-    // header is named after the output file.
-    if (options.mode == EMode::CHeader) {
-        CProjectSettings opened = settings;
-        opened.m_nFormat = kFormatRaw;
-        if (const std::optional<CNotice> box = CheckFileNames(project, opened)) {
-            PrintNotice(*box);
-            return kExitReport;
-        }
-    }
 
     // A dependency file over a file the run reads or writes would destroy
     // it: refused before anything is written.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "generate/encoders.h"
+#include "generate/file_names.h"
 #include "generate/output_file.h"
 #include "generate/read_files.h"
 #include "generate/run_output.h"
@@ -259,10 +260,23 @@ std::string BuildCHeader(const CProject& project, const CProjectSettings& settin
     return text;
 }
 
+namespace {
+
+// The formulae's names, and the header's own name, which a NUL byte would
+// cut short for the system.
+std::optional<CNotice> CheckHeaderNames(const CProject& project, const CCHeaderTarget& target) {
+    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, target.strPath)) {
+        return refusal;
+    }
+    return CheckOutputFileName(target.strPath);
+}
+
+}  // namespace
+
 std::optional<CNotice> WriteCHeaderFile(const CProject& project, const CProjectSettings& settings,
                                         const CValueSeries& series, const CCHeaderTarget& target,
                                         const CCHeaderOptions& options) {
-    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, target.strPath)) {
+    if (std::optional<CNotice> refusal = CheckHeaderNames(project, target)) {
         return refusal;
     }
     const std::string strRefusal =
@@ -292,7 +306,7 @@ std::optional<CNotice> WriteCHeaderFile(const CProject& project, const CProjectS
 std::optional<CNotice> ExportCHeader(CProject& project, const CProjectSettings& settings,
                                      const CCHeaderTarget& target, const CCHeaderOptions& options) {
     // Refused before the run, so that a long run is not wasted on a name.
-    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, target.strPath)) {
+    if (std::optional<CNotice> refusal = CheckHeaderNames(project, target)) {
         return refusal;
     }
     CCollectResult collected = CollectValues(project, settings, {});

@@ -26,12 +26,21 @@ bool HoldsNul(std::string_view name) {
 
 }  // namespace
 
+std::optional<CNotice> CheckOutputFileName(const std::string& strPath) {
+    if (!HoldsNul(strPath)) {
+        return std::nullopt;
+    }
+    return MakeWarning(kFileErrorCaption,
+                       std::string("The output file name ") + kNulReason + Visible(strPath));
+}
+
 std::optional<CNotice> CheckFileNames(const CProject& project, const CProjectSettings& settings) {
     const std::string& strOutput = settings.m_strOutputFile;
     const bool bWritesOutput = settings.m_nFormat >= kFormatRaw && settings.m_nFormat <= kFormatPov;
-    if (bWritesOutput && HoldsNul(strOutput)) {
-        return MakeWarning(kFileErrorCaption,
-                           std::string("The output file name ") + kNulReason + Visible(strOutput));
+    if (bWritesOutput) {
+        if (std::optional<CNotice> refusal = CheckOutputFileName(strOutput)) {
+            return refusal;
+        }
     }
     for (const auto& pFormula : project.m_formulas) {
         if (!pFormula->m_bIsFormula && HoldsNul(pFormula->m_strExpression)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "model/notice.h"
 #include "model/project.h"
@@ -14,3 +15,7 @@
 // file's (when the format writes one) or an input file's. None when every
 // name is fit.
 std::optional<CNotice> CheckFileNames(const CProject& project, const CProjectSettings& settings);
+
+// The same box for one output file's name (a C header's, say); none when the
+// name is fit.
+std::optional<CNotice> CheckOutputFileName(const std::string& strPath);

@@ -254,6 +254,12 @@ TEST(ReportTest, AFileNameHoldingANulByteIsRefusedBeforeAnyFileIsOpened) {
          {"-f", "pov"},
          "File Error...\nThe output file name holds a NUL byte, which no file name can hold:\n"
          "f.pov\\0\n"},
+        {"C header",
+         "out.raw\0.txt"s,
+         "in.bin",
+         {"-f", "c"},
+         "File Error...\nThe output file name holds a NUL byte, which no file name can hold:\n"
+         "out.raw\\0.h\n"},
         {"input",
          "out.raw",
          "in.bin\0x"s,
