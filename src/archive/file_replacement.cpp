@@ -472,3 +472,11 @@ std::string DescribeFileType(unsigned nFileType) {
             return "not a regular file";
     }
 }
+
+std::string DescribeTargetAfterFailure(bool bTargetExisted, bool bWroteInPlace) {
+    if (bWroteInPlace) {
+        return "The file could not be replaced safely (its folder cannot be written to, or it has "
+               "other hard links), so it was written over directly and is now incomplete.";
+    }
+    return bTargetExisted ? "The file that was there has been left as it was." : "";
+}

@@ -169,3 +169,8 @@ int OpenUnnamedFile(const std::string& strDirectory);
 // What a file of the S_IFMT bits nFileType is, for messages: "a directory",
 // "a named pipe", "a character device", ...
 std::string DescribeFileType(unsigned nFileType);
+
+// For the message of a replacement that failed, what became of the file
+// that was at the target: left as it was, or (written in place) incomplete.
+// Empty when nothing was there.
+std::string DescribeTargetAfterFailure(bool bTargetExisted, bool bWroteInPlace);

@@ -186,14 +186,9 @@ void CRunOutput::Abandon() {
 }
 
 std::string CRunOutput::DescribeTargetAfterFailure() const {
-    if (m_bInPlace) {
-        return "\nThe file could not be replaced safely (its folder cannot be written to, or it "
-               "has other hard links), so it was written over directly and is now incomplete.";
-    }
-    if (m_bTargetThere && !m_bDirect) {
-        return "\nThe file that was there has been left as it was.";
-    }
-    return {};
+    const std::string strTarget =
+        ::DescribeTargetAfterFailure(m_bTargetThere && !m_bDirect, m_bInPlace);
+    return strTarget.empty() ? strTarget : "\n" + strTarget;
 }
 
 // Frames are many, and nearly always new: each costs what the system needs

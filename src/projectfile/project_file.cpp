@@ -262,12 +262,10 @@ ETargetAfterFailure TargetAfterFailure(const CFileReplacement& replacement) {
 CSaveResult SaveFailed(const std::string& strPath, const std::string& strReason,
                        ETargetAfterFailure target) {
     std::string strText = "Couldn't save the following file:\n" + strPath + "\n\n" + strReason;
-    if (target == ETargetAfterFailure::Kept) {
-        strText += "\n\nThe file that was there has been left as it was.";
-    } else if (target == ETargetAfterFailure::Incomplete) {
-        strText +=
-            "\n\nThe file could not be replaced safely (its folder cannot be written to, or it "
-            "has other hard links), so it was written over directly and is now incomplete.";
+    const std::string strTarget = DescribeTargetAfterFailure(
+        target != ETargetAfterFailure::Absent, target == ETargetAfterFailure::Incomplete);
+    if (!strTarget.empty()) {
+        strText += "\n\n" + strTarget;
     }
     return {false, MakeWarning(kFileErrorCaption, std::move(strText))};
 }
