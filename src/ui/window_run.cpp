@@ -15,22 +15,23 @@ constexpr const char* kCancelCaption = "&Cancel";
 
 }  // namespace
 
-// The run's progress, handed to the user-interface thread through atomics.
+// The run's progress, handed to the user-interface thread: the position
+// through an atomic, the percentage text under a lock.
 class CWindowRun::CProgress : public IGenerationObserver {
 public:
-    CProgress(std::atomic<int>& nPosition, std::atomic<int>& nPercent)
-        : m_nPosition(nPosition), m_nPercent(nPercent) {}
+    explicit CProgress(CWindowRun& run) : m_run(run) {}
     void OnProgressPosition(int nPosition) override {
-        m_nPosition.store(nPosition, std::memory_order_relaxed);
+        m_run.m_nPosition.store(nPosition, std::memory_order_relaxed);
     }
     void OnProgressText(const std::string& strText) override {
-        m_nPercent.store(std::stoi(strText), std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(m_run.m_percentMutex);
+        m_run.m_strPercent = strText;
+        m_run.m_nPercentCount.fetch_add(1, std::memory_order_release);
     }
     EValues TakesValues() const override { return EValues::None; }
 
 private:
-    std::atomic<int>& m_nPosition;
-    std::atomic<int>& m_nPercent;
+    CWindowRun& m_run;
 };
 
 CWindowRun::CWindowRun(CDialog& window, CProject& project, const CProjectSettings& settings,
@@ -74,7 +75,7 @@ void CWindowRun::Run() {
 
 void CWindowRun::Work() {
     try {
-        CProgress progress(m_nPosition, m_nPercent);
+        CProgress progress(*this);
         CGenerationRun run(m_copy, m_settings, &progress);
         run.SetCancelFlag(&m_bCancel);
         run.SetFileRules(m_rules);
@@ -101,10 +102,15 @@ void CWindowRun::ShowProgress() {
         m_nShownPosition = nPosition;
         m_window.SetProgressPos(IDC_PROGRESS, nPosition);
     }
-    const int nPercent = m_nPercent.load(std::memory_order_relaxed);
-    if (nPercent != m_nShownPercent) {
-        m_nShownPercent = nPercent;
-        m_window.SetDlgItemText(IDC_PERCENT, std::to_string(nPercent) + "%");
+    const unsigned nPercentCount = m_nPercentCount.load(std::memory_order_acquire);
+    if (nPercentCount != m_nShownPercentCount) {
+        m_nShownPercentCount = nPercentCount;
+        std::string strPercent;
+        {
+            const std::lock_guard<std::mutex> lock(m_percentMutex);
+            strPercent = m_strPercent;
+        }
+        m_window.SetDlgItemText(IDC_PERCENT, strPercent);
     }
     if (!m_bCancelOffered && std::chrono::steady_clock::now() - m_started >= kCancelAfter) {
         OfferCancel();

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -71,9 +72,13 @@ private:
     CRunFileRules m_rules;
     std::atomic<bool> m_bCancel{false};
     std::atomic<int> m_nPosition{0};
-    std::atomic<int> m_nPercent{0};
+    // The percentage text as the run gives it, and how many times it was
+    // given, so the window shows each one unchanged.
+    std::mutex m_percentMutex;
+    std::string m_strPercent;
+    std::atomic<unsigned> m_nPercentCount{0};
     int m_nShownPosition = -1;
-    int m_nShownPercent = 0;
+    unsigned m_nShownPercentCount = 0;
     bool m_bCancelOffered = false;
     QEventLoop m_loop;
     QTimer m_timer;
