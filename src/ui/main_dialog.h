@@ -182,8 +182,11 @@ private:
     bool SaveProjectTo(const std::string& strPath);
     // After a load or save: the project as it now stands is stored in strPath.
     void MarkProjectStored(const std::string& strPath);
-    // The bytes the project would be stored as, the pending text of a
-    // focused field included.
+    // Whether a focused formula field holds text that leaving it would
+    // commit; a copy of the project with that text in it; the bytes that
+    // copy would be stored as.
+    bool HasPendingFormulaText() const;
+    CProject ProjectAsShown() const;
     std::vector<std::uint8_t> ProjectBytesAsShown() const;
     // The title with the file's name and the mark, and the run's line.
     void UpdateChangeState();

@@ -21,20 +21,31 @@ std::string FileNameOf(const std::string& strPath) {
 
 }  // namespace
 
-std::vector<std::uint8_t> CMainDialog::ProjectBytesAsShown() const {
+bool CMainDialog::HasPendingFormulaText() const {
+    const int nFocused = GetFocusedId();
+    return (nFocused == IDC_EXPRESSION || nFocused == IDC_COMMENTS) &&
+           m_project.IndexOf(GetCurrentFormula()) >= 0;
+}
+
+CProject CMainDialog::ProjectAsShown() const {
     // The text typed into a focused formula field counts as committed, as
     // leaving the field would commit it. The other fields are read as they
     // stand.
-    const int nFocused = GetFocusedId();
-    const int nCurrent = m_project.IndexOf(GetCurrentFormula());
-    if (nCurrent < 0 || (nFocused != IDC_EXPRESSION && nFocused != IDC_COMMENTS)) {
-        return StoreProjectBytes(m_project, ReadSettingsFromControls());
-    }
     CProject shown = CopyProject(m_project);
-    CFormula& formula = *shown.m_formulas[static_cast<std::size_t>(nCurrent)];
-    (nFocused == IDC_EXPRESSION ? formula.m_strExpression : formula.m_strComments) =
-        GetDlgItemText(nFocused);
-    return StoreProjectBytes(shown, ReadSettingsFromControls());
+    if (HasPendingFormulaText()) {
+        const int nFocused = GetFocusedId();
+        const auto nCurrent = static_cast<std::size_t>(m_project.IndexOf(GetCurrentFormula()));
+        CFormula& formula = *shown.m_formulas[nCurrent];
+        (nFocused == IDC_EXPRESSION ? formula.m_strExpression : formula.m_strComments) =
+            GetDlgItemText(nFocused);
+    }
+    return shown;
+}
+
+std::vector<std::uint8_t> CMainDialog::ProjectBytesAsShown() const {
+    // Without pending text the project is stored as it is, without a copy.
+    return HasPendingFormulaText() ? StoreProjectBytes(ProjectAsShown(), ReadSettingsFromControls())
+                                   : StoreProjectBytes(m_project, ReadSettingsFromControls());
 }
 
 bool CMainDialog::IsProjectModified() const {

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "model/project_copy.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
 
@@ -27,14 +26,8 @@ void CMainDialog::OnPreview() {
 }
 
 CPreviewRequest CMainDialog::MakePreviewRequest() const {
-    CPreviewRequest request{CopyProject(m_project), ReadSettingsFromControls(), m_strProjectPath};
-    const int nCurrent = m_project.IndexOf(GetCurrentFormula());
-    if (nCurrent >= 0) {
-        // Not yet committed: the field holds what the user is typing.
-        request.project.m_formulas[static_cast<std::size_t>(nCurrent)]->m_strExpression =
-            GetDlgItemText(IDC_EXPRESSION);
-    }
-    return request;
+    // With the text being typed, not yet committed.
+    return {ProjectAsShown(), ReadSettingsFromControls(), m_strProjectPath};
 }
 
 // Connected after the framework's own connections, so each update is asked
