@@ -71,14 +71,19 @@ void PrintError(const std::string& text) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// A write to standard output that failed, for a reason other than its reader
+// going away.
+int ReportStandardOutputFailure(const CTextOutput& output) {
+    PrintError(std::string("cannot write to standard output: ") + std::strerror(output.GetErrno()));
+    return kExitReport;
+}
+
 // Writes text to standard output; a reader that went away is no error.
 int WriteStandardOutput(const std::string& text) {
     CTextOutput output(STDOUT_FILENO);
     output.Write(text);
     if (!output.Flush() && !output.ReaderGone()) {
-        PrintError(std::string("cannot write to standard output: ") +
-                   std::strerror(output.GetErrno()));
-        return kExitReport;
+        return ReportStandardOutputFailure(output);
     }
     return kExitSuccess;
 }
@@ -133,9 +138,7 @@ int RunTable(CProject& project, const CProjectSettings& settings, const COptions
         pProgress->Clear();
     }
     if (!bWritten && !output.ReaderGone()) {
-        PrintError(std::string("cannot write to standard output: ") +
-                   std::strerror(output.GetErrno()));
-        return kExitReport;
+        return ReportStandardOutputFailure(output);
     }
     // A closed pipe ends the table quietly, whatever the run said after it.
     if (output.ReaderGone()) {

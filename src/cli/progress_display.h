@@ -14,8 +14,10 @@ public:
     // The time that the delay is measured in (tests pass a clock of their own).
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // nFd must be a terminal; the caller decides that. The line appears at the
-    // first report once delay has passed since construction.
+    // nFd must be a terminal; the caller decides that. The line appears once
+    // delay has passed since construction, at the first report that reads
+    // the clock: one of a new percentage, or a quarter of a percent on from
+    // the last reading.
     explicit CProgressDisplay(int nFd,
                               std::chrono::milliseconds delay = std::chrono::milliseconds(500),
                               Clock clock = &std::chrono::steady_clock::now);
