@@ -218,7 +218,7 @@ CProject TableProject(const CTempDir& dir) {
 CTableRun RunTable(const CSink& sink, std::optional<std::uint64_t> nRows, bool bLineByLine) {
     CTempDir dir;
     CProject project = TableProject(dir);
-    CProjectSettings settings = RunSettings(kFormatRaw, dir.Path("out.raw"), "6000");
+    CProjectSettings settings = MakeSettings(kFormatRaw, dir.Path("out.raw"), "0", "6000");
     CTableRun run;
     run.table = WriteInto(sink, [&](CTextOutput& output) {
         if (bLineByLine) {

@@ -345,7 +345,7 @@ TEST(InputFiles, APipeWithoutAWriterHoldsTheRunOnlyUntilItIsCancelled) {
     ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
     CProject project = CProject::MakeEmpty();
     AddFileInput(project, "in", strPipe, kDataSizeByte);
-    const CProjectSettings settings = RunSettings(kFormatRaw, dir.Path("out.raw"), "10");
+    const CProjectSettings settings = MakeSettings(kFormatRaw, dir.Path("out.raw"), "0", "10");
     std::atomic<bool> bCancel = false;
     CGenerationRun run(project, settings, nullptr);
     run.SetFileRules({"", true});
@@ -369,7 +369,7 @@ TEST(InputFiles, AStreamIsEvaluatedAsItsItemsArrive) {
     CProject project = CProject::MakeEmpty();
     AddFileInput(project, "in", strPipe, kDataSizeByte);
     const CProjectSettings settings =
-        RunSettings(kFormatRaw, dir.Path("out.raw"), std::to_string(kItems));
+        MakeSettings(kFormatRaw, dir.Path("out.raw"), "0", std::to_string(kItems));
 
     // Progress before the writer sends more than its first thousand items.
     class CFirstProgress : public IGenerationObserver {

@@ -30,7 +30,7 @@ namespace {
 
 CProjectSettings RawSettings(const std::string& strOutput, const std::string& strEnd,
                              bool bOverwrite = true) {
-    return RunSettings(kFormatRaw, strOutput, strEnd, bOverwrite);
+    return MakeSettings(kFormatRaw, strOutput, "0", strEnd, "1", bOverwrite);
 }
 
 std::string NoticeText(const std::optional<CNotice>& notice) {

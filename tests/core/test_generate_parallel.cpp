@@ -268,7 +268,8 @@ TEST(ParallelRun, ACancelledRunStopsWithoutABox) {
     WriteBytes(dir.Path("out.raw"), "previous");
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "*(%x, 3)", kDataSizeWord);
-    const CProjectSettings settings = RunSettings(kFormatRaw, dir.Path("out.raw"), "2000000000");
+    const CProjectSettings settings =
+        MakeSettings(kFormatRaw, dir.Path("out.raw"), "0", "2000000000");
     // The observer cancels at the first position it hears.
     std::atomic<bool> bCancel = false;
     struct CCanceller : IGenerationObserver {
@@ -307,7 +308,7 @@ TEST(ParallelRun, ACancelledRunDoesNotWaitForALongPowerLoop) {
     }
     CProject perX = CProject::MakeEmpty();
     AddExpression(perX, "slow", "^(1.0000001, +(%x, 99999999999))", kDataSizeByte);
-    const CProjectSettings settings = RunSettings(kFormatRaw, dir.Path("out.raw"), "256");
+    const CProjectSettings settings = MakeSettings(kFormatRaw, dir.Path("out.raw"), "0", "256");
     for (CProject* pProject : {&constants, &perX}) {
         for (const unsigned nThreads : {1u, 4u}) {
             std::atomic<bool> bCancel = false;

@@ -38,18 +38,6 @@ public:
     bool m_bInputsOpen = true;
 };
 
-CProjectSettings MakeSettings(int nFormat, std::string strOutput, std::string strStart,
-                              std::string strEnd, std::string strStep = "1") {
-    CProjectSettings settings;
-    settings.m_nFormat = nFormat;
-    settings.m_bOverwrite = false;
-    settings.m_strOutputFile = std::move(strOutput);
-    settings.m_strRangeStart = std::move(strStart);
-    settings.m_strRangeEnd = std::move(strEnd);
-    settings.m_strRangeStep = std::move(strStep);
-    return settings;
-}
-
 std::optional<CNotice> RunProject(CProject& project, const CProjectSettings& settings,
                                   IGenerationObserver* pObserver = nullptr) {
     return CGenerationRun(project, settings, pObserver).Run();
@@ -78,7 +66,8 @@ TEST(GenerationRun, AssemblyFormatsWriteTheBannerThenOneGroupOfRowsPerX) {
                       false);
         AddExpression(project, "b", "%x", kDataSizeByte);
         AddExpression(project, "c", "%x", kDataSizeWord);
-        EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "0", "2")), std::nullopt)
+        EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "0", "2", "1", false)),
+                  std::nullopt)
             << project.m_strError;
         EXPECT_EQ(ReadBytes(strOutput), BuildAsmBanner(strOutput) + c.body)
             << "format " << c.nFormat;
@@ -113,7 +102,7 @@ TEST(GenerationRun, XRunsFromTheStartUpToButExcludingTheEnd) {
         CRecordingObserver observer;
         EXPECT_EQ(RunProject(project,
                              MakeSettings(kFormatRaw, strOutput, std::to_string(c.nStart),
-                                          std::to_string(c.nEnd), std::to_string(c.nStep)),
+                                          std::to_string(c.nEnd), std::to_string(c.nStep), false),
                              &observer),
                   std::nullopt)
             << project.m_strError;
@@ -160,7 +149,7 @@ TEST(GenerationRun, ChecksInclusionFirstThenTheRangeWithTheLastMessageWinning) {
         AddExpression(project, "a", "1", kDataSizeByte, kByteOrderLeastSignificantFirst,
                       c.bIncluded);
         const auto notice =
-            RunProject(project, MakeSettings(kFormatRaw, strOutput, c.start, c.end, c.step));
+            RunProject(project, MakeSettings(kFormatRaw, strOutput, c.start, c.end, c.step, false));
         EXPECT_EQ(notice, MakeWarning(c.caption, c.text));
         struct stat st {};
         EXPECT_NE(::stat(strOutput.c_str(), &st), 0) << "nothing is created";
@@ -173,7 +162,7 @@ TEST(GenerationRun, AnExistingOutputFileIsKeptWithoutOverwriteAndReplacedWithIt)
     WriteBytes(strOutput, "precious");
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "%x", kDataSizeByte);
-    CProjectSettings settings = MakeSettings(kFormatRaw, strOutput, "65", "68");
+    CProjectSettings settings = MakeSettings(kFormatRaw, strOutput, "65", "68", "1", false);
     EXPECT_EQ(RunProject(project, settings),
               MakeWarning("File Error...",
                           "You have the 'Overwrite' option off and the output file already "
@@ -190,7 +179,7 @@ TEST(GenerationRun, AnOutputFileThatCannotBeCreatedNamesTheErrorNumber) {
     const std::string strOutput = dir.Path("missing/dir.raw");
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "1", kDataSizeByte);
-    EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, strOutput, "0", "1")),
+    EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, strOutput, "0", "1", "1", false)),
               MakeWarning("File Error...", "Error opening output file (err " +
                                                std::to_string(ENOENT) + "):\n" + strOutput));
 }
@@ -209,7 +198,7 @@ TEST(GenerationRun, AMissingInputFileLeavesTheOutputAsItWasAndNamesIt) {
         AddExpression(project, "a", "1", kDataSizeByte);
         AddFileInput(project, "gone", dir.Path("gone.bin"), kDataSizeWord,
                      kByteOrderMostSignificantFirst, false);
-        CProjectSettings settings = MakeSettings(nFormat, strOutput, "0", "4");
+        CProjectSettings settings = MakeSettings(nFormat, strOutput, "0", "4", "1", false);
         settings.m_bOverwrite = true;
         EXPECT_EQ(RunProject(project, settings),
                   MakeWarning("File Error...", "Cannot open input file for formula 3:\n" +
@@ -242,7 +231,7 @@ TEST(GenerationRun, AFileNameHoldingANulByteIsRefusedBeforeAnyFileIsOpened) {
         CProject project = CProject::MakeEmpty();
         AddExpression(project, "a", "%x", kDataSizeByte);
         AddFileInput(project, "in", c.strInput, kDataSizeByte);
-        EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, c.strOutput, "0", "2")),
+        EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, c.strOutput, "0", "2", "1", false)),
                   MakeWarning("File Error...", c.expected));
         EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"in.bin"});
     }
@@ -271,7 +260,7 @@ TEST(GenerationRun, ACalculationErrorStopsAfterTheFailingFormulaAndReportsTheEar
         AddExpression(project, "double", "*(2, %x)", kDataSizeByte);
         CFormula& root = AddExpression(project, "root", "sqrt(-(4, %x))", kDataSizeByte);
         CFormula& later = AddExpression(project, "later", "+(%x, 100)", kDataSizeByte);
-        EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "3", "10")),
+        EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "3", "10", "1", false)),
                   MakeWarning("Calculation error...", kReport));
         const std::string banner = c.nFormat == kFormatRaw ? "" : BuildAsmBanner(strOutput);
         EXPECT_EQ(ReadBytes(strOutput), banner + c.body) << "format " << c.nFormat;
@@ -288,7 +277,8 @@ TEST(GenerationRun, PovFramesGetOneFilePerXEndingWithTheQuotedInclude) {
     AddExpression(project, "hidden", "1", kDataSizeByte, kByteOrderLeastSignificantFirst, false);
     CFormula& angle = AddExpression(project, "Angle", "-(0, %x)", kDataSizeByte);
     angle.m_strPovString = "#declare %name = <%value, 0>;";
-    EXPECT_EQ(RunProject(project, MakeSettings(kFormatPov, strOutput, "0", "3")), std::nullopt)
+    EXPECT_EQ(RunProject(project, MakeSettings(kFormatPov, strOutput, "0", "3", "1", false)),
+              std::nullopt)
         << project.m_strError;
     for (int x = 0; x < 3; ++x) {
         const std::string strFrame = dir.Path("frames0000" + std::to_string(x) + ".pov");
@@ -311,12 +301,13 @@ TEST(GenerationRun, AnExistingFirstFrameWithoutOverwriteStopsBeforeAnything) {
     CProject project = CProject::MakeEmpty();
     CFormula& a = AddExpression(project, "a", "%x", kDataSizeByte);
     a.m_dValue = 42;
-    EXPECT_EQ(RunProject(project, MakeSettings(kFormatPov, dir.Path("frames.pov"), "0", "3")),
-              MakeWarning("Calculation error...",
-                          "An error has occured during the calculation of a formula. "
-                          "Details...\n\n------  Formula:  ''  ------\nYou have the 'Overwrite' "
-                          "option off and the output file already exists:\n" +
-                              strFrame + "   (frame 0)\n\nX = 0.000000"));
+    EXPECT_EQ(
+        RunProject(project, MakeSettings(kFormatPov, dir.Path("frames.pov"), "0", "3", "1", false)),
+        MakeWarning("Calculation error...",
+                    "An error has occured during the calculation of a formula. "
+                    "Details...\n\n------  Formula:  ''  ------\nYou have the 'Overwrite' "
+                    "option off and the output file already exists:\n" +
+                        strFrame + "   (frame 0)\n\nX = 0.000000"));
     EXPECT_EQ(ReadBytes(strFrame), "keep");
     EXPECT_EQ(a.m_dValue, 42) << "no formula was computed";
     struct stat st {};
@@ -329,7 +320,8 @@ TEST(GenerationRun, APovNameStartingWithADigitIsWrittenAndThenReported) {
     AddExpression(project, "a", "1", kDataSizeByte);
     AddExpression(project, "9lives", "2", kDataSizeByte);
     AddExpression(project, "never", "3", kDataSizeByte);
-    const auto notice = RunProject(project, MakeSettings(kFormatPov, dir.Path("f.inc"), "4", "9"));
+    const auto notice =
+        RunProject(project, MakeSettings(kFormatPov, dir.Path("f.inc"), "4", "9", "1", false));
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(notice->strText,
               "An error has occured during the calculation of a formula. Details...\n\n------  "
@@ -351,8 +343,9 @@ TEST(GenerationRun, WithoutAFormatEveryFormulaIsComputedAndNothingWritten) {
     CFormula& sum = AddExpression(project, "sum", "+(%in, %x)", kDataSizeByte);
     for (const int nFormat : std::vector<int>{kFormatNone, 4}) {
         CRecordingObserver observer;
-        EXPECT_EQ(RunProject(project, MakeSettings(nFormat, strOutput, "0", "3"), &observer),
-                  std::nullopt);
+        EXPECT_EQ(
+            RunProject(project, MakeSettings(nFormat, strOutput, "0", "3", "1", false), &observer),
+            std::nullopt);
         EXPECT_EQ(input.m_dValue, 7);
         EXPECT_EQ(sum.m_dValue, 9);
         EXPECT_TRUE(observer.m_bInputsOpen);
@@ -375,7 +368,8 @@ TEST(GenerationRun, InputFilesAreReadFromTheirStartAtEveryXIncludedOrNot) {
                  false);
     AddExpression(project, "copy", "%in", kDataSizeByte);
     CRecordingObserver observer;
-    EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, strOutput, "100", "110"), &observer),
+    EXPECT_EQ(RunProject(project, MakeSettings(kFormatRaw, strOutput, "100", "110", "1", false),
+                         &observer),
               std::nullopt);
     EXPECT_EQ(ReadBytes(strOutput), bytes.substr(0, 10));
     EXPECT_TRUE(observer.m_bInputsOpen);
@@ -389,7 +383,8 @@ TEST(GenerationRun, ProgressRisesToNinetyNinePercentAndNeverReachesAHundred) {
     AddExpression(project, "b", "1", kDataSizeByte, kByteOrderLeastSignificantFirst, false);
     CRecordingObserver observer;
     EXPECT_EQ(
-        RunProject(project, MakeSettings(kFormatRaw, dir.Path("p.raw"), "0", "1000000"), &observer),
+        RunProject(project, MakeSettings(kFormatRaw, dir.Path("p.raw"), "0", "1000000", "1", false),
+                   &observer),
         std::nullopt);
     std::vector<std::string> expected;
     for (int i = 0; i < 100; ++i) {
@@ -410,7 +405,7 @@ TEST(GenerationRun, ProgressStaysExactOverTheWholeSignedRange) {
     CRecordingObserver observer;
     EXPECT_EQ(RunProject(project,
                          MakeSettings(kFormatRaw, dir.Path("p.raw"), "2147483647", "-2147483648",
-                                      "-1000000000"),
+                                      "-1000000000", false),
                          &observer),
               std::nullopt);
     // X = 2147483647 - k * 1e9 for k = 0..4, over a span of 2^32 - 1.
@@ -421,7 +416,7 @@ TEST(GenerationRun, ProgressStaysExactOverTheWholeSignedRange) {
 TEST(GenerationRun, AFullDiskEndsTheRunWithAFileError) {
     CProject project = CProject::MakeEmpty();
     CFormula& a = AddExpression(project, "a", "%x", kDataSizeByte);
-    CProjectSettings settings = MakeSettings(kFormatRaw, "/dev/full", "0", "1000000");
+    CProjectSettings settings = MakeSettings(kFormatRaw, "/dev/full", "0", "1000000", "1", false);
     settings.m_bOverwrite = true;
     EXPECT_EQ(
         RunProject(project, settings),
@@ -440,7 +435,7 @@ TEST(GenerationRun, AFrameThatCannotBeWrittenEndsTheRunWithAFileError) {
     ASSERT_EQ(::symlink("/dev/full", strFrame.c_str()), 0);
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "%x", kDataSizeByte);
-    CProjectSettings settings = MakeSettings(kFormatPov, dir.Path("f.pov"), "0", "3");
+    CProjectSettings settings = MakeSettings(kFormatPov, dir.Path("f.pov"), "0", "3", "1", false);
     settings.m_bOverwrite = true;
     EXPECT_EQ(
         RunProject(project, settings),
@@ -462,7 +457,8 @@ TEST(GenerationRun, ReferencesAmongAHundredThousandFormulaeAreFoundWithoutWalkin
         AddExpression(project, "f" + std::to_string(i), "+(%F" + std::to_string(i - 1) + ", 1)",
                       kDataSizeByte, kByteOrderLeastSignificantFirst, false);
     }
-    EXPECT_EQ(RunProject(project, MakeSettings(kFormatNone, "", "5", "7")), std::nullopt);
+    EXPECT_EQ(RunProject(project, MakeSettings(kFormatNone, "", "5", "7", "1", false)),
+              std::nullopt);
     EXPECT_EQ(project.m_formulas.back()->m_dValue, 6.0 + kCount - 1);
 }
 

@@ -24,15 +24,16 @@ CFormula& AddFileInput(CProject& project, std::string strName, std::string strPa
     return formula;
 }
 
-CProjectSettings RunSettings(int nFormat, const std::string& strOutput, const std::string& strEnd,
-                             bool bOverwrite) {
+CProjectSettings MakeSettings(int nFormat, const std::string& strOutput,
+                              const std::string& strStart, const std::string& strEnd,
+                              const std::string& strStep, bool bOverwrite) {
     CProjectSettings settings;
     settings.m_nFormat = nFormat;
-    settings.m_bOverwrite = bOverwrite;
     settings.m_strOutputFile = strOutput;
-    settings.m_strRangeStart = "0";
+    settings.m_strRangeStart = strStart;
     settings.m_strRangeEnd = strEnd;
-    settings.m_strRangeStep = "1";
+    settings.m_strRangeStep = strStep;
+    settings.m_bOverwrite = bOverwrite;
     return settings;
 }
 

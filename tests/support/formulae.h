@@ -23,10 +23,11 @@ CFormula& AddFileInput(CProject& project, std::string strName, std::string strPa
                        std::int32_t nByteOrder = kByteOrderLeastSignificantFirst,
                        bool bIncluded = true);
 
-// The settings of a run in format nFormat writing strOutput, X from 0 up to
-// strEnd in steps of 1.
-CProjectSettings RunSettings(int nFormat, const std::string& strOutput, const std::string& strEnd,
-                             bool bOverwrite = true);
+// The settings of a run in format nFormat writing strOutput, X from strStart
+// up to strEnd in steps of strStep.
+CProjectSettings MakeSettings(int nFormat, const std::string& strOutput,
+                              const std::string& strStart, const std::string& strEnd,
+                              const std::string& strStep = "1", bool bOverwrite = true);
 
 // The formula numbers in list order.
 std::vector<std::uint32_t> Numbers(const CProject& project);
