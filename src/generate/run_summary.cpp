@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "generate/run_files.h"
+#include "generate/value_series.h"
 #include "model/text.h"
 
 namespace {
@@ -24,20 +25,8 @@ std::string Counted(std::uint64_t n, const char* pszOne, const char* pszMany) {
 
 }  // namespace
 
-std::int64_t CountRunXValues(const CProjectSettings& settings) {
-    const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
-    const std::int64_t nEnd = ConvertRangeText(settings.m_strRangeEnd);
-    const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
-    if (nStep == 0 || nStart == nEnd || (nStart < nEnd) != (nStep > 0)) {
-        return 0;
-    }
-    const std::int64_t nDistance = nStart < nEnd ? nEnd - nStart : nStart - nEnd;
-    const std::int64_t nStride = nStep > 0 ? nStep : -nStep;
-    return (nDistance + nStride - 1) / nStride;
-}
-
 std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings) {
-    return CountRunXValues(settings) * project.GetIncludedCount();
+    return static_cast<std::int64_t>(CountRangeX(settings)) * project.GetIncludedCount();
 }
 
 std::string AbsoluteOutputPath(const std::string& strPath) {

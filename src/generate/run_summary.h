@@ -11,11 +11,6 @@
 #include "model/project.h"
 #include "model/project_settings.h"
 
-// The number of X values from start up to, not including, end in steps of
-// step (the range texts converted as the run converts them); 0 for a range
-// the run refuses.
-std::int64_t CountRunXValues(const CProjectSettings& settings);
-
 // The values a run writes: every X value times the included formulae.
 std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings);
 

@@ -8,6 +8,7 @@
 
 #include "generate/generation_run.h"
 #include "generate/run_summary.h"
+#include "generate/value_series.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 
@@ -87,11 +88,11 @@ TEST(RunSummary, ARangeTheRunRefusesCountsNoValue) {
     for (const CProjectSettings& settings :
          {Settings(kFormatRaw, "x", "0", "10", "0"), Settings(kFormatRaw, "x", "5", "5", "1"),
           Settings(kFormatRaw, "x", "0", "10", "-1"), Settings(kFormatRaw, "x", "10", "0", "1")}) {
-        EXPECT_EQ(CountRunXValues(settings), 0);
+        EXPECT_EQ(CountRangeX(settings), 0u);
     }
     // The widest range of 32-bit X.
-    EXPECT_EQ(CountRunXValues(Settings(kFormatRaw, "x", "-2147483648", "2147483647", "1")),
-              4294967295LL);
+    EXPECT_EQ(CountRangeX(Settings(kFormatRaw, "x", "-2147483648", "2147483647", "1")),
+              4294967295ULL);
 }
 
 }  // namespace
