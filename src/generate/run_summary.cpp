@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "generate/run_files.h"
+#include "generate/encoders.h"
 #include "generate/value_series.h"
 #include "model/text.h"
 
@@ -38,16 +38,24 @@ std::string AbsoluteOutputPath(const std::string& strPath) {
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
                              std::optional<std::uint64_t> nFileBytes) {
     if (settings.m_nFormat == kFormatPov) {
-        const std::vector<std::string> frames = ListRunFiles(project, settings).outputs;
-        if (frames.empty()) {
+        // The first and the last frame are named, not the many between.
+        const std::uint64_t nFrames = CountRangeX(settings);
+        if (nFrames == 0) {
             return "Wrote no frame";
         }
-        const std::filesystem::path first = AbsoluteOutputPath(frames.front());
+        const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
+        const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
+        const auto frameAt = [&](std::uint64_t k) {
+            // k * step stays within the range, which 32-bit X bound.
+            const std::int64_t x = nStart + static_cast<std::int64_t>(k) * nStep;
+            return BuildFrameFileName(settings.m_strOutputFile, static_cast<std::int32_t>(x));
+        };
+        const std::filesystem::path first = AbsoluteOutputPath(frameAt(0));
         std::string strFrames = first.filename().string();
-        if (frames.size() > 1) {
-            strFrames += " to " + std::filesystem::path(frames.back()).filename().string();
+        if (nFrames > 1) {
+            strFrames += " to " + std::filesystem::path(frameAt(nFrames - 1)).filename().string();
         }
-        return "Wrote " + Counted(frames.size(), "frame", "frames") + ", " + strFrames + ", in " +
+        return "Wrote " + Counted(nFrames, "frame", "frames") + ", " + strFrames + ", in " +
                first.parent_path().string();
     }
     if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatPov) {
