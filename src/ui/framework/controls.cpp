@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "ui/framework/dialog_units.h"
+#include "ui/framework/from_code.h"
 
 namespace {
 
@@ -35,18 +36,6 @@ QString StripMnemonics(const QString& str) {
     }
     return out;
 }
-
-// Keeps a counter raised while a change comes from code.
-class CFromCode {
-public:
-    explicit CFromCode(int& nCounter) : m_nCounter(nCounter) { ++m_nCounter; }
-    ~CFromCode() { --m_nCounter; }
-    CFromCode(const CFromCode&) = delete;
-    CFromCode& operator=(const CFromCode&) = delete;
-
-private:
-    int& m_nCounter;
-};
 
 // The style elements of a check box or of a radio button.
 struct CIndicatorElements {

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "ui/framework/dialog.h"
+#include "ui/framework/from_code.h"
 #include "ui/framework/qt_bytes.h"
 
 QWidget* CDialog::GetDlgItem(int nId) const {
@@ -83,11 +84,7 @@ std::string CDialog::GetDlgItemText(int nId) const {
 void CDialog::SetDlgItemText(int nId, const std::string& strText) {
     QWidget* pWidget = GetDlgItem(nId);
     const QString text = BytesToQString(strText);
-    ++m_nSettingText;  // a change from code is no user event
-    const struct CDone {
-        int& nCounter;
-        ~CDone() { --nCounter; }
-    } done{m_nSettingText};
+    const CFromCode fromCode(m_nSettingText);  // a change from code is no user event
     if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget)) {
         pEdit->setText(text);
         pEdit->setCursorPosition(0);
