@@ -1,5 +1,7 @@
 #include "archive/descriptor.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 CWriteAllResult WriteAllToDescriptor(int nFd, const void* pData, std::size_t nSize,
@@ -37,4 +39,9 @@ void CDescriptor::CloseQuietly() {
         ::close(m_nFd);
         m_nFd = -1;
     }
+}
+
+bool ClearNonBlocking(int nFd) {
+    const int nFlags = ::fcntl(nFd, F_GETFL);
+    return nFlags >= 0 && ::fcntl(nFd, F_SETFL, nFlags & ~O_NONBLOCK) == 0;
 }

@@ -25,6 +25,11 @@ struct CWriteAllResult {
 CWriteAllResult WriteAllToDescriptor(int nFd, const void* pData, std::size_t nSize,
                                      DescriptorWriteFunction pfnWrite = &::write);
 
+// Makes a descriptor opened without waiting (O_NONBLOCK, so that opening a
+// pipe or a device cannot hang) wait again for its reads and writes. False
+// with errno set on failure.
+bool ClearNonBlocking(int nFd);
+
 // A descriptor that is closed when it goes out of scope unless Close came
 // first. Moving hands the descriptor on.
 class CDescriptor {

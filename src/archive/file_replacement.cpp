@@ -309,10 +309,7 @@ bool CFileReplacement::BeginInPlace(CDescriptor target) {
     if (::ftruncate(target.Get(), 0) != 0) {
         return Fail(EStep::Emptying, errno);
     }
-    const int nFlags = ::fcntl(target.Get(), F_GETFL);
-    if (nFlags >= 0) {
-        ::fcntl(target.Get(), F_SETFL, nFlags & ~O_NONBLOCK);
-    }
+    (void)ClearNonBlocking(target.Get());
     m_file = std::move(target);
     m_bInPlace = true;
     return true;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "archive/descriptor.h"
 #include "archive/file_replacement.h"
 #include "generate/encoders.h"
 
@@ -30,8 +31,7 @@ int OpenForReading(const std::string& strPath, struct stat& st) {
     if (nFd < 0) {
         return -1;
     }
-    const int nFlags = ::fcntl(nFd, F_GETFL);
-    if (::fstat(nFd, &st) != 0 || nFlags < 0 || ::fcntl(nFd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) {
+    if (::fstat(nFd, &st) != 0 || !ClearNonBlocking(nFd)) {
         const int nErrno = errno;
         ::close(nFd);
         errno = nErrno;
@@ -237,9 +237,9 @@ CUseSizeResult MeasureInputFile(const CFormula& formula) {
     ::close(nFd);
     if (!S_ISREG(st.st_mode)) {
         return MakeWarning(kFileErrorCaption, "Cant open input file:\n" + formula.m_strExpression +
-                                                "\n\nIt is " +
-                                                DescribeFileType(st.st_mode & S_IFMT) +
-                                                ", not a regular file: it has no size to use.");
+                                                  "\n\nIt is " +
+                                                  DescribeFileType(st.st_mode & S_IFMT) +
+                                                  ", not a regular file: it has no size to use.");
     }
     const off_t nSize = st.st_size;
     const int nItemSize = DataSizeBytes(formula.m_nDataSize);

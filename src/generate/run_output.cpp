@@ -33,15 +33,6 @@ std::string FolderOf(const std::string& strPath) {
     return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
 }
 
-// Turns a descriptor opened without waiting into one that waits for its
-// reader, as writing a stream needs.
-void ClearNonBlocking(int nFd) {
-    const int nFlags = ::fcntl(nFd, F_GETFL);
-    if (nFlags >= 0) {
-        ::fcntl(nFd, F_SETFL, nFlags & ~O_NONBLOCK);
-    }
-}
-
 }  // namespace
 
 std::string CRunOutput::Check(const std::string& strPath, bool bOverwrite) {
@@ -104,7 +95,8 @@ COutputFile::COpenResult CRunOutput::CheckTarget(const std::string& strPath, boo
 
 COutputFile::COpenResult CRunOutput::OpenTarget() {
     if (m_direct.IsOpen()) {
-        ClearNonBlocking(m_direct.Get());
+        // Writing a stream waits for its reader.
+        (void)ClearNonBlocking(m_direct.Get());
         m_nFd = m_direct.Get();
         return {EStatus::Opened, 0};
     }
