@@ -84,6 +84,27 @@ public:
     }
 };
 
+// An observer of a run that writes nothing: it takes the values in blocks
+// (OnValues) and hands the progress on to another observer, if any.
+class CBlockObserver : public IGenerationObserver {
+public:
+    explicit CBlockObserver(IGenerationObserver* pProgress) : m_pProgress(pProgress) {}
+    void OnProgressPosition(int nPosition) override {
+        if (m_pProgress) {
+            m_pProgress->OnProgressPosition(nPosition);
+        }
+    }
+    void OnProgressText(const std::string& strText) override {
+        if (m_pProgress) {
+            m_pProgress->OnProgressText(strText);
+        }
+    }
+    EValues TakesValues() const override { return EValues::Blocks; }
+
+private:
+    IGenerationObserver* m_pProgress;
+};
+
 // How a run spreads its work. Every choice gives the same files, values,
 // reports and progress.
 struct CRunParallelism {

@@ -108,22 +108,11 @@ std::string DescribeFit(std::string_view strName, const CFitTally& tally) {
 namespace {
 
 // Adds every included formula's value at each X to its tally.
-class CFitObserver : public IGenerationObserver {
+class CFitObserver : public CBlockObserver {
 public:
     CFitObserver(CFitCheck& check, IGenerationObserver* pProgress)
-        : m_check(check), m_pProgress(pProgress) {}
+        : CBlockObserver(pProgress), m_check(check) {}
 
-    void OnProgressPosition(int nPosition) override {
-        if (m_pProgress) {
-            m_pProgress->OnProgressPosition(nPosition);
-        }
-    }
-    void OnProgressText(const std::string& strText) override {
-        if (m_pProgress) {
-            m_pProgress->OnProgressText(strText);
-        }
-    }
-    EValues TakesValues() const override { return EValues::Blocks; }
     std::optional<std::size_t> OnValues(const CValueBlock& block) override {
         for (CFitCheck::CEntry& entry : m_check.entries) {
             const double* pColumn = block.Column(entry.nFormula);
@@ -136,7 +125,6 @@ public:
 
 private:
     CFitCheck& m_check;
-    IGenerationObserver* m_pProgress;
 };
 
 }  // namespace

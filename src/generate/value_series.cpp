@@ -4,22 +4,11 @@
 
 namespace {
 
-class CCollector : public IGenerationObserver {
+class CCollector : public CBlockObserver {
 public:
-    CCollector(CValueSeries& series, const CCollectOptions& options)
-        : m_series(series), m_options(options) {}
+    CCollector(CValueSeries& series, IGenerationObserver* pProgress)
+        : CBlockObserver(pProgress), m_series(series) {}
 
-    void OnProgressPosition(int nPosition) override {
-        if (m_options.pProgress) {
-            m_options.pProgress->OnProgressPosition(nPosition);
-        }
-    }
-    void OnProgressText(const std::string& strText) override {
-        if (m_options.pProgress) {
-            m_options.pProgress->OnProgressText(strText);
-        }
-    }
-    EValues TakesValues() const override { return EValues::Blocks; }
     std::optional<std::size_t> OnValues(const CValueBlock& block) override {
         for (std::size_t f = 0; f < m_series.columns.size(); ++f) {
             const double* pColumn = block.Column(f);
@@ -30,7 +19,6 @@ public:
 
 private:
     CValueSeries& m_series;
-    const CCollectOptions& m_options;
 };
 
 }  // namespace
@@ -71,7 +59,7 @@ CCollectResult CollectValues(CProject& project, const CProjectSettings& settings
     }
     CProjectSettings runSettings = settings;
     runSettings.m_nFormat = kFormatNone;  // computed at every X, written nowhere
-    CCollector collector(result.series, options);
+    CCollector collector(result.series, options.pProgress);
     CGenerationRun run(project, runSettings, &collector);
     // The run looks at the flag between blocks of X, so that a cancelled
     // run ends without computing the rest of a chunk.
