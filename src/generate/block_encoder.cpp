@@ -42,7 +42,6 @@ char* WriteLiteral(char* p, std::uint32_t bits, int nBytes) {
 
 CBlockEncoder::CBlockEncoder(const CProject& project, const CProjectSettings& settings)
     : m_nFormat(settings.m_nFormat), m_strOutputFile(settings.m_strOutputFile) {
-    static constexpr const char* kDirectives[] = {"DB", "DW", "DD"};
     int nRowSize = -1;  // no row yet in this X
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
@@ -61,7 +60,7 @@ CBlockEncoder::CBlockEncoder(const CProject& project, const CProjectSettings& se
         } else if (formula.m_nDataSize == nRowSize) {
             piece.strPrefix = ", ";
         } else {
-            piece.strPrefix = std::string("\n\t") + kDirectives[formula.m_nDataSize] + "\t";
+            piece.strPrefix = "\n\t" + std::string(AsmDirective(formula.m_nDataSize)) + "\t";
             nRowSize = formula.m_nDataSize;
         }
         m_nRawStride += static_cast<std::size_t>(piece.nBytes);

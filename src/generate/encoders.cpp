@@ -38,6 +38,19 @@ std::string BuildBanner(std::string_view marker, std::string_view title) {
 
 }  // namespace
 
+std::string_view AsmDirective(int nDataSize) {
+    switch (nDataSize) {
+        case kDataSizeByte:
+            return "DB";
+        case kDataSizeWord:
+            return "DW";
+        case kDataSizeDoubleWord:
+            return "DD";
+        default:
+            return {};
+    }
+}
+
 int DataSizeBytes(int nDataSize) {
     switch (nDataSize) {
         case kDataSizeByte:
@@ -93,7 +106,6 @@ std::string FormatAsmLiteral(double value, int nDataSize) {
 
 void CAsmRowWriter::Write(COutputFile& file, const CFormula& formula) {
     // By data size code: kDataSizeByte, kDataSizeWord, kDataSizeDoubleWord.
-    static constexpr std::string_view kDirectives[] = {"DB", "DW", "DD"};
     const int nSize = formula.m_nDataSize;
     if (DataSizeBytes(nSize) == 0) {
         return;  // no directive for this code: the value is left out
@@ -102,7 +114,7 @@ void CAsmRowWriter::Write(COutputFile& file, const CFormula& formula) {
         file.Write(", ");
     } else {
         file.Write("\n\t");
-        file.Write(kDirectives[nSize]);
+        file.Write(AsmDirective(nSize));
         file.Write("\t");
     }
     file.Write(FormatAsmLiteral(formula.m_dValue, nSize));

@@ -45,6 +45,10 @@ inline std::uint32_t ValueToLowBits(double value) {
 // 0 for a code that names no size.
 int DataSizeBytes(int nDataSize);
 
+// The assembler directive of a data size code: "DB", "DW" or "DD", and
+// empty for a code that names no size.
+std::string_view AsmDirective(int nDataSize);
+
 // The 1, 2 or 4 bytes that the raw format writes for the value, in file
 // order, into out; returns their number (0 for a code that names no size).
 int EncodeRawValue(double value, int nDataSize, int nByteOrder, unsigned char out[4]);
