@@ -26,21 +26,6 @@ constexpr std::int32_t kXs[] = {-7, 0, 1, 3, 12, -1, 2147483647, -2147483647 - 1
 constexpr std::size_t kMaxText = 4000;
 
 // Reads the input's first bytes, one at a time, and zeros past them.
-class CBytes {
-public:
-    CBytes(const std::uint8_t* pData, std::size_t nSize) : m_pData(pData), m_nSize(nSize) {}
-    unsigned Next() { return m_nAt < m_nSize ? m_pData[m_nAt++] : 0u; }
-    std::string Rest() const {
-        const std::size_t n = std::min(m_nSize - std::min(m_nAt, m_nSize), kMaxText);
-        return std::string(reinterpret_cast<const char*>(m_pData) + std::min(m_nAt, m_nSize), n);
-    }
-
-private:
-    const std::uint8_t* m_pData;
-    std::size_t m_nSize;
-    std::size_t m_nAt = 0;
-};
-
 void Check(const std::string& strDifference) {
     if (!strDifference.empty()) {
         std::fprintf(stderr, "%s\n", strDifference.c_str());
@@ -51,7 +36,7 @@ void Check(const std::string& strDifference) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    CBytes bytes(pData, nSize);
+    CFuzzBytes bytes(pData, nSize);
     CProject project = CProject::MakeEmpty(100);
     const unsigned nFormulae = bytes.Next() % 7;
     for (unsigned k = 0; k < nFormulae; ++k) {
@@ -65,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const unsigned nNumberByte = bytes.Next();
     const std::uint32_t nNumber = nNumberByte == 255 ? 4000000000u : nNumberByte % 26;
     const unsigned nSelfByte = bytes.Next();
-    const std::string strText = bytes.Rest();
+    const std::string strText = bytes.Rest(kMaxText);
     CProjectSettings settings;
     settings.m_strRangeStart = "  -20";
     settings.m_strRangeEnd = "99999999999";

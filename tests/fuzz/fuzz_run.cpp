@@ -69,32 +69,7 @@ private:
     std::filesystem::path m_path;
 };
 
-class CBytes {
-public:
-    CBytes(const std::uint8_t* pData, std::size_t nSize) : m_pData(pData), m_nSize(nSize) {}
-    unsigned Next() { return m_nAt < m_nSize ? m_pData[m_nAt++] : 0u; }
-    // The next piece up to a line feed (taken out), or to the end.
-    std::string Line(std::size_t nMax) {
-        std::string line;
-        while (m_nAt < m_nSize && m_pData[m_nAt] != '\n') {
-            if (line.size() < nMax) {
-                line.push_back(static_cast<char>(m_pData[m_nAt]));
-            }
-            ++m_nAt;
-        }
-        if (m_nAt < m_nSize) {
-            ++m_nAt;
-        }
-        return line;
-    }
-
-private:
-    const std::uint8_t* m_pData;
-    std::size_t m_nSize;
-    std::size_t m_nAt = 0;
-};
-
-CProjectShape ReadShape(CBytes& bytes, const std::string& strInputs) {
+CProjectShape ReadShape(CFuzzBytes& bytes, const std::string& strInputs) {
     CProjectShape shape;
     shape.nFormat = static_cast<int>(bytes.Next() % 6) - 1;  // -1 to 4
     shape.nStart = static_cast<std::int8_t>(bytes.Next());
@@ -148,7 +123,7 @@ CProjectShape ReadShape(CBytes& bytes, const std::string& strInputs) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    CBytes bytes(pData, nSize);
+    CFuzzBytes bytes(pData, nSize);
     const CScratchFolder scratch;
     const std::string strInputs = scratch.Make("inputs");
     const CProjectShape shape = ReadShape(bytes, strInputs);
