@@ -125,15 +125,19 @@ std::string BuildAsmBanner(std::string_view outputFileText) {
     return BuildBanner(";", outputFileText);
 }
 
-std::string BuildFrameFileName(std::string_view outputFileText, std::int32_t x) {
-    const std::string number = FormatUnsigned(static_cast<std::uint32_t>(x), 5);
+CFrameNameParts SplitFrameFileName(std::string_view outputFileText) {
     const std::size_t nLength = outputFileText.size();
     const std::string_view tail = outputFileText.substr(nLength < 4 ? 0 : nLength - 4);
     const std::string upperTail = ToUpperAscii(tail);
     if (upperTail == ".INC" || upperTail == ".DAT" || upperTail == ".POV") {
-        return std::string(outputFileText.substr(0, nLength - 4)) + number + std::string(tail);
+        return {std::string(outputFileText.substr(0, nLength - 4)), std::string(tail)};
     }
-    return std::string(outputFileText) + number + ".pov";
+    return {std::string(outputFileText), ".pov"};
+}
+
+std::string BuildFrameFileName(std::string_view outputFileText, std::int32_t x) {
+    const CFrameNameParts parts = SplitFrameFileName(outputFileText);
+    return parts.strPrefix + FormatUnsigned(static_cast<std::uint32_t>(x), 5) + parts.strSuffix;
 }
 
 std::string BuildFrameLabel(std::int32_t x) {

@@ -82,6 +82,14 @@ std::string BuildAsmBanner(std::string_view outputFileText);
 // frames00012.pov at X 12; a text not ending in .inc, .dat or .pov (any case)
 // gets the number and ".pov" appended.
 std::string BuildFrameFileName(std::string_view outputFileText, std::int32_t x);
+
+// The two parts of every frame file's name around its number: "frames" and
+// ".pov" for frames.pov.
+struct CFrameNameParts {
+    std::string strPrefix;
+    std::string strSuffix;
+};
+CFrameNameParts SplitFrameFileName(std::string_view outputFileText);
 // "   (frame 12)".
 std::string BuildFrameLabel(std::int32_t x);
 // The five lines that open a frame file.

@@ -139,9 +139,9 @@ std::string CReadFiles::CheckFrame(const std::string& strName, const std::string
 // in the frames' folder has that form, with the number of an X of the run,
 // would be one of them.
 std::string CReadFiles::CheckFrameNames(const CProjectSettings& settings) const {
-    const std::string strFirst = BuildFrameFileName(settings.m_strOutputFile, 0);
-    const std::string strPrefix = strFirst.substr(0, strFirst.size() - 9);
-    const std::string strSuffix = strFirst.substr(strFirst.size() - 4);
+    const auto [strPrefix, strSuffix] = SplitFrameFileName(settings.m_strOutputFile);
+    // A character stands for the number, so that a prefix ending in '/'
+    // still splits into the frames' folder and their names' beginning.
     const auto [strFolder, strPrefixName] = SplitResolved(strPrefix + "0");
     const std::string strNamePrefix = strPrefixName.substr(0, strPrefixName.size() - 1);
     const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
