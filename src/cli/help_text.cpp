@@ -51,7 +51,9 @@ extension .h. Formula names must be C names.
 A value does not fit its data size when the integer the file holds for it
 (truncated toward zero, its low 8, 16 or 32 bits), read back as a signed
 number of that size (unsigned with --unsigned), differs from the value
-truncated toward zero. NaN and infinities never fit.
+truncated toward zero. NaN and infinities never fit. A raw or assembly run
+that writes such values says how many on standard error, read signed, and
+still succeeds; --check is the strict one.
 
   -h, --help            show this text
       --version         show the version
@@ -62,7 +64,9 @@ on one line, the text below. A progress bar is shown on standard error when it
 is a terminal and the run takes more than about half a second.
 
 The output file is written beside itself and takes its place when the run
-ends; a run that fails or is interrupted leaves it as it was. No output may be
+ends; a run that fails (a calculation error included) or is interrupted leaves
+it as it was, or leaves none where there was none; pov frames before the X
+that failed stay, each whole. No output may be
 the project file or an input file. An input file that is a pipe or a device
 is read as a stream: one named /dev/stdin reads what is piped in, as a named
 pipe or a process substitution (<(...)) does. A project file names the files

@@ -23,6 +23,7 @@
 #include "generate/encoders.h"
 #include "generate/generation_run.h"
 #include "generate/run_files.h"
+#include "generate/run_summary.h"
 #include "generate/value_fit.h"
 #include "projectfile/project_file.h"
 
@@ -214,6 +215,17 @@ void ReportInterruption(const CGenerationRun& run, const CProjectSettings& setti
                                        : " left as it was"));
 }
 
+// Values that do not fit their data size make a successful run, but the file
+// does not hold them: "serivox-gen: warning: cos.raw holds 256 values; 88 do
+// not fit a byte (first at X = 0)". --check is the strict one.
+void ReportMisfits(const CProject& project, const CProjectSettings& settings,
+                   const std::vector<CFormulaMisfits>& misfits) {
+    if (const std::string strMisfits = DescribeMisfitsInFile(project, settings, misfits);
+        !strMisfits.empty()) {
+        PrintError("warning: " + strMisfits);
+    }
+}
+
 int RunGeneration(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     CGenerationRun run(project, settings, pProgress.get());
@@ -231,8 +243,12 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
     }
     if (report) {
         PrintNotice(*report);
+        if (run.OutputIncomplete()) {
+            PrintError(DescribeOutputAfterFailure(settings, true));
+        }
         return kExitReport;
     }
+    ReportMisfits(project, settings, run.GetMisfits());
     return options.strDepfile ? WriteDependencies(RunFilesOf(project, settings, options), options)
                               : kExitSuccess;
 }

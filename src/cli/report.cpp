@@ -24,9 +24,9 @@ std::string SizeName(std::int32_t nDataSize) {
 std::string ByteOrderName(std::int32_t nByteOrder) {
     switch (nByteOrder) {
         case kByteOrderMostSignificantFirst:
-            return "msb-first";
+            return "big-endian";
         case kByteOrderLeastSignificantFirst:
-            return "lsb-first";
+            return "little-endian";
         default:
             return "order " + std::to_string(nByteOrder);
     }

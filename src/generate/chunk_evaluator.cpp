@@ -56,6 +56,15 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
             nPovNameFailure = k;
         }
     }
+    if (nFormat >= kFormatRaw && nFormat <= kFormatAsmLf) {
+        for (std::size_t k = 0; k < formulas.size(); ++k) {
+            if (formulas[k]->m_bIncluded) {
+                misfitFormulae.push_back(k);
+                misfitViews.emplace_back(formulas[k]->m_nDataSize, false);
+                misfitViews.emplace_back(formulas[k]->m_nDataSize, true);
+            }
+        }
+    }
     order.resize(formulas.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -102,6 +111,8 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
     chunk.nComplete = 0;
     chunk.bFailed = false;
     chunk.bCancelled = false;
+    chunk.misfitCounts.assign(m_plan.misfitViews.size(), 0);
+    chunk.firstMisfits.assign(m_plan.misfitViews.size(), CRunPlan::kNone);
     // The items of every input file for the whole chunk, in one read each.
     for (std::size_t f = 0; f < m_nFormulas; ++f) {
         if (!m_plan.project.m_formulas[f]->m_bIsFormula) {
@@ -202,7 +213,31 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
             std::copy_n(m_lanes[f], n, chunk.values.data() + f * chunk.nCount + chunk.nComplete);
         }
     }
+    CountMisfits(chunk, n);
     chunk.nComplete += n;
+}
+
+// The n complete X of the block, which follow the chunk's nComplete X.
+void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
+    for (std::size_t m = 0; m < m_plan.misfitViews.size(); ++m) {
+        const CSizeView& view = m_plan.misfitViews[m];
+        const double* const pValues = m_lanes[m_plan.misfitFormulae[m / 2]];
+        std::uint64_t nCount = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            nCount += view.Fits(pValues[i]) ? 0 : 1;
+        }
+        if (nCount == 0) {
+            continue;
+        }
+        if (chunk.misfitCounts[m] == 0) {
+            std::size_t i = 0;
+            while (view.Fits(pValues[i])) {
+                ++i;
+            }
+            chunk.firstMisfits[m] = chunk.nComplete + i;
+        }
+        chunk.misfitCounts[m] += nCount;
+    }
 }
 
 // The failing X is written up to and including the failing formula, whose

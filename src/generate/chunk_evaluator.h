@@ -14,6 +14,7 @@
 #include "expr/program.h"
 #include "generate/block_encoder.h"
 #include "generate/input_files.h"
+#include "generate/value_fit.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
@@ -43,6 +44,12 @@ struct CRunPlan {
     bool bKeepValues = false;  // keep every X's values (observed X, frames)
     bool bRowText = false;     // make the lines of the values table too
     const std::atomic<bool>* pCancel = nullptr;
+    // Formats 0 to 2: the included formulae, by list index, whose values
+    // that do not fit their data size each chunk counts, read back signed and
+    // unsigned; and the views that tell it, two for each (signed first).
+    // Empty for the other formats.
+    std::vector<std::size_t> misfitFormulae;
+    std::vector<CSizeView> misfitViews;
 
     static constexpr std::size_t kNone = CProgram::kNoFormula;
 
@@ -75,6 +82,11 @@ struct CChunk {
     // When values are kept: formula f's value at the chunk's complete X i
     // is values[f * nCount + i].
     std::vector<double> values;
+    // By position in CRunPlan::misfitViews: how many of that formula's
+    // values at the complete X do not fit in that view, and the first of them
+    // (an X of the chunk; kNone when there is none).
+    std::vector<std::uint64_t> misfitCounts;
+    std::vector<std::size_t> firstMisfits;
     bool bCancelled = false;
 
     double ValueAt(std::size_t f, std::size_t i) const { return values[f * nCount + i]; }
@@ -102,6 +114,7 @@ private:
     CFailure EvaluateBlock(std::uint64_t k, std::size_t nOffset, std::size_t n);
     void AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n);
     void AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure);
+    void CountMisfits(CChunk& chunk, std::size_t n) const;
     void TakeRow(std::vector<double>& row, std::size_t nAt) const;
     bool IsCancelled() const {
         return m_plan.pCancel != nullptr && m_plan.pCancel->load(std::memory_order_relaxed);

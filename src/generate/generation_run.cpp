@@ -102,6 +102,9 @@ public:
     bool WasCancelled() const { return m_bCancelled; }
     std::int32_t GetCancelledX() const { return m_nCancelledX; }
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
+    // The misfits of a run through the whole range, in the reading of each
+    // formula that leaves fewer; none after the observer ended it early.
+    std::vector<CFormulaMisfits> TakeMisfits() const;
 
 private:
     void CheckRange();
@@ -120,6 +123,8 @@ private:
     // Stores the values of the chunk's complete X i.
     void StoreValues(const CChunk& chunk, std::size_t i);
     void ReportFailure(const CChunk& chunk);
+    // Adds the misfits of a chunk whose complete X were all written.
+    void AddMisfits(const CChunk& chunk);
     bool IsCancelled() const {
         return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed);
     }
@@ -153,6 +158,8 @@ private:
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
+    std::vector<CFormulaMisfits> m_misfits;  // by position in the plan's misfitViews
+    bool m_bStopped = false;                 // the observer ended the run early
 };
 
 std::optional<CNotice> CRunner::Run() {
@@ -231,12 +238,14 @@ std::optional<CNotice> CRunner::OpenFiles() {
     return MakeWarning(kFileErrorCaption, m_project.m_strError);
 }
 
-// What was written takes the output's place, unless the run was
-// interrupted.
+// What was written takes the output's place when the run went through. An
+// interrupted run, and one that a calculation error stopped, keep nothing of
+// it: a table cut short at the failing X is no table a build can use, so the
+// file there before stays as it was (or stays absent).
 std::optional<CNotice> CRunner::Finish() {
     std::string strWriteFailure = m_strFrameFailure;
     if (OpensSingleFile()) {
-        if (m_bCancelled) {
+        if (m_bCancelled || m_project.m_bError) {
             m_bOutputIncomplete = m_output.WritesInPlace();
             m_output.Abandon();
         } else if (const std::string strFailure = m_output.Commit(); !strFailure.empty()) {
@@ -249,8 +258,8 @@ std::optional<CNotice> CRunner::Finish() {
     if (m_bCancelled) {
         return std::nullopt;
     }
-    // Lost output outweighs a calculation error: the file on disk is not
-    // what the report would describe.
+    // A frame that could not be written outweighs a calculation error: the
+    // frames on disk are not what the report would describe.
     if (!strWriteFailure.empty()) {
         m_project.ReportError(strWriteFailure);
         return MakeWarning(kFileErrorCaption, strWriteFailure);
@@ -315,6 +324,10 @@ void CRunner::RunChunks() {
         nChunkX -= nChunkX % nBlockX;
     }
     plan.nBlockX = std::min(nBlockX, nChunkX);
+    for (const std::size_t f : plan.misfitFormulae) {
+        m_misfits.push_back({f, 0, 0, false});
+        m_misfits.push_back({f, 0, 0, true});
+    }
     const std::size_t nChunks = static_cast<std::size_t>((nCount + nChunkX - 1) / nChunkX);
 
     unsigned nThreads = m_parallelism.nThreads;
@@ -351,12 +364,15 @@ bool CRunner::Commit(CChunk& chunk) {
     }
     if (const std::optional<std::size_t> nLast = HandOver(chunk, 0, chunk.nComplete)) {
         // Nothing after that X is written (ends is empty for a format that
-        // writes nothing).
+        // writes nothing), and the misfits of a part of the range are none
+        // to tell.
+        m_bStopped = true;
         m_output.Write(
             std::string_view(chunk.bytes).substr(0, chunk.ends.empty() ? 0 : chunk.ends[*nLast]));
         return false;
     }
     m_output.Write(chunk.bytes);
+    AddMisfits(chunk);
     m_progress.ReportUpTo(chunk.nFirst + chunk.nComplete + (chunk.bFailed ? 1 : 0));
     if (chunk.nComplete > 0) {
         StoreValues(chunk.lastRow.data());
@@ -461,6 +477,27 @@ bool CRunner::CommitFrames(CChunk& chunk) {
     return !chunk.bFailed;
 }
 
+void CRunner::AddMisfits(const CChunk& chunk) {
+    for (std::size_t m = 0; m < m_misfits.size(); ++m) {
+        if (m_misfits[m].nCount == 0 && chunk.misfitCounts[m] != 0) {
+            m_misfits[m].nFirstX = m_pPlan->XAt(chunk.nFirst + chunk.firstMisfits[m]);
+        }
+        m_misfits[m].nCount += chunk.misfitCounts[m];
+    }
+}
+
+std::vector<CFormulaMisfits> CRunner::TakeMisfits() const {
+    std::vector<CFormulaMisfits> misfits;
+    if (m_bStopped) {
+        return misfits;
+    }
+    for (std::size_t m = 0; m + 1 < m_misfits.size(); m += 2) {
+        const bool bUnsigned = m_misfits[m + 1].nCount < m_misfits[m].nCount;
+        misfits.push_back(m_misfits[m + (bUnsigned ? 1 : 0)]);
+    }
+    return misfits;
+}
+
 void CRunner::StoreValues(const CChunk& chunk, std::size_t i) {
     const auto& formulas = m_project.m_formulas;
     for (std::size_t f = 0; f < formulas.size(); ++f) {
@@ -519,5 +556,9 @@ std::optional<CNotice> CGenerationRun::Run() {
     m_bCancelled = runner.WasCancelled();
     m_nCancelledX = runner.GetCancelledX();
     m_bOutputIncomplete = runner.OutputIncomplete();
+    m_misfits.clear();
+    if (!notice && !m_bCancelled) {
+        m_misfits = runner.TakeMisfits();
+    }
     return notice;
 }

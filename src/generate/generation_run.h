@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/notice.h"
 #include "model/project.h"
@@ -42,6 +43,21 @@ struct CValueBlock {
     std::int32_t XAt(std::size_t i) const {
         return static_cast<std::int32_t>(nStart + static_cast<std::int64_t>(nFirst + i) * nStep);
     }
+};
+
+// Of the values that a run wrote to a raw or assembly file, those of one
+// included formula that do not fit its data size: the file holds another
+// number than the value truncated toward zero (ValueFits). A file does not
+// say whether it is read signed or unsigned, so the values are counted in the
+// reading that leaves fewer of them (signed when both leave as many): a byte
+// table of 0 to 255 fits, one of -150 to 150 does not.
+struct CFormulaMisfits {
+    std::size_t nFormula = 0;  // its list index
+    std::uint64_t nCount = 0;
+    std::int32_t nFirstX = 0;  // the first of them in run order, when nCount > 0
+    bool bUnsigned = false;    // counted in the unsigned reading
+
+    bool operator==(const CFormulaMisfits&) const = default;
 };
 
 class IGenerationObserver {
@@ -149,7 +165,11 @@ public:
     // Performs the run and returns the box to show (always a warning with an
     // OK button), or none after a successful or cancelled run. Every
     // formula's m_dValue is left at the value of the last X that reached it.
-    // The observer is called on this thread only.
+    // The observer is called on this thread only. A single output file (raw
+    // or assembly) takes the new contents only after a successful run: after
+    // a box, as after a cancel, the file there before is left as it was,
+    // unless OutputIncomplete says otherwise. Frames are written one by one:
+    // those before the X that failed stay, each whole.
     std::optional<CNotice> Run();
 
     // Whether the run ended because the cancel flag was set: it has no box
@@ -163,6 +183,9 @@ public:
     // in place (its folder takes no new file, or it has other hard links)
     // and is now incomplete.
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
+    // After a successful run in format 0, 1 or 2: for every included formula,
+    // in list order, its values that do not fit. Empty for the other formats.
+    const std::vector<CFormulaMisfits>& GetMisfits() const { return m_misfits; }
 
 private:
     CProject& m_project;
@@ -175,4 +198,5 @@ private:
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
+    std::vector<CFormulaMisfits> m_misfits;
 };

@@ -4,9 +4,9 @@
 //
 // New contents go to a temporary file beside the target that takes the
 // target's place only when the run ends with something to keep (a complete
-// run, or one stopped by a calculation error): an interrupted run, a failed
-// write or a file that cannot be opened leave the target exactly as it was,
-// or absent, and nothing else behind (the safe replacement of Save). With
+// run): an interrupted run, a calculation error, a failed write or a file
+// that cannot be opened leave the target exactly as it was, or absent, and
+// nothing else behind (the safe replacement of Save). With
 // Overwrite off the rule holds to the end: a file that appears at the target
 // during the run is not replaced either. Two targets are written directly
 // instead: a file whose folder takes no new file (or with other hard links),

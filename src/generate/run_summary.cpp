@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "generate/encoders.h"
+#include "generate/value_fit.h"
 #include "generate/value_series.h"
 #include "model/text.h"
 
@@ -35,8 +36,69 @@ std::string AbsoluteOutputPath(const std::string& strPath) {
     return error ? strPath : absolute.lexically_normal().string();
 }
 
+std::string DescribeMisfits(const CProject& project, const CProjectSettings& settings,
+                            const std::vector<CFormulaMisfits>& misfits) {
+    const bool bRising = ConvertRangeText(settings.m_strRangeStep) > 0;
+    std::uint64_t nCount = 0;
+    std::int32_t nFirstX = 0;
+    std::optional<std::int32_t> nSize;
+    bool bSizesDiffer = false;
+    for (const CFormulaMisfits& formula : misfits) {
+        if (formula.nCount == 0) {
+            continue;
+        }
+        const std::int32_t nFormulaSize = project.m_formulas.at(formula.nFormula)->m_nDataSize;
+        if (nCount == 0 || (bRising ? formula.nFirstX < nFirstX : formula.nFirstX > nFirstX)) {
+            nFirstX = formula.nFirstX;
+        }
+        bSizesDiffer = bSizesDiffer || (nSize && *nSize != nFormulaSize);
+        nSize = nFormulaSize;
+        nCount += formula.nCount;
+    }
+    if (nCount == 0) {
+        return {};
+    }
+    std::string strSize = "their data sizes";
+    if (!bSizesDiffer) {
+        strSize = DataSizeBytes(*nSize) != 0 ? "a " + DataSizeName(*nSize) : DataSizeName(*nSize);
+    }
+    return WithThousands(nCount) + (nCount == 1 ? " does not fit " : " do not fit ") + strSize +
+           " (first at X = " + std::to_string(nFirstX) + ")";
+}
+
+std::string DescribeMisfitsInFile(const CProject& project, const CProjectSettings& settings,
+                                  const std::vector<CFormulaMisfits>& misfits) {
+    const std::string strMisfits = DescribeMisfits(project, settings, misfits);
+    if (strMisfits.empty()) {
+        return {};
+    }
+    const auto nValues = static_cast<std::uint64_t>(CountRunValues(project, settings));
+    return settings.m_strOutputFile + " holds " + Counted(nValues, "value", "values") + "; " +
+           strMisfits;
+}
+
+std::string DescribeOutputAfterFailure(const CProjectSettings& settings, bool bIncomplete) {
+    if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatAsmLf) {
+        return {};
+    }
+    const std::string strName = std::filesystem::path(settings.m_strOutputFile).filename().string();
+    const std::string strFile = strName.empty() ? "the output file" : strName;
+    if (bIncomplete) {
+        return strFile + " is incomplete (it could only be written in place)";
+    }
+    std::error_code error;
+    const bool bThere =
+        std::filesystem::symlink_status(AbsoluteOutputPath(settings.m_strOutputFile), error)
+            .type() != std::filesystem::file_type::not_found;
+    if (bThere) {
+        return strFile + " left as it was";
+    }
+    return strName.empty() ? "no output file written" : "no " + strName + " written";
+}
+
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
-                             std::optional<std::uint64_t> nFileBytes) {
+                             std::optional<std::uint64_t> nFileBytes,
+                             const std::vector<CFormulaMisfits>& misfits) {
     if (settings.m_nFormat == kFormatPov) {
         // The first and the last frame are named, not the many between.
         const std::uint64_t nFrames = CountRangeX(settings);
@@ -67,5 +129,10 @@ std::string FormatRunSummary(const CProject& project, const CProjectSettings& se
     if (nFileBytes) {
         strLine += " (" + Counted(*nFileBytes, "byte", "bytes") + ")";
     }
-    return strLine + " to " + AbsoluteOutputPath(settings.m_strOutputFile);
+    strLine += " to " + AbsoluteOutputPath(settings.m_strOutputFile);
+    if (const std::string strMisfits = DescribeMisfits(project, settings, misfits);
+        !strMisfits.empty()) {
+        strLine += "; " + strMisfits;
+    }
+    return strLine;
 }

@@ -14,8 +14,10 @@ const CRuntimeClass CFormula::classCFormula = {"CFormula", 1, &CreateBlankFormul
 
 CFormula::CFormula() = default;
 
+// The POV-Ray line ends in a semicolon, which POV-Ray 3.5 and later require
+// after a #declare of a number and 3.1 accepts.
 CFormula::CFormula(std::uint32_t nId)
-    : m_strPovString("#declare %NAME=%VALUE"),
+    : m_strPovString("#declare %NAME=%VALUE;"),
       m_strName("Formula_" + std::to_string(nId)),
       m_bIsFormula(true),
       m_nId(nId),

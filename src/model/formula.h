@@ -14,9 +14,10 @@ inline constexpr std::int32_t kDataSizeWord = 1;        // 2 bytes, DW
 inline constexpr std::int32_t kDataSizeDoubleWord = 2;  // 4 bytes, DD
 
 // Byte order codes (m_nByteOrder), for writing and reading alike. Code 0 puts
-// the most significant byte first and is what the button labelled "Little
-// Endion (eg, 01234567h)" stores; code 1 puts the least significant byte first
-// and is what "Big Endion (eg, 67452301h)" stores.
+// the most significant byte first (big-endian) and is what the button "Big
+// endian (eg, 01234567h)" stores; code 1 puts the least significant byte
+// first (little-endian) and is what "Little endian (eg, 67452301h)" stores.
+// The codes are stored in project files and never change.
 inline constexpr std::int32_t kByteOrderMostSignificantFirst = 0;
 inline constexpr std::int32_t kByteOrderLeastSignificantFirst = 1;
 

@@ -4,11 +4,12 @@
 
 #include <string>
 
-// The defaults are the settings of a new project: the window starts with them.
+// The defaults are the settings of a new project: the window starts with
+// them, and puts the output file into the user's documents folder.
 struct CProjectSettings {
     int m_nFormat = 1;  // 0 raw, 1 assembly, 2 assembly with LF, 3 POV-Ray; -1 none
     bool m_bOverwrite = true;
-    std::string m_strOutputFile = "C:\\Temp\\Data.inc";
+    std::string m_strOutputFile = "Data.inc";
     std::string m_strRangeStart = "0";
     std::string m_strRangeEnd = "256";
     std::string m_strRangeStep = "1";

@@ -85,10 +85,12 @@ bool RecordsFit(std::int32_t nCount, std::uint64_t nSmallestRecord, std::uint64_
 }
 
 // The reason for refusing a version-1.10 count that the rest of the file
-// could never hold; none when it fits, or when the size is unknown.
+// could never hold; none when it fits, or when the size is unknown. A count
+// of 0 or less is never too many: such a file has no record and no class
+// record, and a tail that is cut short is told as such when it is read.
 std::optional<std::string> CheckCountFits(const CArchive& ar, std::int32_t nCount) {
     const std::optional<std::uint64_t> nLeft = ar.BytesLeft();
-    if (!nLeft ||
+    if (!nLeft || nCount <= 0 ||
         RecordsFit(nCount, kSmallestRecord, kSmallestClassRecordExtra + kSmallestTail, *nLeft)) {
         return std::nullopt;
     }

@@ -2,6 +2,8 @@
 // report list, inclusion counter, formula panel) and the end of the window.
 #include "ui/main_dialog.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +29,16 @@ std::string TabCaption(const std::string& strName) {
         --nLength;
     }
     return strName.substr(0, nLength);
+}
+
+// The output file of a new project: strName in the user's documents folder
+// (the home folder where there is none), as an absolute path.
+std::string StartupOutputPath(const std::string& strName) {
+    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (strFolder.isEmpty()) {
+        strFolder = QDir::homePath();
+    }
+    return QDir(strFolder).absoluteFilePath(QString::fromStdString(strName)).toStdString();
 }
 
 std::string FormatCounter(int nIncluded, int nTotal) {
@@ -70,7 +82,7 @@ bool CMainDialog::OnInitDialog() {
     pList->InsertColumn(1, "Inc?", 37);
 
     SetProgressRange(IDC_PROGRESS, 0, 10000);
-    // The captions' examples are easily read the other way round.
+    // What each byte order button writes, and reads from an input file.
     SetDlgItemToolTip(IDC_ORDER_LITTLE,
                       "Most significant byte first (big-endian): 01234567h is written, and read "
                       "from an input file, as the bytes 01 23 45 67");
@@ -88,7 +100,9 @@ bool CMainDialog::OnInitDialog() {
     // The settings of a new project, written as Load writes them: without the
     // normalisation of the fields, whose form the start values already have.
     // Then the tab strip with formula 1 selected, and the panel showing it.
-    PutSettingsIntoControls(CProjectSettings());
+    CProjectSettings settings;
+    settings.m_strOutputFile = StartupOutputPath(settings.m_strOutputFile);
+    PutSettingsIntoControls(settings);
     m_project.m_nNextId = 2;
     MarkProjectStored("");  // the start-up project counts as unchanged
 

@@ -108,8 +108,9 @@ void CMainDialog::OnDataSizeDoubleWord() {
     }
 }
 
-// "Little Endion (eg, 01234567h)" shows the bytes in the order they are
-// written: the most significant first.
+// The handlers keep the names of the buttons' first captions, which had the
+// orders the wrong way round: this one is "Big endian (eg, 01234567h)", code
+// 0, which writes the most significant byte first as its example shows.
 void CMainDialog::OnByteOrderLittle() {
     if (CFormula* pFormula = GetCurrentFormula()) {
         pFormula->m_nByteOrder = kByteOrderMostSignificantFirst;

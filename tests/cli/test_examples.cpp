@@ -85,8 +85,8 @@ TEST_F(ExamplesTest, PovAnimationHasThirtyFramesThatPovRayParses) {
     }
     EXPECT_FALSE(fs::exists(Example("pov") / "frame00030.pov"));
     const std::string strFrame = ReadBytes(Example("pov") / "frame00015.pov");
-    EXPECT_NE(strFrame.find("\n#declare Spin=180.000000\n#declare Bounce=2.500000\n"
-                            "#declare Hue=0.500000\n\n#include"),
+    EXPECT_NE(strFrame.find("\n#declare Spin=180.000000;\n#declare Bounce=2.500000;\n"
+                            "#declare Hue=0.500000;\n\n#include"),
               std::string::npos)
         << strFrame;
 
@@ -94,9 +94,8 @@ TEST_F(ExamplesTest, PovAnimationHasThirtyFramesThatPovRayParses) {
         GTEST_SKIP() << "povray is not installed; the frames were not rendered";
     }
     const std::string strImage = (m_dir.Path() / "frame15.png").string();
-    const CToolResult render =
-        RunProgram("povray", {"+MV3.1", "-D", "+W32", "+H24", "+Iframe00015.pov", "+O" + strImage},
-                   Example("pov"));
+    const CToolResult render = RunProgram(
+        "povray", {"-D", "+W32", "+H24", "+Iframe00015.pov", "+O" + strImage}, Example("pov"));
     EXPECT_EQ(render.nExit, 0) << render.strErr;
     EXPECT_TRUE(fs::exists(strImage)) << render.strErr;
 }

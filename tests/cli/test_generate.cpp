@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         fs::create_directory(Out());
         // 3.5 words: the last item is only partly there, then the file ends.
-        WriteBytes(m_dir.Path() / "in.bin", std::string("\x12\x34\xFF\x01\x80\x00\x7F", 7));
+        // Every word fits a signed word, so the runs warn of nothing.
+        WriteBytes(m_dir.Path() / "in.bin", std::string("\x12\x34\x7F\x01\x00\x80\x7F", 7));
     }
 
     fs::path Out() const { return m_dir.Path() / "out"; }
@@ -218,6 +219,66 @@ TEST_F(GenerateTest, OverwriteOptionsDecideAboutAnExistingFile) {
             EXPECT_EQ(ReadBytes(target), "keep me");
         }
     }
+}
+
+// A good table is not lost to a formula that fails: the file stays byte for
+// byte in the formats of one file and the C header, and where there was none,
+// none is made; the report and the exit status are those of the failure.
+TEST_F(GenerateTest, ACalculationErrorLeavesTheTableAsItWas) {
+    const std::string kReport =
+        "Calculation error...\nAn error has occured during the calculation of a formula. "
+        "Details...\n\n------  Formula:  'Inv'  ------\nDivide by zero error!\n/(1, -(%x, "
+        "100))\n\nX = 100.000000\n";
+    const std::string kGood(256, 'g');
+    const struct {
+        int nFormat;
+        std::vector<std::string> options;
+        const char* pszFile;
+    } cases[] = {
+        {kFormatRaw, {}, "sine.raw"},
+        {kFormatAsm, {}, "sine.raw"},
+        {kFormatAsmLf, {}, "sine.raw"},
+        {kFormatRaw, {"-f", "c"}, "sine.h"},
+    };
+    for (const auto& c : cases) {
+        for (const bool bThere : {true, false}) {
+            SCOPED_TRACE(std::string(c.pszFile) + " in format " + std::to_string(c.nFormat) +
+                         (bThere ? ", there before" : ", none before"));
+            CProject project = CProject::MakeEmpty();
+            AddExpression(project, "Inv", "/(1, -(%x, 100))", kDataSizeByte);
+            SaveProject(ProjectPath(), project,
+                        MakeSettings(c.nFormat, (Out() / "sine.raw").string(), "0", "256"));
+            if (bThere) {
+                WriteBytes(Out() / c.pszFile, kGood);
+            }
+            std::vector<std::string> args = c.options;
+            args.push_back(ProjectPath().string());
+            const CToolResult result = RunTool(args, m_dir.Path());
+            EXPECT_EQ(result.nExit, 1);
+            EXPECT_EQ(result.strErr, kReport);
+            std::map<std::string, std::string> expected;
+            if (bThere) {
+                expected[c.pszFile] = kGood;
+            }
+            EXPECT_EQ(ReadTree(Out()), expected);
+            ClearOut();
+        }
+    }
+}
+
+// The file holds what the data size holds: the run says how many values do
+// not fit, on standard error, and still succeeds. --check is the strict one.
+TEST_F(GenerateTest, ValuesThatDoNotFitAreWarnedOfAndTheRunSucceeds) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Cosine", "*(150, cos(*(%x, /(%pi, 128))))", kDataSizeByte);
+    const fs::path output = Out() / "cos.raw";
+    SaveProject(ProjectPath(), project, MakeSettings(kFormatRaw, output.string(), "0", "256"));
+    const CToolResult result = RunTool({ProjectPath().string()}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strErr, "serivox-gen: warning: " + output.string() +
+                                 " holds 256 values; 88 do not fit a byte (first at X = 0)\n");
+    EXPECT_EQ(ReadBytes(output).size(), 256u);
+    EXPECT_EQ(RunTool({"--check", ProjectPath().string()}, m_dir.Path()).nExit, 3);
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(ReportTest, AVersionOneFileIsImportedWithANote) {
     const CToolResult listed = RunTool({"--list", "old.svx"}, dir.Path());
     EXPECT_EQ(listed.nExit, 0);
     EXPECT_NE(
-        listed.strOut.find("formula\t1\t1\texpression\tincluded\tbyte\tmsb-first\t*(%x, 2)\n"),
+        listed.strOut.find("formula\t1\t1\texpression\tincluded\tbyte\tbig-endian\t*(%x, 2)\n"),
         std::string::npos)
         << listed.strOut;
 }
@@ -327,8 +327,8 @@ TEST(ReportTest, ListShowsTheFormulaeAndTheSettingsInEffect) {
     CToolResult result = RunTool({"--list", "p.svx"}, dir.Path());
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strOut,
-              "formula\t1\tSine\texpression\tincluded\tword\tlsb-first\t*(127, sin(%x))\n"
-              "formula\t2\tIn\tfile\texcluded\tdword\tmsb-first\tdata.bin\n"
+              "formula\t1\tSine\texpression\tincluded\tword\tlittle-endian\t*(127, sin(%x))\n"
+              "formula\t2\tIn\tfile\texcluded\tdword\tbig-endian\tdata.bin\n"
               "format\tasm-lf\n"
               "overwrite\toff\n"
               "output\ttable.inc\n"

@@ -187,7 +187,7 @@ TEST(ExpandPovString, WritesAPointWhateverTheLocale) {
     formula.m_dValue = 2;
     const std::string line = formula.ExpandPovString();
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(line, "\n#declare Formula_1=2.000000");
+    EXPECT_EQ(line, "\n#declare Formula_1=2.000000;");
 }
 
 TEST(FrameFileName, KeepsAKnownExtensionAfterTheNumber) {

@@ -40,7 +40,7 @@ std::string NoticeText(const std::optional<CNotice>& notice) {
 // The frame of formula a = X at x.
 std::string FrameText(const std::string& strName, std::int32_t x) {
     return BuildFrameBanner(strName, BuildFrameLabel(x)) + "\n#declare a=" + std::to_string(x) +
-           ".000000" + std::string(kFrameTrailer);
+           ".000000;" + std::string(kFrameTrailer);
 }
 
 // Sets the flag at the first position it hears: the run has committed one
@@ -125,8 +125,7 @@ TEST_P(RunOutputEnding, KeepsWhatWasThereUnlessTheRunHasSomethingToKeep) {
             strExpectedBytes = std::string("\0\0\x01\x02\x02\x04\x03\x06", 8);
             break;
         case EEnding::CalculationError:
-            // Up to and including the failing formula, whose value is 0.
-            strExpectedBytes = std::string("\0\0\x01\0\x02\xFE\x03\0", 8);
+            // A table cut short keeps nothing, as an interrupted run.
             strExpectedText =
                 "Calculation error... An error has occured during the calculation of a formula. "
                 "Details...\n\n------  Formula:  'b'  ------\nDivide by zero error!\n/(%x, -(%x, "
@@ -146,7 +145,7 @@ TEST_P(RunOutputEnding, KeepsWhatWasThereUnlessTheRunHasSomethingToKeep) {
             break;
     }
     EXPECT_EQ(strText, strExpectedText);
-    if (bPrevious || c.ending == EEnding::Complete || c.ending == EEnding::CalculationError) {
+    if (bPrevious || c.ending == EEnding::Complete) {
         EXPECT_TRUE(ReadBytes(strOutput) == strExpectedBytes)
             << ReadBytes(strOutput).size() << " bytes";
         EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"out.raw"});

@@ -192,9 +192,10 @@ TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
 }
 
 // A failure at the first X, at the edges of blocks and chunks and at the
-// last X, in the first and in the last formula: the output ends exactly
-// where the sequential run ends it.
-TEST(ParallelRun, AFailureInsideAChunkEndsTheOutputWhereTheSequentialRunEndsIt) {
+// last X, in the first and in the last formula: the run ends exactly where
+// the sequential run ends it, with its report, values and frames, and keeps
+// no data file.
+TEST(ParallelRun, AFailureInsideAChunkEndsTheRunWhereTheSequentialRunEndsIt) {
     const std::int32_t kCount = 40;  // X 100 to 139, chunks of 8 in blocks of 4
     for (const int nFormat : {kFormatRaw, kFormatAsmLf, kFormatPov}) {
         for (const std::int32_t nFailAt : {0, 3, 4, 7, 8, 9, 31, 32, 39}) {

@@ -237,36 +237,50 @@ TEST(GenerationRun, AFileNameHoldingANulByteIsRefusedBeforeAnyFileIsOpened) {
     }
 }
 
-TEST(GenerationRun, ACalculationErrorStopsAfterTheFailingFormulaAndReportsTheEarlierValues) {
+// A table cut short at the failing X is of no use, and a build tool would
+// take it for up to date: the file that was there stays byte for byte, in
+// every format of one file (RunOutputEnding has the other endings).
+TEST(GenerationRun, ACalculationErrorKeepsThePreviousOutputAndReportsTheEarlierValues) {
     const std::string kReport =
         "An error has occured during the calculation of a formula. Details...\n\n------  "
         "Formula:  'root'  ------\nSquare root function called with argument less than "
         "zero!\nsqrt(-(4, %x))\n\nX = 5.000000\nx = 5.000000\ndouble = 10.000000";
-    const struct {
-        int nFormat;
-        std::string body;
-    } cases[] = {
-        // X 3, 4 and the failing 5, whose value 0 is still written; the later
-        // formula only in the complete X values.
-        {kFormatRaw, std::string("\x03\x06\x01\x67\x04\x08\x00\x68\x05\x0A\x00", 11)},
-        {kFormatAsmLf,
-         "\n\tDB\t03h, 06h, 01h, 67h\n\n\tDB\t04h, 08h, 00h, 68h\n\n\tDB\t05h, 0Ah, 00h\n"},
-    };
-    for (const auto& c : cases) {
+    const std::string kPrevious = std::string("a good table\0\xFF", 14);
+    for (const int nFormat : {kFormatRaw, kFormatAsm, kFormatAsmLf}) {
+        SCOPED_TRACE("format " + std::to_string(nFormat));
         CTempDir dir;
         const std::string strOutput = dir.Path("calc.out");
+        WriteBytes(strOutput, kPrevious);
         CProject project = CProject::MakeEmpty();
         AddExpression(project, "x", "%x", kDataSizeByte);
         AddExpression(project, "double", "*(2, %x)", kDataSizeByte);
         CFormula& root = AddExpression(project, "root", "sqrt(-(4, %x))", kDataSizeByte);
         CFormula& later = AddExpression(project, "later", "+(%x, 100)", kDataSizeByte);
-        EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "3", "10", "1", false)),
-                  MakeWarning("Calculation error...", kReport));
-        const std::string banner = c.nFormat == kFormatRaw ? "" : BuildAsmBanner(strOutput);
-        EXPECT_EQ(ReadBytes(strOutput), banner + c.body) << "format " << c.nFormat;
+        const CProjectSettings settings = MakeSettings(nFormat, strOutput, "3", "10");
+        CGenerationRun run(project, settings, nullptr);
+        EXPECT_EQ(run.Run(), MakeWarning("Calculation error...", kReport));
+        EXPECT_FALSE(run.OutputIncomplete());
+        EXPECT_TRUE(run.GetMisfits().empty());
+        EXPECT_EQ(ReadBytes(strOutput), kPrevious);
+        EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"calc.out"});
         EXPECT_EQ(root.m_dValue, 0.0);
         EXPECT_EQ(later.m_dValue, 104.0) << "the value of the last X that reached it";
     }
+}
+
+// Where the output can only be written in place, what was there is gone:
+// the run says so.
+TEST(GenerationRun, ACalculationErrorInAFileWrittenInPlaceLeavesItIncomplete) {
+    CTempDir dir;
+    const std::string strOutput = dir.Path("out.raw");
+    WriteBytes(strOutput, "previous");
+    ASSERT_EQ(::link(strOutput.c_str(), dir.Path("other.raw").c_str()), 0);
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "/(1, -(%x, 100))", kDataSizeByte);
+    const CProjectSettings settings = MakeSettings(kFormatRaw, strOutput, "0", "256");
+    CGenerationRun run(project, settings, nullptr);
+    ASSERT_TRUE(run.Run().has_value());
+    EXPECT_TRUE(run.OutputIncomplete());
 }
 
 TEST(GenerationRun, PovFramesGetOneFilePerXEndingWithTheQuotedInclude) {
@@ -286,7 +300,7 @@ TEST(GenerationRun, PovFramesGetOneFilePerXEndingWithTheQuotedInclude) {
         const std::string minus = x == 0 ? "0.000000" : "-" + std::to_string(x) + ".000000";
         EXPECT_EQ(ReadBytes(strFrame),
                   BuildFrameBanner(strFrame, "   (frame " + std::to_string(x) + ")") +
-                      "\n#declare Height=" + half + "\n#declare Angle = <" + minus +
+                      "\n#declare Height=" + half + ";\n#declare Angle = <" + minus +
                       ", 0>;\n\n#include \"main.pov\"\n");
     }
     struct stat st {};
@@ -329,7 +343,7 @@ TEST(GenerationRun, APovNameStartingWithADigitIsWrittenAndThenReported) {
               "a POV file!\n\nX = 4.000000\na = 1.000000");
     const std::string strFrame = dir.Path("f00004.inc");
     EXPECT_EQ(ReadBytes(strFrame), BuildFrameBanner(strFrame, "   (frame 4)") +
-                                       "\n#declare a=1.000000\n#declare 9lives=2.000000" +
+                                       "\n#declare a=1.000000;\n#declare 9lives=2.000000;" +
                                        std::string(kFrameTrailer));
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generate/generation_run.h"
 #include "generate/run_summary.h"
@@ -81,6 +82,126 @@ TEST(RunSummary, CountsWhatTheRunWrites) {
         ASSERT_FALSE(CGenerationRun(project, settings, nullptr).Run().has_value());
         EXPECT_EQ(static_cast<std::int64_t>(ReadBytes(temp.Path("out.dat")).size()),
                   2 * CountRunValues(project, settings));
+    }
+}
+
+// The misfits of a run, counted by the run itself, in the reading of each
+// formula that leaves fewer: a byte cosine of amplitude 150 has 88 values
+// beyond -128 to 127 (127 below 0), the first at X = 0 and, in a falling
+// range, at X = 255; a word formula beside it fits. At X = 128 it is -150,
+// which no byte holds. A byte of 100 to 255 fits unsigned, and of 100 to 399
+// has 144 values that an unsigned byte does not hold (272 a signed one); one
+// of -10 to 289 has 44 (162). Frames and no format count none.
+TEST(RunSummary, TheRunCountsTheValuesThatDoNotFitAndTheLineSaysSo) {
+    CTempDir temp;
+    CProject cosine = CProject::MakeEmpty();
+    AddExpression(cosine, "cosine", "*(150, cos(*(%x, /(%pi, 128))))", kDataSizeByte);
+    AddExpression(cosine, "wide", "*(100, %x)", kDataSizeWord);
+    AddExpression(cosine, "off", "1000", kDataSizeByte, kByteOrderLeastSignificantFirst, false);
+    CProject ramps = CProject::MakeEmpty();
+    AddExpression(ramps, "high", "+(%x, 100)", kDataSizeByte);
+    AddExpression(ramps, "wider", "-(%x, 10)", kDataSizeByte);
+    const std::string strOutput = temp.Path("cos.raw");
+    struct CCase {
+        CProject& project;
+        int nFormat;
+        const char *pszStart, *pszEnd, *pszStep;
+        std::vector<CFormulaMisfits> misfits;
+        std::string strEnd;
+    };
+    const CCase cases[] = {
+        {cosine,
+         kFormatRaw,
+         "0",
+         "256",
+         "1",
+         {{0, 88, 0}, {1, 0, 0}},
+         "; 88 do not fit a byte (first at X = 0)"},
+        {cosine,
+         kFormatAsm,
+         "255",
+         "-1",
+         "-1",
+         {{0, 88, 255}, {1, 0, 0}},
+         "; 88 do not fit a byte (first at X = 255)"},
+        {cosine,
+         kFormatRaw,
+         "128",
+         "129",
+         "1",
+         {{0, 1, 128}, {1, 0, 0}},
+         "; 1 does not fit a byte (first at X = 128)"},
+        {cosine, kFormatRaw, "64", "65", "1", {{0, 0, 0}, {1, 0, 0}}, ""},
+        {ramps,
+         kFormatAsmLf,
+         "0",
+         "156",
+         "1",
+         {{0, 0, 0, true}, {1, 10, 0, true}},
+         "; 10 do not fit a byte (first at X = 0)"},
+        {ramps,
+         kFormatRaw,
+         "0",
+         "300",
+         "1",
+         {{0, 144, 156, true}, {1, 44, 0, true}},
+         "; 188 do not fit a byte (first at X = 0)"},
+        {cosine, kFormatPov, "0", "2", "1", {}, ""},
+        {cosine, kFormatNone, "0", "256", "1", {}, ""},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nFormat) + " from " + c.pszStart);
+        const CProjectSettings settings =
+            Settings(c.nFormat, strOutput, c.pszStart, c.pszEnd, c.pszStep);
+        CGenerationRun run(c.project, settings, nullptr);
+        run.SetParallelism({4, 16, 8});  // chunks of 16 X, on four threads
+        ASSERT_EQ(run.Run(), std::nullopt);
+        EXPECT_EQ(run.GetMisfits(), c.misfits);
+        EXPECT_EQ(FormatRunSummary(c.project, settings, 1, run.GetMisfits()),
+                  FormatRunSummary(c.project, settings, 1) + c.strEnd);
+        EXPECT_EQ(DescribeMisfits(c.project, settings, run.GetMisfits()),
+                  c.strEnd.empty() ? "" : c.strEnd.substr(2));
+    }
+}
+
+TEST(RunSummary, MisfitsOfSeveralSizesAreToldTogether) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "300", kDataSizeByte);
+    AddExpression(project, "b", "70000", kDataSizeWord);
+    AddExpression(project, "c", "1", kDataSizeByte);
+    const CProjectSettings settings = Settings(kFormatRaw, "x", "0", "2000", "1");
+    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 1500, 7}, {1, 500, 3}, {2, 0, 0}}),
+              "2,000 do not fit their data sizes (first at X = 3)");
+    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 0, 0}, {1, 2, 9}}),
+              "2 do not fit a word (first at X = 9)");
+    project.m_formulas[1]->m_nDataSize = 7;  // only a damaged file has it
+    EXPECT_EQ(DescribeMisfits(project, settings, {{1, 2, 9}}),
+              "2 do not fit data size 7 (first at X = 9)");
+}
+
+// After a failed run, the line says what became of the file.
+TEST(RunSummary, AFailedRunTellsWhatBecameOfTheOutputFile) {
+    CTempDir temp;
+    WriteBytes(temp.Path("sine.raw"), "kept");
+    const struct {
+        int nFormat;
+        std::string strOutput;
+        bool bIncomplete;
+        std::string strLine;
+    } cases[] = {
+        {kFormatRaw, temp.Path("sine.raw"), false, "sine.raw left as it was"},
+        {kFormatAsmLf, temp.Path("new.inc"), false, "no new.inc written"},
+        {kFormatAsm, temp.Path("sine.raw"), true,
+         "sine.raw is incomplete (it could only be written in place)"},
+        {kFormatAsm, temp.Path("") + "/", false, "the output file left as it was"},
+        {kFormatPov, temp.Path("sine.raw"), false, ""},
+        {kFormatNone, temp.Path("sine.raw"), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strLine);
+        EXPECT_EQ(DescribeOutputAfterFailure(Settings(c.nFormat, c.strOutput, "0", "1", "1"),
+                                             c.bIncomplete),
+                  c.strLine);
     }
 }
 

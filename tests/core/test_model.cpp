@@ -41,7 +41,7 @@ TEST(Formula, ANewFormulaHasTheStartValues) {
     EXPECT_EQ(formula.m_nId, 3u);
     EXPECT_EQ(formula.m_nInputFile, 0);
     EXPECT_EQ(formula.m_strComments, "");
-    EXPECT_EQ(formula.m_strPovString, "#declare %NAME=%VALUE");
+    EXPECT_EQ(formula.m_strPovString, "#declare %NAME=%VALUE;");
     EXPECT_EQ(CFormula(4294967295u).m_strName, "Formula_4294967295");
 }
 

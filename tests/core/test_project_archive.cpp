@@ -203,8 +203,8 @@ TEST(ArchiveObjects, ThreeFormulaeGiveOneClassRecordAndTwoReferences) {
     ASSERT_TRUE(ar.Close());
     const Bytes& bytes = ar.StoredBytes();
 
-    // The fields of a new formula numbered below 10 take 55 bytes.
-    const std::size_t nRecord = 4 * 4 + 2 + 1 + 4 + 10 + 22;
+    // The fields of a new formula numbered below 10 take 56 bytes.
+    const std::size_t nRecord = 4 * 4 + 2 + 1 + 4 + 10 + 23;
     ASSERT_EQ(bytes.size(), 14 + nRecord + 2 + nRecord + 2 + nRecord);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 14), kFormulaClassRecord);
     const std::size_t nSecondTag = 14 + nRecord;
@@ -222,7 +222,7 @@ TEST(ArchiveObjects, ThreeFormulaeGiveOneClassRecordAndTwoReferences) {
         const auto& formula = static_cast<const CFormula&>(*pObject);
         EXPECT_EQ(formula.m_nId, n);
         EXPECT_EQ(formula.m_strName, "Formula_" + std::to_string(n));
-        EXPECT_EQ(formula.m_strPovString, "#declare %NAME=%VALUE");
+        EXPECT_EQ(formula.m_strPovString, "#declare %NAME=%VALUE;");
         EXPECT_EQ(formula.m_strExpression, "0");
         EXPECT_TRUE(formula.m_bIncluded);
         EXPECT_TRUE(formula.m_bIsFormula);

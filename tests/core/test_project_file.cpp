@@ -87,7 +87,8 @@ CBytes MarkedHeader(std::int32_t nCount) {
     return bytes;
 }
 
-// The worked example: the start-up project saved, byte by byte.
+// The start-up project of the core saved, byte by byte (the window puts the
+// output file into the user's documents folder).
 Bytes StartUpProjectBytes() {
     CBytes bytes;
     bytes.Raw({0xFF, 0xFF, 0xFF, 0xFF})
@@ -104,12 +105,12 @@ Bytes StartUpProjectBytes() {
         .Raw({0x01, 0x00, 0x00, 0x00})
         .Raw({0x09})
         .Text("Formula_1")
-        .Raw({0x15})
-        .Text("#declare %NAME=%VALUE")
+        .Raw({0x16})
+        .Text("#declare %NAME=%VALUE;")
         .Raw({0x01, 0x00, 0x00, 0x00})
         .Raw({0x01, 0x00, 0x00, 0x00})
-        .Raw({0x10})
-        .Text("C:\\Temp\\Data.inc")
+        .Raw({0x08})
+        .Text("Data.inc")
         .Raw({0x01, 0x30})
         .Raw({0x03, 0x32, 0x35, 0x36})
         .Raw({0x01, 0x31});
@@ -142,7 +143,7 @@ protected:
 
 TEST_F(ProjectFile, TheStartUpProjectSavesAsTheWorkedExample) {
     const CProjectSettings settings;
-    ASSERT_EQ(settings.m_strOutputFile.size(), 16u);
+    ASSERT_EQ(settings.m_strOutputFile.size(), 8u);
     EXPECT_EQ(StoreProjectBytes(CProject(), settings), StartUpProjectBytes());
 
     const std::string strPath = PathOf("start.svx");
@@ -267,6 +268,31 @@ TEST_P(ProjectWithoutFormulae, GivesTheStartUpFormulaWithTheFilesSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ProjectWithoutFormulae, testing::Values(0, -3, INT32_MIN));
+
+// As a writer makes a file without formulae: the tail follows the count, with
+// no class record, here in 23 bytes. It loads; cut short, it ends early, and
+// a count of 0 or less is never called too many.
+TEST(ProjectBytes, ACountOfZeroWithAShortTailLoadsAndIsNeverTooMany) {
+    for (const std::int32_t nCount : {0, -1}) {
+        SCOPED_TRACE(nCount);
+        CBytes bytes = MarkedHeader(nCount);
+        bytes.I32(0).I32(1).Str("Data.inc").Str("0").Str("1").Str("1");
+        const Bytes full = bytes.Get();
+        ASSERT_EQ(full.size(), 12u + 23u);
+        const CLoadResult loaded = LoadProjectBytes(full, "empty.svx");
+        ASSERT_EQ(loaded.status, CLoadResult::Status::Loaded) << loaded.error->strText;
+        ASSERT_EQ(loaded.project->GetCount(), 1);
+        ExpectSameFormula(*loaded.project->GetFormula(0), CFormula(1u));
+        EXPECT_EQ(loaded.settings, (CProjectSettings{kFormatRaw, true, "Data.inc", "0", "1", "1"}));
+        for (std::size_t nLength = 12; nLength < full.size(); ++nLength) {
+            const CLoadResult cut = LoadProjectBytes(
+                Bytes(full.begin(), full.begin() + static_cast<long>(nLength)), "cut.svx");
+            ASSERT_TRUE(cut.error.has_value());
+            EXPECT_NE(cut.error->strText.find("The file ends early in "), std::string::npos)
+                << cut.error->strText;
+        }
+    }
+}
 
 // ---- Other versions ----
 

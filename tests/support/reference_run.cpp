@@ -1,10 +1,13 @@
 #include "support/reference_run.h"
 
+#include "generate/value_fit.h"
+
 #include <bit>
 #include <charconv>
 #include <filesystem>
 
 #include "generate/encoders.h"
+#include "generate/value_fit.h"
 #include "support/file_bytes.h"
 #include "support/reference_evaluator.h"
 
@@ -184,6 +187,9 @@ std::string CompareRecords(const CRunRecord& got, const CRunRecord& expected) {
     if (got.rows != expected.rows) {
         return "other lines of the values table";
     }
+    if (got.misfits != expected.misfits) {
+        return "other values that do not fit";
+    }
     return {};
 }
 
@@ -209,6 +215,15 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
     std::int64_t nLastPercent = -1;
     const CFormula* pFailing = nullptr;
     std::int32_t nFailingX = 0;
+    const bool bDataFile = shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf;
+    std::vector<CFormulaMisfits> misfits;  // in both readings, signed first
+    for (std::size_t f = 0; f < project.m_formulas.size(); ++f) {
+        if (bDataFile && project.m_formulas[f]->m_bIncluded) {
+            misfits.push_back({f, 0, 0, false});
+            misfits.push_back({f, 0, 0, true});
+        }
+    }
+    bool bStopped = false;
     std::uint64_t k = 0;
     for (std::int64_t x = shape.nStart;
          !project.m_bError && (shape.nStep > 0 ? x < shape.nEnd : x > shape.nEnd);
@@ -292,18 +307,30 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
                 frame + std::string(kFrameTrailer);
         }
         if (!project.m_bError) {
+            for (CFormulaMisfits& formula : misfits) {
+                const CFormula& misfit = *project.m_formulas[formula.nFormula];
+                if (!ValueFits(misfit.m_dValue, misfit.m_nDataSize, formula.bUnsigned) &&
+                    formula.nCount++ == 0) {
+                    formula.nFirstX = nX;
+                }
+            }
             record.xs.push_back(nX);
             for (const auto& pFormula : project.m_formulas) {
                 record.observed.push_back(std::bit_cast<std::uint64_t>(pFormula->m_dValue));
             }
             record.rows += ValueRow(nX, project);
             if (k == nStopAfter) {
+                bStopped = true;
                 break;
             }
         }
     }
-    if (shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf) {
+    // A calculation error keeps nothing of the data file: there was none.
+    if (bDataFile && !project.m_bError) {
         record.files["out.dat"] = out;
+        for (std::size_t m = 0; m < misfits.size() && !bStopped; m += 2) {
+            record.misfits.push_back(misfits[m + (misfits[m + 1].nCount < misfits[m].nCount)]);
+        }
     }
     if (project.m_bError) {
         record.notice =
@@ -338,6 +365,7 @@ CRunRecord ProductRun(const CProjectShape& shape, const std::string& strInputs,
     run.SetCancelFlag(pCancel);
     record.notice = run.Run();
     record.bCancelled = run.WasCancelled();
+    record.misfits = run.GetMisfits();
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
         const std::string name = entry.path().filename();
         if (!std::filesystem::exists(strInputs + "/" + name)) {

@@ -71,7 +71,10 @@ struct CRunRecord {
     std::vector<std::int32_t> xs;
     std::vector<std::uint64_t> observed;  // every formula's value at each X observed, as bits
     std::string rows;                     // the lines of the values table of the X observed
-    bool bCancelled = false;              // the product's run was cancelled: nothing to compare
+    // After a successful run through the whole range in format 0 to 2: the
+    // values of each included formula that do not fit its data size.
+    std::vector<CFormulaMisfits> misfits;
+    bool bCancelled = false;  // the product's run was cancelled: nothing to compare
 };
 
 // A summary for a failure message.

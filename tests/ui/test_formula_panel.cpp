@@ -348,8 +348,8 @@ TEST_F(FormulaPanelTest, PovStringKeepsTheOldTextOnCancelAndTrimsOnOk) {
     });
     Click(IDC_POV_STRING);
     EXPECT_EQ(strCaption, "Edit formula's output POV string...");
-    EXPECT_EQ(strShown, "#declare %NAME=%VALUE");
-    EXPECT_EQ(Formula(0).m_strPovString, "#declare %NAME=%VALUE");
+    EXPECT_EQ(strShown, "#declare %NAME=%VALUE;");
+    EXPECT_EQ(Formula(0).m_strPovString, "#declare %NAME=%VALUE;");
 
     WhenModalOpens(
         [](CDialog& dialog) { AnswerEditString(dialog, "  #declare %NAME = 1  ", true); });
@@ -436,7 +436,7 @@ TEST_F(FormulaPanelTest, RenameAndPovStringOpenWithTheirTextSelectedForTyping) {
     };
     const CCase cases[] = {
         {IDC_RENAME, "Formula_1", "Speed", &CFormula::m_strName},
-        {IDC_POV_STRING, "#declare %NAME=%VALUE", "#declare S = %VALUE;",
+        {IDC_POV_STRING, "#declare %NAME=%VALUE;", "#declare S = %VALUE;",
          &CFormula::m_strPovString},
     };
     for (const CCase& c : cases) {

@@ -1,7 +1,10 @@
 // The main window right after start-up: every control's text, check and
 // enablement, the formula display, and every control at its template place.
+#include <QDir>
 #include <QFontMetrics>
 #include <QProgressBar>
+#include <QStandardPaths>
+#include <filesystem>
 #include <optional>
 
 #include "main_window_fixture.h"
@@ -29,8 +32,8 @@ const CStartState kStartStates[] = {
     {IDC_SIZE_WORD, "Words  (DW)", 1, true},
     {IDC_SIZE_DWORD, "Double Words  (DD)", 0, true},
     {IDC_BYTE_ORDER_LABEL, "Data &type (order)", -1, false},
-    {IDC_ORDER_LITTLE, "Little Endion (eg, 01234567h)", 0, false},
-    {IDC_ORDER_BIG, "Big Endion (eg, 67452301h)", 1, false},
+    {IDC_ORDER_LITTLE, "Big endian (eg, 01234567h)", 0, false},
+    {IDC_ORDER_BIG, "Little endian (eg, 67452301h)", 1, false},
     {IDC_TYPE_LABEL, "T&ype of formula", -1, true},
     {IDC_TYPE_FORMULA, "Formula", 1, true},
     {IDC_POV_STRING, "POV str", -1, false},
@@ -50,7 +53,7 @@ const CStartState kStartStates[] = {
     {IDC_RANGE_HELP, "H&elp on range", -1, true},
     {IDC_OUTPUT_GROUP, "Output", -1, true},
     {IDC_OUTPUT_FILE_LABEL, "&Output file", -1, true},
-    {IDC_OUTPUT_FILE, "C:\\Temp\\Data.inc", -1, true},
+    {IDC_OUTPUT_FILE, nullptr, -1, true},  // StartsWithDataIncInTheDocumentsFolder
     {IDC_OVERWRITE, "Over&write", 1, true},
     {IDC_BROWSE_OUTPUT, "Browse", -1, true},
     {IDC_FORMAT_LABEL, "&Format", -1, true},
@@ -108,6 +111,20 @@ TEST_F(MainWindowTest, EveryControlStartsWithItsTextCheckAndEnablement) {
         EXPECT_TRUE(dlg.GetDlgItem(state.nId)->isVisible());
     }
     EXPECT_EQ(dlg.GetWindowText(), "Serivox  -  v1.1");
+}
+
+// An absolute path, so that Generate writes where the user looks for it, not
+// into whatever folder the program was started from.
+TEST_F(MainWindowTest, StartsWithDataIncInTheDocumentsFolder) {
+    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (strFolder.isEmpty()) {
+        strFolder = QDir::homePath();
+    }
+    const std::filesystem::path output = dlg.GetDlgItemText(IDC_OUTPUT_FILE);
+    EXPECT_TRUE(output.is_absolute()) << output;
+    EXPECT_EQ(output.filename(), "Data.inc");
+    EXPECT_EQ(output.parent_path(), std::filesystem::path(strFolder.toStdString()));
+    EXPECT_FALSE(dlg.IsProjectModified());
 }
 
 TEST_F(MainWindowTest, StartsWithFormulaOneShownInTabsListAndFormats) {

@@ -49,11 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandsWindow, ChoosingAFormatRefreshesThePanel) {
     // The byte order buttons follow the format for an expression formula.
     ASSERT_FALSE(window().IsDlgItemEnabled(IDC_ORDER_LITTLE));
+    const std::string strStart = window().GetDlgItemText(IDC_OUTPUT_FILE);
+    ASSERT_TRUE(strStart.ends_with("/Data.inc")) << strStart;
     QComboBox* pList = window().GetDropDownList(IDC_FORMAT);
     pList->setFocus();
     QTest::keyClick(pList, Qt::Key_Up);  // from "Assembly Include" to "Raw Datafile"
     EXPECT_EQ(pList->currentIndex(), kFormatRaw);
-    EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), "C:\\Temp\\Data.dat");
+    EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE),
+              strStart.substr(0, strStart.size() - 4) + ".dat");
     EXPECT_TRUE(window().IsDlgItemEnabled(IDC_ORDER_LITTLE));
     EXPECT_TRUE(window().IsDlgItemEnabled(IDC_BYTE_ORDER_LABEL));
     EXPECT_FALSE(window().IsDlgItemEnabled(IDC_POV_STRING));
@@ -132,8 +135,8 @@ TEST_F(CommandsWindow, ARangeFieldWithoutANumberIsMarkedAndItsTooltipTellsTheRea
     EXPECT_FALSE(window().IsDlgItemMarkedInvalid(IDC_RANGE_START));
 }
 
-// The byte order captions' examples are easily read the other way round:
-// the tooltips say which byte each writes first.
+// The tooltips say which byte each byte order button writes first, in the
+// words its caption uses.
 TEST_F(CommandsWindow, TheByteOrderButtonsSayWhichByteComesFirst) {
     EXPECT_EQ(window().GetDlgItem(IDC_ORDER_LITTLE)->toolTip().toStdString(),
               "Most significant byte first (big-endian): 01234567h is written, and read from an "

@@ -116,7 +116,10 @@ TEST_P(StartupFileUnloadable, LeavesTheStartUpProjectWithLoadsMessages) {
     EXPECT_EQ(captions, GetParam().captions);
 
     EXPECT_EQ(Tabs(), (std::vector<std::string>{"Formula_1", "(New)"}));
-    EXPECT_EQ(dlg.ReadSettingsFromControls(), CProjectSettings());
+    CProjectSettings startSettings;
+    startSettings.m_strOutputFile = dlg.GetDlgItemText(IDC_OUTPUT_FILE);
+    EXPECT_TRUE(startSettings.m_strOutputFile.ends_with("/Data.inc"));
+    EXPECT_EQ(dlg.ReadSettingsFromControls(), startSettings);
     EXPECT_EQ(dlg.GetProject().m_nNextId, 2u);
     EXPECT_EQ(dlg.GetCurrentFormula(), dlg.GetProject().GetFormula(0));
 }

@@ -33,6 +33,9 @@ constexpr int IDC_SIZE_BYTE = 1020;
 constexpr int IDC_SIZE_WORD = 1021;
 constexpr int IDC_SIZE_DWORD = 1022;
 constexpr int IDC_FORMULA_HELP = 1023;
+// The byte order buttons keep the names of their first captions, which had
+// the orders the wrong way round: 1024 is "Big endian (eg, 01234567h)" (code
+// 0, most significant byte first), 1025 "Little endian (eg, 67452301h)".
 constexpr int IDC_ORDER_LITTLE = 1024;
 constexpr int IDC_ORDER_BIG = 1025;
 constexpr int IDC_RANGE_START = 1026;

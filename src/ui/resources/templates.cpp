@@ -36,10 +36,10 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_SIZE_DWORD, K::RadioButton, "Double Words  (DD)", 22, 80, 104, 8, CS_NONE,
          kGroupDataSize},
         {IDC_BYTE_ORDER_LABEL, K::Static, "Data &type (order)", 117, 48, 92, 8, CS_DISABLED},
-        {IDC_ORDER_LITTLE, K::RadioButton, "Little Endion (eg, 01234567h)", 126, 60, 140, 8,
+        {IDC_ORDER_LITTLE, K::RadioButton, "Big endian (eg, 01234567h)", 126, 60, 140, 8,
          CS_DISABLED, kGroupByteOrder},
-        {IDC_ORDER_BIG, K::RadioButton, "Big Endion (eg, 67452301h)", 126, 70, 140, 8, CS_DISABLED,
-         kGroupByteOrder},
+        {IDC_ORDER_BIG, K::RadioButton, "Little endian (eg, 67452301h)", 126, 70, 140, 8,
+         CS_DISABLED, kGroupByteOrder},
         {IDC_TYPE_LABEL, K::Static, "T&ype of formula", 255, 48, 54, 8},
         {IDC_TYPE_FORMULA, K::RadioButton, "Formula", 266, 60, 69, 8, CS_NONE, kGroupType},
         // Between the two type buttons, and in no group.
