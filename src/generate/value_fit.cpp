@@ -27,6 +27,10 @@ CSizeView::CSizeView(int nDataSize, bool bUnsigned) {
     m_nSignBit = bUnsigned ? 0 : std::uint64_t{1} << (m_nBits - 1);
     m_dBelow = static_cast<double>(limits->nMin) - 1;
     m_dAbove = static_cast<double>(limits->nMax) + 1;
+    m_dMin = static_cast<double>(limits->nMin);
+    m_dMax = static_cast<double>(limits->nMax);
+    m_nMin = limits->nMin;
+    m_nMax = limits->nMax;
 }
 
 std::optional<std::int64_t> WrittenValue(double value, int nDataSize, bool bUnsigned) {
@@ -42,18 +46,7 @@ bool ValueFits(double value, int nDataSize, bool bUnsigned) {
 }
 
 std::int64_t SaturatedValue(double value, int nDataSize, bool bUnsigned) {
-    const std::optional<CSizeLimits> limits = DataSizeLimits(nDataSize, bUnsigned);
-    if (!limits || std::isnan(value)) {
-        return 0;
-    }
-    const double dTruncated = std::trunc(value);
-    if (dTruncated <= static_cast<double>(limits->nMin)) {
-        return limits->nMin;
-    }
-    if (dTruncated >= static_cast<double>(limits->nMax)) {
-        return limits->nMax;
-    }
-    return static_cast<std::int64_t>(dTruncated);
+    return CSizeView(nDataSize, bUnsigned).Saturated(value);
 }
 
 std::string DataSizeName(int nDataSize) {

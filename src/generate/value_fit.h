@@ -62,6 +62,23 @@ public:
         return (nBits & m_nSignBit) != 0 ? static_cast<std::int64_t>(nBits | ~m_nMask)
                                          : static_cast<std::int64_t>(nBits);
     }
+    // The value truncated toward zero and clamped to the limits instead of
+    // wrapped (SaturatedValue). The limits are whole numbers, the smallest
+    // at most 0 and the largest above 0, so the truncation is at or beyond a
+    // limit exactly when the value is. NaN, and a size that names none,
+    // give 0.
+    std::int64_t Saturated(double value) const {
+        if (!IsValid() || value != value) {
+            return 0;
+        }
+        if (value <= m_dMin) {
+            return m_nMin;
+        }
+        if (value >= m_dMax) {
+            return m_nMax;
+        }
+        return static_cast<std::int64_t>(value);
+    }
 
 private:
     int m_nBits = 0;
@@ -69,6 +86,10 @@ private:
     std::uint64_t m_nSignBit = 0;  // 0 in the unsigned view
     double m_dBelow = 0;
     double m_dAbove = 0;
+    double m_dMin = 0;
+    double m_dMax = 0;
+    std::int64_t m_nMin = 0;
+    std::int64_t m_nMax = 0;
 };
 
 // The values of one formula over a run, as the file would hold them.

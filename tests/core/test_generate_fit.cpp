@@ -114,6 +114,15 @@ TEST(ValueFit, SaturationClampsToTheLimitsOfTheView) {
         {kInf, kByte, false, 127},
         {-kInf, kByte, true, 0},
         {kNaN, kWord, false, 0},
+        // At the edges: the truncation is compared, not the value.
+        {127.9, kByte, false, 127},
+        {-128.9, kByte, false, -128},
+        {-127.1, kByte, false, -127},
+        {126.9, kByte, false, 126},
+        {0.9, kByte, true, 0},
+        {-0.9, kByte, true, 0},
+        {4294967295.5, kDword, true, 4294967295LL},
+        {-2147483647.5, kDword, false, -2147483647LL},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SaturatedValue(c.value, c.nSize, c.bUnsigned), c.expected)

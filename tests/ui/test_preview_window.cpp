@@ -1,6 +1,7 @@
 // The Preview window: what it plots for the project as it is being edited,
 // the marking of values that do not fit, the status line in place of boxes,
 // the exports, and that previewing changes and writes nothing.
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -184,6 +185,48 @@ TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
     preview.ShowReadoutAt(64.3);
     EXPECT_EQ(preview.GetReadoutText(),
               "X = 64    Formula_1: 200 computed, -56 written (C8), does not fit");
+}
+
+// "Saturate instead of wrap" clamps the C arrays, and As written then shows
+// the clamped values: the plot, the readout and the copied table hold what
+// the export holds.
+TEST_F(PreviewTest, SaturateMakesAsWrittenShowWhatTheCArraysHold) {
+    CTempDir dir;
+    CPreviewWindow& preview = OpenPreview();
+    CommitByteFormula(kByteWave);
+    WaitForPreview();
+    preview.SetView(EPreviewView::Written);
+    ASSERT_EQ(Curves().size(), 1u);
+    ASSERT_EQ(Curves()[0]->at(64), QPointF(64, -56));
+    QCheckBox* pSaturate = nullptr;
+    for (QCheckBox* pBox : preview.findChildren<QCheckBox*>()) {
+        if (pBox->text() == "&Saturate instead of wrap") {
+            pSaturate = pBox;
+        }
+    }
+    ASSERT_NE(pSaturate, nullptr);
+    ClickWidget(pSaturate);
+    ASSERT_TRUE(pSaturate->isChecked());
+    ASSERT_EQ(Curves().size(), 1u);
+    EXPECT_EQ(Curves()[0]->at(64), QPointF(64, 127));
+    EXPECT_EQ(Curves()[0]->at(192), QPointF(192, -128));
+    preview.ShowReadoutAt(64);
+    EXPECT_EQ(preview.GetReadoutText(),
+              "X = 64    Formula_1: 200 computed, 127 written (7F), does not fit");
+    EXPECT_NE(preview.BuildValuesTable().find("\n64\t127\n"), std::string::npos);
+    SaveScreenshot(preview, "preview_saturated_as_written");
+
+    fakes.fileDialogs.answers = {dir.Path("wave.h")};
+    preview.OnExportCArrays();
+    const std::string header = ReadBytes(dir.Path("wave.h"));
+    EXPECT_NE(header.find(" 127, "), std::string::npos);
+    EXPECT_EQ(header.find(" -56,"), std::string::npos) << "no value is wrapped";
+
+    preview.SetUnsigned(true);
+    EXPECT_EQ(Curves()[0]->at(64), QPointF(64, 200));
+    EXPECT_EQ(Curves()[0]->at(192), QPointF(192, 0));
+    ClickWidget(pSaturate);
+    EXPECT_EQ(Curves()[0]->at(192), QPointF(192, 56)) << "-200 wrapped again";
 }
 
 TEST_F(PreviewTest, ReadoutShowsTheBytesInTheFormulasByteOrder) {
@@ -444,7 +487,8 @@ TEST(PreviewPlot, TheSummaryGivesTheEnvelopeAndTheFitOfTheValues) {
                 EXPECT_EQ(DescribeFit("f", summary.formulae[f].Fit(bUnsigned)),
                           DescribeFit("f", tally))
                     << strCase;
-                for (const EPreviewView view : {EPreviewView::Computed, EPreviewView::Written}) {
+                for (const EPreviewView view :
+                     {EPreviewView::Computed, EPreviewView::Written, EPreviewView::Saturated}) {
                     for (const int nWidth : {256, 1024}) {
                         const CPlotPoints fast =
                             BuildPlotPoints(series, f, nSize, view, bUnsigned, nWidth, &summary);

@@ -58,8 +58,7 @@ std::string CPreviewWindow::BuildValuesTable() const {
             text += '\t';
             if (view == EPreviewView::Computed) {
                 text += FormatShortest(value);
-            } else if (const auto written =
-                           WrittenValue(value, formulas[i]->m_nDataSize, IsUnsigned())) {
+            } else if (const auto written = WrittenAsShown(value, formulas[i]->m_nDataSize)) {
                 text += std::to_string(*written);
             }
         }

@@ -16,8 +16,10 @@ template <EPreviewView kView>
 double ValueToDraw(double value, const CSizeView& size) {
     if constexpr (kView == EPreviewView::Computed) {
         return std::isfinite(value) ? value : kNaN;
-    } else {
+    } else if constexpr (kView == EPreviewView::Written) {
         return size.IsValid() ? static_cast<double>(size.Written(value)) : kNaN;
+    } else {
+        return size.IsValid() ? static_cast<double>(size.Saturated(value)) : kNaN;
     }
 }
 
@@ -83,8 +85,9 @@ CPlotPoints BuildPointsFromBuckets(const CValueSeries& series, const std::vector
                                    const CSizeView& size, bool bUnsigned,
                                    const CPreviewSummary& summary,
                                    const std::vector<CPlotBucket>& buckets, std::size_t nWidth) {
-    constexpr bool bWritten = kView == EPreviewView::Written;
-    const std::size_t nKind = !bWritten ? kPlotComputed : bUnsigned ? kPlotUnsigned : kPlotSigned;
+    constexpr bool bWritten = kView != EPreviewView::Computed;
+    const std::size_t nKind =
+        PlotKind(kView == EPreviewView::Written, kView == EPreviewView::Saturated, bUnsigned);
     const std::size_t nSlot = MisfitSlot(bWritten, bUnsigned);
     constexpr std::size_t nBuckets = CPreviewSummary::kBuckets;
     nWidth = std::min(nWidth, nBuckets);
@@ -129,15 +132,26 @@ CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, in
     const auto nWidth = static_cast<std::size_t>(std::max(nColumns, 1));
     if (pSummary != nullptr && pSummary->HasBuckets() && pSummary->nCount == values.size()) {
         const std::vector<CPlotBucket>& buckets = pSummary->formulae.at(nFormula).buckets;
-        return view == EPreviewView::Computed
-                   ? BuildPointsFromBuckets<EPreviewView::Computed>(series, values, size, bUnsigned,
-                                                                    *pSummary, buckets, nWidth)
-                   : BuildPointsFromBuckets<EPreviewView::Written>(series, values, size, bUnsigned,
-                                                                   *pSummary, buckets, nWidth);
+        switch (view) {
+            case EPreviewView::Computed:
+                return BuildPointsFromBuckets<EPreviewView::Computed>(
+                    series, values, size, bUnsigned, *pSummary, buckets, nWidth);
+            case EPreviewView::Written:
+                return BuildPointsFromBuckets<EPreviewView::Written>(
+                    series, values, size, bUnsigned, *pSummary, buckets, nWidth);
+            case EPreviewView::Saturated:
+                return BuildPointsFromBuckets<EPreviewView::Saturated>(
+                    series, values, size, bUnsigned, *pSummary, buckets, nWidth);
+        }
     }
-    return view == EPreviewView::Computed
-               ? BuildPoints<EPreviewView::Computed>(series, values, size, nWidth)
-               : BuildPoints<EPreviewView::Written>(series, values, size, nWidth);
+    switch (view) {
+        case EPreviewView::Written:
+            return BuildPoints<EPreviewView::Written>(series, values, size, nWidth);
+        case EPreviewView::Saturated:
+            return BuildPoints<EPreviewView::Saturated>(series, values, size, nWidth);
+        default:
+            return BuildPoints<EPreviewView::Computed>(series, values, size, nWidth);
+    }
 }
 
 QColor FormulaColour(std::uint32_t nId) {

@@ -13,8 +13,9 @@
 #include "ui/preview/preview_summary.h"
 
 enum class EPreviewView {
-    Computed,  // the double the formula gives
-    Written,   // the integer the file holds for it
+    Computed,   // the double the formula gives
+    Written,    // the integer the file holds for it
+    Saturated,  // the integer the C arrays hold with "Saturate instead of wrap"
 };
 
 struct CPlotPoints {
@@ -24,7 +25,8 @@ struct CPlotPoints {
 };
 
 // Points for column nFormula of the series over nColumns pixel columns: the
-// value itself or what the file holds for it, read signed or unsigned.
+// value itself or what the file (or the saturated C arrays) holds for it,
+// read signed or unsigned.
 // Values that cannot be drawn (NaN, infinities, a data size code that names
 // no size in the written view) leave a gap. With the summary of the series,
 // an envelope of many values is built from its buckets, without going over

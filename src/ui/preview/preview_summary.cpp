@@ -55,6 +55,10 @@ void SummariseSlice(const CPreviewSummary& summary, const CValueSeries& series, 
             if (bSize) {
                 AddToBucket(*pBucket, kPlotSigned, static_cast<double>(views[0].Written(value)));
                 AddToBucket(*pBucket, kPlotUnsigned, static_cast<double>(views[1].Written(value)));
+                AddToBucket(*pBucket, kPlotSaturatedSigned,
+                            static_cast<double>(views[0].Saturated(value)));
+                AddToBucket(*pBucket, kPlotSaturatedUnsigned,
+                            static_cast<double>(views[1].Saturated(value)));
             }
             // Marked where it is drawn: in the computed view when it is
             // finite, in the written view when the code names a size.

@@ -15,8 +15,27 @@
 #include "model/project.h"
 
 // What the plot draws of a value: the value itself, or what the file holds
-// for it read signed or unsigned.
-enum EPlotKind : std::size_t { kPlotComputed, kPlotSigned, kPlotUnsigned, kPlotKinds };
+// for it read signed or unsigned, or what the saturated C arrays hold.
+enum EPlotKind : std::size_t {
+    kPlotComputed,
+    kPlotSigned,
+    kPlotUnsigned,
+    kPlotSaturatedSigned,
+    kPlotSaturatedUnsigned,
+    kPlotKinds
+};
+
+// The kind drawn in the computed view, or in a written one (wrapped or
+// saturated) read signed or unsigned.
+constexpr std::size_t PlotKind(bool bWritten, bool bSaturated, bool bUnsigned) {
+    if (bSaturated) {
+        return bUnsigned ? kPlotSaturatedUnsigned : kPlotSaturatedSigned;
+    }
+    if (bWritten) {
+        return bUnsigned ? kPlotUnsigned : kPlotSigned;
+    }
+    return kPlotComputed;
+}
 
 struct CPlotBucket {
     // By kind, over the values that can be drawn (finite computed values;

@@ -133,7 +133,8 @@ void CPreviewWindow::BuildLayout() {
     m_pView->addItem(QStringLiteral("As written"));
     m_pView->setToolTip(
         QStringLiteral("Computed: the value each formula gives. As written: the integer that the "
-                       "file holds for it (truncated, the low bits of its data size)."));
+                       "file holds for it (truncated, the low bits of its data size), or with "
+                       "Saturate, the one the C arrays hold (clamped to the type's limits)."));
     pTop->addWidget(m_pView);
     m_pUnsigned = new QCheckBox(QStringLiteral("&Unsigned"));
     m_pUnsigned->setToolTip(QStringLiteral("Read what the file holds as unsigned numbers"));
@@ -144,7 +145,8 @@ void CPreviewWindow::BuildLayout() {
     m_pExport = new QPushButton(QStringLiteral("Export C &arrays..."));
     m_pSaturate = new QCheckBox(QStringLiteral("&Saturate instead of wrap"));
     m_pSaturate->setToolTip(
-        QStringLiteral("C arrays: clamp values beyond the type's limits instead of wrapping them"));
+        QStringLiteral("C arrays: clamp values beyond the type's limits instead of wrapping them. "
+                       "The As written view and the readout show the clamped values then."));
     for (QWidget* pWidget :
          {static_cast<QWidget*>(m_pSaveImage), static_cast<QWidget*>(m_pCopyValues),
           static_cast<QWidget*>(m_pExport), static_cast<QWidget*>(m_pSaturate)}) {
@@ -192,6 +194,10 @@ void CPreviewWindow::BuildLayout() {
     pLayout->addWidget(pStatusBar);
 
     connect(m_pView, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+    connect(m_pSaturate, &QCheckBox::toggled, this, [this] {
+        Redraw();
+        UpdateReadout();
+    });
     connect(m_pUnsigned, &QCheckBox::toggled, this, [this] {
         UpdateFitLine();
         Redraw();
@@ -281,12 +287,28 @@ bool CPreviewWindow::IsUnsigned() const {
     return m_pUnsigned->isChecked();
 }
 
+// "As written" shows what the export holds: the file's wrapped integers, or
+// the clamped ones of the C arrays with "Saturate instead of wrap".
 EPreviewView CPreviewWindow::GetView() const {
-    return m_pView->currentIndex() == 1 ? EPreviewView::Written : EPreviewView::Computed;
+    if (m_pView->currentIndex() != 1) {
+        return EPreviewView::Computed;
+    }
+    return m_pSaturate->isChecked() ? EPreviewView::Saturated : EPreviewView::Written;
 }
 
 void CPreviewWindow::SetView(EPreviewView view) {
-    m_pView->setCurrentIndex(view == EPreviewView::Written ? 1 : 0);
+    m_pView->setCurrentIndex(view == EPreviewView::Computed ? 0 : 1);
+    if (view != EPreviewView::Computed) {
+        m_pSaturate->setChecked(view == EPreviewView::Saturated);
+    }
+}
+
+std::optional<std::int64_t> CPreviewWindow::WrittenAsShown(double value, int nDataSize) const {
+    const CSizeView size(nDataSize, IsUnsigned());
+    if (!size.IsValid()) {
+        return std::nullopt;
+    }
+    return m_pSaturate->isChecked() ? size.Saturated(value) : size.Written(value);
 }
 
 void CPreviewWindow::SetUnsigned(bool bUnsigned) {
@@ -478,12 +500,14 @@ void CPreviewWindow::UpdateReadout() {
             continue;
         }
         const double value = series.columns[i][nIndex];
-        const std::optional<std::int64_t> written =
-            WrittenValue(value, formula.m_nDataSize, IsUnsigned());
+        const std::optional<std::int64_t> written = WrittenAsShown(value, formula.m_nDataSize);
         text += "    " + formula.m_strName + ": " + FormatShortest(value) + " computed, ";
         text += written ? std::to_string(*written) : std::string("nothing");
-        text +=
-            " written (" + FormatHexBytes(value, formula.m_nDataSize, formula.m_nByteOrder) + ")";
+        // The bytes of what is written: the low bits of the integer shown.
+        text += " written (" +
+                FormatHexBytes(written ? static_cast<double>(*written) : value, formula.m_nDataSize,
+                               formula.m_nByteOrder) +
+                ")";
         if (!ValueFits(value, formula.m_nDataSize, IsUnsigned())) {
             text += ", does not fit";
         }

@@ -68,6 +68,7 @@ public:
     // No edit is waiting and the newest evaluation is drawn.
     bool IsUpToDate() const;
 
+    // Written and Saturated both choose "As written", and set Saturate.
     void SetView(EPreviewView view);
     void SetUnsigned(bool bUnsigned);
     // Shows or hides a formula that is not included, by its number.
@@ -108,6 +109,9 @@ private:
     bool IsShown(const CFormula& formula) const;
     bool IsUnsigned() const;
     EPreviewView GetView() const;
+    // What the As written view shows for value: the file's integer, or the C
+    // arrays' clamped one with Saturate; none for a size that names none.
+    std::optional<std::int64_t> WrittenAsShown(double value, int nDataSize) const;
     void SaveGeometry();
     // Saves the chart as a PNG or (by the extension .svg) SVG picture.
     bool WriteImage(const std::string& strPath);
