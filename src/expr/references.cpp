@@ -93,3 +93,93 @@ void ApplyReferenceChanges(const std::vector<CReferenceChange>& changes) {
         change.pFormula->m_strExpression = change.strExpression;
     }
 }
+
+std::size_t CountReferringFormulae(const CProject& project, const CFormula& formula) {
+    const int nFormula = project.IndexOf(&formula);
+    if (nFormula < 0) {
+        return 0;
+    }
+    const CNameIndex names(project);
+    std::size_t nReferring = 0;
+    for (const auto& pFormula : project.m_formulas) {
+        if (!pFormula->m_bIsFormula || pFormula.get() == &formula) {
+            continue;
+        }
+        const CProgram program =
+            CProgram::Parse(pFormula->m_strExpression, pFormula->m_nId, project, CProjectSettings(),
+                            CProgram::kNoFormula, &names);
+        for (const CProgram::CFormulaReference& reference : program.GetFormulaReferences()) {
+            if (reference.nFormula == static_cast<std::size_t>(nFormula)) {
+                ++nReferring;
+                break;
+            }
+        }
+    }
+    return nReferring;
+}
+
+CNotice MakeRemoveReferencesQuestion(std::size_t nFormulae, std::string_view strName) {
+    const std::string strReference = "%" + std::string(strName);
+    std::string strText = nFormulae == 1 ? "1 later formula refers to " + strReference + "."
+                                         : std::to_string(nFormulae) + " later formulae refer to " +
+                                               strReference + ".";
+    return {CNotice::Kind::Question, "Remove Formula...", strText + " Remove it anyway?"};
+}
+
+namespace {
+
+std::string IdText(const CFormula& formula) {
+    return "ID# " + std::to_string(formula.m_nId);
+}
+
+}  // namespace
+
+// A reference reads the last formula of its name before the formula it
+// stands in, so a formula after all of them reads the last one in the list.
+std::optional<CNotice> MakeNameClashQuestion(const CProject& project, const CFormula& renamed) {
+    const std::string strUpper = ToUpperAscii(renamed.m_strName);
+    std::vector<const CFormula*> others;
+    const CFormula* pLast = nullptr;
+    for (const auto& pFormula : project.m_formulas) {
+        if (ToUpperAscii(pFormula->m_strName) != strUpper) {
+            continue;
+        }
+        pLast = pFormula.get();
+        if (pFormula.get() != &renamed) {
+            others.push_back(pFormula.get());
+        }
+    }
+    if (others.empty() && !renamed.m_strName.empty()) {
+        return std::nullopt;
+    }
+    const std::string strReference = "%" + renamed.m_strName;
+    std::string strText;
+    if (renamed.m_strName.empty()) {
+        strText = "An empty name leaves this formula (" + IdText(renamed) +
+                  ") without a caption in the tabs and the list, and a reference to it is a '%' "
+                  "alone.";
+    }
+    if (!others.empty()) {
+        std::string strOthers;
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            strOthers += (i == 0                   ? ""
+                          : i + 1 == others.size() ? " and "
+                                                   : ", ") +
+                         IdText(*others[i]);
+        }
+        const bool bOne = others.size() == 1;
+        std::string strNamed = bOne ? " is named " + renamed.m_strName + " too."
+                                    : " are named " + renamed.m_strName + " too.";
+        if (renamed.m_strName.empty()) {
+            strNamed = bOne ? " has an empty name too." : " have empty names too.";
+        }
+        strText += std::string(strText.empty() ? "" : "\n") + (bOne ? "Formula " : "Formulae ") +
+                   strOthers + strNamed + " A reference " + strReference +
+                   " reads the last formula of that name before the one it stands in: a formula "
+                   "after them all will read " +
+                   IdText(*pLast) + (pLast == &renamed ? ", this one." : ", not this one.");
+    }
+    strText +=
+        renamed.m_strName.empty() ? "\n\nUse the empty name anyway?" : "\n\nUse the name anyway?";
+    return CNotice{CNotice::Kind::Question, "Rename Formula...", std::move(strText)};
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,3 +37,17 @@ CNotice MakeRenameReferencesQuestion(std::size_t nFormulae, std::string_view str
 
 // Puts each change's text into its formula.
 void ApplyReferenceChanges(const std::vector<CReferenceChange>& changes);
+
+// How many other expression formulae hold a reference that leads to the
+// formula, as the parser finds it.
+std::size_t CountReferringFormulae(const CProject& project, const CFormula& formula);
+
+// The question whether to remove a formula that others refer to: "2 later
+// formulae refer to %Sine. Remove it anyway?"
+CNotice MakeRemoveReferencesQuestion(std::size_t nFormulae, std::string_view strName);
+
+// The question whether to keep a name that the renamed formula now shares
+// with another formula (in any letter case, as references compare names), or
+// that is empty; it says which formula a reference by that name then reads.
+// None when the name is neither.
+std::optional<CNotice> MakeNameClashQuestion(const CProject& project, const CFormula& renamed);

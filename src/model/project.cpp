@@ -26,34 +26,51 @@ int CProject::AddNewFormula() {
     return GetCount() - 1;
 }
 
-CListResult CProject::RemoveFormula(int nIndex) {
-    CListResult result;
-    result.nSelect = nIndex;
-    CFormula* pSelected = GetFormula(nIndex);
+std::optional<CNotice> CProject::CheckRemoval(int nIndex) const {
+    const CFormula* pSelected = GetFormula(nIndex);
     if (pSelected == nullptr) {
-        result.notice = MakeWarning(kProblemCaption,
-                                    "You can't remove, the 'new' tab!\nYou shouldn't even be able "
-                                    "to select it!\nThis is a bug...");
-        return result;
+        return MakeWarning(kProblemCaption,
+                           "You can't remove, the 'new' tab!\nYou shouldn't even be able to "
+                           "select it!\nThis is a bug...");
     }
     if (GetCount() < 2) {
-        result.notice = MakeWarning(kProblemCaption,
-                                    "You can't remove this formula, it's the only one left...");
+        return MakeWarning(kProblemCaption,
+                           "You can't remove this formula, it's the only one left...");
+    }
+    if (IndexOf(pSelected) < 0) {
+        return MakeWarning(kProblemCaption,
+                           "Something has gone seriously wrong!\nI can't find a formula - it's "
+                           "been lost!\n\nClose this program now!");
+    }
+    return std::nullopt;
+}
+
+CListResult CProject::RemoveFormula(int nIndex, std::unique_ptr<CFormula>* pRemoved) {
+    CListResult result;
+    result.nSelect = nIndex;
+    result.notice = CheckRemoval(nIndex);
+    if (result.notice) {
         return result;
     }
-    const int nFound = IndexOf(pSelected);
-    if (nFound < 0) {
-        result.notice = MakeWarning(kProblemCaption,
-                                    "Something has gone seriously wrong!\nI can't find a formula - "
-                                    "it's been lost!\n\nClose this program now!");
-        return result;
+    std::unique_ptr<CFormula> pFormula = TakeFormula(IndexOf(GetFormula(nIndex)));
+    if (pRemoved != nullptr) {
+        *pRemoved = std::move(pFormula);
     }
-    m_formulas.erase(m_formulas.begin() + nFound);
     result.bChanged = true;
     if (result.nSelect == GetCount()) {
         --result.nSelect;
     }
     return result;
+}
+
+std::unique_ptr<CFormula> CProject::TakeFormula(int nIndex) {
+    std::unique_ptr<CFormula> pFormula = std::move(m_formulas.at(static_cast<size_t>(nIndex)));
+    m_formulas.erase(m_formulas.begin() + nIndex);
+    return pFormula;
+}
+
+void CProject::InsertFormula(int nIndex, std::unique_ptr<CFormula> pFormula) {
+    m_formulas.insert(m_formulas.begin() + nIndex, std::move(pFormula));
 }
 
 std::optional<CNotice> CProject::RenameFormula(CFormula& formula, std::string_view text) {

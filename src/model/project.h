@@ -43,8 +43,17 @@ public:
     // the index of the new formula, the last one.
     int AddNewFormula();
     // Removes the formula at nIndex (the tab selection; the count denotes the
-    // "(New)" tab) and names the index to select next.
-    CListResult RemoveFormula(int nIndex);
+    // "(New)" tab) and names the index to select next. The record is
+    // destroyed, or handed to *pRemoved when given (so that it can be put
+    // back).
+    CListResult RemoveFormula(int nIndex, std::unique_ptr<CFormula>* pRemoved = nullptr);
+    // The warning with which RemoveFormula would refuse nIndex; none when it
+    // would remove the formula.
+    std::optional<CNotice> CheckRemoval(int nIndex) const;
+    // Takes the record at nIndex out of the list, or puts one in at nIndex
+    // (0 to the count), unchecked: the undoing of an addition or a removal.
+    std::unique_ptr<CFormula> TakeFormula(int nIndex);
+    void InsertFormula(int nIndex, std::unique_ptr<CFormula> pFormula);
     // Sanitises text, stores it as the formula's name, and gives the warning
     // when a character had to be replaced. The selection does not change.
     std::optional<CNotice> RenameFormula(CFormula& formula, std::string_view text);

@@ -3,6 +3,7 @@
 // compute what they computed before.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,82 @@ TEST(References, TheQuestionCountsTheFormulaeAndNamesBothReferences) {
                        "2 later formulae refer to %Formula_1. Change them to %Speed?"}));
     EXPECT_EQ(MakeRenameReferencesQuestion(1, "a", "b").strText,
               "1 later formula refers to %a. Change it to %b?");
+}
+
+// A formula counts once however often it refers, and only where the
+// reference leads to the formula: not past a namesake in between, not from
+// a file input, not from itself.
+TEST(References, RemovingCountsTheFormulaeWhoseReferencesLeadThere) {
+    CProject project = MakeProject({{1, "Sine", "sin(%x)"},
+                                    {2, "twice", "+(%sine, %SINE)"},
+                                    {3, "file", "%Sine", false},
+                                    {4, "Sine", "%Sine"},
+                                    {5, "shadowed", "%Sine"},
+                                    {6, "none", "%x"}});
+    EXPECT_EQ(CountReferringFormulae(project, *project.GetFormula(0)), 2u);  // twice and 4
+    EXPECT_EQ(CountReferringFormulae(project, *project.GetFormula(3)), 1u);  // shadowed
+    EXPECT_EQ(CountReferringFormulae(project, *project.GetFormula(5)), 0u);
+    EXPECT_EQ(MakeRemoveReferencesQuestion(2, "Sine"),
+              (CNotice{CNotice::Kind::Question, "Remove Formula...",
+                       "2 later formulae refer to %Sine. Remove it anyway?"}));
+    EXPECT_EQ(MakeRemoveReferencesQuestion(1, "a").strText,
+              "1 later formula refers to %a. Remove it anyway?");
+}
+
+// A name another formula has already, in any letter case, or an empty one:
+// the question says which formula a reference by that name will read.
+TEST(References, ANameThatIsTakenOrEmptyAsksAndSaysWhatAReferenceWillRead) {
+    const struct {
+        const char* pszName;
+        std::vector<CFormulaFields> formulae;
+        int nRenamed;
+        std::optional<std::string> strText;
+    } cases[] = {
+        {"unique", {{1, "Sine", "1"}, {2, "Cosine", "2"}}, 1, std::nullopt},
+        {"taken before it",
+         {{1, "Sine", "1"}, {2, "sine", "2"}},
+         1,
+         "Formula ID# 1 is named sine too. A reference %sine reads the last formula of that "
+         "name before the one it stands in: a formula after them all will read ID# 2, this "
+         "one.\n\nUse the name anyway?"},
+        {"taken after it",
+         {{1, "Wave", "1"}, {2, "Mid", "2"}, {3, "WAVE", "3"}},
+         0,
+         "Formula ID# 3 is named Wave too. A reference %Wave reads the last formula of that "
+         "name before the one it stands in: a formula after them all will read ID# 3, not this "
+         "one.\n\nUse the name anyway?"},
+        {"taken twice",
+         {{1, "a", "1"}, {2, "A", "2"}, {3, "a", "3"}},
+         1,
+         "Formulae ID# 1 and ID# 3 are named A too. A reference %A reads the last formula of "
+         "that name before the one it stands in: a formula after them all will read ID# 3, not "
+         "this one.\n\nUse the name anyway?"},
+        {"empty",
+         {{1, "a", "1"}, {7, "", "2"}},
+         1,
+         "An empty name leaves this formula (ID# 7) without a caption in the tabs and the list, "
+         "and a reference to it is a '%' alone.\n\nUse the empty name anyway?"},
+        {"empty twice",
+         {{1, "", "1"}, {2, "", "2"}},
+         0,
+         "An empty name leaves this formula (ID# 1) without a caption in the tabs and the list, "
+         "and a reference to it is a '%' alone.\nFormula ID# 2 has an empty name too. A "
+         "reference % reads the last formula of that name before the one it stands in: a "
+         "formula after them all will read ID# 2, not this one.\n\nUse the empty name "
+         "anyway?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const CProject project = MakeProject(c.formulae);
+        const std::optional<CNotice> question =
+            MakeNameClashQuestion(project, *project.GetFormula(c.nRenamed));
+        ASSERT_EQ(question.has_value(), c.strText.has_value());
+        if (question) {
+            EXPECT_EQ(question->kind, CNotice::Kind::Question);
+            EXPECT_EQ(question->strCaption, "Rename Formula...");
+            EXPECT_EQ(question->strText, *c.strText);
+        }
+    }
 }
 
 }  // namespace

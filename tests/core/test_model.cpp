@@ -108,6 +108,24 @@ TEST(Project, RemovingSelectsTheFollowingFormulaOrTheNewLast) {
     }
 }
 
+// Undoing a removal: the record handed back goes in again where it was.
+TEST(Project, ARemovedRecordCanBeHandedBackAndPutInAgain) {
+    for (int nIndex = 0; nIndex < 3; ++nIndex) {
+        SCOPED_TRACE(nIndex);
+        CProject project = ProjectOf(3);
+        const CFormula* pRecord = project.GetFormula(nIndex);
+        std::unique_ptr<CFormula> pRemoved;
+        EXPECT_EQ(project.CheckRemoval(nIndex), std::nullopt);
+        ASSERT_TRUE(project.RemoveFormula(nIndex, &pRemoved).bChanged);
+        ASSERT_EQ(pRemoved.get(), pRecord);
+        project.InsertFormula(nIndex, std::move(pRemoved));
+        EXPECT_EQ(Numbers(project), (std::vector<std::uint32_t>{1, 2, 3}));
+        EXPECT_EQ(project.GetFormula(nIndex), pRecord);
+        EXPECT_EQ(project.TakeFormula(nIndex).get(), pRecord);
+        EXPECT_EQ(project.GetCount(), 2);
+    }
+}
+
 TEST(Project, RemovingTheOnlyFormulaIsRefused) {
     CProject project;
     const CListResult result = project.RemoveFormula(0);
