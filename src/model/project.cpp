@@ -100,11 +100,18 @@ CSanitizedName CProject::SanitizeFormulaName(std::string_view text) {
     return result;
 }
 
+std::optional<CBeep> CProject::CheckSwap(int i) const {
+    if (i < 0 || i >= GetCount() - 1) {
+        return CBeep{};
+    }
+    return std::nullopt;
+}
+
 CListResult CProject::SwapFormulas(int i, int nCurrent) {
     CListResult result;
     result.nSelect = nCurrent;
-    if (i < 0 || i >= GetCount() - 1) {
-        result.beep = CBeep{};
+    result.beep = CheckSwap(i);
+    if (result.beep) {
         return result;
     }
     std::swap(m_formulas[i], m_formulas[i + 1]);

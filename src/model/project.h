@@ -62,6 +62,9 @@ public:
     // tab selection, which follows the selected formula. Beeps when there is
     // no formula at i or i+1.
     CListResult SwapFormulas(int i, int nCurrent);
+    // The beep with which SwapFormulas would refuse i; none when it would
+    // exchange the formulae.
+    std::optional<CBeep> CheckSwap(int i) const;
     void DeleteAllFormulas();
 
     int GetCount() const { return static_cast<int>(m_formulas.size()); }

@@ -61,6 +61,8 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
     RegisterOutputPanelHandlers();
     RegisterCommandHandlers();
     RegisterPreviewHandlers();
+    SetUpUndo();
+    setAcceptDrops(true);
 }
 
 CMainDialog::~CMainDialog() {
@@ -104,6 +106,7 @@ bool CMainDialog::OnInitDialog() {
     settings.m_strOutputFile = StartupOutputPath(settings.m_strOutputFile);
     PutSettingsIntoControls(settings);
     m_project.m_nNextId = 2;
+    m_undo.clear();
     MarkProjectStored("");  // the start-up project counts as unchanged
 
     show();

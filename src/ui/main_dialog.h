@@ -8,28 +8,34 @@
 //   main_dialog_files.cpp         Load and Save
 //   main_dialog_preview.cpp       the Preview window and what it is shown
 //   main_dialog_changes.cpp       unsaved changes, the title and closing
+//   main_dialog_undo.cpp          the undo history: its keys, and committing
+//                                 a change as one command (undo_commands.h)
 // Handlers read the controls, call the core and show what it returned; none
 // opens a file or computes a value itself.
 #pragma once
 
 #include <QIcon>
 #include <QPointer>
+#include <QUndoStack>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "generate/generation_run.h"
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 #include "ui/framework/dialog.h"
 #include "ui/platform/platform.h"
 #include "ui/preview/preview_window.h"
+#include "ui/undo_commands.h"
 
 class CWindowRun;
 
-class CMainDialog : public CDialog {
+class CMainDialog : public CDialog, private IProjectView {
     Q_OBJECT
 public:
     // bShowSplash: whether OnInitDialog runs the splash window (tests pass
@@ -62,6 +68,18 @@ public:
     CProjectSettings ReadSettingsFromControls() const;
     void PutSettingsIntoControls(const CProjectSettings& settings);
 
+    // Applies a committed text of the current formula's expression field
+    // (its focus loss, Browse, a preset): shows it in the field and, when it
+    // differs from the formula's, stores it as one change of the undo
+    // history.
+    void CommitFormulaText(const std::string& strText);
+    // The history of the project's changes; Load starts a new one.
+    QUndoStack& GetUndoStack() { return m_undo; }
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): a focused text field's own undo
+    // and redo first, then the project's.
+    void OnUndo();
+    void OnRedo();
+
     // Formula panel.
     void OnSelChangeFormulaTab();
     void OnKillFocusExpression();
@@ -90,6 +108,9 @@ public:
 
     // Output and range panel.
     void OnSelChangeFormat();
+    // Overwrite has no handler of its own to run; a click is a change of the
+    // undo history.
+    void OnOverwrite();
     void OnBrowseOutput();
     void OnKillFocusRangeStart();
     void OnKillFocusRangeEnd();
@@ -101,6 +122,12 @@ public:
     void OnUseSize();
     void OnLoad();
     void OnSave();
+    // Ctrl+S: saves to the project's own file, through the Save dialog only
+    // when it has none of the current version.
+    void OnSaveToOwnFile();
+    // A project file dropped on the window: loaded as Load loads it, after
+    // the question about unsaved changes.
+    void OnDropProjectFile(const std::string& strPath);
     // The part of Load after the dialog: reads the file at strPath, shows
     // what the reading reports and, only when it succeeded, puts the new
     // project in place. bWithOpenReason adds the system's reason to the box
@@ -134,6 +161,11 @@ public:
 protected:
     // Shows a notice of the core in a message box owned by this window.
     EMessageResult ShowNotice(const CNotice& notice);
+    // The undo keys in a text field; a .svx file dragged over one.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     // Each file registers the handlers of its own controls.
@@ -148,6 +180,31 @@ private:
 
     // Up and Down: exchanges the formulae at nFirst and nFirst + 1.
     void MoveFormula(int nFirst);
+
+    // The undo history (main_dialog_undo.cpp). SetUpUndo binds the keys.
+    void SetUpUndo();
+    // Pushes the change that fn makes to a copy of the current formula, as
+    // one command; false when it changes nothing.
+    bool ChangeCurrentFormula(const char* pszWhat, const std::function<void(CFormula&)>& fn);
+    // Pushes the change of the output and range panel's controls since the
+    // last commit, as one command.
+    void CommitSettings(const char* pszWhat);
+    // The focused text field's own undo or redo, when it has one to do.
+    bool UndoInFocusedField(bool bRedo);
+    // IProjectView, for the commands.
+    CProject& GetEditedProject() override { return m_project; }
+    int GetSelectedFormula() const override;
+    void ShowFormulaAt(int nIndex) override;
+    void ShowSettings(const CProjectSettings& settings) override;
+    // Puts settings into the output and range panel's controls; they are
+    // then the committed ones.
+    void PutSettingsIntoFields(const CProjectSettings& settings, bool bRefreshPanel);
+    // Load: asks about unsaved changes, and loads the chosen or dropped file.
+    bool MayReplaceProject();
+    void LoadChosenFile(const std::string& strPath);
+    // Accepts a drag that carries one .svx file, and loads it when dropped;
+    // false for any other event or drag.
+    bool HandleProjectFileDrag(QEvent* pEvent);
 
     // The formula panel's enabling rules: for each control they govern,
     // whether it is enabled for pFormula (none on the "(New)" tab) under
@@ -170,11 +227,14 @@ private:
     void UnlockAfterGeneration(int nFormat);
     // The line that tells what a successful run wrote, in place of the
     // progress label; and the label's own text again.
-    void ShowRunSummary(const CProjectSettings& settings);
+    void ShowRunSummary(const CProjectSettings& settings,
+                        const std::vector<CFormulaMisfits>& misfits);
     void ClearRunSummary();
     // The line that tells where a cancelled run stopped (and that the output
     // is incomplete, when it could only be written in place).
     void ShowRunCancelled(std::int32_t x, bool bOutputIncomplete);
+    // The line after a run that failed: what became of the output file.
+    void ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete);
 
     // Save: the dialog, then the file; and writing to a known file. Each
     // returns whether the project was saved.
@@ -190,9 +250,9 @@ private:
     std::vector<std::uint8_t> ProjectBytesAsShown() const;
     // The title with the file's name and the mark, and the run's line.
     void UpdateChangeState();
-    // Asks whether to save the unsaved changes before closing; true when the
-    // window may close (saved, or discarded).
-    bool SaveOrDiscardBeforeClosing();
+    // Asks whether to save the unsaved changes before the project goes
+    // (closing, Load); true when it may go (saved, or discarded).
+    bool SaveOrDiscardChanges();
 
     CPlatform m_platform;
     bool m_bShowSplash;
@@ -205,6 +265,10 @@ private:
     // file is of version 1.0.
     bool m_bSaveNeedsDialog = true;
     std::vector<std::uint8_t> m_storedBytes;  // of the project last loaded or saved
+    QUndoStack m_undo;
+    // The settings as the last change of the output and range panel left
+    // them, before the one a text field's focus loss commits.
+    CProjectSettings m_committedSettings;
     // Of the project of the last successful run, while its line shows.
     std::optional<std::vector<std::uint8_t>> m_runBytes;
     CWindowRun* m_pRunning = nullptr;  // the run that holds the window, if any

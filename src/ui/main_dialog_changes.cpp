@@ -83,12 +83,12 @@ void CMainDialog::OnEventRouted(ENotify, int) {
 void CMainDialog::OnCancel() {
     // The question and a save see what the window shows.
     CommitFocusedEdit();
-    if (!IsProjectModified() || SaveOrDiscardBeforeClosing()) {
+    if (!IsProjectModified() || SaveOrDiscardChanges()) {
         CDialog::OnCancel();
     }
 }
 
-bool CMainDialog::SaveOrDiscardBeforeClosing() {
+bool CMainDialog::SaveOrDiscardChanges() {
     const std::string strName =
         m_strProjectPath.empty() ? std::string("the new project") : FileNameOf(m_strProjectPath);
     switch (m_platform.messageBox.Show(this, EMessageIcon::Question,

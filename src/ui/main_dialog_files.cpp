@@ -1,6 +1,14 @@
 // The Load and Save commands. The core reads and writes the project file;
 // the window asks for the file, remembers its directory, shows what the core
-// reports and, after a successful load only, puts the new project in place.
+// reports and, after a successful load only, puts the new project in place
+// and starts a new undo history. Load asks first about unsaved changes, as
+// closing does; a .svx file dropped on the window is loaded the same way.
+// Ctrl+S saves to the project's own file, Ctrl+O is Load.
+#include <QDropEvent>
+#include <QFile>
+#include <QMetaObject>
+#include <QMimeData>
+#include <QUrl>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -37,10 +45,33 @@ CFileDialogRequest ProjectFileRequest(const IProfile& profile, const char* strKe
     return request;
 }
 
+// The path of the one local .svx file that a drag carries, if it carries
+// that alone; its bytes as the system names it.
+std::optional<std::string> DraggedProjectFile(const QMimeData* pData) {
+    if (pData == nullptr || !pData->hasUrls() || pData->urls().size() != 1) {
+        return std::nullopt;
+    }
+    const QUrl url = pData->urls().front();
+    if (!url.isLocalFile() ||
+        !url.toLocalFile().endsWith(QStringLiteral(".svx"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(url.toLocalFile()).toStdString();
+}
+
 }  // namespace
 
 void CMainDialog::OnSave() {
     SaveWithDialog();
+}
+
+void CMainDialog::OnSaveToOwnFile() {
+    CommitFocusedEdit();  // the file holds what the window shows
+    if (m_bSaveNeedsDialog) {
+        SaveWithDialog();
+    } else {
+        SaveProjectTo(m_strProjectPath);
+    }
 }
 
 bool CMainDialog::SaveWithDialog() {
@@ -68,14 +99,71 @@ bool CMainDialog::SaveProjectTo(const std::string& strPath) {
 }
 
 void CMainDialog::OnLoad() {
-    const std::optional<std::string> path = m_platform.fileDialogs.GetOpenFileName(
-        this, ProjectFileRequest(m_platform.profile, kLastLoadDirKey));
-    if (!path) {
+    if (!MayReplaceProject()) {
         return;
     }
+    const std::optional<std::string> path = m_platform.fileDialogs.GetOpenFileName(
+        this, ProjectFileRequest(m_platform.profile, kLastLoadDirKey));
+    if (path) {
+        LoadChosenFile(*path);
+    }
+}
+
+void CMainDialog::OnDropProjectFile(const std::string& strPath) {
+    if (MayReplaceProject()) {
+        LoadChosenFile(strPath);
+    }
+}
+
+// The question sees the text still being typed, as leaving the field would
+// commit it.
+bool CMainDialog::MayReplaceProject() {
+    CommitFocusedEdit();
+    return !IsProjectModified() || SaveOrDiscardChanges();
+}
+
+void CMainDialog::LoadChosenFile(const std::string& strPath) {
     // Remembered before the file is opened, so also when opening fails.
-    m_platform.profile.WriteProfileString(kProfileSection, kLastLoadDirKey, DirectoryOf(*path));
-    LoadProjectFromPath(*path, false);
+    m_platform.profile.WriteProfileString(kProfileSection, kLastLoadDirKey, DirectoryOf(strPath));
+    LoadProjectFromPath(strPath, false);
+}
+
+// The file is loaded once the drop has ended: the question about unsaved
+// changes is a modal box, which must not run inside the drag.
+bool CMainDialog::HandleProjectFileDrag(QEvent* pEvent) {
+    const auto type = pEvent->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        return false;
+    }
+    auto* pDrop = static_cast<QDropEvent*>(pEvent);
+    const std::optional<std::string> path = DraggedProjectFile(pDrop->mimeData());
+    if (!path) {
+        return false;
+    }
+    pDrop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        QMetaObject::invokeMethod(
+            this, [this, strPath = *path] { OnDropProjectFile(strPath); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void CMainDialog::dragEnterEvent(QDragEnterEvent* pEvent) {
+    if (!HandleProjectFileDrag(pEvent)) {
+        CDialog::dragEnterEvent(pEvent);
+    }
+}
+
+void CMainDialog::dragMoveEvent(QDragMoveEvent* pEvent) {
+    if (!HandleProjectFileDrag(pEvent)) {
+        CDialog::dragMoveEvent(pEvent);
+    }
+}
+
+void CMainDialog::dropEvent(QDropEvent* pEvent) {
+    if (!HandleProjectFileDrag(pEvent)) {
+        CDialog::dropEvent(pEvent);
+    }
 }
 
 void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpenReason) {
@@ -97,6 +185,7 @@ void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpen
     }
     m_project = std::move(*result.project);
     PutSettingsIntoControls(result.settings);
+    m_undo.clear();  // a new project, a new history
     MarkProjectStored(strPath);
     // An imported file is not saved over without the Save dialog.
     m_bSaveNeedsDialog = result.bImported;

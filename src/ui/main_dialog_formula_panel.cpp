@@ -1,12 +1,13 @@
-// The formula panel: every change the user makes there goes straight into the
-// current formula, and every change of the list ends with a rebuild of the
-// tabs and a refresh of the panel.
+// The formula panel: every change the user makes there goes into the current
+// formula as one change of the undo history, and every change of the list
+// ends with a rebuild of the tabs and a refresh of the panel.
 #include "ui/main_dialog.h"
 
 #include <string>
 #include <vector>
 
 #include "expr/references.h"
+#include "model/project_copy.h"
 #include "ui/edit_string_dialog.h"
 #include "ui/resources/resource.h"
 
@@ -55,12 +56,14 @@ void CMainDialog::RegisterFormulaPanelHandlers() {
     OnClicked(IDC_DOWN, &CMainDialog::OnDown);
 }
 
-// The user chose a tab; "(New)" adds a formula in its place.
+// The user chose a tab; "(New)" adds a formula in its place, which the
+// command shows.
 void CMainDialog::OnSelChangeFormulaTab() {
     CFormula* pFormula = GetCurrentFormula();
     SelectFormulaIndex(GetTabStrip(IDC_FORMULA_TABS)->GetCurSel());
     if (pFormula == nullptr) {
-        pFormula = m_project.GetFormula(m_project.AddNewFormula());
+        m_undo.push(new CAddFormulaCommand(*this));
+        return;
     }
     RebuildFormulaTabs(-1);
     RefreshFormulaPanel(pFormula);
@@ -76,92 +79,82 @@ void CMainDialog::OnListClick() {
 }
 
 // The texts are stored as they stand, untrimmed; a field the user did not
-// change gives back the bytes it was given.
+// change gives back the bytes it was given, and makes no change.
 void CMainDialog::OnKillFocusExpression() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_strExpression = GetDlgItemText(IDC_EXPRESSION);
-    }
+    CommitFormulaText(GetDlgItemText(IDC_EXPRESSION));
 }
 
 void CMainDialog::OnKillFocusComments() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_strComments = GetDlgItemText(IDC_COMMENTS);
-    }
+    const std::string strText = GetDlgItemText(IDC_COMMENTS);
+    ChangeCurrentFormula("Comments", [&strText](CFormula& f) { f.m_strComments = strText; });
 }
 
 // Size and order: no enablement depends on them, so no refresh.
 void CMainDialog::OnDataSizeByte() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nDataSize = kDataSizeByte;
-    }
+    ChangeCurrentFormula("Data size", [](CFormula& f) { f.m_nDataSize = kDataSizeByte; });
 }
 
 void CMainDialog::OnDataSizeWord() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nDataSize = kDataSizeWord;
-    }
+    ChangeCurrentFormula("Data size", [](CFormula& f) { f.m_nDataSize = kDataSizeWord; });
 }
 
 void CMainDialog::OnDataSizeDoubleWord() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nDataSize = kDataSizeDoubleWord;
-    }
+    ChangeCurrentFormula("Data size", [](CFormula& f) { f.m_nDataSize = kDataSizeDoubleWord; });
 }
 
 // The handlers keep the names of the buttons' first captions, which had the
 // orders the wrong way round: this one is "Big endian (eg, 01234567h)", code
 // 0, which writes the most significant byte first as its example shows.
 void CMainDialog::OnByteOrderLittle() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nByteOrder = kByteOrderMostSignificantFirst;
-    }
+    ChangeCurrentFormula("Byte order",
+                         [](CFormula& f) { f.m_nByteOrder = kByteOrderMostSignificantFirst; });
 }
 
 void CMainDialog::OnByteOrderBig() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_nByteOrder = kByteOrderLeastSignificantFirst;
-    }
+    ChangeCurrentFormula("Byte order",
+                         [](CFormula& f) { f.m_nByteOrder = kByteOrderLeastSignificantFirst; });
 }
 
 void CMainDialog::OnTypeFormula() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_bIsFormula = true;
-        RefreshFormulaPanel(pFormula);
-    }
+    ChangeCurrentFormula("Type", [](CFormula& f) { f.m_bIsFormula = true; });
+    RefreshFormulaPanel(GetCurrentFormula());
 }
 
 void CMainDialog::OnTypeFilename() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_bIsFormula = false;
-        RefreshFormulaPanel(pFormula);
-    }
+    ChangeCurrentFormula("Type", [](CFormula& f) { f.m_bIsFormula = false; });
+    RefreshFormulaPanel(GetCurrentFormula());
 }
 
 // The row's "Yes"/"No" and the counter follow through the rebuild.
 void CMainDialog::OnInclude() {
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_bIncluded = IsDlgButtonChecked(IDC_INCLUDE);
-        RefreshFormulaPanel(pFormula);
-        RebuildFormulaTabs(-1);
-    }
+    const bool bIncluded = IsDlgButtonChecked(IDC_INCLUDE);
+    ChangeCurrentFormula("Inclusion", [bIncluded](CFormula& f) { f.m_bIncluded = bIncluded; });
+    RefreshFormulaPanel(GetCurrentFormula());
+    RebuildFormulaTabs(-1);
 }
 
+// A formula that others refer to is removed only when the user agrees: their
+// references would then fail, or read another formula of that name.
 void CMainDialog::OnRemove() {
-    const CListResult result = m_project.RemoveFormula(GetTabStrip(IDC_FORMULA_TABS)->GetCurSel());
-    if (result.notice) {
-        ShowNotice(*result.notice);
-    }
-    if (!result.bChanged) {
+    const int nIndex = GetTabStrip(IDC_FORMULA_TABS)->GetCurSel();
+    if (const std::optional<CNotice> refusal = m_project.CheckRemoval(nIndex)) {
+        ShowNotice(*refusal);
         return;
     }
-    RebuildFormulaTabs(result.nSelect);
-    RefreshFormulaPanel(GetCurrentFormula());
-    update();
+    const CFormula& formula = *m_project.GetFormula(nIndex);
+    if (const std::size_t nReferring = CountReferringFormulae(m_project, formula);
+        nReferring != 0 && ShowNotice(MakeRemoveReferencesQuestion(
+                               nReferring, formula.m_strName)) != EMessageResult::Ok) {
+        return;
+    }
+    m_undo.push(new CRemoveFormulaCommand(*this, nIndex));
 }
 
 // A cancelled dialog hands back the old name, which still goes through the
-// sanitising of RenameFormula. Later formulae that referred to the old name
-// are changed to the new one when the user agrees.
+// sanitising of RenameFormula. A name that another formula has, or an empty
+// one, is kept only when the user agrees. Later formulae that referred to the
+// old name are changed to the new one when the user agrees. The rename and
+// those changes are one change of the undo history.
 void CMainDialog::OnRename() {
     CFormula* pFormula = GetCurrentFormula();
     if (pFormula == nullptr) {
@@ -170,16 +163,38 @@ void CMainDialog::OnRename() {
     const std::string strCaption =
         "Rename this formula...  (ID# " + std::to_string(static_cast<int>(pFormula->m_nId)) + ")";
     const std::string strName = EditString(this, strCaption, pFormula->m_strName, kRenameHelp);
-    const std::string strOldName = pFormula->m_strName;
+    const int nIndex = m_project.IndexOf(pFormula);
+    std::vector<CFormulaChange> changes;
+    changes.push_back({nIndex, CopyFormula(*pFormula), nullptr});
+    const CFormula& before = *changes.front().pBefore;
     if (const auto notice = m_project.RenameFormula(*pFormula, strName)) {
         ShowNotice(*notice);
     }
-    const std::vector<CReferenceChange> changes =
-        FindRenamedReferences(m_project, *pFormula, strOldName);
-    if (!changes.empty() &&
-        ShowNotice(MakeRenameReferencesQuestion(changes.size(), strOldName, pFormula->m_strName)) ==
-            EMessageResult::Ok) {
-        ApplyReferenceChanges(changes);
+    const std::optional<CNotice> clash = pFormula->m_strName != before.m_strName
+                                             ? MakeNameClashQuestion(m_project, *pFormula)
+                                             : std::nullopt;
+    if (clash && ShowNotice(*clash) != EMessageResult::Ok) {
+        CopyStoredFields(before, *pFormula);
+        return;
+    }
+    const std::vector<CReferenceChange> references =
+        FindRenamedReferences(m_project, *pFormula, before.m_strName);
+    if (!references.empty() &&
+        ShowNotice(MakeRenameReferencesQuestion(references.size(), before.m_strName,
+                                                pFormula->m_strName)) == EMessageResult::Ok) {
+        for (const CReferenceChange& reference : references) {
+            CFormulaChange change{m_project.IndexOf(reference.pFormula),
+                                  CopyFormula(*reference.pFormula), nullptr};
+            change.pAfter = CopyFormula(*reference.pFormula);
+            change.pAfter->m_strExpression = reference.strExpression;
+            changes.push_back(std::move(change));
+        }
+    }
+    // The command makes the change: the formula goes back until it is pushed.
+    changes.front().pAfter = CopyFormula(*pFormula);
+    CopyStoredFields(before, *pFormula);
+    if (!HaveSameStoredFields(before, *changes.front().pAfter) || changes.size() > 1) {
+        m_undo.push(new CFormulaEditCommand(*this, "Rename", std::move(changes), nIndex));
     }
     RebuildFormulaTabs(-1);
     RefreshFormulaPanel(GetCurrentFormula());
@@ -202,25 +217,21 @@ void CMainDialog::OnDown() {
 // Exchanges the formulae at nFirst and nFirst + 1; the selected formula keeps
 // the selection. Without a formula on either side it only beeps.
 void CMainDialog::MoveFormula(int nFirst) {
-    const CListResult result =
-        m_project.SwapFormulas(nFirst, GetTabStrip(IDC_FORMULA_TABS)->GetCurSel());
-    if (result.beep) {
-        m_platform.beeper.Beep(result.beep->nFrequencyHz, result.beep->nDurationMs);
-    }
-    if (!result.bChanged) {
+    if (const std::optional<CBeep> beep = m_project.CheckSwap(nFirst)) {
+        m_platform.beeper.Beep(beep->nFrequencyHz, beep->nDurationMs);
         return;
     }
-    RebuildFormulaTabs(result.nSelect);
-    RefreshFormulaPanel(GetCurrentFormula());
+    m_undo.push(new CSwapFormulasCommand(*this, nFirst));
 }
 
 void CMainDialog::OnPovString() {
-    CFormula* pFormula = GetCurrentFormula();
+    const CFormula* pFormula = GetCurrentFormula();
     if (pFormula == nullptr) {
         return;
     }
-    pFormula->m_strPovString = EditString(this, "Edit formula's output POV string...",
-                                          pFormula->m_strPovString, kPovStringHelp);
+    const std::string strText = EditString(this, "Edit formula's output POV string...",
+                                           pFormula->m_strPovString, kPovStringHelp);
+    ChangeCurrentFormula("POV string", [&strText](CFormula& f) { f.m_strPovString = strText; });
 }
 
 void CMainDialog::OnBrowseInput() {
@@ -232,8 +243,5 @@ void CMainDialog::OnBrowseInput() {
     if (!path) {
         return;
     }
-    SetDlgItemText(IDC_EXPRESSION, *path);
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_strExpression = *path;
-    }
+    CommitFormulaText(*path);
 }

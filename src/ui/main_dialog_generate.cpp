@@ -100,8 +100,10 @@ void CMainDialog::OnGenerate() {
     UnlockAfterGeneration(settings.m_nFormat);
     if (run.WasCancelled()) {
         ShowRunCancelled(run.GetCancelledX(), run.OutputIncomplete());
-    } else if (!run.GetNotice()) {
-        ShowRunSummary(settings);
+    } else if (run.GetNotice()) {
+        ShowRunFailed(settings, run.OutputIncomplete());
+    } else {
+        ShowRunSummary(settings, run.GetMisfits());
     }
 }
 
@@ -115,9 +117,23 @@ void CMainDialog::ShowRunCancelled(std::int32_t x, bool bOutputIncomplete) {
     m_runBytes = ProjectBytesAsShown();
 }
 
-// In place of the progress label, what was written, until the next run
-// starts or the project changes.
-void CMainDialog::ShowRunSummary(const CProjectSettings& settings) {
+// In place of the progress label, that the output file of one file is as it
+// was before the run (or still absent), or incomplete where it could only be
+// written in place.
+void CMainDialog::ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete) {
+    const std::string strLine = DescribeOutputAfterFailure(settings, bOutputIncomplete);
+    if (strLine.empty()) {
+        return;
+    }
+    SetDlgItemText(IDC_PROGRESS_LABEL, strLine);
+    EnableDlgItem(IDC_PROGRESS_LABEL, true);
+    m_runBytes = ProjectBytesAsShown();
+}
+
+// In place of the progress label, what was written and how many values do
+// not fit, until the next run starts or the project changes.
+void CMainDialog::ShowRunSummary(const CProjectSettings& settings,
+                                 const std::vector<CFormulaMisfits>& misfits) {
     std::optional<std::uint64_t> nBytes;
     if (settings.m_nFormat >= kFormatRaw && settings.m_nFormat <= kFormatAsmLf) {
         std::error_code error;
@@ -127,7 +143,7 @@ void CMainDialog::ShowRunSummary(const CProjectSettings& settings) {
             nBytes = nSize;
         }
     }
-    SetDlgItemText(IDC_PROGRESS_LABEL, FormatRunSummary(m_project, settings, nBytes));
+    SetDlgItemText(IDC_PROGRESS_LABEL, FormatRunSummary(m_project, settings, nBytes, misfits));
     EnableDlgItem(IDC_PROGRESS_LABEL, true);
     m_runBytes = ProjectBytesAsShown();
 }
@@ -190,4 +206,5 @@ void CMainDialog::OnUseSize() {
     SetRangeText(IDC_RANGE_START, "0");
     SetRangeText(IDC_RANGE_END, std::to_string(std::get<std::int32_t>(size)));
     SetRangeText(IDC_RANGE_STEP, "1");
+    CommitSettings("Use Size");
 }

@@ -49,6 +49,7 @@ constexpr int kRawDataFilesFilter = 1;
 void CMainDialog::RegisterOutputPanelHandlers() {
     OnSelChange(IDC_FORMAT, &CMainDialog::OnSelChangeFormat);
     OnClicked(IDC_BROWSE_OUTPUT, &CMainDialog::OnBrowseOutput);
+    OnClicked(IDC_OVERWRITE, &CMainDialog::OnOverwrite);
     OnKillFocus(IDC_RANGE_START, &CMainDialog::OnKillFocusRangeStart);
     OnKillFocus(IDC_RANGE_END, &CMainDialog::OnKillFocusRangeEnd);
     OnKillFocus(IDC_RANGE_STEP, &CMainDialog::OnKillFocusRangeStep);
@@ -85,7 +86,13 @@ void CMainDialog::PutSettingsIntoControls(const CProjectSettings& settings) {
     // The tab strip does not name the project's formulae yet (after Load it
     // names the previous ones, at start-up none), so the format is set
     // without the panel refresh.
-    SetOutputFormat(settings.m_nFormat, false);
+    PutSettingsIntoFields(settings, false);
+    RebuildFormulaTabs(0);
+    RefreshFormulaPanel(GetCurrentFormula());
+}
+
+void CMainDialog::PutSettingsIntoFields(const CProjectSettings& settings, bool bRefreshPanel) {
+    SetOutputFormat(settings.m_nFormat, bRefreshPanel);
     CheckDlgButton(IDC_OVERWRITE, settings.m_bOverwrite);
     // After SetOutputFormat, so that the stored output text wins over the
     // one whose extension it rewrote.
@@ -93,12 +100,16 @@ void CMainDialog::PutSettingsIntoControls(const CProjectSettings& settings) {
     SetRangeText(IDC_RANGE_START, settings.m_strRangeStart);
     SetRangeText(IDC_RANGE_END, settings.m_strRangeEnd);
     SetRangeText(IDC_RANGE_STEP, settings.m_strRangeStep);
-    RebuildFormulaTabs(0);
-    RefreshFormulaPanel(GetCurrentFormula());
+    m_committedSettings = ReadSettingsFromControls();
 }
 
 void CMainDialog::OnSelChangeFormat() {
     SetOutputFormat(GetDropDownList(IDC_FORMAT)->GetCurSel());
+    CommitSettings("Format");
+}
+
+void CMainDialog::OnOverwrite() {
+    CommitSettings("Overwrite");
 }
 
 void CMainDialog::OnBrowseOutput() {
@@ -112,6 +123,7 @@ void CMainDialog::OnBrowseOutput() {
     // run applies Overwrite when it creates the file.
     if (std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request)) {
         SetDlgItemText(IDC_OUTPUT_FILE, *path);
+        CommitSettings("Output file");
     }
 }
 
@@ -128,6 +140,7 @@ void CMainDialog::OnKillFocusRangeStep() {
 void CMainDialog::NormaliseRangeField(int nId) {
     // The same conversion as the run's, so the field shows what a run uses.
     SetRangeText(nId, std::to_string(ConvertRangeText(GetDlgItemText(nId))));
+    CommitSettings("Range");
 }
 
 void CMainDialog::SetRangeText(int nId, const std::string& strText) {
@@ -149,4 +162,5 @@ void CMainDialog::ShowRangeReading(int nId) {
 
 void CMainDialog::OnKillFocusOutputFile() {
     SetDlgItemText(IDC_OUTPUT_FILE, TrimWhiteSpace(GetDlgItemText(IDC_OUTPUT_FILE)));
+    CommitSettings("Output file");
 }

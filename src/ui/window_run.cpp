@@ -83,6 +83,7 @@ void CWindowRun::Work() {
         m_bCancelled = run.WasCancelled();
         m_nCancelledX = run.GetCancelledX();
         m_bOutputIncomplete = run.OutputIncomplete();
+        m_misfits = run.GetMisfits();
     } catch (...) {
         m_failure = std::current_exception();
     }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "generate/generation_run.h"
 #include "model/notice.h"
@@ -51,8 +52,11 @@ public:
     const std::optional<CNotice>& GetNotice() const { return m_notice; }
     bool WasCancelled() const { return m_bCancelled; }
     std::int32_t GetCancelledX() const { return m_nCancelledX; }
-    // After a cancelled run: the output was written in place and is incomplete.
+    // After a run that did not end well: the output was written in place and
+    // is incomplete.
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
+    // After a successful run: the values that do not fit (CGenerationRun).
+    const std::vector<CFormulaMisfits>& GetMisfits() const { return m_misfits; }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -89,5 +93,6 @@ private:
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
+    std::vector<CFormulaMisfits> m_misfits;
     std::exception_ptr m_failure;  // thrown by the run, thrown again here
 };

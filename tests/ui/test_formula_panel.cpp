@@ -116,9 +116,12 @@ TEST_F(FormulaPanelTest, RenameSanitisesTheTrimmedTextAndWarns) {
         const char* pszName;
         bool bWarned;
     };
+    // An empty name is asked about (and kept, as the box is answered OK):
+    // RenameAsksBeforeANameTakenOrEmpty.
     const CCase cases[] = {
-        {"  9lives ", true, "_lives", true},    {"my value", true, "my_value", true},
-        {"a_B9", true, "a_B9", false},          {"", true, "", false},
+        {"  9lives ", true, "_lives", true},
+        {"my value", true, "my_value", true},
+        {"a_B9", true, "a_B9", false},
         {"ignored", false, "Formula_1", false},
     };
     for (const CCase& c : cases) {

@@ -206,14 +206,14 @@ TEST_F(GenerateWindow, ASuccessfulRunTellsWhatItWroteUntilTheProjectChanges) {
     EXPECT_FALSE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
 
     // The next run starts with the label's own text: one that fails (its
-    // folder has gone) leaves it so.
+    // folder has gone) says that no file was written.
     ClickGenerate();
     EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), strWrote);
     std::filesystem::remove_all(temp().Path("out"));
     ClickGenerate();
     ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
-    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "Generating datafile...");
-    EXPECT_FALSE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "no table.dat written");
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
 
     // Frames: their number, the first and last name, the directory.
     std::filesystem::create_directory(temp().Path("out"));

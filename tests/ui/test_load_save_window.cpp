@@ -122,9 +122,21 @@ protected:
     }
 
     // Answers the open dialog with strPath and presses Load.
+    // Load of strPath; the unsaved changes of an edited project are
+    // discarded. The question is taken off the boxes shown (its own tests
+    // are in test_window_changes.cpp), so that those of the load remain.
     void LoadFile(const std::string& strPath) {
+        const bool bModified = window().IsProjectModified();
+        fakes().messageBox.answers = {EMessageResult::Discard};
         fakes().fileDialogs.answers = {strPath};
         window().GetButton(IDC_LOAD)->click();
+        auto& shown = fakes().messageBox.shown;
+        if (bModified) {
+            ASSERT_FALSE(shown.empty());
+            ASSERT_EQ(shown.front().strCaption, "Save Changes...");
+            shown.erase(shown.begin());
+        }
+        fakes().messageBox.answers.clear();
     }
 };
 

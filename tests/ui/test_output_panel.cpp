@@ -129,6 +129,7 @@ TEST_F(CommandsWindow, ARangeFieldWithoutANumberIsMarkedAndItsTooltipTellsTheRea
     settings.m_strRangeStep = "one";
     const std::string strPath = temp().Path("p.svx");
     ASSERT_TRUE(SaveProjectFile(strPath, CProject(), settings).bSaved);
+    fakes().messageBox.answers = {EMessageResult::Discard};  // the range typed above
     fakes().fileDialogs.answers = {strPath};
     Click(IDC_LOAD);
     EXPECT_TRUE(window().IsDlgItemMarkedInvalid(IDC_RANGE_STEP));

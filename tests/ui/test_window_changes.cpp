@@ -23,9 +23,12 @@ protected:
         fakes().fileDialogs.answers = {strPath};
         Click(IDC_SAVE);
     }
+    // Load, discarding unsaved changes when it asks.
     void LoadFrom(const std::string& strPath) {
+        fakes().messageBox.answers = {EMessageResult::Discard};
         fakes().fileDialogs.answers = {strPath};
         Click(IDC_LOAD);
+        fakes().messageBox.answers.clear();
     }
     // The format chosen as the user does, with the arrow key on the list.
     void ChooseNextFormat() {
@@ -108,10 +111,11 @@ TEST_F(UnsavedChanges, ViewingAndGeneratingLeaveTheProjectUnchanged) {
     Click(IDC_INCLUDE);
     LoadFrom(temp().Path("three.svx"));
     EXPECT_EQ(Title(), strSaved);
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);  // whether to save the change
     ClickTab(1);
     QTest::keyClick(dlg.GetDlgItem(IDC_FORMULA_TABS), Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_TRUE(fakes().messageBox.shown.empty());
+    EXPECT_EQ(fakes().messageBox.shown.size(), 1u);
 }
 
 // Each kind of change the project can undergo marks it as changed.
