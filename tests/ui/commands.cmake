@@ -1,5 +1,6 @@
 # The window's output panel and its commands: Generate, Use Size, Load, Save,
-# and the project file named on the command line.
+# the project file named on the command line, undo and redo, the keys of Save
+# and Load, and dropped project files.
 serivox_add_ui_test(test_ui_commands SOURCES
     main_window_fixture.h commands_window.h
     test_output_panel.cpp
@@ -7,6 +8,8 @@ serivox_add_ui_test(test_ui_commands SOURCES
     test_use_size.cpp
     test_load_save_window.cpp
     test_window_changes.cpp
+    test_undo_window.cpp
+    test_keys_and_drops.cpp
     test_startup_file.cpp
     LIBS serivox_window serivox_core)
 

@@ -426,6 +426,71 @@ TEST_F(FormulaPanelTest, RenameOffersToChangeTheReferencesOfLaterFormulae) {
     EXPECT_EQ(TabCaptions(), (Captions{"Speed", "Formula_2", "Formula_3", "(New)"}));
 }
 
+// Removing a formula that later formulae refer to asks first: Cancel keeps
+// it, OK removes it. One nothing refers to goes without a question.
+TEST_F(FormulaPanelTest, RemovingAFormulaThatOthersReferToAsks) {
+    AddFormulae(4);
+    Formula(0).m_strName = "Sine";
+    Formula(1).m_strExpression = "*(2, %sine)";
+    Formula(2).m_strExpression = "+(%Sine, %Sine)";
+    ClickTab(0);
+    fakes.messageBox.answers = {EMessageResult::Cancel};
+    Click(IDC_REMOVE);
+    ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
+    const CFakeMessageBox::CShown& question = fakes.messageBox.shown[0];
+    EXPECT_EQ(question.icon, EMessageIcon::Question);
+    EXPECT_EQ(question.buttons, EMessageButtons::OkCancel);
+    EXPECT_EQ(question.strCaption, "Remove Formula...");
+    EXPECT_EQ(question.strText, "2 later formulae refer to %Sine. Remove it anyway?");
+    EXPECT_EQ(dlg.GetProject().GetCount(), 4);
+
+    Click(IDC_REMOVE);  // answered OK
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_2", "Formula_3", "Formula_4", "(New)"}));
+    ClickTab(2);
+    Click(IDC_REMOVE);
+    EXPECT_EQ(fakes.messageBox.shown.size(), 2u) << "nothing refers to Formula_4";
+    EXPECT_EQ(dlg.GetProject().GetCount(), 2);
+}
+
+// A name another formula has, or an empty one, is kept only when the user
+// agrees; the question says which formula a reference will read.
+TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
+    AddFormulae(2);
+    ClickTab(1);
+    auto rename = [this](const std::string& strName) {
+        WhenModalOpens([strName](CDialog& edit) { AnswerEditString(edit, strName, true); });
+        Click(IDC_RENAME);
+    };
+    fakes.messageBox.answers = {EMessageResult::Cancel};
+    rename("formula_1");
+    ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox.shown[0].icon, EMessageIcon::Question);
+    EXPECT_EQ(fakes.messageBox.shown[0].strCaption, "Rename Formula...");
+    EXPECT_EQ(fakes.messageBox.shown[0].strText,
+              "Formula ID# 1 is named formula_1 too. A reference %formula_1 reads the last "
+              "formula of that name before the one it stands in: a formula after them all will "
+              "read ID# 2, this one.\n\nUse the name anyway?");
+    EXPECT_EQ(Formula(1).m_strName, "Formula_2");
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "Formula_2", "(New)"}));
+
+    rename("formula_1");  // answered OK
+    EXPECT_EQ(Formula(1).m_strName, "formula_1");
+
+    fakes.messageBox.answers = {EMessageResult::Cancel};
+    rename("");
+    ASSERT_EQ(fakes.messageBox.shown.size(), 3u);
+    EXPECT_EQ(
+        fakes.messageBox.shown[2].strText.rfind("An empty name leaves this formula (ID# 2)", 0),
+        0u);
+    EXPECT_EQ(Formula(1).m_strName, "formula_1");
+    rename("");
+    EXPECT_EQ(Formula(1).m_strName, "");
+    EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "", "(New)"}));
+
+    rename("Unique");
+    EXPECT_EQ(fakes.messageBox.shown.size(), 4u) << "a free name asks nothing";
+}
+
 // Each edit-string dialog of the panel opens with its text field focused and
 // the text selected: typing replaces the text, Enter takes it.
 TEST_F(FormulaPanelTest, RenameAndPovStringOpenWithTheirTextSelectedForTyping) {

@@ -414,6 +414,46 @@ TEST_F(GenerateWindow, ABoxShowsTheStartOfAnEchoedTextAndHowMuchIsLeftOut) {
     EXPECT_NE(project.m_strError.find(strLong), std::string::npos);
 }
 
+// A good table survives a formula that fails: the file stays byte for byte
+// and the line says so. Where there was none, none is made.
+TEST_F(GenerateWindow, ACalculationErrorLeavesTheTableAsItWasAndSaysSo) {
+    const std::string strOutput = temp().Path("out/sine.raw");
+    const std::string kGood(256, '\x7F');
+    WriteBytes(strOutput, kGood);
+    window().SetOutputFormat(kFormatRaw);
+    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    Click(IDC_SIZE_BYTE);
+    Type(IDC_EXPRESSION, "/(1, -(%x, 100))");
+    ClickGenerate();
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    EXPECT_EQ(fakes().messageBox.shown[0].strCaption, "Calculation error...");
+    EXPECT_EQ(ReadBytes(strOutput), kGood);
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "sine.raw left as it was");
+    EXPECT_TRUE(window().IsDlgItemEnabled(IDC_PROGRESS_LABEL));
+    SaveScreenshot(window(), "failed_run_line");
+
+    std::filesystem::remove(strOutput);
+    ClickGenerate();
+    EXPECT_FALSE(std::filesystem::exists(strOutput));
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "no sine.raw written");
+    EXPECT_EQ(DirectoryEntries(temp().Path("out")), std::set<std::string>{});
+}
+
+// Values that do not fit are said in the line, not only drawn.
+TEST_F(GenerateWindow, TheLineSaysHowManyValuesDoNotFit) {
+    const std::string strOutput = temp().Path("out/cos.raw");
+    window().SetOutputFormat(kFormatRaw);
+    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    Click(IDC_SIZE_BYTE);
+    Type(IDC_EXPRESSION, "*(150, cos(*(%x, /(%pi, 128))))");
+    ClickGenerate();
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+    EXPECT_EQ(
+        window().GetDlgItemText(IDC_PROGRESS_LABEL),
+        "Wrote 256 values (256 bytes) to " + strOutput + "; 88 do not fit a byte (first at X = 0)");
+    SaveScreenshot(window(), "misfit_line");
+}
+
 TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
     const std::string strOutput = temp().Path("out/data.inc");
     WriteBytes(strOutput, "keep");

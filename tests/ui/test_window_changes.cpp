@@ -18,6 +18,21 @@ constexpr const char* kTitle = "Serivox  -  v1.1";
 class UnsavedChanges : public CommandsWindow {
 protected:
     std::string Title() const { return dlg.GetWindowText(); }
+    // The project and the settings as the window holds them, stored.
+    std::vector<std::uint8_t> ShownBytes() const {
+        return StoreProjectBytes(dlg.GetProject(), dlg.ReadSettingsFromControls());
+    }
+    // Keys pressed on the control that has the focus, in the active window
+    // (once a dialog over it has closed, the window manager gives it back).
+    void PressKeys(QKeyCombination keys) {
+        if (QApplication::activeWindow() != &dlg) {
+            dlg.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        }
+        QWidget* pFocused = QApplication::focusWidget();
+        QTest::keyClick(pFocused != nullptr ? pFocused : &dlg, keys.key(),
+                        keys.keyboardModifiers());
+    }
     // Saves through the Save button and its dialog.
     void SaveAs(const std::string& strPath) {
         fakes().fileDialogs.answers = {strPath};
@@ -118,11 +133,14 @@ TEST_F(UnsavedChanges, ViewingAndGeneratingLeaveTheProjectUnchanged) {
     EXPECT_EQ(fakes().messageBox.shown.size(), 1u);
 }
 
-// Each kind of change the project can undergo marks it as changed.
+// Each kind of change the project can undergo marks it as changed, and is
+// undone and redone with the keys, one command a change: undone, the project
+// is the start-up one again and the mark goes; redone, it is the changed one.
 class EveryChange;
 struct CChangeCase {
     const char* pszName;
     std::function<void(EveryChange&)> change;
+    int nChanges = 1;  // the commands it makes
 };
 
 void PrintTo(const CChangeCase& c, std::ostream* pOut) {
@@ -136,13 +154,48 @@ public:
     void FocusControl(int nId) { Focus(nId); }
     void AddFormula() { ClickNewTab(); }
     void NextFormat() { ChooseNextFormat(); }
+    void ClickRow(int nRow) { ClickListRow(nRow); }
+    void ClickFirstTab() { ClickTab(0); }
+    // Answers the edit-string dialog that the click on nId opens with strText.
+    void EditString(int nId, const std::string& strText) {
+        WhenModalOpens([strText](CDialog& edit) {
+            TypeInto(edit.GetDlgItem(IDC_EDIT_STRING), strText);
+            ClickWidget(edit.GetDlgItem(IDOK));
+        });
+        Click(nId);
+    }
+    // Clicks nId, whose file dialog answers strPath.
+    void ChooseFile(int nId, const std::string& strPath) {
+        fakes().fileDialogs.answers = {strPath};
+        Click(nId);
+    }
+    std::string TempPath(const std::string& strName) { return temp().Path(strName); }
 };
 
-TEST_P(EveryChange, MarksTheProjectAsChanged) {
+TEST_P(EveryChange, MarksTheProjectAsChangedAndIsUndoneAndRedone) {
     ASSERT_FALSE(dlg.IsProjectModified());
+    const std::vector<std::uint8_t> start = ShownBytes();
     GetParam().change(*this);
     EXPECT_TRUE(dlg.IsProjectModified());
     EXPECT_EQ(Title(), std::string(kTitle) + " *");
+
+    Focus(IDC_GENERATE);  // text typed last is committed
+    const std::vector<std::uint8_t> changed = ShownBytes();
+    EXPECT_EQ(dlg.GetUndoStack().count(), GetParam().nChanges);
+    for (int i = 0; i < GetParam().nChanges; ++i) {
+        PressKeys(Qt::CTRL | Qt::Key_Z);
+    }
+    EXPECT_EQ(ShownBytes(), start);
+    EXPECT_FALSE(dlg.IsProjectModified());
+    EXPECT_EQ(Title(), kTitle);
+    for (int i = 0; i < GetParam().nChanges; ++i) {
+        PressKeys(i % 2 == 0 ? Qt::CTRL | Qt::SHIFT | Qt::Key_Z : Qt::CTRL | Qt::Key_Y);
+    }
+    EXPECT_EQ(ShownBytes(), changed);
+    EXPECT_EQ(Title(), std::string(kTitle) + " *");
+    for (const CFakeMessageBox::CShown& box : fakes().messageBox.shown) {
+        EXPECT_EQ(box.icon, EMessageIcon::Question) << box.strText;  // Use Size asks
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,25 +204,61 @@ INSTANTIATE_TEST_SUITE_P(
         CChangeCase{"Expression", [](EveryChange& t) { t.TypeText(IDC_EXPRESSION, "1"); }},
         CChangeCase{"Comments", [](EveryChange& t) { t.TypeText(IDC_COMMENTS, "a note"); }},
         CChangeCase{"DataSize", [](EveryChange& t) { t.ClickControl(IDC_SIZE_DWORD); }},
+        CChangeCase{"ByteOrder",
+                    [](EveryChange& t) {
+                        t.ClickControl(IDC_TYPE_FILENAME);  // enables the order buttons
+                        t.ClickControl(IDC_ORDER_LITTLE);
+                    },
+                    2},
         CChangeCase{"Type", [](EveryChange& t) { t.ClickControl(IDC_TYPE_FILENAME); }},
         CChangeCase{"Inclusion", [](EveryChange& t) { t.ClickControl(IDC_INCLUDE); }},
+        CChangeCase{"PovString",
+                    [](EveryChange& t) {
+                        t.NextFormat();
+                        t.NextFormat();  // "Povray Frames" enables "POV str"
+                        t.EditString(IDC_POV_STRING, "#declare %NAME = <%VALUE, 0>;");
+                    },
+                    3},
+        CChangeCase{"BrowseInput",
+                    [](EveryChange& t) {
+                        t.ClickControl(IDC_TYPE_FILENAME);
+                        t.ChooseFile(IDC_BROWSE_INPUT, "/data/in.bin");
+                    },
+                    2},
         CChangeCase{"NewFormula", [](EveryChange& t) { t.AddFormula(); }},
+        CChangeCase{"Remove",
+                    [](EveryChange& t) {
+                        t.AddFormula();
+                        t.ClickFirstTab();
+                        t.ClickControl(IDC_REMOVE);
+                    },
+                    2},
+        CChangeCase{"Up",
+                    [](EveryChange& t) {
+                        t.AddFormula();
+                        t.ClickRow(1);
+                        t.ClickControl(IDC_UP);
+                    },
+                    2},
+        CChangeCase{"Rename", [](EveryChange& t) { t.EditString(IDC_RENAME, "Speed"); }},
         CChangeCase{"Format", [](EveryChange& t) { t.NextFormat(); }},
         CChangeCase{"Overwrite", [](EveryChange& t) { t.ClickControl(IDC_OVERWRITE); }},
         CChangeCase{"OutputFile", [](EveryChange& t) { t.TypeText(IDC_OUTPUT_FILE, "/x.inc"); }},
+        CChangeCase{"BrowseOutput",
+                    [](EveryChange& t) { t.ChooseFile(IDC_BROWSE_OUTPUT, "/tables/x.inc"); }},
         CChangeCase{"RangeStep",
                     [](EveryChange& t) {
                         t.TypeText(IDC_RANGE_STEP, "2");
                         t.FocusControl(IDC_RANGE_START);  // committed
                     }},
-        CChangeCase{"Rename",
+        CChangeCase{"UseSize",
                     [](EveryChange& t) {
-                        WhenModalOpens([](CDialog& edit) {
-                            TypeInto(edit.GetDlgItem(IDC_EDIT_STRING), "Speed");
-                            ClickWidget(edit.GetDlgItem(IDOK));
-                        });
-                        t.ClickControl(IDC_RENAME);
-                    }}),
+                        WriteBytes(t.TempPath("in.bin"), std::string(1000, 'x'));
+                        t.ClickControl(IDC_TYPE_FILENAME);
+                        t.ChooseFile(IDC_BROWSE_INPUT, t.TempPath("in.bin"));
+                        t.ClickControl(IDC_USE_SIZE);  // its question is answered OK
+                    },
+                    3}),
     [](const testing::TestParamInfo<CChangeCase>& info) { return info.param.pszName; });
 
 // Closing: Escape and the close box of the window manager both reach the

@@ -1,0 +1,121 @@
+// Ctrl+S saves to the project's own file, Ctrl+O loads, and a .svx file
+// dropped on the window is loaded as Load loads it, with its question about
+// unsaved changes.
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <string>
+
+#include "commands_window.h"
+#include "projectfile/project_file.h"
+
+namespace {
+
+class KeysAndDrops : public CommandsWindow {
+protected:
+    void PressOnFocused(QKeyCombination keys) {
+        QWidget* pFocused = QApplication::focusWidget();
+        QTest::keyClick(pFocused != nullptr ? pFocused : &dlg, keys.key(),
+                        keys.keyboardModifiers());
+    }
+    // A project whose formula holds strExpression, saved at strName.
+    std::string SaveOther(const std::string& strName, const std::string& strExpression) {
+        CProject other;
+        other.GetFormula(0)->m_strExpression = strExpression;
+        const std::string strPath = temp().Path(strName);
+        EXPECT_TRUE(SaveProjectFile(strPath, other, CProjectSettings()).bSaved);
+        return strPath;
+    }
+    // Drags strPath over pTarget and drops it there: whether the drag was
+    // accepted. The file is loaded once the drop has ended.
+    bool DropFile(QWidget* pTarget, const std::string& strPath) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(strPath))});
+        const QPoint at = pTarget->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &drop);
+        QApplication::processEvents();
+        return drop.isAccepted();
+    }
+};
+
+TEST_F(KeysAndDrops, CtrlSSavesToTheProjectsOwnFileWithoutADialog) {
+    // A project without a file: the Save dialog.
+    fakes().fileDialogs.answers = {temp().Path("mine.svx")};
+    PressOnFocused(Qt::CTRL | Qt::Key_S);
+    ASSERT_EQ(fakes().fileDialogs.calls.size(), 1u);
+    EXPECT_TRUE(fakes().fileDialogs.calls[0].bSave);
+    ASSERT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  mine.svx");
+
+    // Then to that file, with the text still being typed.
+    Type(IDC_EXPRESSION, "*(%x, 4)");
+    PressOnFocused(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(fakes().fileDialogs.calls.size(), 1u);
+    EXPECT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  mine.svx");
+    const CLoadResult saved = LoadProjectFile(temp().Path("mine.svx"));
+    ASSERT_TRUE(saved.project.has_value());
+    EXPECT_EQ(saved.project->GetFormula(0)->m_strExpression, "*(%x, 4)");
+
+    // The Save button keeps its dialog: Save As.
+    fakes().fileDialogs.answers = {temp().Path("copy.svx")};
+    Click(IDC_SAVE);
+    EXPECT_EQ(fakes().fileDialogs.calls.size(), 2u);
+    EXPECT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  copy.svx");
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
+}
+
+TEST_F(KeysAndDrops, CtrlOIsLoadWithItsQuestionAboutUnsavedChanges) {
+    const std::string strPath = SaveOther("other.svx", "42");
+    Click(IDC_SIZE_BYTE);
+    fakes().messageBox.answers = {EMessageResult::Cancel};
+    fakes().fileDialogs.answers = {strPath};
+    PressOnFocused(Qt::CTRL | Qt::Key_O);
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    EXPECT_EQ(fakes().messageBox.shown[0].strText, "Save changes to the new project?");
+    EXPECT_TRUE(fakes().fileDialogs.calls.empty()) << "cancelled before the dialog";
+    EXPECT_EQ(Formula(0).m_nDataSize, kDataSizeByte);
+
+    fakes().messageBox.answers = {EMessageResult::Discard};
+    PressOnFocused(Qt::CTRL | Qt::Key_O);
+    ASSERT_EQ(fakes().fileDialogs.calls.size(), 1u);
+    EXPECT_FALSE(fakes().fileDialogs.calls[0].bSave);
+    EXPECT_EQ(Formula(0).m_strExpression, "42");
+    EXPECT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  other.svx");
+}
+
+TEST_F(KeysAndDrops, ADroppedProjectFileIsLoadedAsLoadLoadsIt) {
+    const std::string strFirst = SaveOther("first.svx", "1");
+    const std::string strSecond = SaveOther("Second.SVX", "2");
+    EXPECT_TRUE(DropFile(&window(), strFirst));
+    EXPECT_EQ(Formula(0).m_strExpression, "1");
+    EXPECT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  first.svx");
+    EXPECT_EQ(fakes().profile.writes.back(),
+              (CFakeProfile::CWrite{"Config", "LastLoadDir", temp().Path("")}));
+
+    // Over a text field too; unsaved changes are asked about first.
+    Click(IDC_INCLUDE);
+    fakes().messageBox.answers = {EMessageResult::Cancel};
+    EXPECT_TRUE(DropFile(window().GetDlgItem(IDC_EXPRESSION), strSecond));
+    ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
+    EXPECT_EQ(fakes().messageBox.shown[0].strText, "Save changes to first.svx?");
+    EXPECT_EQ(Formula(0).m_strExpression, "1");
+    fakes().messageBox.answers = {EMessageResult::Discard};
+    EXPECT_TRUE(DropFile(window().GetDlgItem(IDC_EXPRESSION), strSecond));
+    EXPECT_EQ(Formula(0).m_strExpression, "2");
+    EXPECT_EQ(window().GetDlgItemText(IDC_EXPRESSION), "2");
+
+    // Anything else is not taken.
+    WriteBytes(temp().Path("notes.txt"), "text");
+    EXPECT_FALSE(DropFile(&window(), temp().Path("notes.txt")));
+    EXPECT_EQ(Formula(0).m_strExpression, "2");
+}
+
+}  // namespace
