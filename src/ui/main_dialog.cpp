@@ -92,6 +92,13 @@ bool CMainDialog::OnInitDialog() {
                       "Least significant byte first (little-endian): 01234567h is written, and "
                       "read from an input file, as the bytes 67 45 23 01");
 
+    SetDlgItemToolTip(IDC_SAVE,
+                      "Save as: choose the file to save the project to (Ctrl+S saves "
+                      "it to its own file)");
+    SetDlgItemToolTip(IDC_LOAD,
+                      "Load a project (Ctrl+O); a .svx file dropped on the window is "
+                      "loaded too");
+
     // Filled by position: the position is the output format index.
     CDropDownList* pFormat = GetDropDownList(IDC_FORMAT);
     pFormat->InsertString(kFormatRaw, "Raw Datafile");

@@ -14,7 +14,9 @@ CFormulaEditCommand::CFormulaEditCommand(IProjectView& view, const std::string& 
 void CFormulaEditCommand::redo() {
     CProject& project = m_view.GetEditedProject();
     for (const CFormulaChange& change : m_changes) {
-        CopyStoredFields(*change.pAfter, *project.GetFormula(change.nIndex));
+        if (CFormula* pFormula = project.GetFormula(change.nIndex)) {
+            CopyStoredFields(*change.pAfter, *pFormula);
+        }
     }
     if (m_bDone) {
         m_view.ShowFormulaAt(m_nSelect);
@@ -25,7 +27,9 @@ void CFormulaEditCommand::redo() {
 void CFormulaEditCommand::undo() {
     CProject& project = m_view.GetEditedProject();
     for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
-        CopyStoredFields(*it->pBefore, *project.GetFormula(it->nIndex));
+        if (CFormula* pFormula = project.GetFormula(it->nIndex)) {
+            CopyStoredFields(*it->pBefore, *pFormula);
+        }
     }
     m_view.ShowFormulaAt(m_nSelect);
 }
