@@ -97,6 +97,17 @@ protected:
     void Type(int nId, const std::string& strText) { TypeInto(dlg.GetDlgItem(nId), strText); }
     // Enter on the control that has the focus.
     void PressEnter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+    // Keys pressed on the control that has the focus, in the active window
+    // (once a dialog over it has closed, the window manager gives it back).
+    void PressKeys(QKeyCombination keys) {
+        if (QApplication::activeWindow() != &dlg) {
+            dlg.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        }
+        QWidget* pFocused = QApplication::focusWidget();
+        QTest::keyClick(pFocused != nullptr ? pFocused : &dlg, keys.key(),
+                        keys.keyboardModifiers());
+    }
 
     CFormula& Formula(int nIndex) { return *dlg.GetProject().m_formulas.at(nIndex); }
     int SelectedTab() const { return dlg.GetTabStrip(IDC_FORMULA_TABS)->GetCurSel(); }

@@ -32,6 +32,11 @@ protected:
         }
     }
     bool Enabled(int nId) const { return dlg.IsDlgItemEnabled(nId); }
+    // Rename with strName given in the dialog and OK.
+    void Rename(const std::string& strName) {
+        WhenModalOpens([strName](CDialog& edit) { AnswerEditString(edit, strName, true); });
+        Click(IDC_RENAME);
+    }
 };
 
 TEST_F(FormulaPanelTest, NewTabAppendsTheNextNumberedFormulaAndSelectsIt) {
@@ -401,12 +406,8 @@ TEST_F(FormulaPanelTest, RenameOffersToChangeTheReferencesOfLaterFormulae) {
     Formula(1).m_strExpression = "+(%Formula_1, %Formula_10)";
     Formula(2).m_strExpression = "*( %formula_1 , 2)";
     ClickTab(0);
-    auto rename = [this](const std::string& strName) {
-        WhenModalOpens([strName](CDialog& edit) { AnswerEditString(edit, strName, true); });
-        Click(IDC_RENAME);
-    };
     fakes.messageBox.answers = {EMessageResult::Cancel};
-    rename("Speed");
+    Rename("Speed");
     ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox.shown[0].icon, EMessageIcon::Question);
     EXPECT_EQ(fakes.messageBox.shown[0].buttons, EMessageButtons::OkCancel);
@@ -416,10 +417,10 @@ TEST_F(FormulaPanelTest, RenameOffersToChangeTheReferencesOfLaterFormulae) {
     EXPECT_EQ(Formula(1).m_strExpression, "+(%Formula_1, %Formula_10)");
 
     // Nothing refers to Speed: no question.
-    rename("Formula_1");
+    Rename("Formula_1");
     EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
 
-    rename("Speed");
+    Rename("Speed");
     ASSERT_EQ(fakes.messageBox.shown.size(), 2u);
     EXPECT_EQ(Formula(1).m_strExpression, "+(%Speed, %Formula_10)");
     EXPECT_EQ(Formula(2).m_strExpression, "*( %Speed , 2)");
@@ -457,12 +458,8 @@ TEST_F(FormulaPanelTest, RemovingAFormulaThatOthersReferToAsks) {
 TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
     AddFormulae(2);
     ClickTab(1);
-    auto rename = [this](const std::string& strName) {
-        WhenModalOpens([strName](CDialog& edit) { AnswerEditString(edit, strName, true); });
-        Click(IDC_RENAME);
-    };
     fakes.messageBox.answers = {EMessageResult::Cancel};
-    rename("formula_1");
+    Rename("formula_1");
     ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox.shown[0].icon, EMessageIcon::Question);
     EXPECT_EQ(fakes.messageBox.shown[0].strCaption, "Rename Formula...");
@@ -473,21 +470,21 @@ TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
     EXPECT_EQ(Formula(1).m_strName, "Formula_2");
     EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "Formula_2", "(New)"}));
 
-    rename("formula_1");  // answered OK
+    Rename("formula_1");  // answered OK
     EXPECT_EQ(Formula(1).m_strName, "formula_1");
 
     fakes.messageBox.answers = {EMessageResult::Cancel};
-    rename("");
+    Rename("");
     ASSERT_EQ(fakes.messageBox.shown.size(), 3u);
     EXPECT_EQ(
         fakes.messageBox.shown[2].strText.rfind("An empty name leaves this formula (ID# 2)", 0),
         0u);
     EXPECT_EQ(Formula(1).m_strName, "formula_1");
-    rename("");
+    Rename("");
     EXPECT_EQ(Formula(1).m_strName, "");
     EXPECT_EQ(TabCaptions(), (Captions{"Formula_1", "", "(New)"}));
 
-    rename("Unique");
+    Rename("Unique");
     EXPECT_EQ(fakes.messageBox.shown.size(), 4u) << "a free name asks nothing";
 }
 

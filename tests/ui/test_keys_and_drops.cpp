@@ -16,11 +16,6 @@ namespace {
 
 class KeysAndDrops : public CommandsWindow {
 protected:
-    void PressOnFocused(QKeyCombination keys) {
-        QWidget* pFocused = QApplication::focusWidget();
-        QTest::keyClick(pFocused != nullptr ? pFocused : &dlg, keys.key(),
-                        keys.keyboardModifiers());
-    }
     // A project whose formula holds strExpression, saved at strName.
     std::string SaveOther(const std::string& strName, const std::string& strExpression) {
         CProject other;
@@ -50,14 +45,14 @@ protected:
 TEST_F(KeysAndDrops, CtrlSSavesToTheProjectsOwnFileWithoutADialog) {
     // A project without a file: the Save dialog.
     fakes().fileDialogs.answers = {temp().Path("mine.svx")};
-    PressOnFocused(Qt::CTRL | Qt::Key_S);
+    PressKeys(Qt::CTRL | Qt::Key_S);
     ASSERT_EQ(fakes().fileDialogs.calls.size(), 1u);
     EXPECT_TRUE(fakes().fileDialogs.calls[0].bSave);
     ASSERT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  mine.svx");
 
     // Then to that file, with the text still being typed.
     Type(IDC_EXPRESSION, "*(%x, 4)");
-    PressOnFocused(Qt::CTRL | Qt::Key_S);
+    PressKeys(Qt::CTRL | Qt::Key_S);
     EXPECT_EQ(fakes().fileDialogs.calls.size(), 1u);
     EXPECT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  mine.svx");
     const CLoadResult saved = LoadProjectFile(temp().Path("mine.svx"));
@@ -77,14 +72,14 @@ TEST_F(KeysAndDrops, CtrlOIsLoadWithItsQuestionAboutUnsavedChanges) {
     Click(IDC_SIZE_BYTE);
     fakes().messageBox.answers = {EMessageResult::Cancel};
     fakes().fileDialogs.answers = {strPath};
-    PressOnFocused(Qt::CTRL | Qt::Key_O);
+    PressKeys(Qt::CTRL | Qt::Key_O);
     ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes().messageBox.shown[0].strText, "Save changes to the new project?");
     EXPECT_TRUE(fakes().fileDialogs.calls.empty()) << "cancelled before the dialog";
     EXPECT_EQ(Formula(0).m_nDataSize, kDataSizeByte);
 
     fakes().messageBox.answers = {EMessageResult::Discard};
-    PressOnFocused(Qt::CTRL | Qt::Key_O);
+    PressKeys(Qt::CTRL | Qt::Key_O);
     ASSERT_EQ(fakes().fileDialogs.calls.size(), 1u);
     EXPECT_FALSE(fakes().fileDialogs.calls[0].bSave);
     EXPECT_EQ(Formula(0).m_strExpression, "42");

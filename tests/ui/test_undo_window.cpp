@@ -23,15 +23,6 @@ protected:
         return {StoreProjectBytes(dlg.GetProject(), dlg.ReadSettingsFromControls()),
                 dlg.GetProject().m_nNextId};
     }
-    void PressKeys(QKeyCombination keys) {
-        if (QApplication::activeWindow() != &dlg) {
-            dlg.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-        }
-        QWidget* pFocused = QApplication::focusWidget();
-        QTest::keyClick(pFocused != nullptr ? pFocused : &dlg, keys.key(),
-                        keys.keyboardModifiers());
-    }
     void Undo() { PressKeys(Qt::CTRL | Qt::Key_Z); }
     void Redo() { PressKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z); }
     // Types strText into nId and leaves the field, which commits it.

@@ -22,17 +22,6 @@ protected:
     std::vector<std::uint8_t> ShownBytes() const {
         return StoreProjectBytes(dlg.GetProject(), dlg.ReadSettingsFromControls());
     }
-    // Keys pressed on the control that has the focus, in the active window
-    // (once a dialog over it has closed, the window manager gives it back).
-    void PressKeys(QKeyCombination keys) {
-        if (QApplication::activeWindow() != &dlg) {
-            dlg.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-        }
-        QWidget* pFocused = QApplication::focusWidget();
-        QTest::keyClick(pFocused != nullptr ? pFocused : &dlg, keys.key(),
-                        keys.keyboardModifiers());
-    }
     // Saves through the Save button and its dialog.
     void SaveAs(const std::string& strPath) {
         fakes().fileDialogs.answers = {strPath};
