@@ -1,6 +1,7 @@
 #include "generate/chunk_evaluator.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "expr/functions.h"
@@ -23,6 +24,32 @@
 // failure found is an earlier one.
 
 namespace {
+
+// How many of the n values lie outside each of the two open intervals (NaN
+// lies outside both). Counted in doubles, four lanes at a time, so that the
+// compiler makes vector compares of the loop without branches; a block's
+// counts are far below 2^53, so the doubles hold them exactly.
+std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
+                                          CSizeView::CInterval a, CSizeView::CInterval b) {
+    constexpr std::size_t kLanes = 4;
+    double outsideA[kLanes] = {};
+    double outsideB[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            const double v = pValues[i + k];
+            outsideA[k] += v > a.dBelow && v < a.dAbove ? 0.0 : 1.0;
+            outsideB[k] += v > b.dBelow && v < b.dAbove ? 0.0 : 1.0;
+        }
+    }
+    for (; i < n; ++i) {
+        const double v = pValues[i];
+        outsideA[0] += v > a.dBelow && v < a.dAbove ? 0.0 : 1.0;
+        outsideB[0] += v > b.dBelow && v < b.dAbove ? 0.0 : 1.0;
+    }
+    return {static_cast<std::uint64_t>(outsideA[0] + outsideA[1] + outsideA[2] + outsideA[3]),
+            static_cast<std::uint64_t>(outsideB[0] + outsideB[1] + outsideB[2] + outsideB[3])};
+}
 
 constexpr const char* kPovNameMessage =
     "Cannot save a formula name starting with a number to a POV file!";
@@ -217,26 +244,28 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
     chunk.nComplete += n;
 }
 
-// The n complete X of the block, which follow the chunk's nComplete X.
+// The n complete X of the block, which follow the chunk's nComplete X: both
+// readings of a formula in one pass over its values.
 void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
-    for (std::size_t m = 0; m < m_plan.misfitViews.size(); ++m) {
-        const CSizeView& view = m_plan.misfitViews[m];
+    for (std::size_t m = 0; m + 1 < m_plan.misfitViews.size(); m += 2) {
+        const CSizeView& signedView = m_plan.misfitViews[m];
+        const CSizeView& unsignedView = m_plan.misfitViews[m + 1];
         const double* const pValues = m_lanes[m_plan.misfitFormulae[m / 2]];
-        std::uint64_t nCount = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            nCount += view.Fits(pValues[i]) ? 0 : 1;
-        }
-        if (nCount == 0) {
-            continue;
-        }
-        if (chunk.misfitCounts[m] == 0) {
-            std::size_t i = 0;
-            while (view.Fits(pValues[i])) {
-                ++i;
+        const std::array<std::uint64_t, 2> counts =
+            CountOutside(pValues, n, signedView.FitInterval(), unsignedView.FitInterval());
+        for (std::size_t v = 0; v < 2; ++v) {
+            if (counts[v] == 0) {
+                continue;
             }
-            chunk.firstMisfits[m] = chunk.nComplete + i;
+            if (chunk.misfitCounts[m + v] == 0) {
+                std::size_t i = 0;
+                while (m_plan.misfitViews[m + v].Fits(pValues[i])) {
+                    ++i;
+                }
+                chunk.firstMisfits[m + v] = chunk.nComplete + i;
+            }
+            chunk.misfitCounts[m + v] += counts[v];
         }
-        chunk.misfitCounts[m] += nCount;
     }
 }
 

@@ -56,6 +56,12 @@ public:
     // Whether the size names a size at all.
     bool IsValid() const { return m_nBits != 0; }
     bool Fits(double value) const { return value > m_dBelow && value < m_dAbove; }
+    // The open interval of the values that fit, for loops that test many.
+    struct CInterval {
+        double dBelow;
+        double dAbove;
+    };
+    CInterval FitInterval() const { return {m_dBelow, m_dAbove}; }
     // The integer the file holds for value; 0 when the size names none.
     std::int64_t Written(double value) const {
         const std::uint64_t nBits = ValueToLowBits(value) & m_nMask;
