@@ -102,6 +102,9 @@ public:
     bool WasCancelled() const { return m_bCancelled; }
     std::int32_t GetCancelledX() const { return m_nCancelledX; }
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
+    const std::optional<CEvaluationFailure>& GetEvaluationFailure() const {
+        return m_evaluationFailure;
+    }
 
 private:
     void CheckRange();
@@ -153,6 +156,7 @@ private:
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
+    std::optional<CEvaluationFailure> m_evaluationFailure;
 };
 
 std::optional<CNotice> CRunner::Run() {
@@ -247,11 +251,13 @@ std::optional<CNotice> CRunner::Finish() {
         }
     }
     if (m_bCancelled) {
+        m_evaluationFailure.reset();
         return std::nullopt;
     }
     // Lost output outweighs a calculation error: the file on disk is not
     // what the report would describe.
     if (!strWriteFailure.empty()) {
+        m_evaluationFailure.reset();
         m_project.ReportError(strWriteFailure);
         return MakeWarning(kFileErrorCaption, strWriteFailure);
     }
@@ -484,6 +490,7 @@ void CRunner::ReportFailure(const CChunk& chunk) {
     m_pFailing = m_project.m_formulas[chunk.nFailFormula].get();
     m_nFailingX = m_pPlan->XAt(chunk.nFirst + chunk.nComplete);
     m_project.ReportError(chunk.strFailMessage);
+    m_evaluationFailure = chunk.evaluationFailure;
 }
 
 std::string CRunner::BuildCalculationReport() const {
@@ -519,5 +526,6 @@ std::optional<CNotice> CGenerationRun::Run() {
     m_bCancelled = runner.WasCancelled();
     m_nCancelledX = runner.GetCancelledX();
     m_bOutputIncomplete = runner.OutputIncomplete();
+    m_evaluationFailure = runner.GetEvaluationFailure();
     return notice;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "expr/program.h"
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
@@ -129,6 +130,19 @@ struct CRunFileRules {
     bool bStreamInputs = false;
 };
 
+// Where a run stopped because a formula's evaluation failed: the formula
+// (its list index), the X, the message as the run reports it, and the part
+// of the formula's text that the failure belongs to (CProgram::
+// GetFailureSpan), with whether the text is one the language rejects.
+struct CEvaluationFailure {
+    std::size_t nFormula = 0;
+    std::int32_t x = 0;
+    std::string strMessage;
+    CTextSpan span;
+    bool bTextFailure = false;
+    bool operator==(const CEvaluationFailure&) const = default;
+};
+
 class CGenerationRun {
 public:
     // settings are fixed for the whole run; pObserver may be null.
@@ -163,6 +177,12 @@ public:
     // in place (its folder takes no new file, or it has other hard links)
     // and is now incomplete.
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
+    // After a run whose report is a formula's failed evaluation: where it
+    // failed. None after any other end, also when writing the formula failed
+    // at the same X (the report names that).
+    const std::optional<CEvaluationFailure>& GetEvaluationFailure() const {
+        return m_evaluationFailure;
+    }
 
 private:
     CProject& m_project;
@@ -175,4 +195,5 @@ private:
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
+    std::optional<CEvaluationFailure> m_evaluationFailure;
 };
