@@ -95,8 +95,8 @@ private:
         }
         const std::size_t nFound = FindFormula(r);
         if (nFound == kNoFormula) {
-            return Fail("Reference to either a) an unexisting formula, or b) a later formula:\n",
-                        t, SpanOf(t));
+            return Fail("Reference to either a) an unexisting formula, or b) a later formula:\n", t,
+                        SpanOf(t));
         }
         const bool bEarlier = m_nSelf != kNoFormula && nFound > m_nSelf;
         m_program.m_bReadsEarlier = m_program.m_bReadsEarlier || bEarlier;

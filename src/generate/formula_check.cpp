@@ -82,8 +82,8 @@ std::vector<CEvaluationFailure> ListFormulaFailures(
     return failures;
 }
 
-CFormulaCheck CheckFormulae(CProject project, CProjectSettings settings,
-                            const CRunFileRules& rules, const std::atomic<bool>* pCancel) {
+CFormulaCheck CheckFormulae(CProject project, CProjectSettings settings, const CRunFileRules& rules,
+                            const std::atomic<bool>* pCancel) {
     for (const auto& pFormula : project.m_formulas) {
         pFormula->m_bIncluded = true;
     }

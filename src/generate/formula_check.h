@@ -39,8 +39,8 @@ struct CFormulaCheck {
 // writing nothing: every formula counts as included, so that the check does
 // not depend on what goes to the output, and the run makes no check of a
 // format. pCancel, when set, ends the run early (bCancelled).
-CFormulaCheck CheckFormulae(CProject project, CProjectSettings settings,
-                            const CRunFileRules& rules, const std::atomic<bool>* pCancel);
+CFormulaCheck CheckFormulae(CProject project, CProjectSettings settings, const CRunFileRules& rules,
+                            const std::atomic<bool>* pCancel);
 
 // What the field shows under a formula: the note, and the part of its text
 // to mark (none when it does not fail).

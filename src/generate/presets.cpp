@@ -55,21 +55,21 @@ void AddPeriodic(const CShape& s, std::vector<CPreset>& presets) {
         const std::string strName = pszWave[0] == 's' ? "Sine" : "Cosine";
         presets.push_back({Caption(strName + ", one period, signed", -nA, nA),
                            Call("*", amplitude, wave), -nA, nA});
-        presets.push_back({Caption(strName + ", one period, with an offset for unsigned use", 0, nM),
-                           Call("+", half, Call("*", half, wave)), 0, nM});
+        presets.push_back(
+            {Caption(strName + ", one period, with an offset for unsigned use", 0, nM),
+             Call("+", half, Call("*", half, wave)), 0, nM});
     }
-    presets.push_back(
-        {Caption("Quarter-wave sine", 0, nA), Call("*", amplitude, "sin(" + s.quarter + ")"), 0, nA});
+    presets.push_back({Caption("Quarter-wave sine", 0, nA),
+                       Call("*", amplitude, "sin(" + s.quarter + ")"), 0, nA});
     // From -A at the start up to A halfway and back: A - 4A |x - span/2| / |span|,
     // the absolute value as the root of the square.
     const std::string distance =
         "sqrt(" + Call("^", Call("-", s.x, Number(static_cast<double>(s.nSpan) / 2)), "2") + ")";
-    presets.push_back(
-        {Caption("Triangle", -nA, nA),
-         Call("-", amplitude,
-              Call("/", Call("*", Number(4 * s.dSigned), distance),
-                   Number(static_cast<double>(std::llabs(s.nSpan))))),
-         -nA, nA});
+    presets.push_back({Caption("Triangle", -nA, nA),
+                       Call("-", amplitude,
+                            Call("/", Call("*", Number(4 * s.dSigned), distance),
+                                 Number(static_cast<double>(std::llabs(s.nSpan))))),
+                       -nA, nA});
 }
 
 // From 0 at the first X to the unsigned maximum at the last, with t going
@@ -79,16 +79,17 @@ void AddRising(const CShape& s, std::vector<CPreset>& presets) {
     const std::string top = Number(s.dUnsigned);
     const std::string width = Number(static_cast<double>(s.nWidth));
     const std::string t = Call("/", s.x, width);
-    presets.push_back({Caption("Linear ramp", 0, nM), Call("/", Call("*", s.x, top), width), 0, nM});
-    presets.push_back({Caption("Smoothstep", 0, nM),
-                       "*(" + top + ", " + t + ", " + t + ", " + Call("-", "3", Call("*", "2", t)) +
-                           ")",
-                       0, nM});
+    presets.push_back(
+        {Caption("Linear ramp", 0, nM), Call("/", Call("*", s.x, top), width), 0, nM});
+    presets.push_back(
+        {Caption("Smoothstep", 0, nM),
+         "*(" + top + ", " + t + ", " + t + ", " + Call("-", "3", Call("*", "2", t)) + ")", 0, nM});
     presets.push_back(
         {Caption("Ease in and out", 0, nM),
          Call("*", Number(s.dUnsigned / 2), Call("-", "1", "cos(" + Call("*", "%pi", t) + ")")), 0,
          nM});
-    presets.push_back({Caption("Squares, gamma 2", 0, nM), Call("*", top, Call("^", t, "2")), 0, nM});
+    presets.push_back(
+        {Caption("Squares, gamma 2", 0, nM), Call("*", top, Call("^", t, "2")), 0, nM});
     presets.push_back(
         {Caption("Square roots, gamma 0.5", 0, nM), Call("*", top, "sqrt(" + t + ")"), 0, nM});
 }
@@ -109,7 +110,8 @@ std::vector<CPreset> MakePresets(int nDataSize, const CProjectSettings& settings
     shape.nSpan = nEnd - nStart;
     shape.nWidth = nStep * static_cast<std::int64_t>(nCount - 1);
     shape.angle = Angle(shape.x, shape.nSpan);
-    shape.quarter = Call("*", shape.x, Call("/", "%pi", Number(2 * static_cast<double>(shape.nSpan))));
+    shape.quarter =
+        Call("*", shape.x, Call("/", "%pi", Number(2 * static_cast<double>(shape.nSpan))));
     shape.dSigned = static_cast<double>((std::int64_t{1} << (nBits - 1)) - 1);
     shape.dUnsigned = static_cast<double>((std::int64_t{1} << nBits) - 1);
 
