@@ -76,7 +76,37 @@ TEST_F(CheckTest, ExitsZeroWhenEveryValueFitsAndOneOnARunError) {
     SaveWith("/(1, -(%x, 3))");
     result = RunTool({"--check", "check.svx"}, m_dir.Path());
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr.rfind("Calculation error...\n", 0), 0u) << result.strErr;
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr,
+              "Wave: fails at X = 3: Divide by zero error! /(1, -(%x, 3))\n"
+              "  /(1, -(%x, 3))\n"
+              "  ^" + std::string(13, '~') + "\n");
+}
+
+// Each formula that fails, with a caret line under the part of its text that
+// fails; the generation run's own report stays the box it always was.
+TEST_F(CheckTest, ShowsEachFailingFormulaWithACaretUnderThePartThatFails) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Formula_1", "*(127, sin(*(%x, /(%pi 128))))", kDataSizeByte);
+    AddExpression(project, "Ramp", "%x", kDataSizeByte);
+    AddExpression(project, "Tail", "+(%ramp,\t1", kDataSizeByte);
+    SaveProject(m_dir.Path() / "broken.svx", project, MakeSettings(kFormatAsm, "o.inc", "5", "9"));
+
+    const CToolResult check = RunTool({"--check", "broken.svx"}, m_dir.Path());
+    EXPECT_EQ(check.nExit, 1);
+    EXPECT_EQ(check.strOut, "");
+    EXPECT_EQ(check.strErr,
+              "Formula_1: fails at X = 5: Reference to either a) an unexisting formula, or b) a "
+              "later formula: %pi 128\n"
+              "  *(127, sin(*(%x, /(%pi 128))))\n"
+              "                     ^~~~~~~\n"
+              "Tail: fails at X = 5: Close bracket ')' missing: +(%ramp,\t1\n"
+              "  +(%ramp, 1\n"
+              "            ^\n");
+
+    const CToolResult generated = RunTool({"broken.svx"}, m_dir.Path());
+    EXPECT_EQ(generated.nExit, 1);
+    EXPECT_EQ(generated.strErr.rfind("Calculation error...\n", 0), 0u) << generated.strErr;
 }
 
 // Frames cannot take a formula name that starts with a digit. --check writes
