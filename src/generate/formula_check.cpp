@@ -4,6 +4,7 @@
 
 #include "expr/program.h"
 #include "generate/encoders.h"
+#include "model/project_copy.h"
 #include "model/text.h"
 
 namespace {
@@ -82,19 +83,21 @@ std::vector<CEvaluationFailure> ListFormulaFailures(
     return failures;
 }
 
-CFormulaCheck CheckFormulae(CProject project, CProjectSettings settings, const CRunFileRules& rules,
-                            const std::atomic<bool>* pCancel) {
-    for (const auto& pFormula : project.m_formulas) {
+CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& settings,
+                            const CRunFileRules& rules, const std::atomic<bool>* pCancel) {
+    CProject run = CopyProject(project);
+    for (const auto& pFormula : run.m_formulas) {
         pFormula->m_bIncluded = true;
     }
-    settings.m_nFormat = kFormatNone;
-    const CFitCheck fit = RunFitCheck(project, settings, false, nullptr, rules, pCancel);
+    CProjectSettings runSettings = settings;
+    runSettings.m_nFormat = kFormatNone;
+    const CFitCheck fit = RunFitCheck(run, runSettings, false, nullptr, rules, pCancel);
     CFormulaCheck check;
     check.bCancelled = fit.bCancelled;
     if (check.bCancelled) {
         return check;
     }
-    check.failures = ListFormulaFailures(project, settings, fit.evaluationFailure);
+    check.failures = ListFormulaFailures(run, runSettings, fit.evaluationFailure);
     for (const CFitCheck::CEntry& entry : fit.entries) {
         check.tallies.push_back(entry.tally);
     }

@@ -35,12 +35,12 @@ struct CFormulaCheck {
     bool bCancelled = false;
 };
 
-// Runs project (a copy the run may change) over the range of settings,
-// writing nothing: every formula counts as included, so that the check does
-// not depend on what goes to the output, and the run makes no check of a
-// format. pCancel, when set, ends the run early (bCancelled).
-CFormulaCheck CheckFormulae(CProject project, CProjectSettings settings, const CRunFileRules& rules,
-                            const std::atomic<bool>* pCancel);
+// Runs a copy of project over the range of settings, writing nothing: every
+// formula counts as included, so that the check does not depend on what
+// goes to the output, and the run makes no check of a format. pCancel, when
+// set, ends the run early (bCancelled).
+CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& settings,
+                            const CRunFileRules& rules, const std::atomic<bool>* pCancel);
 
 // What the field shows under a formula: the note, and the part of its text
 // to mark (none when it does not fail).

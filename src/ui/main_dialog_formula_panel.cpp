@@ -53,6 +53,7 @@ void CMainDialog::RegisterFormulaPanelHandlers() {
     OnClicked(IDC_RENAME, &CMainDialog::OnRename);
     OnClicked(IDC_UP, &CMainDialog::OnUp);
     OnClicked(IDC_DOWN, &CMainDialog::OnDown);
+    OnClicked(IDC_PRESETS, &CMainDialog::OnPresets);
 }
 
 // The user chose a tab; "(New)" adds a formula in its place.
@@ -78,8 +79,15 @@ void CMainDialog::OnListClick() {
 // The texts are stored as they stand, untrimmed; a field the user did not
 // change gives back the bytes it was given.
 void CMainDialog::OnKillFocusExpression() {
+    CommitExpressionText(GetDlgItemText(IDC_EXPRESSION));
+}
+
+void CMainDialog::CommitExpressionText(const std::string& strText) {
+    if (GetDlgItemText(IDC_EXPRESSION) != strText) {
+        SetDlgItemText(IDC_EXPRESSION, strText);
+    }
     if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_strExpression = GetDlgItemText(IDC_EXPRESSION);
+        pFormula->m_strExpression = strText;
     }
 }
 
@@ -231,8 +239,5 @@ void CMainDialog::OnBrowseInput() {
     if (!path) {
         return;
     }
-    SetDlgItemText(IDC_EXPRESSION, *path);
-    if (CFormula* pFormula = GetCurrentFormula()) {
-        pFormula->m_strExpression = *path;
-    }
+    CommitExpressionText(*path);
 }

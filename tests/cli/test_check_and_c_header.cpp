@@ -80,7 +80,8 @@ TEST_F(CheckTest, ExitsZeroWhenEveryValueFitsAndOneOnARunError) {
     EXPECT_EQ(result.strErr,
               "Wave: fails at X = 3: Divide by zero error! /(1, -(%x, 3))\n"
               "  /(1, -(%x, 3))\n"
-              "  ^" + std::string(13, '~') + "\n");
+              "  ^" +
+                  std::string(13, '~') + "\n");
 }
 
 // Each formula that fails, with a caret line under the part of its text that

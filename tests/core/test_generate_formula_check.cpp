@@ -10,7 +10,6 @@
 
 #include "expr/evaluator.h"
 #include "generate/formula_check.h"
-#include "model/project_copy.h"
 #include "support/formulae.h"
 
 namespace {
@@ -23,7 +22,7 @@ CFormulaCheck CheckOne(const std::string& strText, int nDataSize = kDataSizeWord
                        const CProjectSettings& settings = Range()) {
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "f", strText, nDataSize);
-    return CheckFormulae(std::move(project), settings, {}, nullptr);
+    return CheckFormulae(project, settings, {}, nullptr);
 }
 
 struct SpanCase {
@@ -91,7 +90,7 @@ TEST(FormulaFailures, AreTheRunsFailureAndEveryTextTheLanguageRejects) {
     AddExpression(project, "b", "+(%a, 1)");
     AddExpression(project, "c", "+(%a, %later)");
     AddExpression(project, "later", "%x");
-    const CFormulaCheck check = CheckFormulae(CopyProject(project), Range("0", "8"), {}, nullptr);
+    const CFormulaCheck check = CheckFormulae(project, Range("0", "8"), {}, nullptr);
     ASSERT_EQ(check.failures.size(), 2u);
     EXPECT_EQ(check.failures[0].nFormula, 0u);
     EXPECT_EQ(check.failures[0].x, 0);
@@ -122,7 +121,7 @@ TEST(FormulaFailures, CountEveryFormulaAsIncludedAndIgnoreTheFormat) {
                   kByteOrderLeastSignificantFirst, false);
     CProjectSettings settings = Range();
     settings.m_nFormat = kFormatPov;  // would refuse the name
-    const CFormulaCheck check = CheckFormulae(std::move(project), settings, {}, nullptr);
+    const CFormulaCheck check = CheckFormulae(project, settings, {}, nullptr);
     ASSERT_EQ(check.failures.size(), 1u);
     EXPECT_EQ(check.failures[0].x, 2);
 }
@@ -131,7 +130,7 @@ TEST(FormulaFailures, ACancelledCheckReportsNothing) {
     const std::atomic<bool> bCancel{true};
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "f", "/(1, -(%x, 2))");
-    const CFormulaCheck check = CheckFormulae(std::move(project), Range(), {}, &bCancel);
+    const CFormulaCheck check = CheckFormulae(project, Range(), {}, &bCancel);
     EXPECT_TRUE(check.bCancelled);
     EXPECT_TRUE(check.failures.empty());
     EXPECT_FALSE(check.bCompleted);
@@ -161,7 +160,7 @@ TEST(FormulaNote, SaysWhereInPlainWords) {
     for (const auto& c : cases) {
         CProject project = CProject::MakeEmpty();
         AddExpression(project, "f", c.pszText, c.nDataSize);
-        const CFormulaCheck check = CheckFormulae(CopyProject(project), Range(), {}, nullptr);
+        const CFormulaCheck check = CheckFormulae(project, Range(), {}, nullptr);
         const CFormulaNote note = DescribeFormulaCheck(check, project, 0);
         EXPECT_EQ(note.strText, c.pszNote) << c.pszText;
         EXPECT_EQ(note.span.has_value(), check.failures.size() == 1) << c.pszText;
@@ -172,7 +171,7 @@ TEST(FormulaNote, CountsColumnsAsTheFieldShowsCharacters) {
     // "é" is two bytes of UTF-8 and one column.
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "f", "+(\xC3\xA9, 1)");
-    const CFormulaCheck check = CheckFormulae(CopyProject(project), Range(), {}, nullptr);
+    const CFormulaCheck check = CheckFormulae(project, Range(), {}, nullptr);
     EXPECT_EQ(DescribeFormulaCheck(check, project, 0).strText.substr(0, 13), "At column 3: ");
 }
 
