@@ -54,6 +54,7 @@ CFormulaField::CFormulaField(QLineEdit* pEdit,
     m_pCompleter->setCaseSensitivity(Qt::CaseInsensitive);
     m_pCompleter->setFilterMode(Qt::MatchStartsWith);
     m_pCompleter->setModelSorting(QCompleter::UnsortedModel);
+    m_pCompleter->popup()->setFont(m_pEdit->font());
     connect(m_pCompleter, qOverload<const QString&>(&QCompleter::activated), this,
             &CFormulaField::InsertCompletion);
     connect(m_pEdit, &QLineEdit::textEdited, this, &CFormulaField::OnTextEdited);
