@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cli/report.h"
 #include "generate/value_fit.h"
 #include "project_builder.h"
 #include "support/formulae.h"
@@ -108,6 +109,52 @@ TEST_F(CheckTest, ShowsEachFailingFormulaWithACaretUnderThePartThatFails) {
     const CToolResult generated = RunTool({"broken.svx"}, m_dir.Path());
     EXPECT_EQ(generated.nExit, 1);
     EXPECT_EQ(generated.strErr.rfind("Calculation error...\n", 0), 0u) << generated.strErr;
+}
+
+// The caret stands under the part that fails also where the text holds
+// characters of several bytes, and in a text too long to show whole, which
+// is shown around that part.
+TEST(FormulaFailureReport, TheCaretStandsUnderThePartThatFails) {
+    std::string strLong = "+(";
+    for (int i = 0; i < 1500; ++i) {
+        strLong += "1, ";
+    }
+    strLong += "%bad)";
+    const struct {
+        std::string strText;
+        std::string strPart;
+        bool bCut;
+    } cases[] = {
+        {"+(\xC3\xA9t\xC3\xA9, %bad)", "%bad", false},
+        {"sin(\t%bad)", "%bad", false},
+        {strLong, "%bad", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strText.substr(0, 40));
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "f", c.strText);
+        const std::size_t nBegin = c.strText.find(c.strPart);
+        const std::string text = FormatFormulaFailures(
+            project, {{0, 0,
+                       "Reference to either a) an unexisting formula, or b) a later "
+                       "formula:\n%bad",
+                       CTextSpan{nBegin, c.strPart.size()}, true}});
+        const std::size_t nLine = text.find("\n  ") + 3;
+        const std::size_t nCaret = text.find("\n  ", nLine) + 3;
+        const std::string line = text.substr(nLine, text.find('\n', nLine) - nLine);
+        const std::string caret = text.substr(nCaret, text.find('\n', nCaret) - nCaret);
+        EXPECT_EQ(line.rfind("...", 0) == 0, c.bCut) << line;
+        EXPECT_LT(line.size(), 500u);
+        // Columns, as a terminal shows them: a character of several bytes is one.
+        const std::size_t nPart = line.find(c.strPart);
+        ASSERT_NE(nPart, std::string::npos);
+        std::size_t nColumn = 0;
+        for (std::size_t i = 0; i < nPart; ++i) {
+            nColumn += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        EXPECT_EQ(caret, std::string(nColumn, ' ') + "^~~~");
+        EXPECT_EQ(line.find('\t'), std::string::npos);
+    }
 }
 
 // Frames cannot take a formula name that starts with a digit. --check writes
