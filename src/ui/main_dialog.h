@@ -249,4 +249,5 @@ private:
     // the formula.
     std::vector<std::uint8_t> m_checkedBytes;
     int m_nCheckedFormula = -1;
+    bool m_bCheckAfterPreview = false;  // waits for the preview's plot
 };

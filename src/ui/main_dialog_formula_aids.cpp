@@ -96,8 +96,17 @@ void CMainDialog::ScheduleFormulaCheck() {
 // The project as the window shows it, the text being typed included; not
 // again when nothing has changed since the last check.
 void CMainDialog::StartFormulaCheck() {
+    m_bCheckAfterPreview = false;
     if (m_pRunning != nullptr) {
         ScheduleFormulaCheck();  // once the run has let go of the window
+        return;
+    }
+    // The open preview computes the same range: its plot comes first, with
+    // every processor, and the check follows it (or the next tick, should
+    // the preview be closed meanwhile).
+    if (m_pPreview != nullptr && m_pPreview->isVisible() && !m_pPreview->IsUpToDate()) {
+        m_bCheckAfterPreview = true;
+        ScheduleFormulaCheck();
         return;
     }
     const CFormula* pFormula = GetCurrentFormula();
