@@ -37,7 +37,10 @@ Instead of generating:
       --check           write no file; print for each included formula the
                         computed and the written minimum and maximum, the number
                         of values that do not fit its data size and the first X
-                        of one (exit status 3 when some value does not fit)
+                        of one (exit status 3 when some value does not fit);
+                        a formula that fails is shown instead, with the X, the
+                        message and a caret under the part of its text that
+                        fails (exit status 1)
       --unsigned        with --check: read the written values as unsigned
 
 C header (-f c): one static const array per included formula, of int8_t,

@@ -260,6 +260,13 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     if (pProgress) {
         pProgress->Clear();
     }
+    // A formula that fails is shown where it fails, in place of the box.
+    if (check.evaluationFailure) {
+        const std::string text = FormatFormulaFailures(
+            project, ListFormulaFailures(project, settings, check.evaluationFailure));
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return kExitReport;
+    }
     if (check.notice) {
         PrintNotice(*check.notice);
         return kExitReport;

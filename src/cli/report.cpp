@@ -1,11 +1,63 @@
 #include "cli/report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "cli/options.h"
 #include "model/text.h"
 
 namespace {
+
+// A text this much longer than a line shows whole is shown around the part
+// that fails, this many characters on either side.
+constexpr std::size_t kCaretContext = 200;
+
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The formula's text as one line (every control character a blank, so that
+// the caret line lines up), and under it the caret line: '^' at the span's
+// first character and '~' under the rest; a place gets the '^' alone.
+std::string FormatCaretLines(std::string_view text, CTextSpan span) {
+    std::size_t nFrom = 0;
+    std::size_t nTo = text.size();
+    std::string line;
+    if (text.size() > kShownLineLength) {
+        nFrom = span.nBegin > kCaretContext ? span.nBegin - kCaretContext : 0;
+        nTo = std::min(text.size(), span.nBegin + span.nLength + kCaretContext);
+        while (nFrom > 0 && IsUtf8Continuation(text[nFrom])) {
+            --nFrom;
+        }
+        while (nTo < text.size() && IsUtf8Continuation(text[nTo])) {
+            ++nTo;
+        }
+        if (nFrom > 0) {
+            line = "...";
+        }
+    }
+    std::string caret(line.size(), ' ');
+    for (std::size_t i = nFrom; i < nTo; ++i) {
+        const char c = text[i];
+        line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        if (IsUtf8Continuation(c)) {
+            continue;
+        }
+        if (i < span.nBegin) {
+            caret += ' ';
+        } else if (i < span.nBegin + span.nLength) {
+            caret += i == span.nBegin ? '^' : '~';
+        }
+    }
+    if (span.nLength == 0) {
+        caret += '^';
+    }
+    if (nTo < text.size()) {
+        line += "...";
+    }
+    return "  " + line + "\n  " + caret + "\n";
+}
 
 std::string SizeName(std::int32_t nDataSize) {
     switch (nDataSize) {
@@ -89,6 +141,19 @@ std::string FormatFitCheck(const CFitCheck& check) {
                 written(tally.GetWrittenMin()) + '\t' + written(tally.GetWrittenMax()) + '\t' +
                 std::to_string(tally.GetMisfitCount()) + '\t' +
                 (first ? std::to_string(*first) : std::string("-")) + '\n';
+    }
+    return text;
+}
+
+std::string FormatFormulaFailures(const CProject& project,
+                                  const std::vector<CEvaluationFailure>& failures) {
+    std::string text;
+    for (const CEvaluationFailure& failure : failures) {
+        const CFormula& formula = *project.m_formulas[failure.nFormula];
+        text += ShortenLongLines(formula.m_strName + ": fails at X = " + std::to_string(failure.x) +
+                                 ": " + MessageOnOneLine(failure.strMessage));
+        text += '\n';
+        text += FormatCaretLines(formula.m_strExpression, failure.span);
     }
     return text;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "generate/formula_check.h"
 #include "generate/value_fit.h"
 #include "model/notice.h"
 #include "model/project.h"
@@ -25,3 +27,12 @@ std::string FormatProjectListing(const CProject& project, const CProjectSettings
 // maximum, the number of values that do not fit and the first X of one ("-"
 // when every value fits).
 std::string FormatFitCheck(const CFitCheck& check);
+
+// --check after a formula failed: for each failure its formula's name, the X
+// and the message on one line, then the formula's text and a caret line
+// under the part that fails:
+//   Formula_1: fails at X = 0: Reference to ... formula: %pi 128
+//     *(127, sin(*(%x, /(%pi 128))))
+//                        ^~~~~~
+std::string FormatFormulaFailures(const CProject& project,
+                                  const std::vector<CEvaluationFailure>& failures);

@@ -305,19 +305,22 @@ std::size_t SquareRootBlock(const double* const* args, int /*nCount*/, double* o
 }
 
 constexpr std::array<CFunction, 10> kFunctions = {{
-    {"+", 2, 10, &Sum, &SumBlock, nullptr},
-    {"-", 2, 10, &Difference, &DifferenceBlock, nullptr},
-    {"*", 2, 10, &Product, &ProductBlock, nullptr},
-    {"/", 2, 10, &Quotient, &QuotientBlock, kDivideByZero},
-    {"^", 2, 2, &Power, &PerLaneBlock<&Power>, kNegativeIndices},
-    {"!", 1, 1, &Factorial, &PerLaneBlock<&Factorial>, kFactorialDomain},
-    {"SIN", 1, 1, &Sine, &SineBlock, nullptr},
-    {"COS", 1, 1, &Cosine, &CosineBlock, nullptr},
-    {"TAN", 1, 1, &Tangent, &TangentBlock, nullptr},
-    {"SQRT", 1, 1, &SquareRoot, &SquareRootBlock, kSquareRootDomain},
+    {"+", 2, 10, &Sum, &SumBlock, nullptr, "a, b, ..."},
+    {"-", 2, 10, &Difference, &DifferenceBlock, nullptr, "a, b, ..."},
+    {"*", 2, 10, &Product, &ProductBlock, nullptr, "a, b, ..."},
+    {"/", 2, 10, &Quotient, &QuotientBlock, kDivideByZero, "a, b, ..."},
+    {"^", 2, 2, &Power, &PerLaneBlock<&Power>, kNegativeIndices, "base, exponent"},
+    {"!", 1, 1, &Factorial, &PerLaneBlock<&Factorial>, kFactorialDomain, "n"},
+    {"SIN", 1, 1, &Sine, &SineBlock, nullptr, "a"},
+    {"COS", 1, 1, &Cosine, &CosineBlock, nullptr, "a"},
+    {"TAN", 1, 1, &Tangent, &TangentBlock, nullptr, "a"},
+    {"SQRT", 1, 1, &SquareRoot, &SquareRootBlock, kSquareRootDomain, "a"},
 }};
-
 }  // namespace
+
+std::span<const CFunction> GetFunctionTable() {
+    return kFunctions;
+}
 
 const CFunction* FindFunction(std::string_view name, int nCount) {
     for (const CFunction& function : kFunctions) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,12 @@ struct CFunction {
     std::size_t (*pfnApplyBlock)(const double* const* args, int nCount, double* out, std::size_t n);
     // The one message of a failure, or nullptr for an operation that cannot fail.
     const char* pszFailure;
+    // The arguments as a writer reads them: "a", "base, exponent", "a, b, ...".
+    std::string_view arguments;
 };
+
+// Every row, in the order of the Functions help page.
+std::span<const CFunction> GetFunctionTable();
 
 // The row whose name equals name and whose argument range holds nCount, or
 // nullptr when no function of that name takes that many arguments.

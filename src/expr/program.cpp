@@ -54,7 +54,8 @@ public:
     bool Parse(std::string_view text, int nDepth) {
         const std::string_view t = TrimView(text);
         if (t.empty()) {
-            return Fail("Missing expression in formula!");
+            // The place of the missing expression: the blanks, if any.
+            return Fail("Missing expression in formula!", {}, SpanOf(text));
         }
         const char c = t[0];
         if (c == '%') {
@@ -66,7 +67,7 @@ public:
         if (kFunctionStartChars.find(c) != std::string_view::npos) {
             return ParseCall(t, nDepth);
         }
-        return Fail("Unrecognised character in formula:\n", t);
+        return Fail("Unrecognised character in formula:\n", t, SpanOf(t));
     }
 
 private:
@@ -94,8 +95,8 @@ private:
         }
         const std::size_t nFound = FindFormula(r);
         if (nFound == kNoFormula) {
-            return Fail("Reference to either a) an unexisting formula, or b) a later formula:\n",
-                        t);
+            return Fail("Reference to either a) an unexisting formula, or b) a later formula:\n", t,
+                        SpanOf(t));
         }
         const bool bEarlier = m_nSelf != kNoFormula && nFound > m_nSelf;
         m_program.m_bReadsEarlier = m_program.m_bReadsEarlier || bEarlier;
@@ -143,16 +144,19 @@ private:
         if (nDepth == 0) {
             m_program.m_dFailureValue = dValue;
         }
-        return Fail(pszMessage, t);
+        return Fail(pszMessage, t, SpanOf(t));
     }
 
     bool ParseCall(std::string_view t, int nDepth) {
         const std::size_t nName = FilterPrefix(Upper(t), kFunctionNameChars).size();
         if (nName == t.size() || t[nName] != '(') {
-            return Fail("Open bracket '(' must follow a function name:\n", t);
+            // The character that stands where the '(' belongs, or the end.
+            return Fail("Open bracket '(' must follow a function name:\n", t,
+                        SpanOf(t.substr(nName, 1)));
         }
         if (t.back() != ')') {
-            return Fail("Close bracket ')' missing:\n", t);
+            // The place after the text, where the ')' belongs.
+            return Fail("Close bracket ')' missing:\n", t, SpanOf(t.substr(t.size())));
         }
         if (nDepth == 0) {
             m_program.m_bCallPastBrackets = true;
@@ -166,7 +170,7 @@ private:
         // Each nested call is one level of recursion; past the limit the call
         // is refused rather than risking the stack.
         if (nCount > 0 && nDepth >= kMaxDepth) {
-            return Fail(std::string(kTooDeepMessage), t);
+            return Fail(std::string(kTooDeepMessage), t, SpanOf(t));
         }
         const std::size_t nFirst = m_program.m_steps.size();
         for (int i = 0; i < nCount; ++i) {
@@ -177,7 +181,7 @@ private:
         const std::string_view name = Upper(t.substr(0, nName));
         const CFunction* pFunction = FindFunction(name, nCount);
         if (pFunction == nullptr) {
-            return Fail(DescribeUnsupportedCall(name, nCount) + "\n", t);
+            return Fail(DescribeUnsupportedCall(name, nCount) + "\n", t, SpanOf(t));
         }
         if (FoldConstants(*pFunction, nFirst, nCount)) {
             return true;
@@ -204,7 +208,8 @@ private:
         for (std::size_t i = 0; i < a.size(); ++i) {
             if (a[i] == ',') {
                 if (nCount == kMaxArguments - 1) {
-                    return Fail("Too many parameters in function:\n", t);
+                    // The comma one too many.
+                    return Fail("Too many parameters in function:\n", t, SpanOf(a.substr(i, 1)));
                 }
                 arguments[nCount++] = a.substr(nStart, i - nStart);
                 nStart = i + 1;
@@ -218,7 +223,7 @@ private:
                 // Depth 0 here: this ')' closes more than was opened.
                 return Fail("Unexpected close bracket ')' found in argument " +
                                 std::to_string(nCount + 1) + ":\n",
-                            t);
+                            t, SpanOf(a.substr(i, 1)));
             }
         }
         arguments[nCount++] = a.substr(nStart);
@@ -252,6 +257,8 @@ private:
         return static_cast<std::size_t>(t.data() - m_whole.data());
     }
 
+    CTextSpan SpanOf(std::string_view t) const { return {Offset(t), t.size()}; }
+
     // The upper-cased text at the place of the slice t of the whole text.
     std::string_view Upper(std::string_view t) const {
         return std::string_view(m_upper).substr(Offset(t), t.size());
@@ -264,13 +271,16 @@ private:
 
     bool PushConstant(double dValue) { return Push({.op = Op::Constant, .dValue = dValue}); }
 
-    // Ends the program with a failure whose message is message followed by t.
-    bool Fail(std::string message, std::string_view t = {}) {
+    // Ends the program with a failure whose message is message followed by
+    // t, and which belongs to the part span of the whole text.
+    bool Fail(std::string message, std::string_view t, CTextSpan span) {
         message.append(t);
         m_program.m_failures.push_back(std::move(message));
         m_program.m_steps.push_back(
             {.op = Op::Fail,
-             .nIndex = static_cast<std::uint32_t>(m_program.m_failures.size() - 1)});
+             .nIndex = static_cast<std::uint32_t>(m_program.m_failures.size() - 1),
+             .nTextBegin = static_cast<std::uint32_t>(span.nBegin),
+             .nTextLength = static_cast<std::uint32_t>(span.nLength)});
         return false;
     }
 
@@ -364,6 +374,22 @@ std::vector<CProgram::CFormulaReference> CProgram::GetFormulaReferences() const 
         }
     }
     return references;
+}
+
+CTextSpan CProgram::GetFailureSpan(std::size_t nStep) const {
+    const CStep& step = m_steps[nStep];
+    return {step.nTextBegin, step.nTextLength};
+}
+
+bool CProgram::IsTextFailure(std::size_t nStep) const {
+    return m_steps[nStep].op == Op::Fail;
+}
+
+std::optional<std::size_t> CProgram::GetTextFailureStep() const {
+    if (!m_steps.empty() && m_steps.back().op == Op::Fail) {
+        return m_steps.size() - 1;
+    }
+    return std::nullopt;
 }
 
 std::string CProgram::DescribeFailure(std::size_t nStep) const {

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,14 @@ private:
     std::vector<double> m_values;
     std::vector<const double*> m_operands;
     std::size_t m_nLanes = 0;
+};
+
+// A part of a formula's text: nLength characters from nBegin. A part of no
+// characters is a place, such as where a missing bracket belongs.
+struct CTextSpan {
+    std::size_t nBegin = 0;
+    std::size_t nLength = 0;
+    bool operator==(const CTextSpan&) const = default;
 };
 
 class CProgram {
@@ -78,6 +87,19 @@ public:
 
     // The message that the failure of step nStep puts into the error text.
     std::string DescribeFailure(std::size_t nStep) const;
+    // The part of the text (as given to Parse, untrimmed) that the failure of
+    // step nStep belongs to: a call that fails (its whole text), a reference
+    // to no formula, a number with a bad character or a second point, a
+    // character that starts no form, the comma one too many or the ')' that
+    // closes too much; or the place where an expression, a '(' or a ')' is
+    // missing (the blanks that stand there, if any).
+    CTextSpan GetFailureSpan(std::size_t nStep) const;
+    // Whether step nStep is the failure of a text the language rejects, which
+    // fails wherever it is reached, rather than a call that fails at some X.
+    bool IsTextFailure(std::size_t nStep) const;
+    // The step of a text the language rejects, where every evaluation ends
+    // unless a call before it fails first; none for a text it accepts.
+    std::optional<std::size_t> GetTextFailureStep() const;
     // The value an evaluation returns when it fails: the number read, for a
     // number with a bad character or a second point; 0 otherwise.
     double GetFailureValue() const { return m_dFailureValue; }

@@ -274,9 +274,16 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
 void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure) {
     const std::size_t i = failure.nLane;
     const std::size_t f = failure.nFormula;
+    chunk.evaluationFailure.reset();
     if (failure.bEvaluation) {
-        m_values[f][1 + i] = m_plan.programs[f].GetFailureValue();
-        chunk.strFailMessage = m_plan.programs[f].DescribeFailure(failure.nStep);
+        const CProgram& program = m_plan.programs[f];
+        m_values[f][1 + i] = program.GetFailureValue();
+        chunk.strFailMessage = program.DescribeFailure(failure.nStep);
+        if (!failure.bOutput) {
+            chunk.evaluationFailure = {f, m_plan.XAt(k + i), chunk.strFailMessage,
+                                       program.GetFailureSpan(failure.nStep),
+                                       program.IsTextFailure(failure.nStep)};
+        }
     }
     if (failure.bOutput) {
         chunk.strFailMessage = kPovNameMessage;

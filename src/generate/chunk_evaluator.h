@@ -13,6 +13,7 @@
 
 #include "expr/program.h"
 #include "generate/block_encoder.h"
+#include "generate/generation_run.h"
 #include "generate/input_files.h"
 #include "generate/value_fit.h"
 #include "model/project.h"
@@ -77,6 +78,8 @@ struct CChunk {
     bool bFailed = false;       // the X after those failed; its output is in bytes
     std::size_t nFailFormula = 0;
     std::string strFailMessage;
+    // When the failure is the formula's evaluation (and not its output).
+    std::optional<CEvaluationFailure> evaluationFailure;
     std::vector<double> lastRow;  // every formula's value at the last complete X
     std::vector<double> failRow;  // at the failing X: valid up to the failing formula
     // When values are kept: formula f's value at the chunk's complete X i

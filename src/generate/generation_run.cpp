@@ -105,6 +105,9 @@ public:
     // The misfits of a run through the whole range, in the reading of each
     // formula that leaves fewer; none after the observer ended it early.
     std::vector<CFormulaMisfits> TakeMisfits() const;
+    const std::optional<CEvaluationFailure>& GetEvaluationFailure() const {
+        return m_evaluationFailure;
+    }
 
 private:
     void CheckRange();
@@ -160,6 +163,7 @@ private:
     bool m_bOutputIncomplete = false;
     std::vector<CFormulaMisfits> m_misfits;  // by position in the plan's misfitViews
     bool m_bStopped = false;                 // the observer ended the run early
+    std::optional<CEvaluationFailure> m_evaluationFailure;
 };
 
 std::optional<CNotice> CRunner::Run() {
@@ -256,11 +260,13 @@ std::optional<CNotice> CRunner::Finish() {
         }
     }
     if (m_bCancelled) {
+        m_evaluationFailure.reset();
         return std::nullopt;
     }
     // A frame that could not be written outweighs a calculation error: the
     // frames on disk are not what the report would describe.
     if (!strWriteFailure.empty()) {
+        m_evaluationFailure.reset();
         m_project.ReportError(strWriteFailure);
         return MakeWarning(kFileErrorCaption, strWriteFailure);
     }
@@ -521,6 +527,7 @@ void CRunner::ReportFailure(const CChunk& chunk) {
     m_pFailing = m_project.m_formulas[chunk.nFailFormula].get();
     m_nFailingX = m_pPlan->XAt(chunk.nFirst + chunk.nComplete);
     m_project.ReportError(chunk.strFailMessage);
+    m_evaluationFailure = chunk.evaluationFailure;
 }
 
 std::string CRunner::BuildCalculationReport() const {
@@ -560,5 +567,6 @@ std::optional<CNotice> CGenerationRun::Run() {
     if (!notice && !m_bCancelled) {
         m_misfits = runner.TakeMisfits();
     }
+    m_evaluationFailure = runner.GetEvaluationFailure();
     return notice;
 }

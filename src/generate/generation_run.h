@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "expr/program.h"
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
@@ -145,6 +146,19 @@ struct CRunFileRules {
     bool bStreamInputs = false;
 };
 
+// Where a run stopped because a formula's evaluation failed: the formula
+// (its list index), the X, the message as the run reports it, and the part
+// of the formula's text that the failure belongs to (CProgram::
+// GetFailureSpan), with whether the text is one the language rejects.
+struct CEvaluationFailure {
+    std::size_t nFormula = 0;
+    std::int32_t x = 0;
+    std::string strMessage;
+    CTextSpan span;
+    bool bTextFailure = false;
+    bool operator==(const CEvaluationFailure&) const = default;
+};
+
 class CGenerationRun {
 public:
     // settings are fixed for the whole run; pObserver may be null.
@@ -186,6 +200,12 @@ public:
     // After a successful run in format 0, 1 or 2: for every included formula,
     // in list order, its values that do not fit. Empty for the other formats.
     const std::vector<CFormulaMisfits>& GetMisfits() const { return m_misfits; }
+    // After a run whose report is a formula's failed evaluation: where it
+    // failed. None after any other end, also when writing the formula failed
+    // at the same X (the report names that).
+    const std::optional<CEvaluationFailure>& GetEvaluationFailure() const {
+        return m_evaluationFailure;
+    }
 
 private:
     CProject& m_project;
@@ -199,4 +219,5 @@ private:
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
     std::vector<CFormulaMisfits> m_misfits;
+    std::optional<CEvaluationFailure> m_evaluationFailure;
 };

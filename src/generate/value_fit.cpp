@@ -123,7 +123,8 @@ private:
 }  // namespace
 
 CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool bUnsigned,
-                      IGenerationObserver* pProgress, const CRunFileRules& rules) {
+                      IGenerationObserver* pProgress, const CRunFileRules& rules,
+                      const std::atomic<bool>* pCancel) {
     CFitCheck check;
     const auto& formulas = project.m_formulas;
     for (std::size_t f = 0; f < formulas.size(); ++f) {
@@ -137,9 +138,12 @@ CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool 
     CFitObserver observer(check, pProgress);
     CGenerationRun run(project, runSettings, &observer);
     run.SetFileRules(rules);
+    run.SetCancelFlag(pCancel);
     // Checked as the format would be written, so that the report is
     // Generate's.
     run.SetCheckedFormat(settings.m_nFormat);
     check.notice = run.Run();
+    check.evaluationFailure = run.GetEvaluationFailure();
+    check.bCancelled = run.WasCancelled();
     return check;
 }

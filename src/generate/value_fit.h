@@ -8,6 +8,7 @@
 // does not (255).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -178,6 +179,11 @@ struct CFitCheck {
     };
     std::vector<CEntry> entries;  // the included formulae, in list order
     std::optional<CNotice> notice;
+    // When the run stopped at a formula's evaluation: where.
+    std::optional<CEvaluationFailure> evaluationFailure;
+    bool bCancelled = false;
 };
+// pCancel, when set, ends the run early (bCancelled; then no notice).
 CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool bUnsigned,
-                      IGenerationObserver* pProgress, const CRunFileRules& rules = {});
+                      IGenerationObserver* pProgress, const CRunFileRules& rules = {},
+                      const std::atomic<bool>* pCancel = nullptr);

@@ -63,6 +63,7 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
     RegisterPreviewHandlers();
     SetUpUndo();
     setAcceptDrops(true);
+    SetUpFormulaAids();
 }
 
 CMainDialog::~CMainDialog() {
@@ -204,11 +205,12 @@ void CMainDialog::RefreshFormulaPanel(const CFormula* pFormula) {
     for (const CEnablement& control : FormulaPanelEnablement(pFormula, nFormat)) {
         EnableDlgItem(control.nId, control.bEnabled);
     }
+    RefreshFormulaAids(pFormula);
 
     update();
 }
 
-std::array<CMainDialog::CEnablement, 10> CMainDialog::FormulaPanelEnablement(
+std::array<CMainDialog::CEnablement, 11> CMainDialog::FormulaPanelEnablement(
     const CFormula* pFormula, int nFormat) {
     // Inclusion counts for the data size, the format for the byte order.
     const bool bFile = pFormula != nullptr && !pFormula->m_bIsFormula;
@@ -226,5 +228,7 @@ std::array<CMainDialog::CEnablement, 10> CMainDialog::FormulaPanelEnablement(
         {IDC_BROWSE_INPUT, bFile},
         {IDC_USE_SIZE, bFile},
         {IDC_POV_STRING, bPov},
+        // Presets are formulae, for a formula.
+        {IDC_PRESETS, pFormula != nullptr && pFormula->m_bIsFormula},
     }};
 }

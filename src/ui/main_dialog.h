@@ -2,6 +2,8 @@
 // control. The class is split into files by concern:
 //   main_dialog.cpp               start-up, handler table, formula display
 //   main_dialog_formula_panel.cpp the formula panel's handlers
+//   main_dialog_formula_aids.cpp  the note under the expression field, its
+//                                 marks and completion, and the presets
 //   main_dialog_help.cpp          the four help buttons
 //   main_dialog_output_panel.cpp  output file, format and range fields
 //   main_dialog_generate.cpp      Generate and Use Size (the run itself: window_run.h)
@@ -33,7 +35,12 @@
 #include "ui/preview/preview_window.h"
 #include "ui/undo_commands.h"
 
+class CFormulaChecker;
+class CFormulaField;
+class QMenu;
+class QTimer;
 class CWindowRun;
+struct CFormulaNote;
 
 class CMainDialog : public CDialog, private IProjectView {
     Q_OBJECT
@@ -99,6 +106,18 @@ public:
     void OnRename();
     void OnUp();
     void OnDown();
+    // The button beside the expression field: the menu of presets.
+    void OnPresets();
+
+    // A preset chosen from a menu: its text is committed, and the change
+    // mark, the note and the preview follow.
+    void ApplyPreset(const std::string& strText);
+    // The helps of the expression field, and what checks the formula shown.
+    CFormulaField* GetFormulaField() const { return m_pFormulaField; }
+    CFormulaChecker* GetFormulaChecker() const { return m_pChecker; }
+    // The presets for the formula shown, as the button and the context menu
+    // offer them.
+    void FillPresetsMenu(QMenu& menu);
 
     // Help buttons.
     void OnFormulaHelp();
@@ -174,6 +193,16 @@ private:
     void RegisterOutputPanelHandlers();
     void RegisterCommandHandlers();
     void RegisterPreviewHandlers();
+    // The note, the marks, completion and the presets of the expression
+    // field.
+    void SetUpFormulaAids();
+    // After the panel shows pFormula: the helps follow what it holds.
+    void RefreshFormulaAids(const CFormula* pFormula);
+    // The formula shown is checked a moment after the last change.
+    void ScheduleFormulaCheck();
+    void StartFormulaCheck();
+    void ShowFormulaNote(const CFormulaNote& note);
+    void OnExpressionContextMenu(const QPoint& pos);
     // Every edit of a control that can change what the preview shows asks
     // the preview for an update.
     void ConnectPreviewUpdates();
@@ -213,7 +242,7 @@ private:
         int nId;
         bool bEnabled;
     };
-    static std::array<CEnablement, 10> FormulaPanelEnablement(const CFormula* pFormula,
+    static std::array<CEnablement, 11> FormulaPanelEnablement(const CFormula* pFormula,
                                                               int nFormat);
 
     void NormaliseRangeField(int nId);
@@ -272,4 +301,13 @@ private:
     // Of the project of the last successful run, while its line shows.
     std::optional<std::vector<std::uint8_t>> m_runBytes;
     CWindowRun* m_pRunning = nullptr;  // the run that holds the window, if any
+    CFormulaField* m_pFormulaField = nullptr;
+    CFormulaChecker* m_pChecker = nullptr;
+    QTimer* m_pCheckTimer = nullptr;
+    const CFormula* m_pNotedFormula = nullptr;  // the formula the note is of
+    // What the last check was asked for: the project's bytes as shown, and
+    // the formula.
+    std::vector<std::uint8_t> m_checkedBytes;
+    int m_nCheckedFormula = -1;
+    bool m_bCheckAfterPreview = false;  // waits for the preview's plot
 };

@@ -78,6 +78,7 @@ void CMainDialog::UpdateChangeState() {
 
 void CMainDialog::OnEventRouted(ENotify, int) {
     UpdateChangeState();
+    ScheduleFormulaCheck();
 }
 
 void CMainDialog::OnCancel() {

@@ -54,6 +54,7 @@ void CMainDialog::RegisterFormulaPanelHandlers() {
     OnClicked(IDC_RENAME, &CMainDialog::OnRename);
     OnClicked(IDC_UP, &CMainDialog::OnUp);
     OnClicked(IDC_DOWN, &CMainDialog::OnDown);
+    OnClicked(IDC_PRESETS, &CMainDialog::OnPresets);
 }
 
 // The user chose a tab; "(New)" adds a formula in its place, which the

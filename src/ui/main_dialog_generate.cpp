@@ -59,6 +59,7 @@ constexpr std::array kLockedDuringRun = {
     IDC_TYPE_FILENAME,
     IDC_TYPE_FORMULA,
     IDC_POV_STRING,
+    IDC_PRESETS,
     IDC_FORMAT,
 };
 

@@ -18,6 +18,12 @@ void CMainDialog::OnPreview() {
             m_platform.profile, m_platform.fileDialogs, [this] { return MakePreviewRequest(); },
             this);
         ConnectPreviewUpdates();
+        // The check of the formula shown waits for the preview's plot.
+        connect(m_pPreview, &CPreviewWindow::Updated, this, [this] {
+            if (m_bCheckAfterPreview) {
+                StartFormulaCheck();
+            }
+        });
         m_pPreview->UpdateNow();
     }
     m_pPreview->show();

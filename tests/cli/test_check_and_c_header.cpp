@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cli/report.h"
 #include "generate/value_fit.h"
 #include "project_builder.h"
 #include "support/formulae.h"
@@ -76,7 +77,84 @@ TEST_F(CheckTest, ExitsZeroWhenEveryValueFitsAndOneOnARunError) {
     SaveWith("/(1, -(%x, 3))");
     result = RunTool({"--check", "check.svx"}, m_dir.Path());
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr.rfind("Calculation error...\n", 0), 0u) << result.strErr;
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr,
+              "Wave: fails at X = 3: Divide by zero error! /(1, -(%x, 3))\n"
+              "  /(1, -(%x, 3))\n"
+              "  ^" +
+                  std::string(13, '~') + "\n");
+}
+
+// Each formula that fails, with a caret line under the part of its text that
+// fails; the generation run's own report stays the box it always was.
+TEST_F(CheckTest, ShowsEachFailingFormulaWithACaretUnderThePartThatFails) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Formula_1", "*(127, sin(*(%x, /(%pi 128))))", kDataSizeByte);
+    AddExpression(project, "Ramp", "%x", kDataSizeByte);
+    AddExpression(project, "Tail", "+(%ramp,\t1", kDataSizeByte);
+    SaveProject(m_dir.Path() / "broken.svx", project, MakeSettings(kFormatAsm, "o.inc", "5", "9"));
+
+    const CToolResult check = RunTool({"--check", "broken.svx"}, m_dir.Path());
+    EXPECT_EQ(check.nExit, 1);
+    EXPECT_EQ(check.strOut, "");
+    EXPECT_EQ(check.strErr,
+              "Formula_1: fails at X = 5: Reference to either a) an unexisting formula, or b) a "
+              "later formula: %pi 128\n"
+              "  *(127, sin(*(%x, /(%pi 128))))\n"
+              "                     ^~~~~~~\n"
+              "Tail: fails at X = 5: Close bracket ')' missing: +(%ramp,\t1\n"
+              "  +(%ramp, 1\n"
+              "            ^\n");
+
+    const CToolResult generated = RunTool({"broken.svx"}, m_dir.Path());
+    EXPECT_EQ(generated.nExit, 1);
+    EXPECT_EQ(generated.strErr.rfind("Calculation error...\n", 0), 0u) << generated.strErr;
+}
+
+// The caret stands under the part that fails also where the text holds
+// characters of several bytes, and in a text too long to show whole, which
+// is shown around that part.
+TEST(FormulaFailureReport, TheCaretStandsUnderThePartThatFails) {
+    std::string strLong = "+(";
+    for (int i = 0; i < 1500; ++i) {
+        strLong += "1, ";
+    }
+    strLong += "%bad)";
+    const struct {
+        std::string strText;
+        std::string strPart;
+        bool bCut;
+    } cases[] = {
+        {"+(\xC3\xA9t\xC3\xA9, %bad)", "%bad", false},
+        {"sin(\t%bad)", "%bad", false},
+        {strLong, "%bad", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strText.substr(0, 40));
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "f", c.strText);
+        const std::size_t nBegin = c.strText.find(c.strPart);
+        const std::string text = FormatFormulaFailures(
+            project, {{0, 0,
+                       "Reference to either a) an unexisting formula, or b) a later "
+                       "formula:\n%bad",
+                       CTextSpan{nBegin, c.strPart.size()}, true}});
+        const std::size_t nLine = text.find("\n  ") + 3;
+        const std::size_t nCaret = text.find("\n  ", nLine) + 3;
+        const std::string line = text.substr(nLine, text.find('\n', nLine) - nLine);
+        const std::string caret = text.substr(nCaret, text.find('\n', nCaret) - nCaret);
+        EXPECT_EQ(line.rfind("...", 0) == 0, c.bCut) << line;
+        EXPECT_LT(line.size(), 500u);
+        // Columns, as a terminal shows them: a character of several bytes is one.
+        const std::size_t nPart = line.find(c.strPart);
+        ASSERT_NE(nPart, std::string::npos);
+        std::size_t nColumn = 0;
+        for (std::size_t i = 0; i < nPart; ++i) {
+            nColumn += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        EXPECT_EQ(caret, std::string(nColumn, ' ') + "^~~~");
+        EXPECT_EQ(line.find('\t'), std::string::npos);
+    }
 }
 
 // Frames cannot take a formula name that starts with a digit. --check writes

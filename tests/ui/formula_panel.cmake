@@ -6,6 +6,7 @@ serivox_add_ui_test(test_ui_main_window SOURCES
     test_formula_panel.cpp
     test_help_dialogs.cpp
     test_splash.cpp
+    test_formula_aids.cpp
     LIBS serivox_window serivox_core)
 serivox_add_ui_test(test_ui_window_screenshots SOURCES
     test_window_screenshots.cpp

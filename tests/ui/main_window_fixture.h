@@ -56,12 +56,17 @@ inline void ClickWidget(QWidget* pWidget) {
 }
 
 // Replaces the text of an edit field by typing into it: a click gives it the
-// focus, Ctrl+A and Delete clear it, then the keys of strText.
+// focus, Ctrl+A and Delete clear it, then the keys of strText. A completion
+// list that the keys open is closed with Escape, as the user who goes on to
+// another control would.
 inline void TypeInto(QWidget* pEdit, const std::string& strText) {
     QTest::mouseClick(pEdit, Qt::LeftButton, {}, QPoint(4, pEdit->height() / 2));
     QTest::keyClick(pEdit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(pEdit, Qt::Key_Delete);
     QTest::keyClicks(pEdit, QString::fromStdString(strText));
+    if (QWidget* pList = QApplication::activePopupWidget()) {
+        QTest::keyClick(pList, Qt::Key_Escape);
+    }
 }
 
 class MainWindowTest : public ::testing::Test {

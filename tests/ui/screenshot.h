@@ -11,5 +11,9 @@ class QWidget;
 // be rendered or written.
 std::string SaveScreenshot(QWidget& window, const std::string& strName);
 
+// The same with a popup window (a menu, a completion list) drawn over the
+// window where it stands on the screen.
+std::string SaveScreenshotWithPopup(QWidget& window, QWidget& popup, const std::string& strName);
+
 // The directory the screenshots go to.
 std::string ScreenshotDirectory();

@@ -229,6 +229,21 @@ TEST_F(PreviewTest, SaturateMakesAsWrittenShowWhatTheCArraysHold) {
     EXPECT_EQ(Curves()[0]->at(192), QPointF(192, 56)) << "-200 wrapped again";
 }
 
+// With the preview open, the check of the formula field follows its plot.
+TEST_F(PreviewTest, TheFormulaFieldsNoteComesWithThePreviewOpen) {
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "/(1, -(%x, 7))");
+    WaitForPreview();
+    EXPECT_EQ(preview.GetStatusText().rfind("Calculation error", 0), 0u) << preview.GetStatusText();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return dlg.GetDlgItemText(IDC_FORMULA_NOTE) ==
+                   "At X = 7: Divide by zero error! /(1, -(%x, 7))";
+        },
+        10000))
+        << dlg.GetDlgItemText(IDC_FORMULA_NOTE);
+}
+
 TEST_F(PreviewTest, ReadoutShowsTheBytesInTheFormulasByteOrder) {
     CPreviewWindow& preview = OpenPreview();
     Type(IDC_EXPRESSION, "-(0, %x)");

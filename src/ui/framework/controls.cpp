@@ -97,7 +97,7 @@ qreal CStaticText::TabStopDistance() const {
 }
 
 bool CStaticText::IsElided() const {
-    return m_bPathEllipsis &&
+    return m_ellipsis != EEllipsis::None &&
            fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 2 * margin();
 }
 
@@ -107,6 +107,9 @@ QString CStaticText::DrawnText() const {
     }
     const int nWidth = contentsRect().width() - 2 * margin();
     const QFontMetrics metrics = fontMetrics();
+    if (m_ellipsis == EEllipsis::End) {
+        return metrics.elidedText(text(), Qt::ElideRight, nWidth);
+    }
     const qsizetype nSlash = text().lastIndexOf(QLatin1Char('/'));
     if (nSlash >= 0) {
         const QString strName = text().mid(nSlash);
@@ -120,7 +123,7 @@ QString CStaticText::DrawnText() const {
 }
 
 bool CStaticText::event(QEvent* pEvent) {
-    if (pEvent->type() == QEvent::ToolTip && m_bPathEllipsis && toolTip().isEmpty()) {
+    if (pEvent->type() == QEvent::ToolTip && m_ellipsis != EEllipsis::None && toolTip().isEmpty()) {
         if (IsElided()) {
             QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), text(), this);
         } else {

@@ -27,13 +27,16 @@ public:
     qreal TabStopDistance() const;
 
     // One line: a text too wide is drawn cut with an ellipsis, and its
-    // tooltip is the whole text.
-    void SetPathEllipsis(bool bEllipsis) { m_bPathEllipsis = bEllipsis; }
+    // tooltip is the whole text. A path keeps its beginning and its file's
+    // name; any other text its beginning.
+    enum class EEllipsis { None, Path, End };
+    void SetEllipsis(EEllipsis ellipsis) { m_ellipsis = ellipsis; }
     // Whether the text is drawn cut with an ellipsis.
     bool IsElided() const;
-    // The line as drawn: the text itself, or when it is too wide, its
-    // beginning and the part after the last '/' (a file's name), with an
-    // ellipsis in place of what lies between.
+    // The line as drawn: the text itself, or when it is too wide, for a path
+    // its beginning and the part after the last '/' (a file's name) with an
+    // ellipsis in place of what lies between, for other text its beginning
+    // and an ellipsis.
     QString DrawnText() const;
 
 protected:
@@ -41,7 +44,7 @@ protected:
     bool event(QEvent* pEvent) override;
 
 private:
-    bool m_bPathEllipsis = false;
+    EEllipsis m_ellipsis = EEllipsis::None;
 };
 
 // Several lines of text with a vertical scroll bar. Enter is left to the

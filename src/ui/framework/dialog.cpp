@@ -204,7 +204,11 @@ QWidget* CDialog::CreateControl(const CControlTemplate& ctl) {
         case EControlKind::Static: {
             auto* pText = new CStaticText(this);
             pText->setText(caption);
-            pText->SetPathEllipsis((ctl.nStyle & CS_PATHELLIPSIS) != 0);
+            if (ctl.nStyle & CS_PATHELLIPSIS) {
+                pText->SetEllipsis(CStaticText::EEllipsis::Path);
+            } else if (ctl.nStyle & CS_ENDELLIPSIS) {
+                pText->SetEllipsis(CStaticText::EEllipsis::End);
+            }
             Qt::Alignment align = Qt::AlignLeft;
             if (ctl.nStyle & CS_RIGHT) {
                 align = Qt::AlignRight;

@@ -37,6 +37,8 @@ enum EControlStyle : unsigned {
     // Static text on one line that, when it does not fit, is drawn with an
     // ellipsis in its middle and shows the whole text as its tooltip.
     CS_PATHELLIPSIS = 1u << 7,
+    // The same for text that is no path: its beginning and an ellipsis.
+    CS_ENDELLIPSIS = 1u << 8,
 };
 
 // Dialog style flags, or-ed together in CDialogTemplate::nStyle.

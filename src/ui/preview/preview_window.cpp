@@ -240,6 +240,7 @@ void CPreviewWindow::OnFinished(std::shared_ptr<const CPreviewResult> pResult) {
     Redraw();
     UpdateReadout();
     ShowResultStatus();
+    emit Updated();
 }
 
 void CPreviewWindow::ShowResultStatus() {

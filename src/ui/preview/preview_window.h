@@ -92,6 +92,10 @@ public:
     void OnCopyValues();
     void OnExportCArrays();
 
+signals:
+    // A newer evaluation is drawn.
+    void Updated();
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;

@@ -2,6 +2,7 @@
 // with nothing between them; the About page is centred by the dialog.
 #include "ui/resources/help_pages.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -57,6 +58,28 @@ std::string_view GetHelpPageCaption(int nPage) {
         return {};
     }
     return kPages[static_cast<size_t>(nPage)].strCaption;
+}
+
+std::string_view GetFunctionHelpLine(std::string_view name) {
+    std::string_view text = GetHelpPageText(kHelpPageFunctions);
+    const auto equalsIgnoringCase = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto lower = [](char c) {
+                       return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                   };
+                   return lower(x) == lower(y);
+               });
+    };
+    while (!text.empty()) {
+        const std::size_t nEnd = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, nEnd);
+        if (!name.empty() && equalsIgnoringCase(line.substr(0, line.find('\t')), name)) {
+            return line;
+        }
+        text.remove_prefix(std::min(nEnd + 1, text.size()));
+    }
+    return {};
 }
 
 std::string_view GetHelpPageText(int nPage) {

@@ -20,3 +20,8 @@ std::string_view GetHelpPageCaption(int nPage);
 // The text of a page; empty outside 0 to 6. Tabs in the texts line up at the
 // static text's tab stops.
 std::string_view GetHelpPageText(int nPage);
+
+// The line of the Functions page that describes the function name (in any
+// letter case), without its line break: "sin\t\tSine, in radians, ...".
+// Empty for a name the page does not describe.
+std::string_view GetFunctionHelpLine(std::string_view name);

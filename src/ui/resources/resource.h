@@ -72,6 +72,8 @@ constexpr int IDC_FORMAT = 1064;
 constexpr int IDC_UP = 1067;
 constexpr int IDC_DOWN = 1068;
 constexpr int IDC_PREVIEW = 1070;
+constexpr int IDC_PRESETS = 1071;
+constexpr int IDC_FORMULA_NOTE = 1072;
 
 // Help dialog, template 129, and note dialog, template 135.
 constexpr int IDC_HELP_TEXT = 1053;  // also the note dialog's text

@@ -28,8 +28,14 @@ CDialogTemplate MakeMainTemplate() {
     t.controls = {
         {IDC_GENERATION_GROUP, K::GroupBox, "&Generation", 3, 1, 341, 162, CS_TRANSPARENT},
         {IDC_FORMULA_TABS, K::TabStrip, "Tab1", 8, 13, 332, 130},
-        {IDC_EXPRESSION, K::Edit, "", 13, 30, 297, 12, CS_BORDER},
+        // Narrower by the presets button beside it, whose caption is a
+        // downward triangle: it opens the menu of presets.
+        {IDC_EXPRESSION, K::Edit, "", 13, 30, 282, 12, CS_BORDER},
+        {IDC_PRESETS, K::PushButton, "\u25BE", 297, 30, 13, 12},
         {IDC_FORMULA_HELP, K::PushButton, "&Help", 312, 30, 23, 12},
+        // Under the field: where the formula fails, or the range of its
+        // values; in a smaller font, above the headings of the row below.
+        {IDC_FORMULA_NOTE, K::Static, "", 13, 42, 322, 7, CS_ENDELLIPSIS},
         {IDC_DATA_SIZE_LABEL, K::Static, "&Data type (size)", 13, 48, 92, 8},
         {IDC_SIZE_BYTE, K::RadioButton, "Bytes  (DB)", 22, 60, 104, 8, CS_NONE, kGroupDataSize},
         {IDC_SIZE_WORD, K::RadioButton, "Words  (DW)", 22, 70, 104, 8, CS_NONE, kGroupDataSize},

@@ -1,0 +1,136 @@
+#include "generate/formula_check.h"
+
+#include <cmath>
+
+#include "expr/program.h"
+#include "generate/encoders.h"
+#include "model/project_copy.h"
+#include "model/text.h"
+
+namespace {
+
+// The column (from 1) of the character at byte nOffset of text, counting a
+// character of several UTF-8 bytes once, as the field shows it.
+std::size_t ColumnOf(std::string_view text, std::size_t nOffset) {
+    std::size_t nColumn = 1;
+    for (std::size_t i = 0; i < nOffset && i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++nColumn;
+        }
+    }
+    return nColumn;
+}
+
+// A value as the file takes it, truncated toward zero.
+std::string WrittenNumber(double value) {
+    const double dTruncated = std::trunc(value) + 0.0;  // no "-0"
+    if (std::fabs(dTruncated) < 1e15) {
+        return std::to_string(static_cast<std::int64_t>(dTruncated));
+    }
+    return FormatShortest(dTruncated);
+}
+
+// Whether some value lies beyond every number the size holds, signed or
+// unsigned.
+bool BeyondDataSize(const CFitTally& tally, double dMin, double dMax) {
+    const auto signedLimits = DataSizeLimits(tally.GetDataSize(), false);
+    const auto unsignedLimits = DataSizeLimits(tally.GetDataSize(), true);
+    if (!signedLimits || !unsignedLimits) {
+        return false;
+    }
+    return std::trunc(dMin) < static_cast<double>(signedLimits->nMin) ||
+           std::trunc(dMax) > static_cast<double>(unsignedLimits->nMax);
+}
+
+std::string DescribeValues(const CFitTally& tally) {
+    const std::optional<double> dMin = tally.GetComputedMin();
+    const std::optional<double> dMax = tally.GetComputedMax();
+    if (!dMin || !dMax) {
+        return "ok";
+    }
+    std::string text = "ok: values from " + WrittenNumber(*dMin) + " to " + WrittenNumber(*dMax);
+    if (BeyondDataSize(tally, *dMin, *dMax)) {
+        text += " (more than a " + DataSizeName(tally.GetDataSize()) + " holds)";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<CEvaluationFailure> ListFormulaFailures(
+    const CProject& project, const CProjectSettings& settings,
+    const std::optional<CEvaluationFailure>& runFailure) {
+    std::vector<CEvaluationFailure> failures;
+    const auto& formulas = project.m_formulas;
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        if (runFailure && runFailure->nFormula == k) {
+            failures.push_back(*runFailure);
+            continue;
+        }
+        const CFormula& formula = *formulas[k];
+        if (!formula.m_bIsFormula) {
+            continue;
+        }
+        // Parsed as the run parses it, so the steps are the run's.
+        const CProgram program =
+            CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings, k);
+        if (const std::optional<std::size_t> nStep = program.GetTextFailureStep()) {
+            failures.push_back({k, ConvertRangeText(settings.m_strRangeStart),
+                                program.DescribeFailure(*nStep), program.GetFailureSpan(*nStep),
+                                true});
+        }
+    }
+    return failures;
+}
+
+CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& settings,
+                            const CRunFileRules& rules, const std::atomic<bool>* pCancel) {
+    CProject run = CopyProject(project);
+    for (const auto& pFormula : run.m_formulas) {
+        pFormula->m_bIncluded = true;
+    }
+    CProjectSettings runSettings = settings;
+    runSettings.m_nFormat = kFormatNone;
+    const CFitCheck fit = RunFitCheck(run, runSettings, false, nullptr, rules, pCancel);
+    CFormulaCheck check;
+    check.bCancelled = fit.bCancelled;
+    if (check.bCancelled) {
+        return check;
+    }
+    check.failures = ListFormulaFailures(run, runSettings, fit.evaluationFailure);
+    for (const CFitCheck::CEntry& entry : fit.entries) {
+        check.tallies.push_back(entry.tally);
+    }
+    check.bCompleted = !fit.notice.has_value();
+    return check;
+}
+
+CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& project,
+                                  std::size_t nFormula) {
+    for (const CEvaluationFailure& failure : check.failures) {
+        if (failure.nFormula != nFormula) {
+            continue;
+        }
+        const std::string& strText = project.m_formulas[nFormula]->m_strExpression;
+        const std::string strWhere =
+            failure.bTextFailure
+                ? "At column " + std::to_string(ColumnOf(strText, failure.span.nBegin))
+                : "At X = " + std::to_string(failure.x);
+        return {strWhere + ": " + MessageOnOneLine(failure.strMessage), failure.span};
+    }
+    if (check.bCompleted && nFormula < check.tallies.size() &&
+        project.m_formulas[nFormula]->m_bIsFormula) {
+        return {DescribeValues(check.tallies[nFormula]), std::nullopt};
+    }
+    return {};
+}
+
+std::string MessageOnOneLine(std::string_view strMessage) {
+    std::string text(strMessage);
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}

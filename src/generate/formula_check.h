@@ -1,0 +1,64 @@
+// Where a project's formulae fail, in their texts: what the formula field
+// marks while a formula is written and what serivox-gen --check prints.
+// Nothing here is written anywhere; the messages are the language's own.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generate/generation_run.h"
+#include "generate/value_fit.h"
+#include "model/project.h"
+#include "model/project_settings.h"
+
+// The formulae that fail: the one at which a run stopped (runFailure, when
+// it stopped at a formula's evaluation), and every other expression formula
+// whose text the language rejects. Such a text fails wherever an evaluation
+// reaches it, so at the range's first X; it is given with the failure at
+// which its text goes wrong. In list order.
+std::vector<CEvaluationFailure> ListFormulaFailures(
+    const CProject& project, const CProjectSettings& settings,
+    const std::optional<CEvaluationFailure>& runFailure);
+
+// A run of every formula over the range, as the preview runs it, for what
+// the formula field shows.
+struct CFormulaCheck {
+    std::vector<CEvaluationFailure> failures;  // ListFormulaFailures
+    // By list index: the values computed until the run ended.
+    std::vector<CFitTally> tallies;
+    // The run went over the whole range and reported nothing.
+    bool bCompleted = false;
+    bool bCancelled = false;
+};
+
+// Runs a copy of project over the range of settings, writing nothing: every
+// formula counts as included, so that the check does not depend on what
+// goes to the output, and the run makes no check of a format. pCancel, when
+// set, ends the run early (bCancelled).
+CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& settings,
+                            const CRunFileRules& rules, const std::atomic<bool>* pCancel);
+
+// What the field shows under a formula: the note, and the part of its text
+// to mark (none when it does not fail).
+struct CFormulaNote {
+    std::string strText;
+    std::optional<CTextSpan> span;
+};
+
+// The note for the formula at list index nFormula of the project that
+// check ran: its failure in plain words and where ("At column 14: ...", or
+// "At X = 100: ..." for a call that fails at some X); for a formula that
+// does not fail, when the run completed, the range of its values as the file
+// takes them ("ok: values from -127 to 127"), and whether they go beyond what
+// its data size holds; nothing otherwise (the run stopped in another formula
+// or before the range).
+CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& project,
+                                  std::size_t nFormula);
+
+// A message on one line: its line breaks (the language puts one before the
+// text it quotes) become spaces.
+std::string MessageOnOneLine(std::string_view strMessage);

@@ -1,0 +1,188 @@
+// The helps of writing a formula. A moment after the last change the formula
+// shown is checked on a thread of its own, as the preview runs it: the note
+// under the expression field tells where it fails (or the range of its
+// values), and the field underlines the part that fails. Neither shows a
+// box, writes anything or changes a formula. Completion and the hints of
+// function names are the field's (CFormulaField); the presets come from the
+// field's context menu and the button beside it.
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "expr/writing_aids.h"
+#include "generate/presets.h"
+#include "projectfile/project_file.h"
+#include "ui/formula_checker.h"
+#include "ui/formula_field.h"
+#include "ui/main_dialog.h"
+#include "ui/resources/resource.h"
+
+namespace {
+
+// As long after the last keystroke as the preview waits.
+constexpr int kCheckDelayMs = CPreviewWindow::kDebounceMs;
+// The note is smaller than the dialog's font, so that it fits the room
+// between the field and the headings below it.
+constexpr double kNoteFontScale = 0.85;
+const QColor kFailureNoteColour(176, 0, 0);
+
+}  // namespace
+
+void CMainDialog::SetUpFormulaAids() {
+    QLineEdit* pEdit = GetEdit(IDC_EXPRESSION);
+    m_pFormulaField = new CFormulaField(
+        pEdit,
+        [this] {
+            const CFormula* pFormula = GetCurrentFormula();
+            return pFormula != nullptr ? ListReferenceNames(m_project, pFormula->m_nId)
+                                       : std::vector<std::string>();
+        },
+        this);
+    m_pChecker = new CFormulaChecker(this);
+    connect(m_pChecker, &CFormulaChecker::Checked, this,
+            [this](const CFormulaChecker::CResult& result) {
+                const CFormula* pFormula = GetCurrentFormula();
+                // A result for another formula or text: a newer check follows.
+                if (m_project.IndexOf(pFormula) == static_cast<int>(result.nFormula) &&
+                    pFormula->m_bIsFormula && GetDlgItemText(IDC_EXPRESSION) == result.strText) {
+                    ShowFormulaNote(result.note);
+                    m_pFormulaField->MarkFailure(result.note.span);
+                }
+            });
+    m_pCheckTimer = new QTimer(this);
+    m_pCheckTimer->setSingleShot(true);
+    m_pCheckTimer->setInterval(kCheckDelayMs);
+    connect(m_pCheckTimer, &QTimer::timeout, this, &CMainDialog::StartFormulaCheck);
+    // Code sets the text too: Load, a tab change, a preset.
+    connect(pEdit, &QLineEdit::textChanged, this, &CMainDialog::ScheduleFormulaCheck);
+
+    pEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pEdit, &QWidget::customContextMenuRequested, this,
+            &CMainDialog::OnExpressionContextMenu);
+
+    QAbstractButton* pPresets = GetButton(IDC_PRESETS);
+    pPresets->setAccessibleName(QStringLiteral("Presets"));
+    pPresets->setToolTip(
+        QStringLiteral("Presets: common tables for this formula's data size "
+                       "and the range"));
+
+    CStaticText* pNote = GetStatic(IDC_FORMULA_NOTE);
+    pNote->setAccessibleName(QStringLiteral("Formula check"));
+    QFont font = pNote->font();
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * kNoteFontScale);
+    } else {
+        font.setPixelSize(static_cast<int>(font.pixelSize() * kNoteFontScale));
+    }
+    pNote->setFont(font);
+}
+
+void CMainDialog::RefreshFormulaAids(const CFormula* pFormula) {
+    m_pFormulaField->SetActive(pFormula->m_bIsFormula);
+    if (pFormula != m_pNotedFormula || !pFormula->m_bIsFormula) {
+        ShowFormulaNote({});
+        m_pFormulaField->MarkFailure(std::nullopt);
+        m_pNotedFormula = pFormula;
+        m_checkedBytes.clear();
+    }
+    ScheduleFormulaCheck();
+}
+
+void CMainDialog::ScheduleFormulaCheck() {
+    m_pCheckTimer->start();
+}
+
+// The project as the window shows it, the text being typed included; not
+// again when nothing has changed since the last check.
+void CMainDialog::StartFormulaCheck() {
+    m_bCheckAfterPreview = false;
+    if (m_pRunning != nullptr) {
+        ScheduleFormulaCheck();  // once the run has let go of the window
+        return;
+    }
+    // The open preview computes the same range: its plot comes first, with
+    // every processor, and the check follows it (or the next tick, should
+    // the preview be closed meanwhile).
+    if (m_pPreview != nullptr && m_pPreview->isVisible() && !m_pPreview->IsUpToDate()) {
+        m_bCheckAfterPreview = true;
+        ScheduleFormulaCheck();
+        return;
+    }
+    const CFormula* pFormula = GetCurrentFormula();
+    const int nFormula = m_project.IndexOf(pFormula);
+    if (nFormula < 0 || !pFormula->m_bIsFormula) {
+        return;
+    }
+    CProject shown = ProjectAsShown();
+    const CProjectSettings settings = ReadSettingsFromControls();
+    std::vector<std::uint8_t> bytes = StoreProjectBytes(shown, settings);
+    if (bytes == m_checkedBytes && nFormula == m_nCheckedFormula) {
+        return;
+    }
+    m_checkedBytes = std::move(bytes);
+    m_nCheckedFormula = nFormula;
+    // The window reads regular input files only, as its runs do.
+    m_pChecker->Check({std::move(shown),
+                       settings,
+                       {m_strProjectPath, false},
+                       static_cast<std::size_t>(nFormula)});
+}
+
+void CMainDialog::ShowFormulaNote(const CFormulaNote& note) {
+    CStaticText* pNote = GetStatic(IDC_FORMULA_NOTE);
+    QPalette palette = pNote->palette();
+    palette.setColor(QPalette::WindowText, note.span
+                                               ? kFailureNoteColour
+                                               : this->palette().color(QPalette::PlaceholderText));
+    pNote->setPalette(palette);
+    SetDlgItemText(IDC_FORMULA_NOTE, note.strText);
+}
+
+void CMainDialog::OnPresets() {
+    QMenu menu(this);
+    FillPresetsMenu(menu);
+    QWidget* pButton = GetDlgItem(IDC_PRESETS);
+    menu.exec(pButton->mapToGlobal(QPoint(0, pButton->height())));
+}
+
+// The field's own menu (undo, cut, paste...) with the presets below it.
+void CMainDialog::OnExpressionContextMenu(const QPoint& pos) {
+    QLineEdit* pEdit = GetEdit(IDC_EXPRESSION);
+    std::unique_ptr<QMenu> pMenu(pEdit->createStandardContextMenu());
+    pMenu->addSeparator();
+    QMenu* pPresets = pMenu->addMenu(QStringLiteral("&Presets"));
+    FillPresetsMenu(*pPresets);
+    pMenu->exec(pEdit->mapToGlobal(pos));
+}
+
+void CMainDialog::FillPresetsMenu(QMenu& menu) {
+    menu.clear();
+    menu.setToolTipsVisible(true);
+    const CFormula* pFormula = GetCurrentFormula();
+    if (pFormula == nullptr || !pFormula->m_bIsFormula) {
+        menu.addAction(QStringLiteral("Presets are formulae: choose the type Formula first"))
+            ->setEnabled(false);
+        return;
+    }
+    const std::vector<CPreset> presets =
+        MakePresets(pFormula->m_nDataSize, ReadSettingsFromControls());
+    if (presets.empty()) {
+        menu.addAction(QStringLiteral("No presets: the range holds no X, or the data size is "
+                                      "none of byte, word and double word"))
+            ->setEnabled(false);
+        return;
+    }
+    for (const CPreset& preset : presets) {
+        QAction* pAction = menu.addAction(QString::fromStdString(preset.strCaption));
+        pAction->setToolTip(QString::fromStdString(preset.strText));
+        connect(pAction, &QAction::triggered, this,
+                [this, strText = preset.strText] { ApplyPreset(strText); });
+    }
+}
+
+void CMainDialog::ApplyPreset(const std::string& strText) {
+    CommitFormulaText(strText);
+    UpdateChangeState();
+    ScheduleFormulaCheck();
+}

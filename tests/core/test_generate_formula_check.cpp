@@ -1,0 +1,178 @@
+// Where formulae fail in their texts: the span the core gives each failure
+// (with the language's own message, and the X of a run), the formulae that
+// fail in a project, and the note the formula field shows.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expr/evaluator.h"
+#include "generate/formula_check.h"
+#include "support/formulae.h"
+
+namespace {
+
+CProjectSettings Range(const std::string& strStart = "0", const std::string& strEnd = "10") {
+    return MakeSettings(kFormatAsm, "unused.inc", strStart, strEnd);
+}
+
+CFormulaCheck CheckOne(const std::string& strText, int nDataSize = kDataSizeWord,
+                       const CProjectSettings& settings = Range()) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "f", strText, nDataSize);
+    return CheckFormulae(project, settings, {}, nullptr);
+}
+
+struct SpanCase {
+    const char* pszText;
+    std::size_t nBegin;
+    const char* pszSpan;  // the text the span covers; empty for a place
+    std::int32_t x = 0;   // where it fails
+    bool bTextFailure = true;
+};
+
+void PrintTo(const SpanCase& c, std::ostream* os) {
+    *os << '"' << c.pszText << '"';
+}
+
+class FailureSpan : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(FailureSpan, IsThePartOfTheTextTheLanguagesMessageBelongsTo) {
+    const SpanCase& c = GetParam();
+    const std::string strText = c.pszText;
+    const CFormulaCheck check = CheckOne(strText);
+    ASSERT_EQ(check.failures.size(), 1u);
+    const CEvaluationFailure& failure = check.failures[0];
+    EXPECT_EQ(failure.nFormula, 0u);
+    EXPECT_EQ(failure.x, c.x);
+    EXPECT_EQ(failure.bTextFailure, c.bTextFailure);
+    EXPECT_EQ(failure.span.nBegin, c.nBegin);
+    EXPECT_EQ(strText.substr(failure.span.nBegin, failure.span.nLength), c.pszSpan);
+    EXPECT_FALSE(check.bCompleted);
+
+    // The message is the one an evaluation at that X gives, unchanged.
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "f", strText);
+    const CProjectSettings settings = Range();
+    CEvaluator evaluator(project, settings);
+    evaluator.Evaluate(strText, c.x, project.m_formulas[0]->m_nId);
+    EXPECT_EQ(failure.strMessage, project.m_strError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FailureSpan,
+    ::testing::Values(
+        // A missing comma makes the reference read "%pi 128".
+        SpanCase{"*(127, sin(*(%x, /(%pi 128))))", 19, "%pi 128"},
+        // A missing ')': the place after the innermost call that lacks it.
+        SpanCase{"*(127, sin(*(%x, /(%pi, 128)))", 27, ""}, SpanCase{"sin(1", 5, ""},
+        // Missing expressions: the place between the commas, the blanks.
+        SpanCase{"+(1,,2)", 4, ""}, SpanCase{"sin( )", 4, " "}, SpanCase{"", 0, ""},
+        // An unknown function, and a known one with the wrong count: the call.
+        SpanCase{"+(1, log(2))", 5, "log(2)"}, SpanCase{"+(%x, sin(1, 2))", 6, "sin(1, 2)"},
+        SpanCase{"*(2, 1.5.0)", 5, "1.5.0"}, SpanCase{"+(3, 12a)", 5, "12a"},
+        SpanCase{"-(%x, %speed)", 6, "%speed"}, SpanCase{"+(1, (2))", 5, "(2)"},
+        // Where the '(' belongs after a name.
+        SpanCase{"+(1, sin (1))", 8, " "}, SpanCase{"+(2, cos)", 8, ""},
+        SpanCase{"+(1,2,3,4,5,6,7,8,9,10,11)", 22, ","}, SpanCase{"+(1),(2)", 3, ")"},
+        // Calls that fail at some X: the innermost call that stops it.
+        SpanCase{"/(100, -(%x, 3))", 0, "/(100, -(%x, 3))", 3, false},
+        SpanCase{"sin(+(1, /(2, -(%x, 2))))", 9, "/(2, -(%x, 2))", 2, false},
+        // The failure comes after a sound part of the text.
+        SpanCase{"+(%x, sqrt(-(5, %x)))", 6, "sqrt(-(5, %x))", 6, false},
+        SpanCase{"+(*(%x, 2), foo(%x))", 12, "foo(%x)"}));
+
+TEST(FormulaFailures, AreTheRunsFailureAndEveryTextTheLanguageRejects) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "/(1, -(%x, 0))");
+    AddExpression(project, "b", "+(%a, 1)");
+    AddExpression(project, "c", "+(%a, %later)");
+    AddExpression(project, "later", "%x");
+    const CFormulaCheck check = CheckFormulae(project, Range("0", "8"), {}, nullptr);
+    ASSERT_EQ(check.failures.size(), 2u);
+    EXPECT_EQ(check.failures[0].nFormula, 0u);
+    EXPECT_EQ(check.failures[0].x, 0);
+    EXPECT_FALSE(check.failures[0].bTextFailure);
+    // c refers to a formula after it: its text fails wherever it is reached.
+    EXPECT_EQ(check.failures[1].nFormula, 2u);
+    EXPECT_TRUE(check.failures[1].bTextFailure);
+    EXPECT_EQ(check.failures[1].x, 0);
+    EXPECT_EQ(check.failures[1].strMessage,
+              "Reference to either a) an unexisting formula, or b) a later formula:\n%later");
+
+    // b does not fail itself: the run stopped in a, so its field says nothing.
+    EXPECT_EQ(DescribeFormulaCheck(check, project, 1).strText, "");
+    EXPECT_FALSE(DescribeFormulaCheck(check, project, 1).span);
+}
+
+TEST(FormulaFailures, GiveTheFirstFailingXOfALongRangeAsTheRunFindsIt) {
+    const CFormulaCheck check =
+        CheckOne("+(1, /(1, -(%x, 150001)))", kDataSizeWord, Range("0", "300000"));
+    ASSERT_EQ(check.failures.size(), 1u);
+    EXPECT_EQ(check.failures[0].x, 150001);
+    EXPECT_EQ(check.failures[0].span, (CTextSpan{5, 19}));
+}
+
+TEST(FormulaFailures, CountEveryFormulaAsIncludedAndIgnoreTheFormat) {
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "9lives", "/(1, -(%x, 2))", kDataSizeByte,
+                  kByteOrderLeastSignificantFirst, false);
+    CProjectSettings settings = Range();
+    settings.m_nFormat = kFormatPov;  // would refuse the name
+    const CFormulaCheck check = CheckFormulae(project, settings, {}, nullptr);
+    ASSERT_EQ(check.failures.size(), 1u);
+    EXPECT_EQ(check.failures[0].x, 2);
+}
+
+TEST(FormulaFailures, ACancelledCheckReportsNothing) {
+    const std::atomic<bool> bCancel{true};
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "f", "/(1, -(%x, 2))");
+    const CFormulaCheck check = CheckFormulae(project, Range(), {}, &bCancel);
+    EXPECT_TRUE(check.bCancelled);
+    EXPECT_TRUE(check.failures.empty());
+    EXPECT_FALSE(check.bCompleted);
+}
+
+TEST(FormulaNote, SaysWhereInPlainWords) {
+    const struct {
+        const char* pszText;
+        int nDataSize;
+        const char* pszNote;
+    } cases[] = {
+        {"*(127, sin(*(%x, /(%pi 128))))", kDataSizeByte,
+         "At column 20: Reference to either a) an unexisting formula, or b) a later formula: "
+         "%pi 128"},
+        {"/(100, -(%x, 3))", kDataSizeWord, "At X = 3: Divide by zero error! /(100, -(%x, 3))"},
+        {"*(127, sin(*(%x, /(%pi, 4))))", kDataSizeByte, "ok: values from -127 to 127"},
+        {"-(*(%x, 0.5), 0.9)", kDataSizeByte, "ok: values from 0 to 3"},
+        {"*(%x, 100)", kDataSizeByte, "ok: values from 0 to 900 (more than a byte holds)"},
+        {"-(0, *(%x, 5000))", kDataSizeWord,
+         "ok: values from -45000 to 0 (more than a word holds)"},
+        // 0 to 255 fits a byte read unsigned.
+        {"*(%x, 28)", kDataSizeByte, "ok: values from 0 to 252"},
+        {"sqrt(-(0, %x))", kDataSizeByte,
+         "At X = 1: Square root function called with "
+         "argument less than zero! sqrt(-(0, %x))"},
+    };
+    for (const auto& c : cases) {
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "f", c.pszText, c.nDataSize);
+        const CFormulaCheck check = CheckFormulae(project, Range(), {}, nullptr);
+        const CFormulaNote note = DescribeFormulaCheck(check, project, 0);
+        EXPECT_EQ(note.strText, c.pszNote) << c.pszText;
+        EXPECT_EQ(note.span.has_value(), check.failures.size() == 1) << c.pszText;
+    }
+}
+
+TEST(FormulaNote, CountsColumnsAsTheFieldShowsCharacters) {
+    // "é" is two bytes of UTF-8 and one column.
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "f", "+(\xC3\xA9, 1)");
+    const CFormulaCheck check = CheckFormulae(project, Range(), {}, nullptr);
+    EXPECT_EQ(DescribeFormulaCheck(check, project, 0).strText.substr(0, 13), "At column 3: ");
+}
+
+}  // namespace
