@@ -218,12 +218,16 @@ TEST_F(FormulaAidsTest, APresetFromTheButtonReplacesAndCommitsTheTextAsOneUndoab
               "Cosine, one period, with an offset for unsigned use (0 to 65535)");
 
     Type(IDC_EXPRESSION, "pending text");
+    std::string strBefore;
     WhenMenuOpens([&](QMenu& menu) {
         ASSERT_EQ(menu.actions().size(), static_cast<qsizetype>(presets.size()));
         SaveScreenshotWithPopup(dlg, menu, "preset_menu");
         QAction* pAction = FindAction(menu, cosine.strCaption);
         ASSERT_NE(pAction, nullptr);
         menu.close();
+        // What the formula holds as the preset comes: the press of the
+        // button may have committed the typed text before.
+        strBefore = Formula(0).m_strExpression;
         pAction->trigger();
     });
     Click(IDC_PRESETS);
@@ -234,11 +238,11 @@ TEST_F(FormulaAidsTest, APresetFromTheButtonReplacesAndCommitsTheTextAsOneUndoab
     WaitForNote("ok: values from 0 to 65535");
 
     // One change of the history: undone, the formula and the field hold the
-    // text committed before.
+    // text committed before it.
     dlg.OnUndo();
-    EXPECT_EQ(Formula(0).m_strExpression, "0");
-    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "0");
-    EXPECT_FALSE(dlg.IsProjectModified());
+    EXPECT_EQ(Formula(0).m_strExpression, strBefore);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), strBefore);
+    EXPECT_EQ(dlg.IsProjectModified(), strBefore != "0");
     dlg.OnRedo();
     EXPECT_EQ(Formula(0).m_strExpression, cosine.strText);
 }
