@@ -4,7 +4,8 @@
 #include <numeric>
 
 #include "expr/functions.h"
-#include "generate/encoders.h"
+#include "generate/value_rows.h"
+#include "model/data_sizes.h"
 #include "model/text.h"
 
 // A sequential run goes X by X and, within an X, formula by formula in list
@@ -22,25 +23,15 @@
 // computed from a value the sequential run would not have, and every later
 // failure found is an earlier one.
 
-namespace {
-
-constexpr const char* kPovNameMessage =
-    "Cannot save a formula name starting with a number to a POV file!";
-
-}  // namespace
-
 CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs,
-                   int nCheckedFormat)
+                   const IOutputFormat& format, std::optional<CFormulaRefusal> refusal)
     : project(project),
       inputs(inputs),
+      format(format),
       names(project),
-      nFormat(settings.m_nFormat),
       nStart(ConvertRangeText(settings.m_strRangeStart)),
       nStep(ConvertRangeText(settings.m_strRangeStep)),
-      nPovNameFailure(kNone),
-      encoder(project, settings),
-      bWritesBytes(nFormat >= kFormatRaw && nFormat <= kFormatPov) {
-    const bool bChecksPovNames = nFormat == kFormatPov || nCheckedFormat == kFormatPov;
+      refusal(std::move(refusal)) {
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const CFormula& formula = *formulas[k];
@@ -50,11 +41,6 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
                                : CProgram());
         bReadsEarlier = bReadsEarlier || programs.back().ReadsEarlierValues();
         initialValues.push_back(formula.m_dValue);
-        const bool bDigit = !formula.m_strName.empty() && formula.m_strName[0] >= '0' &&
-                            formula.m_strName[0] <= '9';
-        if (bChecksPovNames && formula.m_bIncluded && bDigit && nPovNameFailure == kNone) {
-            nPovNameFailure = k;
-        }
     }
     order.resize(formulas.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -90,10 +76,7 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
 bool CChunkEvaluator::Make(CChunk& chunk) {
     // A cancelled run ends the functions' long loops too.
     const CFunctionCancelScope cancelScope(m_plan.pCancel);
-    chunk.bytes.clear();
-    chunk.names.clear();
-    chunk.ends.clear();
-    chunk.nameEnds.clear();
+    chunk.encoded.Clear();
     chunk.rowText.clear();
     chunk.rowEnds.clear();
     if (m_plan.bKeepValues) {
@@ -122,7 +105,7 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
         }
         AppendComplete(chunk, k, failure.nLane);
         if (failure.nLane < n) {
-            AppendFailed(chunk, k, failure);
+            AppendFailed(chunk, failure);
             return false;
         }
         // The last lane is the X before the next block.
@@ -141,8 +124,8 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
         m_x[i] = static_cast<double>(m_plan.XAt(k + i));
     }
     CFailure first{n};
-    if (m_plan.nPovNameFailure != CRunPlan::kNone) {
-        first = {0, m_plan.nPovNameFailure, false, true};
+    if (m_plan.refusal) {
+        first = {0, m_plan.refusal->nFormula, false, true};
     }
     const CProgram::CLanes lanes{m_x.data(), m_lanes.data(), m_earlier.data()};
     for (const std::size_t f : m_plan.order) {
@@ -176,23 +159,8 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
 }
 
 void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n) {
-    const CBlockEncoder& encoder = m_plan.encoder;
     const double* const* values = m_lanes.data();
-    if (m_plan.nFormat == kFormatPov) {
-        for (std::size_t i = 0; i < n; ++i) {
-            encoder.AppendFrame(values, i, m_plan.XAt(k + i), CRunPlan::kNone, chunk.bytes,
-                                chunk.names);
-            chunk.ends.push_back(chunk.bytes.size());
-            chunk.nameEnds.push_back(chunk.names.size());
-        }
-    } else if (m_plan.bKeepValues && m_plan.bWritesBytes) {
-        for (std::size_t i = 0; i < n; ++i) {
-            encoder.AppendXUpTo(values, i, CRunPlan::kNone, chunk.bytes);
-            chunk.ends.push_back(chunk.bytes.size());
-        }
-    } else {
-        encoder.AppendX(values, n, chunk.bytes);
-    }
+    m_plan.format.Encode({values, n, k}, m_plan.bEnds, chunk.encoded);
     if (m_plan.bRowText) {
         AppendValueRows(m_plan.XAt(k), m_plan.nStep, values, m_nFormulas, n, chunk.rowText,
                         chunk.rowEnds);
@@ -205,9 +173,9 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
     chunk.nComplete += n;
 }
 
-// The failing X is written up to and including the failing formula, whose
-// value is what its evaluation gives on failure.
-void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure) {
+// Nothing of the failing X is written. The failing formula holds the value
+// its evaluation gives on failure.
+void CChunkEvaluator::AppendFailed(CChunk& chunk, const CFailure& failure) {
     const std::size_t i = failure.nLane;
     const std::size_t f = failure.nFormula;
     if (failure.bEvaluation) {
@@ -215,15 +183,7 @@ void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailur
         chunk.strFailMessage = m_plan.programs[f].DescribeFailure(failure.nStep);
     }
     if (failure.bOutput) {
-        chunk.strFailMessage = kPovNameMessage;
-    }
-    const double* const* values = m_lanes.data();
-    if (m_plan.nFormat == kFormatPov) {
-        m_plan.encoder.AppendFrame(values, i, m_plan.XAt(k + i), f, chunk.bytes, chunk.names);
-        chunk.ends.push_back(chunk.bytes.size());
-        chunk.nameEnds.push_back(chunk.names.size());
-    } else {
-        m_plan.encoder.AppendXUpTo(values, i, f, chunk.bytes);
+        chunk.strFailMessage = m_plan.refusal->strMessage;
     }
     chunk.bFailed = true;
     chunk.nFailFormula = f;

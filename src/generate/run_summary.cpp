@@ -1,11 +1,8 @@
 #include "generate/run_summary.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "generate/encoders.h"
-#include "generate/value_series.h"
-#include "model/text.h"
+#include "archive/path_parts.h"
+#include "format/pov_text.h"
+#include "format/x_range.h"
 
 namespace {
 
@@ -29,37 +26,34 @@ std::int64_t CountRunValues(const CProject& project, const CProjectSettings& set
     return static_cast<std::int64_t>(CountRangeX(settings)) * project.GetIncludedCount();
 }
 
-std::string AbsoluteOutputPath(const std::string& strPath) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(strPath, error);
-    return error ? strPath : absolute.lexically_normal().string();
-}
-
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
                              std::optional<std::uint64_t> nFileBytes) {
-    if (settings.m_nFormat == kFormatPov) {
+    const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
+    if (pFormat == nullptr) {
+        return "Wrote nothing: no output format is chosen";
+    }
+    if (pFormat->bFrames) {
         // The first and the last frame are named, not the many between.
-        const std::uint64_t nFrames = CountRangeX(settings);
+        const CXRange range = CXRange::Of(settings);
+        const std::uint64_t nFrames = range.Count();
         if (nFrames == 0) {
             return "Wrote no frame";
         }
-        const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
-        const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
         const auto frameAt = [&](std::uint64_t k) {
-            // k * step stays within the range, which 32-bit X bound.
-            const std::int64_t x = nStart + static_cast<std::int64_t>(k) * nStep;
-            return BuildFrameFileName(settings.m_strOutputFile, static_cast<std::int32_t>(x));
+            return BuildFrameFileName(settings.m_strOutputFile, range.XAt(k));
         };
-        const std::filesystem::path first = AbsoluteOutputPath(frameAt(0));
-        std::string strFrames = first.filename().string();
+        const std::string strFirst = AbsolutePath(frameAt(0));
+        std::string strFrames = FileNameOf(strFirst);
         if (nFrames > 1) {
-            strFrames += " to " + std::filesystem::path(frameAt(nFrames - 1)).filename().string();
+            strFrames += " to " + FileNameOf(frameAt(nFrames - 1));
+        }
+        // The folder without the separator that ends it ("/" stays).
+        std::string strFolder = FolderPrefixOf(strFirst);
+        if (strFolder.size() > 1) {
+            strFolder.pop_back();
         }
         return "Wrote " + Counted(nFrames, "frame", "frames") + ", " + strFrames + ", in " +
-               first.parent_path().string();
-    }
-    if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatPov) {
-        return "Wrote nothing: no output format is chosen";
+               strFolder;
     }
     std::string strLine =
         "Wrote " +
@@ -67,5 +61,5 @@ std::string FormatRunSummary(const CProject& project, const CProjectSettings& se
     if (nFileBytes) {
         strLine += " (" + Counted(*nFileBytes, "byte", "bytes") + ")";
     }
-    return strLine + " to " + AbsoluteOutputPath(settings.m_strOutputFile);
+    return strLine + " to " + AbsolutePath(settings.m_strOutputFile);
 }

@@ -8,17 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "format/format_table.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
 // The values a run writes: every X value times the included formulae.
 std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings);
 
-// A path as an absolute one, without "." and ".." parts: a relative path
-// is taken from the working directory, as the run opens it.
-std::string AbsoluteOutputPath(const std::string& strPath);
-
-// The line for a run of project with settings that succeeded. nFileBytes is
-// the size of the output file (raw and assembly formats), when known.
+// The line for a run of project with settings that succeeded, in the format
+// of the settings' format index. nFileBytes is the size of the output file
+// (formats that write one), when known.
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
                              std::optional<std::uint64_t> nFileBytes);
