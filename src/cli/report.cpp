@@ -3,33 +3,21 @@
 #include <cstdio>
 
 #include "cli/options.h"
+#include "model/data_sizes.h"
 #include "model/text.h"
 
 namespace {
 
 std::string SizeName(std::int32_t nDataSize) {
-    switch (nDataSize) {
-        case kDataSizeByte:
-            return "byte";
-        case kDataSizeWord:
-            return "word";
-        case kDataSizeDoubleWord:
-            return "dword";
-        default:
-            // Only a damaged project file carries another code.
-            return "size " + std::to_string(nDataSize);
-    }
+    const CDataSize* pSize = FindDataSize(nDataSize);
+    // Only a damaged project file carries a code without a row.
+    return pSize != nullptr ? std::string(pSize->shortName) : "size " + std::to_string(nDataSize);
 }
 
 std::string ByteOrderName(std::int32_t nByteOrder) {
-    switch (nByteOrder) {
-        case kByteOrderMostSignificantFirst:
-            return "msb-first";
-        case kByteOrderLeastSignificantFirst:
-            return "lsb-first";
-        default:
-            return "order " + std::to_string(nByteOrder);
-    }
+    const CByteOrder* pOrder = FindByteOrder(nByteOrder);
+    return pOrder != nullptr ? std::string(pOrder->shortName)
+                             : "order " + std::to_string(nByteOrder);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ std::string CVhdlFormat::Trailer() {
     const std::vector<std::size_t> formulae = IncludedFormulae(m_setup.project);
     std::string text = BuildRecipe(m_setup, "vhdl", "--");
     text +=
-        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\npackage " +
+        "\nlibrary ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\npackage " +
         strPackage + " is\n";
     std::vector<std::string> types;
     for (const std::size_t f : formulae) {

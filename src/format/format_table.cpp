@@ -65,6 +65,16 @@ const CFormatRow* FindFormatOfIndex(int nIndex) {
     return nullptr;
 }
 
+std::vector<const CFormatRow*> ExportFormats() {
+    std::vector<const CFormatRow*> formats;
+    for (const CFormatRow& row : kFormats) {
+        if (!row.bFrames) {
+            formats.push_back(&row);
+        }
+    }
+    return formats;
+}
+
 std::unique_ptr<IOutputFormat> MakeOutputFormat(const CFormatRow& row, const CFormatSetup& setup) {
     return row.pMake(setup);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "format/output_format.h"
 
@@ -39,6 +40,10 @@ const CFormatRow* FindFormat(std::string_view name);
 // The row of a position in the format list; null for -1 (nothing selected)
 // and for every position that holds no format (a damaged project file).
 const CFormatRow* FindFormatOfIndex(int nIndex);
+
+// The formats whose one file can be written from values computed already
+// (the preview's export list): every one but the frames, in table order.
+std::vector<const CFormatRow*> ExportFormats();
 
 // The format object for one run or export.
 std::unique_ptr<IOutputFormat> MakeOutputFormat(const CFormatRow& row, const CFormatSetup& setup);
