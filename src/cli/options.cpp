@@ -355,8 +355,7 @@ CParseResult Finish(CParseState state) {
         return Fail("--values and --list cannot be used together");
     }
     if (nModes > 1 || (nModes == 1 && pExport != nullptr)) {
-        return Fail("use one of --values, --list, --check and an export (-f " +
-                    std::string(pExport != nullptr ? pExport->name : "c") + ") at a time");
+        return Fail("use one of --values, --list, --check and an export format at a time");
     }
     const bool bValueFormat = pExport != nullptr && pExport->bValues;
     if (state.options.bUnsigned && !state.bCheck && !bValueFormat) {

@@ -104,7 +104,7 @@ TEST_F(CheckTest, MakesTheChecksOfTheFormatAsTheRunThatWritesItDoes) {
     const CToolResult generated = RunTool({"digit.svx"}, m_dir.Path());
     EXPECT_EQ(generated.nExit, 1);
     EXPECT_EQ(generated.strErr, check.strErr);
-    EXPECT_TRUE(fs::exists(m_dir.Path() / "f00000.pov")) << "the run that writes does write";
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "f00000.pov")) << "no frame of the failing X is kept";
 }
 
 TEST_F(CheckTest, CHeaderGoesBesideTheOutputFileOrWhereMinusOSays) {

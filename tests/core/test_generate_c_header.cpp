@@ -6,7 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "generate/c_header.h"
+#include "format/c_header.h"
+#include "generate/value_series.h"
+#include "support/format_run.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/formulae.h"

@@ -19,7 +19,9 @@
 #include <thread>
 
 #include "archive/file_replacement.h"
-#include "generate/encoders.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "generate/generation_run.h"
 #include "support/formulae.h"
 #include "support/notice_print.h"
@@ -125,8 +127,6 @@ TEST_P(RunOutputEnding, KeepsWhatWasThereUnlessTheRunHasSomethingToKeep) {
             strExpectedBytes = std::string("\0\0\x01\x02\x02\x04\x03\x06", 8);
             break;
         case EEnding::CalculationError:
-            // Up to and including the failing formula, whose value is 0.
-            strExpectedBytes = std::string("\0\0\x01\0\x02\xFE\x03\0", 8);
             strExpectedText =
                 "Calculation error... An error has occured during the calculation of a formula. "
                 "Details...\n\n------  Formula:  'b'  ------\nDivide by zero error!\n/(%x, -(%x, "
@@ -146,7 +146,7 @@ TEST_P(RunOutputEnding, KeepsWhatWasThereUnlessTheRunHasSomethingToKeep) {
             break;
     }
     EXPECT_EQ(strText, strExpectedText);
-    if (bPrevious || c.ending == EEnding::Complete || c.ending == EEnding::CalculationError) {
+    if (bPrevious || c.ending == EEnding::Complete) {
         EXPECT_TRUE(ReadBytes(strOutput) == strExpectedBytes)
             << ReadBytes(strOutput).size() << " bytes";
         EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"out.raw"});

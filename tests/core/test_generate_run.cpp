@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "generate/encoders.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "generate/generation_run.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
@@ -237,22 +239,15 @@ TEST(GenerationRun, AFileNameHoldingANulByteIsRefusedBeforeAnyFileIsOpened) {
     }
 }
 
-TEST(GenerationRun, ACalculationErrorStopsAfterTheFailingFormulaAndReportsTheEarlierValues) {
+// The run stops at the failing formula and reports the values before it;
+// its output file is not made (over an existing file, that file stays, as
+// the output tests show).
+TEST(GenerationRun, ACalculationErrorReportsTheEarlierValuesAndWritesNoFile) {
     const std::string kReport =
         "An error has occured during the calculation of a formula. Details...\n\n------  "
         "Formula:  'root'  ------\nSquare root function called with argument less than "
         "zero!\nsqrt(-(4, %x))\n\nX = 5.000000\nx = 5.000000\ndouble = 10.000000";
-    const struct {
-        int nFormat;
-        std::string body;
-    } cases[] = {
-        // X 3, 4 and the failing 5, whose value 0 is still written; the later
-        // formula only in the complete X values.
-        {kFormatRaw, std::string("\x03\x06\x01\x67\x04\x08\x00\x68\x05\x0A\x00", 11)},
-        {kFormatAsmLf,
-         "\n\tDB\t03h, 06h, 01h, 67h\n\n\tDB\t04h, 08h, 00h, 68h\n\n\tDB\t05h, 0Ah, 00h\n"},
-    };
-    for (const auto& c : cases) {
+    for (const int nFormat : {kFormatRaw, kFormatAsmLf}) {
         CTempDir dir;
         const std::string strOutput = dir.Path("calc.out");
         CProject project = CProject::MakeEmpty();
@@ -260,10 +255,9 @@ TEST(GenerationRun, ACalculationErrorStopsAfterTheFailingFormulaAndReportsTheEar
         AddExpression(project, "double", "*(2, %x)", kDataSizeByte);
         CFormula& root = AddExpression(project, "root", "sqrt(-(4, %x))", kDataSizeByte);
         CFormula& later = AddExpression(project, "later", "+(%x, 100)", kDataSizeByte);
-        EXPECT_EQ(RunProject(project, MakeSettings(c.nFormat, strOutput, "3", "10", "1", false)),
+        EXPECT_EQ(RunProject(project, MakeSettings(nFormat, strOutput, "3", "10", "1", false)),
                   MakeWarning("Calculation error...", kReport));
-        const std::string banner = c.nFormat == kFormatRaw ? "" : BuildAsmBanner(strOutput);
-        EXPECT_EQ(ReadBytes(strOutput), banner + c.body) << "format " << c.nFormat;
+        EXPECT_TRUE(DirectoryEntries(dir.Path()).empty()) << "format " << nFormat;
         EXPECT_EQ(root.m_dValue, 0.0);
         EXPECT_EQ(later.m_dValue, 104.0) << "the value of the last X that reached it";
     }
@@ -314,7 +308,9 @@ TEST(GenerationRun, AnExistingFirstFrameWithoutOverwriteStopsBeforeAnything) {
     EXPECT_NE(::stat(dir.Path("frames00001.pov").c_str(), &st), 0);
 }
 
-TEST(GenerationRun, APovNameStartingWithADigitIsWrittenAndThenReported) {
+// Writing the formula fails at the first X: its frame is not kept, and none
+// is made after it.
+TEST(GenerationRun, APovNameStartingWithADigitIsReportedAndNoFrameIsKept) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "1", kDataSizeByte);
@@ -327,10 +323,7 @@ TEST(GenerationRun, APovNameStartingWithADigitIsWrittenAndThenReported) {
               "An error has occured during the calculation of a formula. Details...\n\n------  "
               "Formula:  '9lives'  ------\nCannot save a formula name starting with a number to "
               "a POV file!\n\nX = 4.000000\na = 1.000000");
-    const std::string strFrame = dir.Path("f00004.inc");
-    EXPECT_EQ(ReadBytes(strFrame), BuildFrameBanner(strFrame, "   (frame 4)") +
-                                       "\n#declare a=1.000000\n#declare 9lives=2.000000" +
-                                       std::string(kFrameTrailer));
+    EXPECT_TRUE(DirectoryEntries(dir.Path()).empty());
 }
 
 TEST(GenerationRun, WithoutAFormatEveryFormulaIsComputedAndNothingWritten) {

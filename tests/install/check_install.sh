@@ -154,7 +154,10 @@ help_options=$("$prefix/bin/serivox-gen" --help | grep -oE -- '(^|[ ,])--?[a-z][
     sed 's/^[ ,]*//' | sort -u)
 completed_options=$(complete_words - | sort -u)
 expect_equal "completed options (against --help)" "$completed_options" "$help_options"
-expect_equal "formats" "$(complete_words -f '')" "$(printf '%s\n' asm asm-lf c pov raw)"
+# The formats, against the list of --help.
+help_formats=$("$prefix/bin/serivox-gen" --help | sed -n '/^Formats:$/,/^[^ ]/s/^  \([a-z-]*\) .*/\1/p' | sort)
+expect_equal "formats (against --help)" "$(complete_words -f '')" "$help_formats"
+[ "$(wc -l <<<"$help_formats")" -eq 13 ] || fail "--help lists $(wc -l <<<"$help_formats") formats"
 # A name with a blank is one completion, not two.
 expect_equal "project files" "$(complete_words '')" \
     "$(printf '%s\n' a.svx dir 'my table.svx' 'old projects')"

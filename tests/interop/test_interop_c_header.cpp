@@ -9,7 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "generate/c_header.h"
+#include "format/c_header.h"
+#include "support/format_run.h"
 #include "generate/generation_run.h"
 #include "model/project.h"
 #include "support/formulae.h"

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <filesystem>
 
-#include "generate/encoders.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "support/file_bytes.h"
 #include "support/reference_evaluator.h"
 
@@ -287,7 +289,8 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
         if (shape.nFormat == kFormatAsmLf) {
             out += "\n";
         }
-        if (shape.nFormat == kFormatPov) {
+        // A frame is kept only whole: the failing X's is not.
+        if (shape.nFormat == kFormatPov && !project.m_bError) {
             record.files[std::filesystem::path(strFrameName).filename()] =
                 frame + std::string(kFrameTrailer);
         }
@@ -302,7 +305,8 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
             }
         }
     }
-    if (shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf) {
+    // A failed run leaves no file where there was none.
+    if (shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf && !project.m_bError) {
         record.files["out.dat"] = out;
     }
     if (project.m_bError) {

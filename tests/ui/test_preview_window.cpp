@@ -360,7 +360,7 @@ TEST_F(PreviewTest, CopyValuesIsTheTableOfTheChosenView) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), preview.BuildValuesTable());
 }
 
-TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
+TEST_F(PreviewTest, ExportsThePictureAndTheFormatOfTheList) {
     CTempDir dir;
     CPreviewWindow& preview = OpenPreview();
     Type(IDC_EXPRESSION, "%x");
@@ -372,9 +372,10 @@ TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
     preview.OnSaveImage();
     EXPECT_EQ(ReadBytes(dir.Path("plot.svg")).rfind("<?xml", 0), 0u);
 
+    // The C header is the export the list starts with.
     fakes.fileDialogs.answers = {dir.Path("table.h")};
-    preview.OnExportCArrays();
-    EXPECT_EQ(preview.GetStatusText(), "Wrote the C arrays to " + dir.Path("table.h"));
+    preview.OnExport();
+    EXPECT_EQ(preview.GetStatusText(), "Wrote the C Header to " + dir.Path("table.h"));
     const std::string header = ReadBytes(dir.Path("table.h"));
     EXPECT_NE(header.find("static const int16_t Formula_1[256] = {\n"), std::string::npos);
     EXPECT_NE(header.find("from the project open in the window\n"), std::string::npos);
@@ -384,11 +385,22 @@ TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
     Type(IDC_EXPRESSION, "+(%x, 1)");
     WaitForPreview();
     fakes.fileDialogs.answers = {dir.Path("refused.h")};
-    preview.OnExportCArrays();
+    preview.OnExport();
     EXPECT_EQ(preview.GetStatusText().rfind("C Header Error...  The formula name '1st'", 0), 0u)
         << preview.GetStatusText();
     EXPECT_FALSE(fs::exists(dir.Path("refused.h")));
     EXPECT_TRUE(fakes.messageBox.shown.empty());
+
+    // Another format of the list: the values of the preview, as serivox-gen
+    // writes them.
+    preview.SelectExportFormat(preview.FindExportFormat("csv"));
+    fakes.fileDialogs.answers = {dir.Path("table.csv")};
+    preview.OnExport();
+    EXPECT_EQ(preview.GetStatusText(), "Wrote the Comma-Separated Values to " + dir.Path("table.csv"));
+    const std::string csv = ReadBytes(dir.Path("table.csv"));
+    EXPECT_EQ(csv.rfind("x,1st\n0,1\n1,2\n", 0), 0u) << csv;
+    EXPECT_EQ(fakes.fileDialogs.calls.back().request.strFilter,
+              "Comma-Separated Values Files (*.csv)|*.csv|All Files (*.*)|*.*|");
 }
 
 // Two byte tables, one of which leaves the byte: the picture of the README.
