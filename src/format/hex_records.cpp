@@ -46,8 +46,8 @@ public:
     void End(bool bTwosComplement) {
         const std::uint32_t nSum = m_nSum & 0xFF;
         const std::uint32_t nCheck = bTwosComplement ? (0x100 - nSum) & 0xFF : ~nSum & 0xFF;
-        m_nSum = 0;
         Byte(nCheck);
+        m_nSum = 0;  // the next record's sum starts afresh
         m_out.push_back('\n');
     }
 
@@ -61,8 +61,10 @@ private:
 // are committed.
 class CRecordFormat : public CSingleFileFormat {
 public:
-    explicit CRecordFormat(const CFormatSetup& setup)
+    // bSplitAt64K: no record crosses a boundary of 64 KiB.
+    CRecordFormat(const CFormatSetup& setup, bool bSplitAt64K)
         : CSingleFileFormat(setup),
+          m_bSplitAt64K(bSplitAt64K),
           m_layout(setup.project),
           m_nAddress(setup.options.nAddress),
           m_nTotal(CXRange::Of(setup.settings).Count() * m_layout.GetStride()) {}
@@ -115,10 +117,10 @@ private:
         return text + EndRecords();
     }
 
-    // One record of the next bytes, which never crosses a boundary of 64
-    // KiB (where Intel HEX takes a new upper address); their number.
+    // One record of the next bytes; their number.
     std::size_t AppendNext(std::string_view bytes, std::string& out) {
-        const std::uint64_t nToBoundary = 0x10000 - (m_nAddress & 0xFFFF);
+        const std::uint64_t nToBoundary =
+            m_bSplitAt64K ? 0x10000 - (m_nAddress & 0xFFFF) : kRecordBytes;
         const std::size_t n = static_cast<std::size_t>(
             std::min<std::uint64_t>({kRecordBytes, bytes.size(), nToBoundary}));
         AppendRecord(m_nAddress, bytes.substr(0, n), out);
@@ -126,6 +128,7 @@ private:
         return n;
     }
 
+    const bool m_bSplitAt64K;
     CRawLayout m_layout;
     std::uint64_t m_nAddress;  // of the next byte
     const std::uint64_t m_nTotal;
@@ -135,9 +138,11 @@ protected:
     const std::uint64_t m_nFirstAddress = m_setup.options.nAddress;
 };
 
+// Its records hold 16-bit addresses: one at the boundary of 64 KiB is cut
+// there, and the next takes the new upper address.
 class CIntelHexFormat : public CRecordFormat {
 public:
-    using CRecordFormat::CRecordFormat;
+    explicit CIntelHexFormat(const CFormatSetup& setup) : CRecordFormat(setup, true) {}
 
 private:
     void AppendRecord(std::uint64_t nAddress, std::string_view bytes, std::string& out) override {
@@ -169,7 +174,7 @@ private:
 class CSRecordFormat : public CRecordFormat {
 public:
     explicit CSRecordFormat(const CFormatSetup& setup)
-        : CRecordFormat(setup),
+        : CRecordFormat(setup, false),
           m_nAddressBytes(LastAddress() <= 0xFFFF ? 2 : LastAddress() <= 0xFFFFFF ? 3 : 4) {}
 
 private:
