@@ -9,9 +9,9 @@ CWorkerPool::~CWorkerPool() {
     m_wake.notify_all();
 }
 
-void CWorkerPool::Start(std::function<void()> job) {
+void CWorkerPool::Start(std::function<void()> job, std::function<void()> done) {
     const std::lock_guard lock(m_mutex);
-    m_jobs.push_back(std::move(job));
+    m_jobs.push_back({std::move(job), std::move(done)});
     if (m_jobs.size() > m_nIdle) {
         m_threads.emplace_back([this](std::stop_token stop) { Serve(stop); });
     } else {
@@ -24,20 +24,28 @@ std::size_t CWorkerPool::CountThreads() const {
     return m_threads.size();
 }
 
+// A thread counts as idle again before its job's done is called, so that
+// whoever waits for the job finds the thread free for the next one.
 void CWorkerPool::Serve(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
+    ++m_nIdle;
     for (;;) {
-        ++m_nIdle;
         const bool bJob = m_wake.wait(lock, stop, [this] { return !m_jobs.empty(); });
         --m_nIdle;
         if (!bJob) {
             return;  // stopped
         }
-        std::function<void()> job = std::move(m_jobs.front());
+        CJob job = std::move(m_jobs.front());
         m_jobs.pop_front();
         lock.unlock();
-        job();
+        job.run();
         lock.lock();
+        ++m_nIdle;
+        if (job.done) {
+            lock.unlock();
+            job.done();
+            lock.lock();
+        }
     }
 }
 
@@ -50,21 +58,23 @@ void CJobGroup::Start(std::function<void()> job) {
         const std::lock_guard lock(m_mutex);
         ++m_nRunning;
     }
-    m_pool.Start([this, job = std::move(job)] {
-        std::exception_ptr failure;
-        try {
-            job();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const std::lock_guard lock(m_mutex);
-        if (failure && !m_failure) {
-            m_failure = failure;
-        }
-        if (--m_nRunning == 0) {
-            m_done.notify_all();
-        }
-    });
+    m_pool.Start(
+        [this, job = std::move(job)] {
+            try {
+                job();
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure) {
+                    m_failure = std::current_exception();
+                }
+            }
+        },
+        [this] {
+            const std::lock_guard lock(m_mutex);
+            if (--m_nRunning == 0) {
+                m_done.notify_all();
+            }
+        });
 }
 
 void CJobGroup::WaitForAll() {

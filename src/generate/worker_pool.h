@@ -23,9 +23,10 @@ public:
     CWorkerPool(const CWorkerPool&) = delete;
     CWorkerPool& operator=(const CWorkerPool&) = delete;
 
-    // Runs job on a thread of the pool. The job must not throw: CJobGroup
-    // keeps what its jobs throw.
-    void Start(std::function<void()> job);
+    // Runs job on a thread of the pool, and then done, once the thread is
+    // free for another job. The job must not throw: CJobGroup keeps what its
+    // jobs throw.
+    void Start(std::function<void()> job, std::function<void()> done = {});
     // The threads started so far.
     std::size_t CountThreads() const;
 
@@ -34,7 +35,11 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable_any m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    struct CJob {
+        std::function<void()> run;
+        std::function<void()> done;
+    };
+    std::deque<CJob> m_jobs;
     std::size_t m_nIdle = 0;
     std::vector<std::jthread> m_threads;  // last: stopped and joined first
 };

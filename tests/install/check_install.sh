@@ -214,4 +214,24 @@ else
     fail "frames: $out"
 fi
 
+# An export through serivox_generate: Intel HEX of the example's table, made
+# again only when the project changes.
+hex=$work/hex
+mkdir -p "$hex"
+cp "$share/doc/serivox/examples/sine/sine.svx" "$hex/"
+cat >"$hex/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(Hex NONE)
+find_package(Serivox REQUIRED)
+serivox_generate(OUTPUT sine.hex PROJECT sine.svx FORMAT ihex RANGE 0:64)
+add_custom_target(table ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex)
+CMAKE
+if out=$(cmake -S "$hex" -B "$hex/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
+    out=$(cmake --build "$hex/build" 2>&1); then
+    expect_equal "Intel HEX, its last line" "$(tail -1 "$hex/build/sine.hex")" ":00000001FF"
+    expect_equal "Intel HEX, built again" "$(ninja -C "$hex/build" -n | tail -1)" "ninja: no work to do."
+else
+    fail "Intel HEX: $out"
+fi
+
 exit $status

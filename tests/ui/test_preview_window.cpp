@@ -504,6 +504,28 @@ TEST_F(PreviewEvaluatorTest, ANewerRequestCancelsTheOlderOne) {
     EXPECT_FALSE(evaluator.IsBusy());
 }
 
+// Requests one after the other, as the pauses in typing make them: each is
+// done by threads that earlier requests started.
+TEST_F(PreviewEvaluatorTest, LaterRequestsReuseTheThreadsOfEarlierOnes) {
+    CProjectSettings settings;
+    settings.m_strRangeEnd = "200000";  // chunks for several workers
+    const auto evaluate = [&](const char* pszExpression) {
+        CProject project;
+        project.m_formulas.front()->m_strExpression = pszExpression;
+        const std::uint64_t nSerial = evaluator.Evaluate({std::move(project), settings});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !delivered.empty() && delivered.back() == nSerial; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !evaluator.IsBusy(); }, 20000));
+    };
+    evaluate("%x");
+    const std::size_t nThreads = evaluator.CountThreads();
+    EXPECT_GE(nThreads, 1u);
+    for (const char* pszExpression : {"+(%x, 1)", "+(%x, 2)", "+(%x, 3)", "*(%x, 2)", "sin(%x)"}) {
+        evaluate(pszExpression);
+    }
+    EXPECT_EQ(evaluator.CountThreads(), nThreads);
+}
+
 // Runs that are held where they do not look at their cancel flag, as a slow
 // X, a long parse or a slow file would hold them: a stand-in for the core's
 // run that waits, whatever the flag says, until the test lets it go. A

@@ -78,7 +78,18 @@ void CPreviewEvaluator::StartRun(std::uint64_t nSerial, CPreviewRequest request)
     CRun& run = *pRun;
     m_runs.push_back(std::move(pRun));
     auto pRequest = std::make_shared<CPreviewRequest>(std::move(request));
-    m_pool.Start([this, &run, pRequest] { RunOne(run, std::move(*pRequest)); });
+    // The run counts as stopped once its thread is free for the next
+    // request, which starts then if it waits.
+    m_pool.Start([this, &run, pRequest] { RunOne(run, std::move(*pRequest)); },
+                 [this, &run] {
+                     const std::lock_guard lock(m_mutex);
+                     run.bStopped = true;
+                     if (m_pending && !m_bClosing) {
+                         StartRun(m_nPendingSerial, std::move(*m_pending));
+                         m_pending.reset();
+                     }
+                     m_stopped.notify_all();
+                 });
 }
 
 void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
@@ -104,18 +115,12 @@ void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
     }
 
     const std::lock_guard lock(m_mutex);
-    run.bStopped = true;
-    m_stopped.notify_all();
     if (pResult->collected.bCancelled) {
         ++m_nCancelled;
     } else if (run.nSerial == m_nNewestSerial && !m_bClosing) {
         Deliver(std::move(pResult));
     }
-    if (m_pending && !m_bClosing) {
-        StartRun(m_nPendingSerial, std::move(*m_pending));
-        m_pending.reset();
-    }
-    // Nothing after this: the run may be forgotten once the lock is free.
+    // Nothing after this: the run may be forgotten once it has stopped.
 }
 
 void CPreviewEvaluator::ReapStopped() {
