@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/path_parts.h"
 #include "cli/depfile.h"
 #include "cli/options.h"
 #include "cli/progress_display.h"
 #include "cli/report.h"
 #include "cli/text_output.h"
 #include "cli/values_table.h"
-#include "archive/path_parts.h"
 #include "format/format_table.h"
 #include "format/pov_text.h"
 #include "generate/generation_run.h"

@@ -290,8 +290,8 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
                        " or 0 to 3)";
             }
             state.options.pExport = pRow->nListIndex < 0 ? pRow : nullptr;
-            overrides.nFormat = pRow->nListIndex < 0 ? std::nullopt
-                                                     : std::optional<int>(pRow->nListIndex);
+            overrides.nFormat =
+                pRow->nListIndex < 0 ? std::nullopt : std::optional<int>(pRow->nListIndex);
             break;
         }
         case EOption::Range:

@@ -93,8 +93,8 @@ std::string PackageName(const std::string& strPath) {
 std::string VhdlLiteral(std::int64_t nValue, int nBytes) {
     char digits[8];
     return "x\"" +
-           std::string(digits, WriteHexDigits(digits, static_cast<std::uint64_t>(nValue),
-                                              2 * nBytes)) +
+           std::string(digits,
+                       WriteHexDigits(digits, static_cast<std::uint64_t>(nValue), 2 * nBytes)) +
            "\"";
 }
 
@@ -109,13 +109,13 @@ private:
     }
     std::optional<CNotice> CheckFormulae() const override {
         const std::string strPackage = ToLowerAscii(PackageName(Path()));
-        return CheckArrayNames(
-            m_setup.project,
-            {kExportErrorCaption, "a VHDL array", "a VHDL package", true,
-             [strPackage](std::string_view name) {
-                 return ToLowerAscii(name) == strPackage ? std::string("it is the package's name")
-                                                         : WhyNotAVhdlName(name);
-             }});
+        return CheckArrayNames(m_setup.project,
+                               {kExportErrorCaption, "a VHDL array", "a VHDL package", true,
+                                [strPackage](std::string_view name) {
+                                    return ToLowerAscii(name) == strPackage
+                                               ? std::string("it is the package's name")
+                                               : WhyNotAVhdlName(name);
+                                }});
     }
     std::string Trailer() override;
 };
@@ -124,9 +124,8 @@ std::string CVhdlFormat::Trailer() {
     const std::string strPackage = PackageName(Path());
     const std::vector<std::size_t> formulae = IncludedFormulae(m_setup.project);
     std::string text = BuildRecipe(m_setup, "vhdl", "--");
-    text +=
-        "\nlibrary ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\npackage " +
-        strPackage + " is\n";
+    text += "\nlibrary ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\npackage " +
+            strPackage + " is\n";
     std::vector<std::string> types;
     for (const std::size_t f : formulae) {
         const std::int32_t nDataSize = m_setup.project.m_formulas[f]->m_nDataSize;

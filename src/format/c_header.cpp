@@ -178,10 +178,9 @@ std::string BuildIncludeGuard(std::string_view strHeaderName) {
 
 std::optional<CNotice> CheckCHeaderNames(const CProject& project, std::string_view strHeaderName) {
     const std::string guard = BuildIncludeGuard(strHeaderName);
-    return CheckArrayNames(project, {kCHeaderErrorCaption, "a C array", "a C header", false,
-                                     [&guard](std::string_view name) {
-                                         return WhyNotACName(name, guard);
-                                     }});
+    return CheckArrayNames(project,
+                           {kCHeaderErrorCaption, "a C array", "a C header", false,
+                            [&guard](std::string_view name) { return WhyNotACName(name, guard); }});
 }
 
 std::string BuildCHeader(const CProject& project, const CProjectSettings& settings,
@@ -219,9 +218,7 @@ private:
     std::optional<CNotice> CheckFormulae() const override {
         return CheckCHeaderNames(m_setup.project, Path());
     }
-    void TakeX(const CCommittedX& committed) override {
-        AppendColumns(committed, m_series);
-    }
+    void TakeX(const CCommittedX& committed) override { AppendColumns(committed, m_series); }
     std::string Trailer() override {
         const CValueRule rule{m_setup.options.bUnsigned, m_setup.options.bSaturate};
         return BuildCHeader(m_setup.project, m_setup.settings, m_series, Path(),

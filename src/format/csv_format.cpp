@@ -38,8 +38,8 @@ public:
             out.bytes += std::to_string(m_range.XAt(lanes.nFirst + i));
             for (const std::size_t f : m_formulae) {
                 out.bytes += ',';
-                out.bytes += std::to_string(m_rule.Apply(
-                    lanes.pValues[f][i], m_setup.project.m_formulas[f]->m_nDataSize));
+                out.bytes += std::to_string(
+                    m_rule.Apply(lanes.pValues[f][i], m_setup.project.m_formulas[f]->m_nDataSize));
             }
             out.bytes += '\n';
             if (bEnds) {

@@ -24,12 +24,12 @@ struct CFormatRow {
     int nListIndex;            // position in the window's format list; -1 for an export
     std::string_view caption;  // in the format list and the export list
     std::string_view extension;
-    bool bFrames;         // one file per X, named from the output file text
+    bool bFrames;  // one file per X, named from the output file text
     ESizes sizes;
-    bool bValues;         // writes the values as numbers: --unsigned and --saturate apply
-    bool bAddress;        // takes --address
-    bool bByteOrder;      // writes the formulae's bytes in their byte order
-    bool bPovString;      // writes the formulae's POV-Ray lines
+    bool bValues;               // writes the values as numbers: --unsigned and --saturate apply
+    bool bAddress;              // takes --address
+    bool bByteOrder;            // writes the formulae's bytes in their byte order
+    bool bPovString;            // writes the formulae's POV-Ray lines
     std::string_view consumer;  // what loads it
     std::unique_ptr<IOutputFormat> (*pMake)(const CFormatSetup& setup);
 };

@@ -76,12 +76,9 @@ public:
 
 protected:
     // The last address of the run's bytes (the first when there are none).
-    std::uint64_t LastAddress() const {
-        return m_nAddress + (m_nTotal == 0 ? 0 : m_nTotal - 1);
-    }
+    std::uint64_t LastAddress() const { return m_nAddress + (m_nTotal == 0 ? 0 : m_nTotal - 1); }
     // The text of one record of the bytes at nAddress, appended to out.
-    virtual void AppendRecord(std::uint64_t nAddress, std::string_view bytes,
-                              std::string& out) = 0;
+    virtual void AppendRecord(std::uint64_t nAddress, std::string_view bytes, std::string& out) = 0;
     // The text of the records after the data.
     virtual std::string EndRecords() = 0;
 
@@ -175,7 +172,9 @@ class CSRecordFormat : public CRecordFormat {
 public:
     explicit CSRecordFormat(const CFormatSetup& setup)
         : CRecordFormat(setup, false),
-          m_nAddressBytes(LastAddress() <= 0xFFFF ? 2 : LastAddress() <= 0xFFFFFF ? 3 : 4) {}
+          m_nAddressBytes(LastAddress() <= 0xFFFF     ? 2
+                          : LastAddress() <= 0xFFFFFF ? 3
+                                                      : 4) {}
 
 private:
     // S0: the file name, as the header's text.

@@ -61,11 +61,11 @@ std::string ToLowerAscii(std::string_view text) {
 }
 
 std::string WhyNotAVhdlName(std::string_view name) {
-    const bool bBasic =
-        !name.empty() && IsAsciiLetter(name.front()) && name.back() != '_' &&
-        name.find("__") == std::string_view::npos &&
-        std::all_of(name.begin(), name.end(),
-                    [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
+    const bool bBasic = !name.empty() && IsAsciiLetter(name.front()) && name.back() != '_' &&
+                        name.find("__") == std::string_view::npos &&
+                        std::all_of(name.begin(), name.end(), [](char c) {
+                            return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_';
+                        });
     if (!bBasic) {
         return "a VHDL name starts with a letter and holds only letters, digits and single "
                "underscores between them";

@@ -82,10 +82,9 @@ std::string CMemoryFormat::Header() const {
             text += "memory_initialization_radix=16;\nmemory_initialization_vector=\n";
             break;
         case EMemory::Mif: {
-            const std::uint64_t nDepth =
-                CXRange::Of(m_setup.settings).Count() * m_formulae.size();
-            text += "WIDTH=" + std::to_string(4 * m_nDigits) + ";\nDEPTH=" +
-                    std::to_string(nDepth) +
+            const std::uint64_t nDepth = CXRange::Of(m_setup.settings).Count() * m_formulae.size();
+            text += "WIDTH=" + std::to_string(4 * m_nDigits) +
+                    ";\nDEPTH=" + std::to_string(nDepth) +
                     ";\n\nADDRESS_RADIX=UNS;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n";
             break;
         }
@@ -100,9 +99,8 @@ std::string CMemoryFormat::Header() const {
 void CMemoryFormat::AppendWord(std::uint64_t nWord, double value, std::string& out) const {
     char digits[8];
     const auto nBits = static_cast<std::uint64_t>(m_rule.Apply(value, m_nDataSize));
-    const std::string_view word(digits,
-                                static_cast<std::size_t>(WriteHexDigits(digits, nBits, m_nDigits) -
-                                                         digits));
+    const std::string_view word(
+        digits, static_cast<std::size_t>(WriteHexDigits(digits, nBits, m_nDigits) - digits));
     switch (m_kind) {
         case EMemory::Mem:
             out.append(word).append("\n");

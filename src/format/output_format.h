@@ -24,8 +24,8 @@
 // What the user chose besides the project's settings (serivox-gen's options,
 // the preview's check boxes).
 struct CFormatOptions {
-    bool bUnsigned = false;  // value formats: the written values read unsigned
-    bool bSaturate = false;  // value formats: clamped to the type instead of wrapped
+    bool bUnsigned = false;      // value formats: the written values read unsigned
+    bool bSaturate = false;      // value formats: clamped to the type instead of wrapped
     std::uint32_t nAddress = 0;  // record formats: the address of the first byte
     // The project's file, named in banners and recipes; empty when it has
     // none.

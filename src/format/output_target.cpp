@@ -229,9 +229,9 @@ std::string COutputTarget::DescribeTargetAfterFailure() const {
 // to make a file and no more, unless something is at its name. Once a name
 // was taken, the next frame goes the whole way at once, as a run over the
 // frames of an earlier run would otherwise make every frame twice.
-COutputTarget::CFrameResult COutputTarget::WriteFrame(const std::string& strName, std::string_view bytes,
-                                                bool bOverwrite,
-                                                const std::function<std::string()>& refusal) {
+COutputTarget::CFrameResult COutputTarget::WriteFrame(const std::string& strName,
+                                                      std::string_view bytes, bool bOverwrite,
+                                                      const std::function<std::string()>& refusal) {
     const std::string folder = FolderPrefixOf(strName);
     if (folder != m_frames.strPath) {
         m_frames = CFrameFolder();
@@ -290,9 +290,9 @@ COutputTarget::CFrameResult COutputTarget::CheckFrame(const std::string& strName
 
 // The whole way: the checks and messages of the open step, the refusal of a
 // file the run reads, and the safe replacement of what is there.
-COutputTarget::CFrameResult COutputTarget::ReplaceFrame(const std::string& strName,
-                                                        std::string_view bytes, bool bOverwrite,
-                                                        const std::function<std::string()>& refusal) {
+COutputTarget::CFrameResult COutputTarget::ReplaceFrame(
+    const std::string& strName, std::string_view bytes, bool bOverwrite,
+    const std::function<std::string()>& refusal) {
     CFrameResult result;
     struct stat st {};
     m_frames.bNameTaken = ::lstat(strName.c_str(), &st) == 0;

@@ -75,10 +75,8 @@ std::optional<CNotice> CPovFramesFormat::CheckTargets(const CReadFiles& readFile
             continue;
         }
         std::uint32_t nNumber = 0;
-        const std::string_view digits =
-            std::string_view(strName).substr(strNamePrefix.size(), strName.size() -
-                                                                        strNamePrefix.size() -
-                                                                        strSuffix.size());
+        const std::string_view digits = std::string_view(strName).substr(
+            strNamePrefix.size(), strName.size() - strNamePrefix.size() - strSuffix.size());
         if (!ParseFrameNumber(digits, nNumber)) {
             continue;
         }
@@ -89,10 +87,10 @@ std::optional<CNotice> CPovFramesFormat::CheckTargets(const CReadFiles& readFile
                                 : m_range.nStep < 0 && x <= m_range.nStart && x > m_range.nEnd &&
                                       (m_range.nStart - x) % -m_range.nStep == 0;
         if (bOfRun) {
-            return MakeWarning(kFileErrorCaption,
-                               CReadFiles::Refusal("frame file", file,
-                                                   BuildFrameFileName(Output(), x) +
-                                                       BuildFrameLabel(x)));
+            return MakeWarning(
+                kFileErrorCaption,
+                CReadFiles::Refusal("frame file", file,
+                                    BuildFrameFileName(Output(), x) + BuildFrameLabel(x)));
         }
     }
     return std::nullopt;
@@ -159,10 +157,10 @@ CTaken CPovFramesFormat::Take(const CCommittedX& committed) {
     for (std::size_t i = committed.nBegin; i < committed.nEnd; ++i) {
         const std::string strName(committed.encoded.NameOf(i));
         const std::string strShown = strName + BuildFrameLabel(m_range.XAt(committed.nFirst + i));
-        const CTaken taken = Describe(
-            m_frames.WriteFrame(strName, committed.encoded.BytesOf(i, i + 1),
-                                m_setup.settings.m_bOverwrite, Refusal(strName, strShown)),
-            strShown);
+        const CTaken taken =
+            Describe(m_frames.WriteFrame(strName, committed.encoded.BytesOf(i, i + 1),
+                                         m_setup.settings.m_bOverwrite, Refusal(strName, strShown)),
+                     strShown);
         if (taken.status != CTaken::EStatus::Taken) {
             return taken;
         }

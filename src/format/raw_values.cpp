@@ -23,8 +23,7 @@ constexpr auto MakeColumnStores(std::index_sequence<nSizes...>) {
 }
 
 // By the row of kDataSizes and the row of kByteOrders.
-constexpr auto kColumnStores =
-    MakeColumnStores(std::make_index_sequence<std::size(kDataSizes)>());
+constexpr auto kColumnStores = MakeColumnStores(std::make_index_sequence<std::size(kDataSizes)>());
 
 }  // namespace
 

@@ -21,7 +21,8 @@ inline int WriteRawValue(unsigned char* p, double value, std::int32_t nDataSize,
     const int nCount = DataSizeBytes(nDataSize);
     const bool bMostSignificantFirst = ByteOrderOf(nByteOrder).bMostSignificantFirst;
     for (int i = 0; i < nCount; ++i) {
-        p[i] = static_cast<unsigned char>(bits >> (8 * (bMostSignificantFirst ? nCount - 1 - i : i)));
+        p[i] =
+            static_cast<unsigned char>(bits >> (8 * (bMostSignificantFirst ? nCount - 1 - i : i)));
     }
     return nCount;
 }

@@ -22,9 +22,7 @@ protected:
         SaveProject(m_dir.Path() / "t.svx", project,
                     MakeSettings(kFormatAsm, "out/data.inc", "0", "40"));
     }
-    std::string Read(const std::string& strFile) const {
-        return ReadBytes(m_dir.Path() / strFile);
-    }
+    std::string Read(const std::string& strFile) const { return ReadBytes(m_dir.Path() / strFile); }
 
     CTempDir m_dir;
 };
@@ -41,7 +39,8 @@ TEST_F(ExportTest, AnExportGoesBesideTheOutputFileWithItsExtensionOrWhereMinusOS
         EXPECT_EQ(result.nExit, 0) << c.pszFormat << ": " << result.strErr;
         EXPECT_TRUE(fs::exists(m_dir.Path() / c.pszFile)) << c.pszFile;
     }
-    EXPECT_FALSE(fs::exists(m_dir.Path() / "out/data.inc")) << "the project's format is not written";
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "out/data.inc"))
+        << "the project's format is not written";
     const CToolResult named = RunTool({"-f", "csv", "-o", "my.csv", "t.svx"}, m_dir.Path());
     EXPECT_EQ(named.nExit, 0) << named.strErr;
     EXPECT_EQ(Read("my.csv").rfind("x,Wave,Ramp\n0,0,-10\n", 0), 0u);
@@ -52,10 +51,9 @@ TEST_F(ExportTest, AnExportGoesBesideTheOutputFileWithItsExtensionOrWhereMinusOS
 TEST_F(ExportTest, TheRecipesCommandMakesTheFileAgain) {
     for (const char* pszFormat : {"mem", "coe", "mif", "vhdl", "rust"}) {
         SCOPED_TRACE(pszFormat);
-        const CToolResult made =
-            RunTool({"-f", pszFormat, "--unsigned", "--saturate", "-r", "5:25:2", "-o",
-                     "first.txt", "t.svx"},
-                    m_dir.Path());
+        const CToolResult made = RunTool({"-f", pszFormat, "--unsigned", "--saturate", "-r",
+                                          "5:25:2", "-o", "first.txt", "t.svx"},
+                                         m_dir.Path());
         ASSERT_EQ(made.nExit, 0) << made.strErr;
         const std::string first = Read("first.txt");
         const std::string strMarker = "Made again by: ";
@@ -65,21 +63,22 @@ TEST_F(ExportTest, TheRecipesCommandMakesTheFileAgain) {
         command = command.substr(0, command.find('\n'));
         EXPECT_NE(command.find(" --unsigned --saturate "), std::string::npos) << command;
         fs::remove(m_dir.Path() / "first.txt");
-        const CToolResult again = RunProgram(
-            "sh", {"-c", "PATH=" + fs::path(SERIVOX_GEN_PATH).parent_path().string() + ":$PATH " + command},
-            m_dir.Path());
+        const CToolResult again =
+            RunProgram("sh",
+                       {"-c", "PATH=" + fs::path(SERIVOX_GEN_PATH).parent_path().string() +
+                                  ":$PATH " + command},
+                       m_dir.Path());
         ASSERT_EQ(again.nExit, 0) << command << "\n" << again.strErr;
         EXPECT_EQ(Read("first.txt"), first);
     }
 }
 
 TEST_F(ExportTest, TheDepfileNamesTheExportAndTheAddressMovesTheRecords) {
-    const CToolResult result = RunTool(
-        {"-f", "ihex", "--address", "0x100", "-o", "t.hex", "--depfile", "t.d", "t.svx"},
-        m_dir.Path());
+    const CToolResult result =
+        RunTool({"-f", "ihex", "--address", "0x100", "-o", "t.hex", "--depfile", "t.d", "t.svx"},
+                m_dir.Path());
     ASSERT_EQ(result.nExit, 0) << result.strErr;
-    EXPECT_EQ(Read("t.d").rfind("t.hex: \\\n " + (m_dir.Path() / "t.svx").string() + "\n", 0),
-              0u)
+    EXPECT_EQ(Read("t.d").rfind("t.hex: \\\n " + (m_dir.Path() / "t.svx").string() + "\n", 0), 0u)
         << Read("t.d");
     EXPECT_EQ(Read("t.hex").substr(0, 9), ":10010000");
 

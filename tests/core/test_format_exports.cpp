@@ -93,7 +93,8 @@ TEST(FormatExports, WriteTheExactBytesOfEachFormat) {
          "S108001007FFFCF2C033\n"
          "S5030002FA\n"
          "S9030000FC\n"},
-        {"csv", &MixedSizes, "t.csv", kSigned, "x,lo,mid,hi\n0,-2,0,0\n1,-1,1000,-100000\n2,0,2000,-200000\n"},
+        {"csv", &MixedSizes, "t.csv", kSigned,
+         "x,lo,mid,hi\n0,-2,0,0\n1,-1,1000,-100000\n2,0,2000,-200000\n"},
         {"csv", &MixedSizes, "t.csv", kUnsigned,
          "x,lo,mid,hi\n0,254,0,0\n1,255,1000,4294867296\n2,0,2000,4294767296\n"},
         {"csv", &MixedSizes, "t.csv", kClamped, "x,lo,mid,hi\n0,0,0,0\n1,0,1000,0\n2,0,2000,0\n"},
@@ -116,7 +117,8 @@ TEST(FormatExports, WriteTheExactBytesOfEachFormat) {
          "    type serivox_s8_table is array (natural range <>) of signed(7 downto 0);\n"
          "    type serivox_s16_table is array (natural range <>) of signed(15 downto 0);\n"
          "    type serivox_s32_table is array (natural range <>) of signed(31 downto 0);\n\n"
-         "    constant lo : serivox_s8_table(0 to 2) := (\n        x\"FE\", x\"FF\", x\"00\"\n    );\n\n"
+         "    constant lo : serivox_s8_table(0 to 2) := (\n        x\"FE\", x\"FF\", x\"00\"\n    "
+         ");\n\n"
          "    constant mid : serivox_s16_table(0 to 2) := (\n        x\"0000\", x\"03E8\", "
          "x\"07D0\"\n    );\n\n"
          "    constant hi : serivox_s32_table(0 to 2) := (\n        x\"00000000\", x\"FFFE7960\", "

@@ -33,25 +33,39 @@ TEST(FormatRefusals, FormulaeTheFormatCannotHoldAreRefusedBeforeAnythingIsWritte
         {"mif", {"a", "b"}, true, "The mif" + kMixed},
         {"vhdl", {"1st"}, false, "The formula name '1st' cannot name a VHDL array: " + kVhdlName},
         {"vhdl", {"a__b"}, false, "The formula name 'a__b' cannot name a VHDL array: " + kVhdlName},
-        {"vhdl", {"tail_"}, false,
+        {"vhdl",
+         {"tail_"},
+         false,
          "The formula name 'tail_' cannot name a VHDL array: " + kVhdlName},
-        {"vhdl", {"Signal"}, false,
+        {"vhdl",
+         {"Signal"},
+         false,
          "The formula name 'Signal' cannot name a VHDL array: VHDL reserves it, or the package "
          "uses it.\nRename the formula to export it."},
-        {"vhdl", {"T_Pkg"}, false,
+        {"vhdl",
+         {"T_Pkg"},
+         false,
          "The formula name 'T_Pkg' cannot name a VHDL array: it is the package's name.\nRename "
          "the formula to export it."},
-        {"vhdl", {"Wave", "wave"}, false,
+        {"vhdl",
+         {"Wave", "wave"},
+         false,
          "Two included formulae are named 'wave'; a VHDL package cannot hold two arrays of one "
          "name.\nRename one of them to export it."},
-        {"rust", {"fn"}, false,
+        {"rust",
+         {"fn"},
+         false,
          "The formula name 'fn' cannot name a Rust static: it is a keyword of Rust.\nRename the "
          "formula to export it."},
-        {"rust", {"a-b"}, false,
+        {"rust",
+         {"a-b"},
+         false,
          "The formula name 'a-b' cannot name a Rust static: a Rust name starts with a letter or "
          "an underscore and holds only letters, digits and underscores.\nRename the formula to "
          "export it."},
-        {"rust", {"x", "x"}, false,
+        {"rust",
+         {"x", "x"},
+         false,
          "Two included formulae are named 'x'; a Rust file cannot hold two arrays of one "
          "name.\nRename one of them to export it."},
     };

@@ -131,7 +131,8 @@ private:
 };
 
 TEST(RunFailures, AnExceptionInAWorkerOrACommitEndsTheRunWithAGenerationError) {
-    const std::string kKept = ".\nIts output file has been left as it was (frames made before stay).";
+    const std::string kKept =
+        ".\nIts output file has been left as it was (frames made before stay).";
     for (const bool bInCommit : {false, true}) {
         for (const bool bMemory : {false, true}) {
             for (const unsigned nThreads : {1u, 4u}) {
@@ -143,10 +144,11 @@ TEST(RunFailures, AnExceptionInAWorkerOrACommitEndsTheRunWithAGenerationError) {
                 WriteBytes(strOutput, "previous");
                 CProject project = CProject::MakeEmpty();
                 AddExpression(project, "a", "%x", kDataSizeByte);
-                const CProjectSettings settings = MakeSettings(kFormatRaw, strOutput, "0", "100000");
+                const CProjectSettings settings =
+                    MakeSettings(kFormatRaw, strOutput, "0", "100000");
                 CGenerationRun run(project, settings, nullptr);
-                run.SetFormat(std::make_unique<CFailingRaw>(CFormatSetup{project, settings},
-                                                            50000, bInCommit, bMemory));
+                run.SetFormat(std::make_unique<CFailingRaw>(CFormatSetup{project, settings}, 50000,
+                                                            bInCommit, bMemory));
                 run.SetParallelism({nThreads, 1000, 100});
                 EXPECT_EQ(run.Run(),
                           MakeWarning("Generation Error...",

@@ -18,8 +18,8 @@ bool SameOptions(const COptions& a, const COptions& b) {
     return a.mode == b.mode && a.strProjectPath == b.strProjectPath && a.nRows == b.nRows &&
            a.strDepfile == b.strDepfile && a.bUnsigned == b.bUnsigned &&
            a.bSaturate == b.bSaturate && a.pExport == b.pExport && a.nAddress == b.nAddress &&
-           x.strOutputFile == y.strOutputFile &&
-           x.nFormat == y.nFormat && x.nRangeStart == y.nRangeStart && x.nRangeEnd == y.nRangeEnd &&
+           x.strOutputFile == y.strOutputFile && x.nFormat == y.nFormat &&
+           x.nRangeStart == y.nRangeStart && x.nRangeEnd == y.nRangeEnd &&
            x.nRangeStep == y.nRangeStep && x.bOverwrite == y.bOverwrite;
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "format/c_header.h"
-#include "support/format_run.h"
 #include "generate/generation_run.h"
 #include "model/project.h"
+#include "support/format_run.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 

@@ -56,7 +56,8 @@ std::vector<std::int64_t> ValuesOfRaw(const std::string& raw, const CLayout& lay
             std::uint64_t nBits = 0;
             for (int b = 0; b < nBytes; ++b) {
                 const int nByte = layout.bLittle ? nBytes - 1 - b : b;
-                nBits = nBits << 8 | static_cast<unsigned char>(raw[nAt + static_cast<std::size_t>(nByte)]);
+                nBits = nBits << 8 |
+                        static_cast<unsigned char>(raw[nAt + static_cast<std::size_t>(nByte)]);
             }
             const std::uint64_t nSign = std::uint64_t{1} << (8 * nBytes - 1);
             values.push_back(static_cast<std::int64_t>((nBits ^ nSign) - nSign));
@@ -146,9 +147,10 @@ TEST_F(FormatsInterop, PythonsIntelHexReadsTheRawBytesAtTheirAddresses) {
     Write(&Mixed, "raw", "t.raw", "12000");
     Write(&Mixed, "ihex", "t.hex", "12000", options);
     const std::string raw = ReadBytes(Path("t.raw"));
-    const CCommandResult result = Run(
-        SERIVOX_PYTHON3 " -c 'import sys, intelhex; h = intelhex.IntelHex(\"t.hex\"); "
-        "print(h.minaddr(), h.maxaddr()); open(\"back.raw\", \"wb\").write(h.tobinstr())'");
+    const CCommandResult result =
+        Run(SERIVOX_PYTHON3
+            " -c 'import sys, intelhex; h = intelhex.IntelHex(\"t.hex\"); "
+            "print(h.minaddr(), h.maxaddr()); open(\"back.raw\", \"wb\").write(h.tobinstr())'");
     ASSERT_EQ(result.nStatus, 0) << result.strOutput;
     EXPECT_EQ(result.strOutput,
               std::to_string(0x8000) + " " + std::to_string(0x8000 + raw.size() - 1) + "\n");
@@ -217,8 +219,8 @@ begin
     end process;
 end architecture print;
 )";
-    const CCommandResult built = Run(SERIVOX_GHDL " -a --std=08 tables.vhd tb.vhd && " SERIVOX_GHDL
-                                                  " -e --std=08 tb");
+    const CCommandResult built =
+        Run(SERIVOX_GHDL " -a --std=08 tables.vhd tb.vhd && " SERIVOX_GHDL " -e --std=08 tb");
     ASSERT_EQ(built.nStatus, 0) << built.strOutput;
     EXPECT_EQ(built.strOutput, "");
     const CCommandResult ran = Run(SERIVOX_GHDL " -r --std=08 tb");
@@ -251,13 +253,13 @@ TEST_F(FormatsInterop, PythonsCsvModuleReadsTheHeaderAndTheValues) {
     Write(&Mixed, "raw", "t.raw", "300");
     Write(&Mixed, "csv", "t.csv", "300");
     const CCommandResult result =
-        Run(SERIVOX_PYTHON3 " -c 'import csv; rows = list(csv.reader(open(\"t.csv\", newline=\"\")));"
-                            " print(rows[0]); [print(v) for row in rows[1:] for v in row[1:]]; "
-                            "print(len(rows) - 1)'");
+        Run(SERIVOX_PYTHON3
+            " -c 'import csv; rows = list(csv.reader(open(\"t.csv\", newline=\"\")));"
+            " print(rows[0]); [print(v) for row in rows[1:] for v in row[1:]]; "
+            "print(len(rows) - 1)'");
     ASSERT_EQ(result.nStatus, 0) << result.strOutput;
     EXPECT_EQ(result.strOutput, "['x', 'wave', 'ramp', 'big']\n" +
-                                    Lines(ValuesOfRaw(ReadBytes(Path("t.raw")), kMixed)) +
-                                    "300\n");
+                                    Lines(ValuesOfRaw(ReadBytes(Path("t.raw")), kMixed)) + "300\n");
 }
 
 }  // namespace

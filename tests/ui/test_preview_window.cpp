@@ -396,7 +396,8 @@ TEST_F(PreviewTest, ExportsThePictureAndTheFormatOfTheList) {
     preview.SelectExportFormat(preview.FindExportFormat("csv"));
     fakes.fileDialogs.answers = {dir.Path("table.csv")};
     preview.OnExport();
-    EXPECT_EQ(preview.GetStatusText(), "Wrote the Comma-Separated Values to " + dir.Path("table.csv"));
+    EXPECT_EQ(preview.GetStatusText(),
+              "Wrote the Comma-Separated Values to " + dir.Path("table.csv"));
     const std::string csv = ReadBytes(dir.Path("table.csv"));
     EXPECT_EQ(csv.rfind("x,1st\n0,1\n1,2\n", 0), 0u) << csv;
     EXPECT_EQ(fakes.fileDialogs.calls.back().request.strFilter,
