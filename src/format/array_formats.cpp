@@ -22,6 +22,7 @@
 #include "format/recipe.h"
 #include "format/single_file_format.h"
 #include "format/written_value.h"
+#include "model/text.h"
 
 namespace {
 

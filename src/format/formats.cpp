@@ -4,6 +4,7 @@
 
 #include "format/identifiers.h"
 #include "model/data_sizes.h"
+#include "model/text.h"
 
 namespace {
 

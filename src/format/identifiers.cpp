@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "model/text.h"
+
 namespace {
 
 // clang-format off
@@ -48,16 +50,6 @@ bool IsAsciiIdentifier(std::string_view name) {
     }
     return std::all_of(name.begin(), name.end(),
                        [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
-}
-
-std::string ToLowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
 }
 
 std::string WhyNotAVhdlName(std::string_view name) {

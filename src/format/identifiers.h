@@ -22,5 +22,3 @@ bool IsAsciiIdentifier(std::string_view name);
 std::string WhyNotAVhdlName(std::string_view name);
 // The same for a Rust static.
 std::string WhyNotARustName(std::string_view name);
-// text in lower case (ASCII letters only).
-std::string ToLowerAscii(std::string_view text);

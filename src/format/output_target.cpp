@@ -274,24 +274,15 @@ bool COutputTarget::CreateNewFrame(const std::string& strName, std::string_view 
 
 COutputTarget::CFrameResult COutputTarget::CheckFrame(const std::string& strName, bool bOverwrite,
                                                       const std::function<std::string()>& refusal) {
-    CFrameResult result;
-    struct stat st {};
-    if (::lstat(strName.c_str(), &st) == 0) {
-        result.strRefusal = refusal();
-        if (!result.strRefusal.empty()) {
-            return result;
-        }
-    }
     COutputTarget frame;
-    frame.m_pFolder = &m_frames;
-    result.opened = frame.CheckTarget(strName, bOverwrite);
-    return result;
+    return CheckFrameInto(frame, strName, bOverwrite, refusal);
 }
 
-// The whole way: the checks and messages of the open step, the refusal of a
-// file the run reads, and the safe replacement of what is there.
-COutputTarget::CFrameResult COutputTarget::ReplaceFrame(
-    const std::string& strName, std::string_view bytes, bool bOverwrite,
+// What is at the frame's name: a file the run reads is refused; otherwise
+// frame, which knows the run's frames' folder, is checked as the open step
+// checks an output.
+COutputTarget::CFrameResult COutputTarget::CheckFrameInto(
+    COutputTarget& frame, const std::string& strName, bool bOverwrite,
     const std::function<std::string()>& refusal) {
     CFrameResult result;
     struct stat st {};
@@ -302,9 +293,21 @@ COutputTarget::CFrameResult COutputTarget::ReplaceFrame(
             return result;
         }
     }
-    COutputTarget frame;
     frame.m_pFolder = &m_frames;
     result.opened = frame.CheckTarget(strName, bOverwrite);
+    return result;
+}
+
+// The whole way: the checks and messages of the open step, the refusal of a
+// file the run reads, and the safe replacement of what is there.
+COutputTarget::CFrameResult COutputTarget::ReplaceFrame(
+    const std::string& strName, std::string_view bytes, bool bOverwrite,
+    const std::function<std::string()>& refusal) {
+    COutputTarget frame;
+    CFrameResult result = CheckFrameInto(frame, strName, bOverwrite, refusal);
+    if (!result.strRefusal.empty()) {
+        return result;
+    }
     if (result.opened.status == EStatus::Opened) {
         result.opened = frame.OpenTarget();
     }

@@ -119,6 +119,8 @@ private:
     void Write(std::string_view bytes);
     CFrameResult ReplaceFrame(const std::string& strName, std::string_view bytes, bool bOverwrite,
                               const std::function<std::string()>& refusal);
+    CFrameResult CheckFrameInto(COutputTarget& frame, const std::string& strName, bool bOverwrite,
+                                const std::function<std::string()>& refusal);
     COpenResult CheckTarget(const std::string& strPath, bool bOverwrite);
     COpenResult OpenTarget();
     COpenResult DescribeReplacementFailure() const;
