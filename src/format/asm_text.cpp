@@ -22,7 +22,7 @@ constexpr std::array<std::array<char, 2>, 256> kHexPairs = MakeHexPairs();
 
 // A "0" goes in front when the first digit is A to F, so the digits go one
 // place on then.
-char* WriteAsmLiteral(char* p, double value, std::int32_t nDataSize) {
+char* FormatAsmLiteral(char* p, double value, std::int32_t nDataSize) {
     const int nBytes = DataSizeBytes(nDataSize);
     if (nBytes == 0) {
         return p;
@@ -43,7 +43,7 @@ char* WriteAsmLiteral(char* p, double value, std::int32_t nDataSize) {
 
 std::string FormatAsmLiteral(double value, int nDataSize) {
     char buffer[kMaxAsmLiteral];
-    return std::string(buffer, WriteAsmLiteral(buffer, value, nDataSize));
+    return std::string(buffer, FormatAsmLiteral(buffer, value, nDataSize));
 }
 
 std::string CAsmRowWriter::Next(std::int32_t nDataSize) {

@@ -14,8 +14,8 @@ inline constexpr std::size_t kMaxAsmLiteral = 10;
 // Writes the literal of the value for a size code at p and returns its end:
 // "%08Xh" of the low 32 bits, cut to 2, 4 or 8 digits and h, with a "0" in
 // front when it starts with A to F (0FFh, 0FFFFh, 00001234h); nothing for a
-// code that names no size.
-char* WriteAsmLiteral(char* p, double value, std::int32_t nDataSize);
+// code that names no size. The step every literal of a row is made by.
+char* FormatAsmLiteral(char* p, double value, std::int32_t nDataSize);
 // The same literal as a string.
 std::string FormatAsmLiteral(double value, int nDataSize);
 

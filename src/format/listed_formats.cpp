@@ -54,8 +54,8 @@ public:
         for (std::size_t i = 0; i < lanes.nCount; ++i) {
             for (const CPiece& piece : m_pieces) {
                 std::memcpy(p, piece.strPrefix.data(), piece.strPrefix.size());
-                p = WriteAsmLiteral(p + piece.strPrefix.size(), lanes.pValues[piece.nFormula][i],
-                                    piece.nDataSize);
+                p = FormatAsmLiteral(p + piece.strPrefix.size(), lanes.pValues[piece.nFormula][i],
+                                     piece.nDataSize);
             }
             if (m_bLineFeed) {
                 *p++ = '\n';

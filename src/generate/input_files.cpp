@@ -185,12 +185,6 @@ void CInputFiles::ItemValues(std::size_t nFormula, const unsigned char* pBytes, 
              [static_cast<std::size_t>(&order - kByteOrders)](pBytes, n, out);
 }
 
-void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
-                             std::vector<unsigned char>& scratch) {
-    ReadItems(nFormula, nFirst, n, scratch);
-    ItemValues(nFormula, scratch.data(), n, out);
-}
-
 void CInputFiles::CloseInputFiles() {
     for (const auto& pFormula : m_project.m_formulas) {
         if (pFormula->m_nInputFile != 0) {

@@ -77,9 +77,6 @@ public:
     // that names no size.
     void ItemValues(std::size_t nFormula, const unsigned char* pBytes, std::size_t n,
                     double* out) const;
-    // ReadItems and ItemValues in one; scratch is the caller's buffer.
-    void ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
-                    std::vector<unsigned char>& scratch);
     // Closes every open input file and sets m_nInputFile back to 0.
     void CloseInputFiles();
 

@@ -25,6 +25,15 @@
 
 namespace {
 
+// Items nFirst to nFirst + n - 1 of the formula at list index nFormula, as
+// a run reads them: their bytes, then their values.
+void ReadValues(CInputFiles& inputs, std::size_t nFormula, std::uint64_t nFirst, std::size_t n,
+                double* out) {
+    std::vector<unsigned char> bytes;
+    inputs.ReadItems(nFormula, nFirst, n, bytes);
+    inputs.ItemValues(nFormula, bytes.data(), n, out);
+}
+
 TEST(OutputFile, ANewFileHasOrdinaryPermissions) {
     CTempDir dir;
     const std::string strPath = dir.Path("new.raw");
@@ -53,10 +62,9 @@ std::vector<double> ReadValues(const std::string& bytes, int nDataSize, int nByt
     EXPECT_FALSE(project.m_bError) << project.m_strError;
     EXPECT_GT(formula.m_nInputFile, 0);
     std::vector<double> values(static_cast<std::size_t>(nCount));
-    std::vector<unsigned char> scratch;
     for (int i = 0; i < nCount; ++i) {
-        inputs.ReadValues(0, static_cast<std::uint64_t>(i), 1, &values[static_cast<std::size_t>(i)],
-                          scratch);
+        ReadValues(inputs, 0, static_cast<std::uint64_t>(i), 1,
+                   &values[static_cast<std::size_t>(i)]);
     }
     inputs.CloseInputFiles();
     EXPECT_EQ(formula.m_nInputFile, 0);
@@ -137,14 +145,13 @@ TEST(InputFiles, BlocksComeFromAnywhereInARegularFileAndForwardFromAPipe) {
     ASSERT_FALSE(project.m_bError) << project.m_strError;
     EXPECT_FALSE(inputs.CanReadAnywhere());
 
-    std::vector<unsigned char> scratch;
     std::vector<double> file(kBlock * kBlocks);
     std::vector<double> pipe(kBlock * kBlocks);
     for (std::size_t nBlock : {2u, 0u, 3u, 1u}) {
-        inputs.ReadValues(0, nBlock * kBlock, kBlock, file.data() + nBlock * kBlock, scratch);
+        ReadValues(inputs, 0, nBlock * kBlock, kBlock, file.data() + nBlock * kBlock);
     }
     for (std::size_t nBlock = 0; nBlock < kBlocks; ++nBlock) {
-        inputs.ReadValues(1, nBlock * kBlock, kBlock, pipe.data() + nBlock * kBlock, scratch);
+        ReadValues(inputs, 1, nBlock * kBlock, kBlock, pipe.data() + nBlock * kBlock);
     }
     writer.join();
     EXPECT_EQ(file, expected);
@@ -166,8 +173,7 @@ TEST(InputFiles, FormulaeNamingOneFileReadItIndependently) {
     // The items of each formula's own descriptor, read in turn.
     const auto item = [&](std::size_t nFormula, std::uint64_t k) {
         double dValue = 0;
-        std::vector<unsigned char> scratch;
-        inputs.ReadValues(nFormula, k, 1, &dValue, scratch);
+        ReadValues(inputs, nFormula, k, 1, &dValue);
         return dValue;
     };
     EXPECT_EQ(item(0, 0), 1);
