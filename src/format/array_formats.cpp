@@ -26,11 +26,6 @@
 
 namespace {
 
-// The values of a line: sixteen bytes, twelve words or double words.
-std::size_t ValuesPerLine(std::int32_t nDataSize) {
-    return nDataSize == kDataSizeByte ? 16 : 12;
-}
-
 // What both languages share: the kept values, the names check, and the
 // values of each array cut into lines.
 class CArrayFormat : public CSingleFileFormat {

@@ -136,7 +136,7 @@ void AppendArray(std::string& text, const CFormula& formula, const std::vector<d
         literals.push_back(CLiteral(options.Apply(value, nSize)));
         nWidth = std::max(nWidth, literals.back().size());
     }
-    const std::size_t nPerLine = nSize == kDataSizeByte ? 16 : 12;
+    const std::size_t nPerLine = ValuesPerLine(nSize);
     text += "\nstatic const " + CTypeName(nSize, options.bUnsigned) + " " + formula.m_strName +
             "[" + std::to_string(column.size()) + "] = {\n";
     for (std::size_t i = 0; i < literals.size(); ++i) {
