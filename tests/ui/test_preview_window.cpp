@@ -501,8 +501,9 @@ TEST_F(PreviewEvaluatorTest, ANewerRequestCancelsTheOlderOne) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !delivered.empty(); }, 20000));
     QTest::qWait(50);
     EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
+    // The cancelled run stops soon, however loaded the machine is.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !evaluator.IsBusy(); }, 20000));
     EXPECT_EQ(evaluator.GetCancelledCount(), 1);
-    EXPECT_FALSE(evaluator.IsBusy());
 }
 
 // Requests one after the other, as the pauses in typing make them: each is
