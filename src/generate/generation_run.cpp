@@ -1,9 +1,7 @@
 #include "generate/generation_run.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +11,8 @@
 #include "generate/input_files.h"
 #include "generate/ordered_pipeline.h"
 #include "generate/processors.h"
+#include "generate/run_failure.h"
+#include "generate/run_progress.h"
 #include "generate/value_rows.h"
 #include "generate/worker_pool.h"
 #include "model/text.h"
@@ -33,47 +33,6 @@ namespace {
 // the most blocks of X in one.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kMaxBlocksPerChunk = 256;
-
-// The progress of a run by the X done: r = (X - start) * 10000 / (end -
-// start), computed exactly. The observer hears every position the
-// sequential run reaches, once, and the percentage whenever it changes.
-class CProgress {
-public:
-    CProgress(IGenerationObserver* pObserver, std::int64_t nStart, std::int64_t nEnd,
-              std::int64_t nStep)
-        : m_pObserver(pObserver),
-          m_nStep(nStep < 0 ? -nStep : nStep),
-          m_nSpan(nEnd > nStart ? nEnd - nStart : nStart - nEnd) {}
-
-    // Reports the X before run index nEnd. X - start is k steps, and k *
-    // |step| is below |end - start|, which is below 2^32: no product here
-    // overflows.
-    void ReportUpTo(std::uint64_t nEnd) {
-        if (m_pObserver == nullptr) {
-            return;
-        }
-        while (m_nNext < nEnd) {
-            const auto k = static_cast<std::int64_t>(m_nNext);
-            const std::int64_t nPosition = k * m_nStep * 10000 / m_nSpan;
-            m_pObserver->OnProgressPosition(static_cast<int>(nPosition));
-            const std::int64_t nPercent = nPosition / 100;
-            if (nPercent != m_nLastPercent) {
-                m_nLastPercent = nPercent;
-                m_pObserver->OnProgressText(std::to_string(nPercent) + "%");
-            }
-            // The first X at which the position moves past this one.
-            const std::int64_t nUnit = m_nStep * 10000;
-            m_nNext = static_cast<std::uint64_t>(((nPosition + 1) * m_nSpan + nUnit - 1) / nUnit);
-        }
-    }
-
-private:
-    IGenerationObserver* m_pObserver;
-    std::int64_t m_nStep;
-    std::int64_t m_nSpan;
-    std::uint64_t m_nNext = 0;
-    std::int64_t m_nLastPercent = -1;
-};
 
 // One run's state, from the checks to the closing of the files. Every file it
 // opens belongs to a member that closes it when the run ends, on every way
@@ -140,7 +99,7 @@ private:
     const std::int32_t m_nStep;
     const IGenerationObserver::EValues m_values;
     CInputFiles m_inputs;
-    CProgress m_progress;
+    CRunProgress m_progress;
     std::unique_ptr<CRunPlan> m_pPlan;
     std::unique_ptr<CReadFiles> m_pReadFiles;
 
@@ -503,22 +462,6 @@ std::string CRunner::BuildCalculationReport() const {
         }
     }
     return strText;
-}
-
-// The box of a run that an exception ended.
-std::string DescribeInternalFailure(const std::exception_ptr& pFailure) {
-    std::string strWhy;
-    try {
-        std::rethrow_exception(pFailure);
-    } catch (const std::bad_alloc&) {
-        strWhy = "there was not enough memory";
-    } catch (const std::exception& failure) {
-        strWhy = std::string("of an internal failure: ") + failure.what();
-    } catch (...) {
-        strWhy = "of an internal failure";
-    }
-    return "The run stopped because " + strWhy +
-           ".\nIts output file has been left as it was (frames made before stay).";
 }
 
 }  // namespace

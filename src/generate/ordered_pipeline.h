@@ -48,7 +48,7 @@ public:
         CJobGroup workers(pool);
         // Declared after the workers: on every way out it stops them before
         // the group waits for them.
-        const CStopOnExit stop(*this);
+        const CStopOnExit stop{*this};
         for (unsigned w = 0; w < m_nWorkers; ++w) {
             workers.Start([this, w, &make] { Work(w, make); });
         }
