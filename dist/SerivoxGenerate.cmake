@@ -1,5 +1,5 @@
 # serivox_generate(OUTPUT <file> PROJECT <project.svx>
-#                  [FORMAT raw|asm|asm-lf|pov|c] [RANGE <start>:<end>[:<step>]]
+#                  [FORMAT <name>] [RANGE <start>:<end>[:<step>]]
 #                  [WORKING_DIRECTORY <dir>] [FRAMES <variable>])
 #
 # Adds a custom command that runs serivox-gen on the project and writes
@@ -7,8 +7,10 @@
 # previous build wrote. serivox-gen writes a dependency file beside it, so
 # the command runs again when the project file or an input file of one of
 # its file-input formulae changes, and only then. FORMAT and RANGE override
-# the project's own settings; FORMAT c writes a C header of the tables. List OUTPUT among a target's sources to build
-# it with the target.
+# the project's own settings. FORMAT is a name of serivox-gen -f: one of the
+# project's formats (raw, asm, asm-lf, pov) or an export (c for a C header,
+# ihex, srec, mem, coe, mif, vhdl, rust, csv; serivox-gen --help lists them).
+# List OUTPUT among a target's sources to build it with the target.
 #
 # serivox-gen runs in WORKING_DIRECTORY, by default the project's directory:
 # relative input file names in the project are taken from there.

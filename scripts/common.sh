@@ -17,6 +17,14 @@ SERIVOX_PACKAGES=(
     clang libclang-rt-dev
 )
 
+# Test only: the real readers of the exports that tests/interop runs (Intel
+# HEX and S-records, MIF, Verilog, VHDL, Rust). The window and serivox-gen
+# need none of them.
+SERIVOX_TEST_ONLY_PACKAGES=(
+    srecord python3-intelhex iverilog ghdl rustc
+)
+SERIVOX_PACKAGES+=("${SERIVOX_TEST_ONLY_PACKAGES[@]}")
+
 serivox_missing_packages() {
     local pkg missing=()
     for pkg in "${SERIVOX_PACKAGES[@]}"; do

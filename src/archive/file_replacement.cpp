@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "archive/path_parts.h"
+
 namespace {
 
 // Tries at new temporary names before giving up.
@@ -31,12 +33,6 @@ std::atomic<bool> g_bUseUnnamed{true};
 // under /proc. Found once per process.
 enum class ELinkWay { Unknown, Descriptor, ProcName, None };
 std::atomic<ELinkWay> g_linkWay{ELinkWay::Unknown};
-
-// The folder part of a path: empty, or ending with '/'.
-std::string DirectoryOf(const std::string& strPath) {
-    const std::size_t nSlash = strPath.rfind('/');
-    return nSlash == std::string::npos ? "" : strPath.substr(0, nSlash + 1);
-}
 
 // The text of a symbolic link; empty when it cannot be read.
 std::string ReadLink(const std::string& strPath) {
@@ -121,7 +117,7 @@ bool CFileReplacement::OpenNew(const std::string& strPath, EFlush flush, CDescri
     m_bNewOnly = true;
     m_flush = flush;
     m_strTarget = strPath;
-    m_strDirectory = DirectoryOf(strPath);
+    m_strDirectory = FolderPrefixOf(strPath);
     m_strBaseName = strPath.substr(m_strDirectory.size());
     if (m_strBaseName.empty()) {
         return Fail(EStep::Naming, EISDIR);
@@ -168,9 +164,9 @@ bool CFileReplacement::ResolveTarget(const std::string& strPath) {
         if (strLink.empty()) {
             break;
         }
-        m_strTarget = strLink[0] == '/' ? strLink : DirectoryOf(m_strTarget) + strLink;
+        m_strTarget = strLink[0] == '/' ? strLink : FolderPrefixOf(m_strTarget) + strLink;
     }
-    m_strDirectory = DirectoryOf(m_strTarget);
+    m_strDirectory = FolderPrefixOf(m_strTarget);
     m_strBaseName = m_strTarget.substr(m_strDirectory.size());
     if (m_strBaseName.empty()) {
         m_bTargetExisted = true;  // a folder

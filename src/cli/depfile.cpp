@@ -4,7 +4,7 @@
 
 #include "archive/descriptor.h"
 #include "archive/file_replacement.h"
-#include "generate/read_files.h"
+#include "format/read_files.h"
 
 namespace {
 

@@ -1,9 +1,27 @@
 // The texts of --help and --version.
 #include "cli/options.h"
+#include "format/format_table.h"
 
 #ifndef SERIVOX_BUILD_VERSION
 #error "SERIVOX_BUILD_VERSION must be defined by the build"
 #endif
+
+namespace {
+
+// One line per format: its name, its caption and what loads it.
+std::string FormatLines() {
+    std::string text;
+    for (const CFormatRow& row : OutputFormats()) {
+        std::string line = "  " + std::string(row.name);
+        line.append(line.size() < 10 ? 10 - line.size() : 1, ' ');
+        line += std::string(row.caption) + " (" + std::string(row.extension) + "), for " +
+                std::string(row.consumer) + "\n";
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
 
 std::string UsageText() {
     return R"(Usage: serivox-gen [OPTIONS] PROJECT.svx
@@ -15,8 +33,8 @@ same files, the same bytes and the same reports. Project files of version
 
 Overrides of the project's settings, for this run only:
   -o, --output FILE     output file (for pov: the name the frame files are made from)
-  -f, --format FORMAT   raw, asm, asm-lf or pov (or the index 0 to 3), or c for a
-                        C header instead of the data file (see below)
+  -f, --format FORMAT   one of the project's own formats, raw, asm, asm-lf or pov
+                        (or the index 0 to 3), or an export (see Formats below)
   -r, --range START:END[:STEP]
                         X from START up to, not including, END; STEP defaults to 1
       --overwrite       replace output files that exist already
@@ -25,8 +43,9 @@ Overrides of the project's settings, for this run only:
 For build systems:
       --depfile FILE    after a successful run, write FILE in the dependency
                         form of Make and Ninja: the files written (every frame
-                        file for pov, the header for c) depend on the project
-                        file and on the input file of every file-input formula
+                        file for pov, the one file of the others) depend on the
+                        project file and on the input file of every file-input
+                        formula
 
 Instead of generating:
       --values          write no file; print every formula's value at every X
@@ -43,13 +62,24 @@ Instead of generating:
                         fails (exit status 1)
       --unsigned        with --check: read the written values as unsigned
 
-C header (-f c): one static const array per included formula, of int8_t,
-int16_t or int32_t by its data size, holding the values as the data file
-would. -o names the header; without it, the output file's name with the
-extension .h. Formula names must be C names.
-      --unsigned        uint8_t, uint16_t and uint32_t arrays
-      --saturate        clamp values beyond the type's limits instead of
-                        wrapping them
+Formats:
+)" + FormatLines() +
+           R"(The first four are the project's own formats, which its file stores. The
+others are exports of the included formulae, written in place of the project's
+format: to the file -o names or, without it, to the output file's name with
+the export's extension. Exports of values (c, mem, coe, mif, vhdl, rust, csv)
+hold the values as the data file would (truncated toward zero, the low bits
+of each formula's data size); ihex and srec hold the bytes of the raw format.
+In mem, coe and mif each value is one word, so the included formulae must
+share one data size; in c, vhdl and rust the formula names must be names of
+the language. The text exports mem, coe, mif, vhdl and rust begin with a
+comment that tells how they were made and the command that makes them again.
+      --unsigned        exports of values: the values read unsigned (uint8_t,
+                        uint16_t and uint32_t arrays in C)
+      --saturate        exports of values: clamp values beyond the limits of
+                        their size instead of wrapping them
+      --address N       ihex, srec: the address of the first byte (decimal, or
+                        hexadecimal after 0x); 0 by default
 
 A value does not fit its data size when the integer the file holds for it
 (truncated toward zero, its low 8, 16 or 32 bits), read back as a signed
@@ -93,6 +123,8 @@ Examples:
   serivox-gen -o sine.inc -f asm -r 0:256 examples/sine/sine.svx
 
   serivox-gen --depfile table.d -o table.inc table.svx
+
+  serivox-gen -f ihex --address 0x8000 -o table.hex table.svx
 )";
 }
 

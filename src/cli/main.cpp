@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "archive/path_parts.h"
 #include "cli/depfile.h"
 #include "cli/options.h"
 #include "cli/progress_display.h"
 #include "cli/report.h"
 #include "cli/text_output.h"
 #include "cli/values_table.h"
-#include "generate/c_header.h"
-#include "generate/encoders.h"
+#include "format/format_table.h"
+#include "format/pov_text.h"
 #include "generate/generation_run.h"
 #include "generate/run_files.h"
 #include "generate/run_summary.h"
@@ -152,31 +153,15 @@ int RunTable(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
-// -f c without -o: the output file's name with the extension .h in place of
-// its own (or added, when it has none).
-std::string DefaultHeaderPath(const std::string& strOutputFile) {
-    const std::size_t nSlash = strOutputFile.find_last_of('/');
-    const std::size_t nDot = strOutputFile.find_last_of('.');
-    const bool bHasExtension =
-        nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash + 1);
-    return (bHasExtension ? strOutputFile.substr(0, nDot) : strOutputFile) + ".h";
+// The format the run writes: the export that -f names, or the project's.
+const CFormatRow* FormatOf(const COptions& options, const CProjectSettings& settings) {
+    return options.pExport != nullptr ? options.pExport : FindFormatOfIndex(settings.m_nFormat);
 }
 
-// -f c: the header -o names, or the one beside the output file.
-std::string HeaderPathOf(const COptions& options, const CProjectSettings& settings) {
-    return options.overrides.strOutputFile ? *options.overrides.strOutputFile
-                                           : DefaultHeaderPath(settings.m_strOutputFile);
-}
-
-// What the run of options.mode writes and reads, as its dependency file
-// names them.
+// What the run writes and reads, as its dependency file names them.
 CRunFiles RunFilesOf(const CProject& project, const CProjectSettings& settings,
                      const COptions& options) {
-    CRunFiles files = ListRunFiles(project, settings);
-    if (options.mode == EMode::CHeader) {
-        files.outputs = {HeaderPathOf(options, settings)};
-    }
-    return files;
+    return ListRunFiles(project, settings, FormatOf(options, settings));
 }
 
 // --depfile: what the run wrote and what it read (ListRunFiles, from the
@@ -202,13 +187,15 @@ int WriteDependencies(const CRunFiles& files, const COptions& options) {
 
 // What an interrupted run left: the output file (for frames, the frame it
 // had reached; those before it are complete) as it was.
-void ReportInterruption(const CGenerationRun& run, const CProjectSettings& settings) {
+void ReportInterruption(const CGenerationRun& run, const CProjectSettings& settings,
+                        const CFormatRow* pFormat) {
     std::string strOutput = settings.m_strOutputFile;
-    if (settings.m_nFormat == kFormatPov) {
-        strOutput = BuildFrameFileName(strOutput, run.GetCancelledX());
-    } else if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatAsmLf) {
+    if (pFormat == nullptr) {
         PrintError("interrupted");
         return;
+    }
+    if (pFormat->bFrames) {
+        strOutput = BuildFrameFileName(strOutput, run.GetCancelledX());
     }
     PrintError("interrupted; " + strOutput +
                (run.OutputIncomplete() ? " is incomplete (it could only be written in place)"
@@ -229,6 +216,11 @@ void ReportMisfits(const CProject& project, const CProjectSettings& settings,
 int RunGeneration(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     CGenerationRun run(project, settings, pProgress.get());
+    if (options.pExport != nullptr) {
+        const CFormatOptions formatOptions{options.bUnsigned, options.bSaturate,
+                                           options.nAddress.value_or(0), options.strProjectPath};
+        run.SetFormat(MakeOutputFormat(*options.pExport, {project, settings, formatOptions}));
+    }
     run.SetParallelism(ParallelismFromEnvironment());
     run.SetFileRules(FileRulesOf(options));
     run.SetCancelFlag(&g_bCancel);
@@ -238,7 +230,7 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         pProgress->Clear();
     }
     if (run.WasCancelled()) {
-        ReportInterruption(run, settings);
+        ReportInterruption(run, settings, FormatOf(options, settings));
         return kExitSignalBase + g_nSignal;
     }
     if (report) {
@@ -282,19 +274,6 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
-int RunCHeader(CProject& project, const CProjectSettings& settings, const COptions& options) {
-    const std::string strHeader = HeaderPathOf(options, settings);
-    const CCHeaderTarget target{strHeader, options.strProjectPath, settings.m_bOverwrite};
-    const CCHeaderOptions headerOptions{options.bUnsigned, options.bSaturate};
-    if (const std::optional<CNotice> report =
-            ExportCHeader(project, settings, target, headerOptions)) {
-        PrintNotice(*report);
-        return kExitReport;
-    }
-    return options.strDepfile ? WriteDependencies(RunFilesOf(project, settings, options), options)
-                              : kExitSuccess;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,6 +306,12 @@ int main(int argc, char** argv) {
     CProject& project = *loaded.project;
     CProjectSettings settings = loaded.settings;
     ApplyOverrides(options.overrides, settings);
+    // An export without -o goes beside the output file, with its own
+    // extension.
+    if (options.pExport != nullptr && !options.overrides.strOutputFile) {
+        settings.m_strOutputFile =
+            ReplaceExtension(settings.m_strOutputFile, options.pExport->extension);
+    }
 
     // A dependency file over a file the run reads or writes would destroy
     // it: refused before anything is written.
@@ -346,8 +331,6 @@ int main(int argc, char** argv) {
             return RunTable(project, settings, options);
         case EMode::Check:
             return RunCheck(project, settings, options);
-        case EMode::CHeader:
-            return RunCHeader(project, settings, options);
         default:
             return RunGeneration(project, settings, options);
     }

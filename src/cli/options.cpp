@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::array<const char*, 4> kFormatNames = {"raw", "asm", "asm-lf", "pov"};
-
 // ---- The options ----
 
 enum class EOption {
@@ -31,6 +29,7 @@ enum class EOption {
     Check,
     Unsigned,
     Saturate,
+    Address,
     Help,
     Version
 };
@@ -57,6 +56,7 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::Check, "check", '\0', false},
     {EOption::Unsigned, "unsigned", '\0', false},
     {EOption::Saturate, "saturate", '\0', false},
+    {EOption::Address, "address", '\0', true},
     {EOption::Help, "help", 'h', false},
     {EOption::Version, "version", '\0', false},
 });
@@ -244,9 +244,36 @@ struct CParseState {
     bool bValues = false;
     bool bList = false;
     bool bCheck = false;
-    bool bCHeader = false;   // -f c
     bool bAnswered = false;  // --help or --version: the rest is not looked at
 };
+
+// The names of the formats whose row has the flag, for messages: "c, mem,
+// csv".
+std::string NamesOfFormats(bool CFormatRow::*pFlag) {
+    std::string names;
+    for (const CFormatRow& row : OutputFormats()) {
+        if (pFlag == nullptr || row.*pFlag) {
+            names += (names.empty() ? "" : ", ") + std::string(row.name);
+        }
+    }
+    return names;
+}
+
+// --address: decimal, or hexadecimal after 0x.
+std::optional<std::uint32_t> ParseAddress(std::string_view text) {
+    int nBase = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        nBase = 16;
+    }
+    std::uint32_t nValue = 0;
+    const char* pEnd = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), pEnd, nValue, nBase);
+    if (text.empty() || ec != std::errc() || ptr != pEnd) {
+        return std::nullopt;
+    }
+    return nValue;
+}
 
 // Takes one option and its value; returns an error text, empty on success.
 std::string TakeOption(EOption which, const std::string& value, CParseState& state) {
@@ -255,18 +282,18 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
         case EOption::Output:
             overrides.strOutputFile = value;
             break;
-        case EOption::Format:
-            // The C header has no index in the format list: it is a mode.
-            state.bCHeader = value == kCHeaderFormatName;
-            if (state.bCHeader) {
-                overrides.nFormat.reset();
-                break;
+        case EOption::Format: {
+            // A format that no project stores replaces the project's own.
+            const CFormatRow* pRow = ParseFormatName(value);
+            if (pRow == nullptr) {
+                return "unknown format '" + value + "' (use " + NamesOfFormats(nullptr) +
+                       " or 0 to 3)";
             }
-            overrides.nFormat = ParseFormatName(value);
-            if (!overrides.nFormat) {
-                return "unknown format '" + value + "' (use raw, asm, asm-lf, pov, c or 0 to 3)";
-            }
+            state.options.pExport = pRow->nListIndex < 0 ? pRow : nullptr;
+            overrides.nFormat =
+                pRow->nListIndex < 0 ? std::nullopt : std::optional<int>(pRow->nListIndex);
             break;
+        }
         case EOption::Range:
             return ParseRange(value, overrides);
         case EOption::Overwrite:
@@ -300,6 +327,13 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
         case EOption::Saturate:
             state.options.bSaturate = true;
             break;
+        case EOption::Address:
+            state.options.nAddress = ParseAddress(value);
+            if (!state.options.nAddress) {
+                return "--address needs a whole number of 32 bits (0x for hexadecimal), not '" +
+                       value + "'";
+            }
+            break;
         case EOption::Help:
         case EOption::Version:
             state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
@@ -315,24 +349,31 @@ CParseResult Fail(std::string strError) {
 
 // The checks of the whole command line, once every word is read.
 CParseResult Finish(CParseState state) {
-    const int nModes = (state.bValues ? 1 : 0) + (state.bList ? 1 : 0) + (state.bCheck ? 1 : 0) +
-                       (state.bCHeader ? 1 : 0);
+    const CFormatRow* pExport = state.options.pExport;
+    const int nModes = (state.bValues ? 1 : 0) + (state.bList ? 1 : 0) + (state.bCheck ? 1 : 0);
     if (state.bValues && state.bList && nModes == 2) {
         return Fail("--values and --list cannot be used together");
     }
-    if (nModes > 1) {
-        return Fail("use one of --values, --list, --check and -f c at a time");
+    if (nModes > 1 || (nModes == 1 && pExport != nullptr)) {
+        return Fail("use one of --values, --list, --check and an export format at a time");
     }
-    if (state.options.bUnsigned && !state.bCheck && !state.bCHeader) {
-        return Fail("--unsigned works only with --check or -f c");
+    const bool bValueFormat = pExport != nullptr && pExport->bValues;
+    if (state.options.bUnsigned && !state.bCheck && !bValueFormat) {
+        return Fail("--unsigned works only with --check or a format of values (" +
+                    NamesOfFormats(&CFormatRow::bValues) + ")");
     }
-    if (state.options.bSaturate && !state.bCHeader) {
-        return Fail("--saturate works only with -f c");
+    if (state.options.bSaturate && !bValueFormat) {
+        return Fail("--saturate works only with a format of values (" +
+                    NamesOfFormats(&CFormatRow::bValues) + ")");
+    }
+    if (state.options.nAddress && (pExport == nullptr || !pExport->bAddress)) {
+        return Fail("--address works only with a format of addresses (" +
+                    NamesOfFormats(&CFormatRow::bAddress) + ")");
     }
     if (state.options.nRows && !state.bValues) {
         return Fail("--rows works only with --values");
     }
-    if (state.options.strDepfile && nModes != 0 && !state.bCHeader) {
+    if (state.options.strDepfile && nModes != 0) {
         return Fail("--depfile works only when generating files");
     }
     if (state.positional.empty()) {
@@ -343,28 +384,27 @@ CParseResult Finish(CParseState state) {
                     state.positional[1] + "'");
     }
     state.options.strProjectPath = state.positional[0];
-    state.options.mode = state.bValues    ? EMode::Values
-                         : state.bList    ? EMode::List
-                         : state.bCheck   ? EMode::Check
-                         : state.bCHeader ? EMode::CHeader
-                                          : EMode::Generate;
+    state.options.mode = state.bValues  ? EMode::Values
+                         : state.bList  ? EMode::List
+                         : state.bCheck ? EMode::Check
+                                        : EMode::Generate;
     return {std::move(state.options), {}};
 }
 
 }  // namespace
 
-std::optional<int> ParseFormatName(const std::string& text) {
-    for (size_t i = 0; i < kFormatNames.size(); ++i) {
-        if (text == kFormatNames[i] || text == std::to_string(i)) {
-            return static_cast<int>(i);
+const CFormatRow* ParseFormatName(const std::string& text) {
+    for (const CFormatRow& row : OutputFormats()) {
+        if (text == row.name || (row.nListIndex >= 0 && text == std::to_string(row.nListIndex))) {
+            return &row;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::string FormatName(int nFormat) {
-    if (nFormat >= 0 && nFormat < static_cast<int>(kFormatNames.size())) {
-        return kFormatNames[static_cast<size_t>(nFormat)];
+    if (const CFormatRow* pRow = FindFormatOfIndex(nFormat)) {
+        return std::string(pRow->name);
     }
     return nFormat == kFormatNone ? "none" : std::to_string(nFormat);
 }

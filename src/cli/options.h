@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "format/format_table.h"
 #include "model/project_settings.h"
 
 enum class EMode {
-    Generate,  // write the output the project's settings describe
+    Generate,  // write the output the project's settings describe (or an export)
     Values,    // print every formula's value at every X, write nothing
     List,      // print the formulae and the settings
     Help,
     Version,
-    Check,    // print whether every value fits its data size, write nothing
-    CHeader,  // write the included formulae as C arrays
+    Check,  // print whether every value fits its data size, write nothing
 };
 
 // Overrides of the settings a project file holds, for one run only. Each is
@@ -39,9 +39,15 @@ struct COptions {
     std::optional<std::uint64_t> nRows;
     // --depfile: the dependency file to write after a successful run.
     std::optional<std::string> strDepfile;
-    // --unsigned (with --check or -f c) and --saturate (with -f c).
+    // -f with a format that no project stores (c, ihex, ...): the run writes
+    // it instead of the project's format; null for none.
+    const CFormatRow* pExport = nullptr;
+    // --unsigned (with --check or a format of values) and --saturate (with
+    // a format of values).
     bool bUnsigned = false;
     bool bSaturate = false;
+    // --address: the first address of a format that takes one.
+    std::optional<std::uint32_t> nAddress;
 };
 
 struct CParseResult {
@@ -57,12 +63,11 @@ CParseResult ParseOptions(const std::vector<std::string>& args);
 // Writes the overrides into the settings read from the project file.
 void ApplyOverrides(const COverrides& overrides, CProjectSettings& settings);
 
-// The name of the C header format of -f; it has no index in the format list.
-inline constexpr const char* kCHeaderFormatName = "c";
-
-// "raw", "asm", "asm-lf", "pov" or the index 0 to 3; nullopt otherwise.
-std::optional<int> ParseFormatName(const std::string& text);
-// The short name of a format index, or the number itself for any other.
+// The format of a name after -f: a row's name, or the list index of one of
+// the project's formats ("0" to "3"); null otherwise.
+const CFormatRow* ParseFormatName(const std::string& text);
+// The short name of a format index, "none" for none, or the number itself
+// for any other.
 std::string FormatName(int nFormat);
 
 std::string UsageText();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "model/data_sizes.h"
 #include "model/text.h"
 
 namespace {
@@ -60,28 +61,14 @@ std::string FormatCaretLines(std::string_view text, CTextSpan span) {
 }
 
 std::string SizeName(std::int32_t nDataSize) {
-    switch (nDataSize) {
-        case kDataSizeByte:
-            return "byte";
-        case kDataSizeWord:
-            return "word";
-        case kDataSizeDoubleWord:
-            return "dword";
-        default:
-            // Only a damaged project file carries another code.
-            return "size " + std::to_string(nDataSize);
-    }
+    const CDataSize* pSize = FindDataSize(nDataSize);
+    // Only a damaged project file carries a code without a row.
+    return pSize != nullptr ? std::string(pSize->shortName) : "size " + std::to_string(nDataSize);
 }
 
 std::string ByteOrderName(std::int32_t nByteOrder) {
-    switch (nByteOrder) {
-        case kByteOrderMostSignificantFirst:
-            return "big-endian";
-        case kByteOrderLeastSignificantFirst:
-            return "little-endian";
-        default:
-            return "order " + std::to_string(nByteOrder);
-    }
+    const CByteOrder* pOrder = FindByteOrder(nByteOrder);
+    return pOrder != nullptr ? std::string(pOrder->name) : "order " + std::to_string(nByteOrder);
 }
 
 }  // namespace

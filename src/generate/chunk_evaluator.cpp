@@ -5,7 +5,8 @@
 #include <numeric>
 
 #include "expr/functions.h"
-#include "generate/encoders.h"
+#include "generate/value_rows.h"
+#include "model/data_sizes.h"
 #include "model/text.h"
 
 // A sequential run goes X by X and, within an X, formula by formula in list
@@ -51,23 +52,17 @@ std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
             static_cast<std::uint64_t>(outsideB[0] + outsideB[1] + outsideB[2] + outsideB[3])};
 }
 
-constexpr const char* kPovNameMessage =
-    "Cannot save a formula name starting with a number to a POV file!";
-
 }  // namespace
 
 CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs,
-                   int nCheckedFormat)
+                   const IOutputFormat& format, std::optional<CFormulaRefusal> refusal)
     : project(project),
       inputs(inputs),
+      format(format),
       names(project),
-      nFormat(settings.m_nFormat),
       nStart(ConvertRangeText(settings.m_strRangeStart)),
       nStep(ConvertRangeText(settings.m_strRangeStep)),
-      nPovNameFailure(kNone),
-      encoder(project, settings),
-      bWritesBytes(nFormat >= kFormatRaw && nFormat <= kFormatPov) {
-    const bool bChecksPovNames = nFormat == kFormatPov || nCheckedFormat == kFormatPov;
+      refusal(std::move(refusal)) {
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const CFormula& formula = *formulas[k];
@@ -77,26 +72,23 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
                                : CProgram());
         bReadsEarlier = bReadsEarlier || programs.back().ReadsEarlierValues();
         initialValues.push_back(formula.m_dValue);
-        const bool bDigit = !formula.m_strName.empty() && formula.m_strName[0] >= '0' &&
-                            formula.m_strName[0] <= '9';
-        if (bChecksPovNames && formula.m_bIncluded && bDigit && nPovNameFailure == kNone) {
-            nPovNameFailure = k;
-        }
-    }
-    if (nFormat >= kFormatRaw && nFormat <= kFormatAsmLf) {
-        for (std::size_t k = 0; k < formulas.size(); ++k) {
-            if (formulas[k]->m_bIncluded) {
-                misfitFormulae.push_back(k);
-                misfitViews.emplace_back(formulas[k]->m_nDataSize, false);
-                misfitViews.emplace_back(formulas[k]->m_nDataSize, true);
-            }
-        }
     }
     order.resize(formulas.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return formulas[a]->m_nId < formulas[b]->m_nId;
     });
+}
+
+void CRunPlan::CountMisfits() {
+    const auto& formulas = project.m_formulas;
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        if (formulas[k]->m_bIncluded) {
+            misfitFormulae.push_back(k);
+            misfitViews.emplace_back(formulas[k]->m_nDataSize, false);
+            misfitViews.emplace_back(formulas[k]->m_nDataSize, true);
+        }
+    }
 }
 
 CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
@@ -126,10 +118,7 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
 bool CChunkEvaluator::Make(CChunk& chunk) {
     // A cancelled run ends the functions' long loops too.
     const CFunctionCancelScope cancelScope(m_plan.pCancel);
-    chunk.bytes.clear();
-    chunk.names.clear();
-    chunk.ends.clear();
-    chunk.nameEnds.clear();
+    chunk.encoded.Clear();
     chunk.rowText.clear();
     chunk.rowEnds.clear();
     if (m_plan.bKeepValues) {
@@ -179,8 +168,8 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
         m_x[i] = static_cast<double>(m_plan.XAt(k + i));
     }
     CFailure first{n};
-    if (m_plan.nPovNameFailure != CRunPlan::kNone) {
-        first = {0, m_plan.nPovNameFailure, false, true};
+    if (m_plan.refusal) {
+        first = {0, m_plan.refusal->nFormula, false, true};
     }
     const CProgram::CLanes lanes{m_x.data(), m_lanes.data(), m_earlier.data()};
     for (const std::size_t f : m_plan.order) {
@@ -214,23 +203,8 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
 }
 
 void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n) {
-    const CBlockEncoder& encoder = m_plan.encoder;
     const double* const* values = m_lanes.data();
-    if (m_plan.nFormat == kFormatPov) {
-        for (std::size_t i = 0; i < n; ++i) {
-            encoder.AppendFrame(values, i, m_plan.XAt(k + i), CRunPlan::kNone, chunk.bytes,
-                                chunk.names);
-            chunk.ends.push_back(chunk.bytes.size());
-            chunk.nameEnds.push_back(chunk.names.size());
-        }
-    } else if (m_plan.bKeepValues && m_plan.bWritesBytes) {
-        for (std::size_t i = 0; i < n; ++i) {
-            encoder.AppendXUpTo(values, i, CRunPlan::kNone, chunk.bytes);
-            chunk.ends.push_back(chunk.bytes.size());
-        }
-    } else {
-        encoder.AppendX(values, n, chunk.bytes);
-    }
+    m_plan.format.Encode({values, n, k}, m_plan.bEnds, chunk.encoded);
     if (m_plan.bRowText) {
         AppendValueRows(m_plan.XAt(k), m_plan.nStep, values, m_nFormulas, n, chunk.rowText,
                         chunk.rowEnds);
@@ -269,8 +243,9 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
     }
 }
 
-// The failing X is written up to and including the failing formula, whose
-// value is what its evaluation gives on failure.
+// The failing formula holds the value its evaluation gives on failure. A
+// format that writes each X on its own writes the failing X too, up to and
+// including the failing formula; the others keep nothing of it.
 void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure) {
     const std::size_t i = failure.nLane;
     const std::size_t f = failure.nFormula;
@@ -286,16 +261,13 @@ void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailur
         }
     }
     if (failure.bOutput) {
-        chunk.strFailMessage = kPovNameMessage;
+        chunk.strFailMessage = m_plan.refusal->strMessage;
     }
-    const double* const* values = m_lanes.data();
-    if (m_plan.nFormat == kFormatPov) {
-        m_plan.encoder.AppendFrame(values, i, m_plan.XAt(k + i), f, chunk.bytes, chunk.names);
-        chunk.ends.push_back(chunk.bytes.size());
-        chunk.nameEnds.push_back(chunk.names.size());
-    } else {
-        m_plan.encoder.AppendXUpTo(values, i, f, chunk.bytes);
+    std::vector<const double*> lane(m_nFormulas);
+    for (std::size_t g = 0; g < m_nFormulas; ++g) {
+        lane[g] = m_lanes[g] + i;
     }
+    chunk.bFailedXEncoded = m_plan.format.EncodeFailedX({lane.data(), 1, k + i}, f, chunk.encoded);
     chunk.bFailed = true;
     chunk.nFailFormula = f;
     TakeRow(chunk.failRow, 1 + i);

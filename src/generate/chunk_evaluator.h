@@ -8,12 +8,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "expr/program.h"
-#include "generate/block_encoder.h"
-#include "generate/generation_run.h"
+#include "format/output_format.h"
 #include "generate/input_files.h"
 #include "generate/value_fit.h"
 #include "model/project.h"
@@ -21,36 +21,35 @@
 
 // What a run evaluates, fixed for the whole run and shared by its workers.
 struct CRunPlan {
-    // nCheckedFormat: a format whose checks apply besides those of the
-    // settings' own (CGenerationRun::SetCheckedFormat).
+    // refusal: the included formula that the run's format cannot write, if
+    // any: writing it fails at every X.
     CRunPlan(const CProject& project, const CProjectSettings& settings, CInputFiles& inputs,
-             int nCheckedFormat = kFormatNone);
+             const IOutputFormat& format, std::optional<CFormulaRefusal> refusal);
 
     const CProject& project;
     CInputFiles& inputs;
-    CNameIndex names;  // every reference of the run is found here
-    int nFormat;
+    const IOutputFormat& format;  // encodes the complete X of each block
+    CNameIndex names;             // every reference of the run is found here
     std::int64_t nStart;
     std::int64_t nStep;
     std::vector<CProgram> programs;  // by list index; empty for file input
     std::vector<std::size_t> order;  // list indices by rising number: references come first
-    // The first included formula whose name starts with a digit, format 3
-    // (written or checked): writing it fails at every X. kNone otherwise.
-    std::size_t nPovNameFailure;
-    CBlockEncoder encoder;
-    bool bWritesBytes;                  // a format that writes something
+    std::optional<CFormulaRefusal> refusal;
     std::vector<double> initialValues;  // every formula's m_dValue before the run
     bool bReadsEarlier = false;         // some formula reads another's previous value
     std::size_t nBlockX = 512;
-    bool bKeepValues = false;  // keep every X's values (observed X, frames)
+    bool bKeepValues = false;  // keep every X's values (observed X, a format that takes them)
+    bool bEnds = false;        // mark where each X's bytes end (X committed apart)
     bool bRowText = false;     // make the lines of the values table too
     const std::atomic<bool>* pCancel = nullptr;
-    // Formats 0 to 2: the included formulae, by list index, whose values
-    // that do not fit their data size each chunk counts, read back signed and
-    // unsigned; and the views that tell it, two for each (signed first).
-    // Empty for the other formats.
+    // The included formulae, by list index, whose values that do not fit
+    // their data size each chunk counts, read back signed and unsigned; and
+    // the views that tell it, two for each (signed first). Empty unless
+    // CountMisfits was called.
     std::vector<std::size_t> misfitFormulae;
     std::vector<CSizeView> misfitViews;
+    // Has every chunk count the misfits of every included formula.
+    void CountMisfits();
 
     static constexpr std::size_t kNone = CProgram::kNoFormula;
 
@@ -63,19 +62,17 @@ struct CRunPlan {
 struct CChunk {
     std::uint64_t nFirst = 0;  // run index of its first X
     std::size_t nCount = 0;
-    // Formats 0 to 2: the output bytes. Format 3: the frame files one after
-    // the other, their names in names.
-    std::string bytes;
-    std::string names;
-    // Where the bytes (and names) of each X end, when values are kept.
-    std::vector<std::size_t> ends;
-    std::vector<std::size_t> nameEnds;
+    // What the format made of the complete X.
+    CEncodedX encoded;
     // The lines of the values table of the complete X, when asked for, and
     // where each ends.
     std::string rowText;
     std::vector<std::size_t> rowEnds;
     std::size_t nComplete = 0;  // X from the first whose every formula was computed
-    bool bFailed = false;       // the X after those failed; its output is in bytes
+    bool bFailed = false;       // the X after those failed
+    // The format encoded the failing X (up to its failing formula) after the
+    // complete ones, to be taken as they are.
+    bool bFailedXEncoded = false;
     std::size_t nFailFormula = 0;
     std::string strFailMessage;
     // When the failure is the formula's evaluation (and not its output).

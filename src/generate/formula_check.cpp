@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "expr/program.h"
-#include "generate/encoders.h"
+#include "model/data_sizes.h"
 #include "model/project_copy.h"
 #include "model/text.h"
 

@@ -6,22 +6,22 @@
 #include <vector>
 
 #include "expr/functions.h"
-#include "generate/block_encoder.h"
+#include "format/format_table.h"
 #include "generate/chunk_evaluator.h"
-#include "generate/encoders.h"
-#include "generate/file_names.h"
 #include "generate/input_files.h"
 #include "generate/ordered_pipeline.h"
 #include "generate/processors.h"
-#include "generate/read_files.h"
-#include "generate/run_output.h"
+#include "generate/run_failure.h"
+#include "generate/run_progress.h"
+#include "generate/value_rows.h"
+#include "generate/worker_pool.h"
 #include "model/text.h"
 
-// A run splits its X into chunks. Worker threads evaluate and encode chunks
-// into memory (chunk_evaluator.h), at most a fixed number at once, and the
-// calling thread commits them in X order: it writes their bytes or creates
-// their frame files, moves the formulae's m_dValue on, and tells the
-// observer. The first chunk that fails is committed up to its failure and is
+// A run splits its X into chunks. Worker threads evaluate chunks into memory
+// and have the format encode them (chunk_evaluator.h), at most a fixed number
+// at once, and the calling thread commits them in X order: it hands them to
+// the format, moves the formulae's m_dValue on, and tells the observer. The
+// first chunk that fails is committed up to the X before its failure and is
 // the last. A project whose chunks depend on the one before (a formula that
 // reads another's previous value, an input file that must be read forward)
 // and a run with one thread go through the same code with one chunk at a
@@ -29,50 +29,10 @@
 
 namespace {
 
-// About how many bytes one chunk holds.
+// How the X of a run are sized: about how many bytes one chunk holds, and
+// the most blocks of X in one.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kMaxBlocksPerChunk = 256;
-
-// The progress of a run by the X done: r = (X - start) * 10000 / (end -
-// start), computed exactly. The observer hears every position the
-// sequential run reaches, once, and the percentage whenever it changes.
-class CProgress {
-public:
-    CProgress(IGenerationObserver* pObserver, std::int64_t nStart, std::int64_t nEnd,
-              std::int64_t nStep)
-        : m_pObserver(pObserver),
-          m_nStep(nStep < 0 ? -nStep : nStep),
-          m_nSpan(nEnd > nStart ? nEnd - nStart : nStart - nEnd) {}
-
-    // Reports the X before run index nEnd. X - start is k steps, and k *
-    // |step| is below |end - start|, which is below 2^32: no product here
-    // overflows.
-    void ReportUpTo(std::uint64_t nEnd) {
-        if (m_pObserver == nullptr) {
-            return;
-        }
-        while (m_nNext < nEnd) {
-            const auto k = static_cast<std::int64_t>(m_nNext);
-            const std::int64_t nPosition = k * m_nStep * 10000 / m_nSpan;
-            m_pObserver->OnProgressPosition(static_cast<int>(nPosition));
-            const std::int64_t nPercent = nPosition / 100;
-            if (nPercent != m_nLastPercent) {
-                m_nLastPercent = nPercent;
-                m_pObserver->OnProgressText(std::to_string(nPercent) + "%");
-            }
-            // The first X at which the position moves past this one.
-            const std::int64_t nUnit = m_nStep * 10000;
-            m_nNext = static_cast<std::uint64_t>(((nPosition + 1) * m_nSpan + nUnit - 1) / nUnit);
-        }
-    }
-
-private:
-    IGenerationObserver* m_pObserver;
-    std::int64_t m_nStep;
-    std::int64_t m_nSpan;
-    std::uint64_t m_nNext = 0;
-    std::int64_t m_nLastPercent = -1;
-};
 
 // One run's state, from the checks to the closing of the files. Every file it
 // opens belongs to a member that closes it when the run ends, on every way
@@ -81,18 +41,20 @@ class CRunner {
 public:
     CRunner(CProject& project, const CProjectSettings& settings, IGenerationObserver* pObserver,
             const CRunParallelism& parallelism, const std::atomic<bool>* pCancel,
-            const CRunFileRules& rules, int nCheckedFormat)
+            const CRunFileRules& rules, IOutputFormat& format, const IOutputFormat* pChecked,
+            bool bCountMisfits)
         : m_project(project),
           m_settings(settings),
           m_pObserver(pObserver),
           m_parallelism(parallelism),
           m_pCancel(pCancel),
           m_rules(rules),
-          m_nFormat(settings.m_nFormat),
+          m_format(format),
+          m_pChecked(pChecked),
+          m_bCountMisfits(bCountMisfits),
           m_nStart(ConvertRangeText(settings.m_strRangeStart)),
           m_nEnd(ConvertRangeText(settings.m_strRangeEnd)),
           m_nStep(ConvertRangeText(settings.m_strRangeStep)),
-          m_nCheckedFormat(nCheckedFormat),
           m_values(pObserver != nullptr ? pObserver->TakesValues()
                                         : IGenerationObserver::EValues::None),
           m_inputs(project, rules.bStreamInputs, pCancel),
@@ -111,14 +73,15 @@ public:
 
 private:
     void CheckRange();
-    std::optional<CNotice> CheckOutputNames();
+    std::optional<CNotice> CheckTargets();
     std::optional<CNotice> OpenFiles();
     std::optional<CNotice> Finish();
     bool Cancel(std::uint64_t k);
-    bool OpensSingleFile() const { return m_nFormat >= kFormatRaw && m_nFormat <= kFormatAsmLf; }
     void RunChunks();
     bool Commit(CChunk& chunk);
-    bool CommitFrames(CChunk& chunk);
+    bool CommitEachX(CChunk& chunk);
+    CTaken Take(const CChunk& chunk, std::size_t nBegin, std::size_t nEnd);
+    void ReportFrameNotOpened(const std::string& strText, std::uint64_t k);
     std::optional<std::size_t> HandOver(const CChunk& chunk, std::size_t nBegin, std::size_t n);
     // Stores a row of values (by list index) into the formulae's m_dValue,
     // up to list index nLast.
@@ -139,16 +102,15 @@ private:
     const CRunParallelism m_parallelism;
     const std::atomic<bool>* m_pCancel;
     const CRunFileRules& m_rules;
-    const int m_nFormat;
+    IOutputFormat& m_format;
+    const IOutputFormat* m_pChecked;  // a format whose checks apply too
+    const bool m_bCountMisfits;       // count the values that do not fit their sizes
     const std::int32_t m_nStart;
     const std::int32_t m_nEnd;
     const std::int32_t m_nStep;
-    const int m_nCheckedFormat;
     const IGenerationObserver::EValues m_values;
-    // Declared before the output so that the input files close last.
     CInputFiles m_inputs;
-    CRunOutput m_output;
-    CProgress m_progress;
+    CRunProgress m_progress;
     std::unique_ptr<CRunPlan> m_pPlan;
     std::unique_ptr<CReadFiles> m_pReadFiles;
 
@@ -156,8 +118,8 @@ private:
     // the calculation error report.
     const CFormula* m_pFailing = nullptr;
     std::int32_t m_nFailingX = 0;
-    // A frame file that could not be written: the text of the box.
-    std::string m_strFrameFailure;
+    // An output that could not be written: the text of the File Error box.
+    std::string m_strFileFailure;
     bool m_bCancelled = false;
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
@@ -176,14 +138,12 @@ std::optional<CNotice> CRunner::Run() {
     if (m_project.m_bError) {
         return MakeWarning("Range Error...", m_project.m_strError);
     }
-    if (std::optional<CNotice> box = CheckOutputNames()) {
+    if (std::optional<CNotice> box = CheckTargets()) {
+        m_project.ReportError(box->strText);
         return box;
     }
     if (std::optional<CNotice> box = OpenFiles()) {
         return box;
-    }
-    if (m_nFormat == kFormatAsm || m_nFormat == kFormatAsmLf) {
-        m_output.Write(BuildAsmBanner(m_settings.m_strOutputFile));
     }
     {
         // Parsing computes calls of constants, long power loops included.
@@ -194,81 +154,63 @@ std::optional<CNotice> CRunner::Run() {
     return Finish();
 }
 
-// Before anything is opened: names that the system cannot take, and an
-// output that is a file the run reads.
-std::optional<CNotice> CRunner::CheckOutputNames() {
-    if (std::optional<CNotice> box = CheckFileNames(m_project, m_settings)) {
-        m_project.ReportError(box->strText);
+// Before anything is opened: names that the system cannot take, and what
+// the format refuses to write (a file the run reads among them).
+std::optional<CNotice> CRunner::CheckTargets() {
+    if (std::optional<CNotice> box = m_format.CheckNames()) {
+        return box;
+    }
+    if (std::optional<CNotice> box = CheckInputFileNames(m_project, m_settings.m_strOutputFile)) {
         return box;
     }
     m_pReadFiles = std::make_unique<CReadFiles>(m_project, m_rules.strProjectPath);
-    std::string strRefusal;
-    if (OpensSingleFile()) {
-        strRefusal = m_pReadFiles->CheckOutput(m_settings.m_strOutputFile);
-    } else if (m_nFormat == kFormatPov) {
-        strRefusal = m_pReadFiles->CheckFrameNames(m_settings);
-    }
-    if (strRefusal.empty()) {
-        return std::nullopt;
-    }
-    m_project.ReportError(strRefusal);
-    return MakeWarning(kFileErrorCaption, strRefusal);
+    return m_format.CheckTargets(*m_pReadFiles);
 }
 
 // Whether the output can be written is settled before the input files are
 // opened, so its message comes first; it is begun only once they are open,
 // so a file error leaves it as it was.
 std::optional<CNotice> CRunner::OpenFiles() {
-    const std::string& strOutput = m_settings.m_strOutputFile;
-    if (OpensSingleFile()) {
-        const std::string strFailure = m_output.Check(strOutput, m_settings.m_bOverwrite);
-        if (!strFailure.empty()) {
-            m_project.ReportError(strFailure);
-        }
+    if (const std::string strFailure = m_format.CheckOpen(); !strFailure.empty()) {
+        m_project.ReportError(strFailure);
     }
     m_inputs.OpenInputFiles();
-    if (!m_project.m_bError && OpensSingleFile()) {
-        const std::string strFailure = m_output.Open();
-        if (!strFailure.empty()) {
+    if (!m_project.m_bError) {
+        if (const std::string strFailure = m_format.Open(); !strFailure.empty()) {
             m_project.ReportError(strFailure);
         }
     }
     if (!m_project.m_bError) {
         return std::nullopt;
     }
-    m_output.Abandon();
+    m_format.Finish(IOutputFormat::EFinish::Discard);
     m_inputs.CloseInputFiles();
-    m_project.m_strError += "\n" + strOutput;
+    m_project.m_strError += "\n" + m_settings.m_strOutputFile;
     return MakeWarning(kFileErrorCaption, m_project.m_strError);
 }
 
-// What was written takes the output's place when the run went through. An
-// interrupted run, and one that a calculation error stopped, keep nothing of
-// it: a table cut short at the failing X is no table a build can use, so the
-// file there before stays as it was (or stays absent).
+// What was written takes the output's place only when the run ended well;
+// an interrupted or failed run leaves what was there.
 std::optional<CNotice> CRunner::Finish() {
-    std::string strWriteFailure = m_strFrameFailure;
-    if (OpensSingleFile()) {
-        if (m_bCancelled || m_project.m_bError) {
-            m_bOutputIncomplete = m_output.WritesInPlace();
-            m_output.Abandon();
-        } else if (const std::string strFailure = m_output.Commit(); !strFailure.empty()) {
-            m_bOutputIncomplete = m_output.WritesInPlace();
-            if (strWriteFailure.empty()) {
-                strWriteFailure = strFailure;
-            }
-        }
+    using EFinish = IOutputFormat::EFinish;
+    const bool bWell = !m_bCancelled && m_strFileFailure.empty() && !m_project.m_bError;
+    std::string strFailure = m_format.Finish(bWell ? EFinish::Keep : EFinish::Discard);
+    if (!bWell || !strFailure.empty()) {
+        m_bOutputIncomplete = m_format.WritesInPlace();
     }
     if (m_bCancelled) {
         m_evaluationFailure.reset();
         return std::nullopt;
     }
-    // A frame that could not be written outweighs a calculation error: the
-    // frames on disk are not what the report would describe.
-    if (!strWriteFailure.empty()) {
+    if (strFailure.empty()) {
+        strFailure = m_strFileFailure;
+    }
+    // Lost output outweighs a calculation error: the file on disk is not
+    // what the report would describe.
+    if (!strFailure.empty()) {
         m_evaluationFailure.reset();
-        m_project.ReportError(strWriteFailure);
-        return MakeWarning(kFileErrorCaption, strWriteFailure);
+        m_project.ReportError(strFailure);
+        return MakeWarning(kFileErrorCaption, strFailure);
     }
     if (m_project.m_bError) {
         return MakeWarning("Calculation error...", BuildCalculationReport());
@@ -309,13 +251,21 @@ void CRunner::RunChunks() {
                                                              : (-nSpan - nStep - 1) / -nStep);
 
     using EValues = IGenerationObserver::EValues;
-    m_pPlan = std::make_unique<CRunPlan>(m_project, m_settings, m_inputs, m_nCheckedFormat);
+    std::optional<CFormulaRefusal> refusal = m_format.RefusedFormula();
+    if (!refusal && m_pChecked != nullptr) {
+        refusal = m_pChecked->RefusedFormula();
+    }
+    m_pPlan = std::make_unique<CRunPlan>(m_project, m_settings, m_inputs, m_format, refusal);
     CRunPlan& plan = *m_pPlan;
     plan.pCancel = m_pCancel;
-    plan.bKeepValues = m_values != EValues::None || m_nFormat == kFormatPov;
+    if (m_bCountMisfits) {
+        plan.CountMisfits();
+    }
+    plan.bEnds = m_values != EValues::None || m_format.TakesEachX();
+    plan.bKeepValues = plan.bEnds || m_format.KeepsValues();
     plan.bRowText = m_values == EValues::RowText;
     const std::size_t nFormulas = m_project.m_formulas.size();
-    const std::size_t nPerX = plan.encoder.EstimateBytesPerX() + 1 +
+    const std::size_t nPerX = m_format.EstimateBytesPerX() + 1 +
                               (plan.bKeepValues ? 8 * nFormulas : 0) +
                               (plan.bRowText ? EstimateValueRowBytes(nFormulas) : 0);
     std::size_t nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
@@ -349,9 +299,13 @@ void CRunner::RunChunks() {
         evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
     }
 
+    // The run's own pool, when it is given none, starts threads only when
+    // the pipeline has workers, and joins them when the run ends.
+    CWorkerPool ownPool;
+    CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : ownPool;
     COrderedPipeline<CChunk> pipeline(nWorkers, 2 * static_cast<std::size_t>(nWorkers) + 1);
     pipeline.Run(
-        nChunks,
+        pool, nChunks,
         [&](unsigned nWorker, std::size_t nChunk, CChunk& chunk) {
             chunk.nFirst = static_cast<std::uint64_t>(nChunk) * nChunkX;
             chunk.nCount =
@@ -361,23 +315,33 @@ void CRunner::RunChunks() {
         [&](std::size_t, CChunk& chunk) { return Commit(chunk); });
 }
 
+CTaken CRunner::Take(const CChunk& chunk, std::size_t nBegin, std::size_t nEnd) {
+    return m_format.Take({chunk.encoded, chunk.values.empty() ? nullptr : chunk.values.data(),
+                          chunk.nCount, chunk.nFirst, nBegin, nEnd});
+}
+
 bool CRunner::Commit(CChunk& chunk) {
     if (IsCancelled() || chunk.bCancelled) {
         return Cancel(chunk.nFirst);
     }
-    if (m_nFormat == kFormatPov) {
-        return CommitFrames(chunk);
+    if (m_format.TakesEachX()) {
+        return CommitEachX(chunk);
     }
-    if (const std::optional<std::size_t> nLast = HandOver(chunk, 0, chunk.nComplete)) {
-        // Nothing after that X is written (ends is empty for a format that
-        // writes nothing), and the misfits of a part of the range are none
-        // to tell.
+    // When the observer ends the run after one of the X, nothing after it is
+    // written.
+    const std::optional<std::size_t> nLast = HandOver(chunk, 0, chunk.nComplete);
+    const std::size_t nEnd = nLast ? *nLast + 1 : chunk.nComplete;
+    if (nEnd > 0) {
+        const CTaken taken = Take(chunk, 0, nEnd);
+        if (taken.status != CTaken::EStatus::Taken) {
+            m_strFileFailure = taken.strText;
+        }
+    }
+    if (nLast) {
+        // The misfits of a part of the range are none to tell.
         m_bStopped = true;
-        m_output.Write(
-            std::string_view(chunk.bytes).substr(0, chunk.ends.empty() ? 0 : chunk.ends[*nLast]));
         return false;
     }
-    m_output.Write(chunk.bytes);
     AddMisfits(chunk);
     m_progress.ReportUpTo(chunk.nFirst + chunk.nComplete + (chunk.bFailed ? 1 : 0));
     if (chunk.nComplete > 0) {
@@ -387,7 +351,7 @@ bool CRunner::Commit(CChunk& chunk) {
         ReportFailure(chunk);
         return false;
     }
-    return !m_output.HasFailed();
+    return m_strFileFailure.empty();
 }
 
 // Hands the chunk's complete X nBegin to nBegin + n - 1 to the observer, as
@@ -430,40 +394,26 @@ std::optional<std::size_t> CRunner::HandOver(const CChunk& chunk, std::size_t nB
     return nLast;
 }
 
-// Frames are created in X order, each before the formulae of its X are
-// processed: a frame that cannot be created stops the run with no later
-// frame created.
-bool CRunner::CommitFrames(CChunk& chunk) {
-    const std::size_t nFrames = chunk.nComplete + (chunk.bFailed ? 1 : 0);
-    for (std::size_t i = 0; i < nFrames; ++i) {
+// A format that takes each X on its own makes its files in X order, each
+// before the formulae of its X are processed: a file that cannot be made
+// stops the run with no later one made. The failing X's file is made too,
+// with what its X wrote up to the failure.
+bool CRunner::CommitEachX(CChunk& chunk) {
+    using EStatus = CTaken::EStatus;
+    const std::size_t nTaken = chunk.nComplete + (chunk.bFailed ? 1 : 0);
+    for (std::size_t i = 0; i < nTaken; ++i) {
         const std::uint64_t k = chunk.nFirst + i;
         if (IsCancelled()) {
             return Cancel(k);
         }
-        const std::int32_t x = m_pPlan->XAt(k);
-        const std::size_t nNameBegin = i == 0 ? 0 : chunk.nameEnds[i - 1];
-        const std::size_t nBegin = i == 0 ? 0 : chunk.ends[i - 1];
-        const std::string strName = chunk.names.substr(nNameBegin, chunk.nameEnds[i] - nNameBegin);
-        const CRunOutput::CFrameResult written = m_output.WriteFrame(
-            strName, std::string_view(chunk.bytes).substr(nBegin, chunk.ends[i] - nBegin),
-            m_settings.m_bOverwrite,
-            [&] { return m_pReadFiles->CheckFrame(strName, BuildFrameLabel(x)); });
-        if (!written.strRefusal.empty()) {
-            m_strFrameFailure = written.strRefusal;
+        const CTaken taken =
+            i < chunk.nComplete || chunk.bFailedXEncoded ? Take(chunk, i, i + 1) : CTaken{};
+        if (taken.status == EStatus::Refused) {
+            m_strFileFailure = taken.strText;
             return false;
         }
-        if (written.opened.status != COutputFile::Status::Opened) {
-            m_project.ReportError(DescribeOpenFailure(written.opened) + "\n" + strName +
-                                  BuildFrameLabel(x));
-            // The report names the formula processed last, at the X before;
-            // at the first X no formula has been processed: it names none
-            // and gives the X of the frame.
-            if (k == 0) {
-                m_nFailingX = x;
-            } else {
-                m_pFailing = m_project.m_formulas.back().get();
-                m_nFailingX = m_pPlan->XAt(k - 1);
-            }
+        if (taken.status == EStatus::FrameNotOpened) {
+            ReportFrameNotOpened(taken.strText, k);
             return false;
         }
         m_progress.ReportUpTo(k + 1);
@@ -472,8 +422,8 @@ bool CRunner::CommitFrames(CChunk& chunk) {
         } else {
             StoreValues(chunk, i);
         }
-        if (!written.strWriteFailure.empty()) {
-            m_strFrameFailure = written.strWriteFailure;
+        if (taken.status == EStatus::WriteFailed) {
+            m_strFileFailure = taken.strText;
             return false;
         }
         if (i < chunk.nComplete && HandOver(chunk, i, 1)) {
@@ -502,6 +452,19 @@ std::vector<CFormulaMisfits> CRunner::TakeMisfits() const {
         misfits.push_back(m_misfits[m + (bUnsigned ? 1 : 0)]);
     }
     return misfits;
+}
+
+// The report names the formula processed last, at the X before; at the
+// first X no formula has been processed: it names none and gives the X of
+// the file.
+void CRunner::ReportFrameNotOpened(const std::string& strText, std::uint64_t k) {
+    m_project.ReportError(strText);
+    if (k == 0) {
+        m_nFailingX = m_pPlan->XAt(k);
+    } else {
+        m_pFailing = m_project.m_formulas.back().get();
+        m_nFailingX = m_pPlan->XAt(k - 1);
+    }
 }
 
 void CRunner::StoreValues(const CChunk& chunk, std::size_t i) {
@@ -557,16 +520,41 @@ CGenerationRun::CGenerationRun(CProject& project, const CProjectSettings& settin
     : m_project(project), m_settings(settings), m_pObserver(pObserver) {}
 
 std::optional<CNotice> CGenerationRun::Run() {
-    CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel, m_rules,
-                   m_nCheckedFormat);
-    std::optional<CNotice> notice = runner.Run();
-    m_bCancelled = runner.WasCancelled();
-    m_nCancelledX = runner.GetCancelledX();
-    m_bOutputIncomplete = runner.OutputIncomplete();
+    m_bCancelled = false;
+    m_bOutputIncomplete = false;
     m_misfits.clear();
-    if (!notice && !m_bCancelled) {
-        m_misfits = runner.TakeMisfits();
+    m_evaluationFailure.reset();
+    try {
+        std::unique_ptr<IOutputFormat> pFormat = std::move(m_pFormat);
+        const bool bExport = pFormat != nullptr;
+        if (pFormat == nullptr) {
+            pFormat = MakeListedFormat({m_project, m_settings});
+        }
+        CProjectSettings checkedSettings = m_settings;
+        checkedSettings.m_nFormat = m_nCheckedFormat;
+        const std::unique_ptr<IOutputFormat> pChecked =
+            m_nCheckedFormat != kFormatNone ? MakeListedFormat({m_project, checkedSettings})
+                                            : nullptr;
+        // The values that do not fit are told of the listed formats that
+        // write one file of the formulae's bytes (raw and assembly).
+        const CFormatRow* pListed = FindFormatOfIndex(m_settings.m_nFormat);
+        const bool bCountMisfits = !bExport && pListed != nullptr && !pListed->bFrames;
+        CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel, m_rules,
+                       *pFormat, pChecked.get(), bCountMisfits);
+        std::optional<CNotice> notice = runner.Run();
+        m_bCancelled = runner.WasCancelled();
+        m_nCancelledX = runner.GetCancelledX();
+        m_bOutputIncomplete = runner.OutputIncomplete();
+        if (!notice && !m_bCancelled) {
+            m_misfits = runner.TakeMisfits();
+        }
+        m_evaluationFailure = runner.GetEvaluationFailure();
+        return notice;
+    } catch (...) {
+        // The runner and the format are gone: every file they opened is
+        // closed, and every temporary file removed.
+        const std::string strText = DescribeInternalFailure(std::current_exception());
+        m_project.ReportError(strText);
+        return MakeWarning(kGenerationErrorCaption, strText);
     }
-    m_evaluationFailure = runner.GetEvaluationFailure();
-    return notice;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,16 @@
 #include <vector>
 
 #include "expr/program.h"
+#include "format/output_format.h"
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
+
+class CWorkerPool;
+
+// The caption of the box of a run that an internal failure ended (no memory
+// left, say).
+inline constexpr const char* kGenerationErrorCaption = "Generation Error...";
 
 // The values of the X of one committed chunk whose formulae were all
 // computed without an error, in X order, handed to an observer at once.
@@ -89,7 +97,7 @@ public:
         return true;
     }
     // Blocks and RowText: the same X, those of a committed chunk at once
-    // (of a frame at once for format 3, whose files are made one by one),
+    // (one X at once for frames, whose files are made one by one),
     // before the progress of their X is reported; never an empty block.
     // Returning the index of one of them ends the run after that X, as
     // OnEndOfX returning false does (serivox-gen --values --rows N): the
@@ -131,6 +139,9 @@ struct CRunParallelism {
     // X per chunk, 0 to size chunks by the bytes an X writes; X per block.
     std::size_t nChunkX = 0;
     std::size_t nBlockX = 512;
+    // The pool whose threads do the work; null for one of the run's own,
+    // whose threads end with the run.
+    CWorkerPool* pPool = nullptr;
 };
 
 // What a run is told of its surroundings besides the project and its
@@ -165,25 +176,33 @@ public:
     CGenerationRun(CProject& project, const CProjectSettings& settings,
                    IGenerationObserver* pObserver);
 
+    // The format the run writes, made from the same project and settings,
+    // instead of the one of the settings' format index (an export: serivox-gen
+    // -f NAME). It serves one Run.
+    void SetFormat(std::unique_ptr<IOutputFormat> pFormat) { m_pFormat = std::move(pFormat); }
     void SetParallelism(const CRunParallelism& parallelism) { m_parallelism = parallelism; }
     // A flag that another thread may set to end the run (checked between
     // blocks of X and between chunks); it must outlive the run.
     void SetCancelFlag(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
     void SetFileRules(CRunFileRules rules) { m_rules = std::move(rules); }
     // Makes a run that writes nothing (format kFormatNone) make the checks
-    // that writing in nFormat makes on the way (format 3: a formula name
-    // that starts with a digit) and report them as that run would. It still
-    // writes nothing; kFormatNone, the default, adds no check.
+    // that writing in the format of index nFormat makes on the way (an
+    // included formula that the format cannot write) and report them as
+    // that run would. It still writes nothing; kFormatNone, the default,
+    // adds no check.
     void SetCheckedFormat(int nFormat) { m_nCheckedFormat = nFormat; }
 
     // Performs the run and returns the box to show (always a warning with an
     // OK button), or none after a successful or cancelled run. Every
     // formula's m_dValue is left at the value of the last X that reached it.
-    // The observer is called on this thread only. A single output file (raw
-    // or assembly) takes the new contents only after a successful run: after
-    // a box, as after a cancel, the file there before is left as it was,
-    // unless OutputIncomplete says otherwise. Frames are written one by one:
-    // those before the X that failed stay, each whole.
+    // The observer is called on this thread only. A single output file
+    // takes the new contents only after a successful run: after a box, as
+    // after a cancel, the file there before is left as it was, unless
+    // OutputIncomplete says otherwise. Frames are written one by one: those
+    // before the X that failed stay, each whole, and the failing X's frame
+    // holds the lines up to the failing formula's. An exception on any of
+    // the run's threads ends the run with the kGenerationErrorCaption box,
+    // its output left as a failed run leaves it.
     std::optional<CNotice> Run();
 
     // Whether the run ended because the cancel flag was set: it has no box
@@ -197,8 +216,10 @@ public:
     // in place (its folder takes no new file, or it has other hard links)
     // and is now incomplete.
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
-    // After a successful run in format 0, 1 or 2: for every included formula,
-    // in list order, its values that do not fit. Empty for the other formats.
+    // After a successful run in a format of the format list that writes one
+    // file (raw and both assembly includes): for every included formula, in
+    // list order, its values that do not fit. Empty for the other formats
+    // and for exports.
     const std::vector<CFormulaMisfits>& GetMisfits() const { return m_misfits; }
     // After a run whose report is a formula's failed evaluation: where it
     // failed. None after any other end, also when writing the formula failed
@@ -208,6 +229,7 @@ public:
     }
 
 private:
+    std::unique_ptr<IOutputFormat> m_pFormat;
     CProject& m_project;
     const CProjectSettings& m_settings;
     IGenerationObserver* m_pObserver;

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <limits>
 
+#include <array>
+#include <utility>
+
 #include "archive/descriptor.h"
 #include "archive/file_replacement.h"
-#include "generate/encoders.h"
+#include "format/output_target.h"
 
 namespace {
 
@@ -58,19 +61,27 @@ std::string RefusalOf(const struct stat& st, bool bStreams) {
     return {};
 }
 
-// The items of nSize bytes at pBytes as unsigned numbers; with
-// bFirstMostSignificant (byte order code 0) the first byte of an item is the
-// most significant.
-template <std::size_t nSize, bool bFirstMostSignificant>
+// The items of one size and byte order at pBytes as their values, each by
+// ReadInputValue with both known, so that the loop is a few loads per item.
+template <int nSize, bool bFirstMostSignificant>
 void CombineItems(const unsigned char* pBytes, std::size_t n, double* out) {
     for (std::size_t i = 0; i < n; ++i, pBytes += nSize) {
-        std::uint32_t value = 0;
-        for (std::size_t j = 0; j < nSize; ++j) {
-            value = value << 8 | pBytes[bFirstMostSignificant ? j : nSize - 1 - j];
-        }
-        out[i] = static_cast<double>(value);
+        out[i] = ReadInputValue(pBytes, nSize, bFirstMostSignificant);
     }
 }
+
+using CCombine = void (*)(const unsigned char*, std::size_t, double*);
+
+template <std::size_t... nSizes>
+constexpr auto MakeCombines(std::index_sequence<nSizes...>) {
+    using CPair = std::array<CCombine, 2>;
+    return std::array<CPair, sizeof...(nSizes)>{
+        CPair{&CombineItems<kDataSizes[nSizes].nBytes, kByteOrders[0].bMostSignificantFirst>,
+              &CombineItems<kDataSizes[nSizes].nBytes, kByteOrders[1].bMostSignificantFirst>}...};
+}
+
+// By the row of kDataSizes and the row of kByteOrders.
+constexpr auto kCombines = MakeCombines(std::make_index_sequence<std::size(kDataSizes)>());
 
 }  // namespace
 
@@ -164,46 +175,14 @@ void CInputFiles::ItemValues(std::size_t nFormula, const unsigned char* pBytes, 
                              double* out) const {
     const CFormula& formula = *m_project.m_formulas[nFormula];
     const bool bOpen = nFormula < m_inputs.size() && m_inputs[nFormula].nFd >= 0;
-    const bool bFirstMost = formula.m_nByteOrder == kByteOrderMostSignificantFirst;
-    switch (bOpen ? DataSizeBytes(formula.m_nDataSize) * 2 + (bFirstMost ? 1 : 0) : 0) {
-        case 2:
-        case 3:
-            CombineItems<1, true>(pBytes, n, out);
-            break;
-        case 4:
-            CombineItems<2, false>(pBytes, n, out);
-            break;
-        case 5:
-            CombineItems<2, true>(pBytes, n, out);
-            break;
-        case 8:
-            CombineItems<4, false>(pBytes, n, out);
-            break;
-        case 9:
-            CombineItems<4, true>(pBytes, n, out);
-            break;
-        default:
-            std::fill(out, out + n, 0.0);
-            break;
+    const CDataSize* pSize = FindDataSize(formula.m_nDataSize);
+    if (!bOpen || pSize == nullptr) {
+        std::fill(out, out + n, 0.0);
+        return;
     }
-}
-
-void CInputFiles::ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
-                             std::vector<unsigned char>& scratch) {
-    ReadItems(nFormula, nFirst, n, scratch);
-    ItemValues(nFormula, scratch.data(), n, out);
-}
-
-double CInputFiles::ReadInputValue(CFormula& formula) {
-    const int nIndex = m_project.IndexOf(&formula);
-    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_inputs.size()) {
-        return 0.0;
-    }
-    const auto nFormula = static_cast<std::size_t>(nIndex);
-    std::vector<unsigned char> scratch;
-    double dValue = 0.0;
-    ReadValues(nFormula, m_inputs[nFormula].nNext++, 1, &dValue, scratch);
-    return dValue;
+    const CByteOrder& order = ByteOrderOf(formula.m_nByteOrder);
+    kCombines[static_cast<std::size_t>(pSize - kDataSizes)]
+             [static_cast<std::size_t>(&order - kByteOrders)](pBytes, n, out);
 }
 
 void CInputFiles::CloseInputFiles() {
@@ -219,13 +198,25 @@ void CInputFiles::CloseInputFiles() {
 CNotice BuildUseSizeQuestion(const CFormula& formula) {
     std::string strText =
         "Are you sure you want to change the X range values to reflect the size of this file?";
-    if (formula.m_nDataSize == kDataSizeWord) {
-        strText += "\nNote: The file size will be divided by 2 since you are reading in words.";
-    } else if (formula.m_nDataSize == kDataSizeDoubleWord) {
-        strText +=
-            "\nNote: The file size will be divided by 4 since you are reading in double-words.";
+    const CDataSize* pSize = FindDataSize(formula.m_nDataSize);
+    if (pSize != nullptr && pSize->nBytes > 1) {
+        strText += "\nNote: The file size will be divided by " + std::to_string(pSize->nBytes) +
+                   " since you are reading in " + std::string(pSize->items) + ".";
     }
     return {CNotice::Kind::Question, "Are you sure?", std::move(strText)};
+}
+
+std::optional<CNotice> CheckInputFileNames(const CProject& project, const std::string& strOutput) {
+    for (const auto& pFormula : project.m_formulas) {
+        if (!pFormula->m_bIsFormula && pFormula->m_strExpression.find('\0') != std::string::npos) {
+            return MakeWarning(kFileErrorCaption,
+                               "The input file name of formula " + std::to_string(pFormula->m_nId) +
+                                   " holds a NUL byte, which no file name can hold:\n" +
+                                   ShowNulBytes(pFormula->m_strExpression) + "\n" +
+                                   ShowNulBytes(strOutput));
+        }
+    }
+    return std::nullopt;
 }
 
 CUseSizeResult MeasureInputFile(const CFormula& formula) {

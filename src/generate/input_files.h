@@ -17,9 +17,28 @@
 #include <variant>
 #include <vector>
 
+#include "model/data_sizes.h"
 #include "model/formula.h"
 #include "model/notice.h"
 #include "model/project.h"
+
+// The value of one input item of nBytes bytes at pItem: its bytes as
+// unsigned base-256 digits, the first the most significant with
+// bFirstMostSignificant (byte order code 0), the last otherwise. Always a
+// whole number from 0 to 4294967295. The step every item of a file-input
+// formula is read by.
+inline double ReadInputValue(const unsigned char* pItem, int nBytes, bool bFirstMostSignificant) {
+    std::uint32_t value = 0;
+    for (int j = 0; j < nBytes; ++j) {
+        value = value << 8 | pItem[bFirstMostSignificant ? j : nBytes - 1 - j];
+    }
+    return static_cast<double>(value);
+}
+
+// The "File Error..." box for the first input file name that the system
+// cannot take (one holding a NUL byte), ending with the output file text;
+// none when every name is fit.
+std::optional<CNotice> CheckInputFileNames(const CProject& project, const std::string& strOutput);
 
 // The input files of one run. While they are open each file-input formula's
 // m_nInputFile holds its descriptor; closing sets it back to 0. Destroying
@@ -58,11 +77,6 @@ public:
     // that names no size.
     void ItemValues(std::size_t nFormula, const unsigned char* pBytes, std::size_t n,
                     double* out) const;
-    // ReadItems and ItemValues in one; scratch is the caller's buffer.
-    void ReadValues(std::size_t nFormula, std::uint64_t nFirst, std::size_t n, double* out,
-                    std::vector<unsigned char>& scratch);
-    // The formula's next item: the first call gives item 0, the next item 1.
-    double ReadInputValue(CFormula& formula);
     // Closes every open input file and sets m_nInputFile back to 0.
     void CloseInputFiles();
 
@@ -70,7 +84,6 @@ private:
     struct COpenInput {
         int nFd = -1;
         bool bPositioned = false;
-        std::uint64_t nNext = 0;  // the item ReadInputValue reads next
     };
 
     // Waits until the stream nFd has data or has ended; false when the run

@@ -1,19 +1,26 @@
-// Items 0, 1, 2, ... made by worker threads into a fixed ring of slots and
+// Items 0, 1, 2, ... made by worker jobs into a fixed ring of slots and
 // handed to the calling thread strictly in order, as the output of a run must
 // be written. At most as many items as there are slots are in flight, so the
 // memory held stays bounded however many items there are.
+//
+// The workers are jobs of a pool, waited for by a scope guard on every way
+// out. An exception in a worker ends the pipeline and is thrown on the
+// calling thread once every worker has stopped; one in a commit stops the
+// workers the same way on its way out.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "generate/worker_pool.h"
 
 template <typename Slot>
 class COrderedPipeline {
 public:
-    // nWorkers threads make the items; with 0 the calling thread makes each
+    // nWorkers jobs make the items; with 0 the calling thread makes each
     // item itself just before it commits it, one item in flight.
     COrderedPipeline(unsigned nWorkers, std::size_t nSlots)
         : m_nWorkers(nWorkers), m_slots(nWorkers == 0 ? 1 : nSlots), m_done(m_slots.size()) {}
@@ -24,7 +31,7 @@ public:
     // this one is needed; commit returns false to end the run there. Returns
     // the number of items committed.
     template <typename Make, typename Commit>
-    std::size_t Run(std::size_t nItems, Make make, Commit commit) {
+    std::size_t Run(CWorkerPool& pool, std::size_t nItems, Make make, Commit commit) {
         m_nItems = nItems;
         if (m_nWorkers == 0) {
             for (std::size_t nItem = 0; nItem < m_nItems; ++nItem) {
@@ -38,19 +45,40 @@ public:
             return m_nItems;
         }
 
-        std::vector<std::thread> workers;
-        workers.reserve(m_nWorkers);
+        CJobGroup workers(pool);
+        // Declared after the workers: on every way out it stops them before
+        // the group waits for them.
+        const CStopOnExit stop{*this};
         for (unsigned w = 0; w < m_nWorkers; ++w) {
-            workers.emplace_back([this, w, &make] { Work(w, make); });
+            workers.Start([this, w, &make] { Work(w, make); });
         }
+        const std::size_t nCommitted = CommitInOrder(commit);
+        Stop();
+        workers.Wait();
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
+        }
+        return nCommitted;
+    }
+
+private:
+    struct CStopOnExit {
+        COrderedPipeline& pipeline;
+        ~CStopOnExit() { pipeline.Stop(); }
+    };
+
+    template <typename Commit>
+    std::size_t CommitInOrder(Commit& commit) {
         std::size_t nCommitted = 0;
         for (;;) {
             const std::size_t nSlot = nCommitted % m_slots.size();
             {
                 std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [&] { return nCommitted >= m_nItems || m_done[nSlot]; });
-                if (nCommitted >= m_nItems) {
-                    break;
+                m_ready.wait(lock, [&] {
+                    return nCommitted >= m_nItems || m_done[nSlot] || m_failure != nullptr;
+                });
+                if (nCommitted >= m_nItems || m_failure != nullptr) {
+                    return nCommitted;
                 }
             }
             const bool bGoOn = commit(nCommitted, m_slots[nSlot]);
@@ -66,23 +94,38 @@ public:
             // One slot is free: one worker can go on. (The end wakes all.)
             m_free.notify_one();
             if (!bGoOn) {
-                break;
+                return nCommitted;
             }
         }
+    }
+
+    void Stop() {
         {
             std::lock_guard lock(m_mutex);
             m_bStop = true;
         }
         m_free.notify_all();
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        return nCommitted;
     }
 
-private:
     template <typename Make>
     void Work(unsigned nWorker, Make& make) {
+        try {
+            MakeItems(nWorker, make);
+        } catch (...) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_failure == nullptr) {
+                    m_failure = std::current_exception();
+                }
+                m_bStop = true;
+            }
+            m_ready.notify_all();
+            m_free.notify_all();
+        }
+    }
+
+    template <typename Make>
+    void MakeItems(unsigned nWorker, Make& make) {
         for (;;) {
             std::size_t nItem = 0;
             {
@@ -117,10 +160,11 @@ private:
     std::vector<Slot> m_slots;
     std::vector<bool> m_done;  // by slot: made and not yet committed
     std::mutex m_mutex;
-    std::condition_variable m_ready;  // an item is made
+    std::condition_variable m_ready;  // an item is made, or a worker failed
     std::condition_variable m_free;   // a slot is free, or the run ends
     std::size_t m_nItems = 0;
     std::size_t m_nNext = 0;       // the next item to hand to a worker
     std::size_t m_nCommitted = 0;  // items committed so far
     bool m_bStop = false;
+    std::exception_ptr m_failure;  // the first exception of a worker
 };

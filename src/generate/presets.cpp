@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "generate/encoders.h"
 #include "generate/value_series.h"
+#include "model/data_sizes.h"
 #include "model/text.h"
 
 namespace {

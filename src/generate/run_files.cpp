@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "generate/encoders.h"
-#include "model/text.h"
+#include "format/pov_text.h"
+#include "format/x_range.h"
 
 namespace {
 
@@ -12,16 +12,10 @@ namespace {
 // bits as the run counts. A step that the run refuses (zero, or one that
 // leads away from the end) gives none.
 std::vector<std::string> FrameFiles(const CProjectSettings& settings) {
-    const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
-    const std::int64_t nEnd = ConvertRangeText(settings.m_strRangeEnd);
-    const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
+    const CXRange range = CXRange::Of(settings);
     std::vector<std::string> frames;
-    if (nStep == 0 || (nStart < nEnd) != (nStep > 0)) {
-        return frames;
-    }
-    for (std::int64_t x = nStart; nStep > 0 ? x < nEnd : x > nEnd; x += nStep) {
-        frames.push_back(
-            BuildFrameFileName(settings.m_strOutputFile, static_cast<std::int32_t>(x)));
+    for (std::uint64_t k = 0; k < range.Count(); ++k) {
+        frames.push_back(BuildFrameFileName(settings.m_strOutputFile, range.XAt(k)));
     }
     return frames;
 }
@@ -29,10 +23,15 @@ std::vector<std::string> FrameFiles(const CProjectSettings& settings) {
 }  // namespace
 
 CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings) {
+    return ListRunFiles(project, settings, FindFormatOfIndex(settings.m_nFormat));
+}
+
+CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings,
+                       const CFormatRow* pFormat) {
     CRunFiles files;
-    if (settings.m_nFormat == kFormatPov) {
+    if (pFormat != nullptr && pFormat->bFrames) {
         files.outputs = FrameFiles(settings);
-    } else if (settings.m_nFormat >= kFormatRaw && settings.m_nFormat <= kFormatAsmLf) {
+    } else if (pFormat != nullptr) {
         files.outputs.push_back(settings.m_strOutputFile);
     }
     for (const auto& pFormula : project.m_formulas) {

@@ -6,17 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "format/format_table.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
 struct CRunFiles {
-    // Named as the run names them: the output file text for formats 0 to 2,
-    // every frame file in X order for POV-Ray frames, none when no format is
-    // selected or the range gives no X.
+    // Named as the run names them: the output file text for a format that
+    // writes one file, every frame file in X order for POV-Ray frames, none
+    // when no format is selected or the range gives no X.
     std::vector<std::string> outputs;
     // The input file of every file-input formula, included or not (the run
     // opens them all), in list order, each once.
     std::vector<std::string> inputs;
 };
 
+// pFormat: the format the run writes; null for none.
+CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings,
+                       const CFormatRow* pFormat);
+// The same for the format of the settings' format index.
 CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings);

@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "generate/encoders.h"
-#include "generate/value_fit.h"
-#include "generate/value_series.h"
+#include "archive/path_parts.h"
+#include "format/pov_text.h"
+#include "format/x_range.h"
+#include "model/data_sizes.h"
 #include "model/text.h"
 
 namespace {
@@ -28,12 +29,6 @@ std::string Counted(std::uint64_t n, const char* pszOne, const char* pszMany) {
 
 std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings) {
     return static_cast<std::int64_t>(CountRangeX(settings)) * project.GetIncludedCount();
-}
-
-std::string AbsoluteOutputPath(const std::string& strPath) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(strPath, error);
-    return error ? strPath : absolute.lexically_normal().string();
 }
 
 std::string DescribeMisfits(const CProject& project, const CProjectSettings& settings,
@@ -78,18 +73,19 @@ std::string DescribeMisfitsInFile(const CProject& project, const CProjectSetting
 }
 
 std::string DescribeOutputAfterFailure(const CProjectSettings& settings, bool bIncomplete) {
-    if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatAsmLf) {
+    const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
+    if (pFormat == nullptr || pFormat->bFrames) {
         return {};
     }
-    const std::string strName = std::filesystem::path(settings.m_strOutputFile).filename().string();
+    const std::string strName = FileNameOf(settings.m_strOutputFile);
     const std::string strFile = strName.empty() ? "the output file" : strName;
     if (bIncomplete) {
         return strFile + " is incomplete (it could only be written in place)";
     }
     std::error_code error;
     const bool bThere =
-        std::filesystem::symlink_status(AbsoluteOutputPath(settings.m_strOutputFile), error)
-            .type() != std::filesystem::file_type::not_found;
+        std::filesystem::symlink_status(AbsolutePath(settings.m_strOutputFile), error).type() !=
+        std::filesystem::file_type::not_found;
     if (bThere) {
         return strFile + " left as it was";
     }
@@ -99,29 +95,32 @@ std::string DescribeOutputAfterFailure(const CProjectSettings& settings, bool bI
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
                              std::optional<std::uint64_t> nFileBytes,
                              const std::vector<CFormulaMisfits>& misfits) {
-    if (settings.m_nFormat == kFormatPov) {
+    const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
+    if (pFormat == nullptr) {
+        return "Wrote nothing: no output format is chosen";
+    }
+    if (pFormat->bFrames) {
         // The first and the last frame are named, not the many between.
-        const std::uint64_t nFrames = CountRangeX(settings);
+        const CXRange range = CXRange::Of(settings);
+        const std::uint64_t nFrames = range.Count();
         if (nFrames == 0) {
             return "Wrote no frame";
         }
-        const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
-        const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
         const auto frameAt = [&](std::uint64_t k) {
-            // k * step stays within the range, which 32-bit X bound.
-            const std::int64_t x = nStart + static_cast<std::int64_t>(k) * nStep;
-            return BuildFrameFileName(settings.m_strOutputFile, static_cast<std::int32_t>(x));
+            return BuildFrameFileName(settings.m_strOutputFile, range.XAt(k));
         };
-        const std::filesystem::path first = AbsoluteOutputPath(frameAt(0));
-        std::string strFrames = first.filename().string();
+        const std::string strFirst = AbsolutePath(frameAt(0));
+        std::string strFrames = FileNameOf(strFirst);
         if (nFrames > 1) {
-            strFrames += " to " + std::filesystem::path(frameAt(nFrames - 1)).filename().string();
+            strFrames += " to " + FileNameOf(frameAt(nFrames - 1));
+        }
+        // The folder without the separator that ends it ("/" stays).
+        std::string strFolder = FolderPrefixOf(strFirst);
+        if (strFolder.size() > 1) {
+            strFolder.pop_back();
         }
         return "Wrote " + Counted(nFrames, "frame", "frames") + ", " + strFrames + ", in " +
-               first.parent_path().string();
-    }
-    if (settings.m_nFormat < kFormatRaw || settings.m_nFormat > kFormatPov) {
-        return "Wrote nothing: no output format is chosen";
+               strFolder;
     }
     std::string strLine =
         "Wrote " +
@@ -129,7 +128,7 @@ std::string FormatRunSummary(const CProject& project, const CProjectSettings& se
     if (nFileBytes) {
         strLine += " (" + Counted(*nFileBytes, "byte", "bytes") + ")";
     }
-    strLine += " to " + AbsoluteOutputPath(settings.m_strOutputFile);
+    strLine += " to " + AbsolutePath(settings.m_strOutputFile);
     if (const std::string strMisfits = DescribeMisfits(project, settings, misfits);
         !strMisfits.empty()) {
         strLine += "; " + strMisfits;

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "format/format_table.h"
 #include "generate/generation_run.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
 // The values a run writes: every X value times the included formulae.
 std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings);
-
-// A path as an absolute one, without "." and ".." parts: a relative path
-// is taken from the working directory, as the run opens it.
-std::string AbsoluteOutputPath(const std::string& strPath);
 
 // "88 do not fit a byte (first at X = 0)": the values of a run that do not
 // fit their data size (CGenerationRun::GetMisfits), all formulae together,
@@ -34,9 +31,10 @@ std::string DescribeMisfits(const CProject& project, const CProjectSettings& set
 std::string DescribeMisfitsInFile(const CProject& project, const CProjectSettings& settings,
                                   const std::vector<CFormulaMisfits>& misfits);
 
-// The line for a run of project with settings that succeeded, ending in
-// DescribeMisfits when some value does not fit. nFileBytes is the size of
-// the output file (raw and assembly formats), when known.
+// The line for a run of project with settings that succeeded, in the format
+// of the settings' format index, ending in DescribeMisfits when some value
+// does not fit. nFileBytes is the size of the output file (formats that
+// write one), when known.
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
                              std::optional<std::uint64_t> nFileBytes,
                              const std::vector<CFormulaMisfits>& misfits = {});
@@ -44,5 +42,5 @@ std::string FormatRunSummary(const CProject& project, const CProjectSettings& se
 // What a run that did not go through left of a raw or assembly output file:
 // "sine.raw left as it was", "no sine.raw written" when there was none, or,
 // for a file that could only be written in place, "sine.raw is incomplete (it
-// could only be written in place)". Empty for the other formats.
+// could only be written in place)". Empty for frames and for no format.
 std::string DescribeOutputAfterFailure(const CProjectSettings& settings, bool bIncomplete);

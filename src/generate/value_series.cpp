@@ -23,19 +23,6 @@ private:
 
 }  // namespace
 
-std::uint64_t CountRangeX(const CProjectSettings& settings) {
-    const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
-    const std::int64_t nEnd = ConvertRangeText(settings.m_strRangeEnd);
-    const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
-    if (nStep > 0 && nStart < nEnd) {
-        return static_cast<std::uint64_t>((nEnd - nStart + nStep - 1) / nStep);
-    }
-    if (nStep < 0 && nStart > nEnd) {
-        return static_cast<std::uint64_t>((nStart - nEnd - nStep - 1) / -nStep);
-    }
-    return 0;
-}
-
 CCollectResult CollectValues(CProject& project, const CProjectSettings& settings,
                              const CCollectOptions& options) {
     CCollectResult result;
@@ -65,6 +52,9 @@ CCollectResult CollectValues(CProject& project, const CProjectSettings& settings
     // run ends without computing the rest of a chunk.
     run.SetCancelFlag(options.pCancel);
     run.SetCheckedFormat(options.nCheckedFormat);
+    CRunParallelism parallelism;
+    parallelism.pPool = options.pPool;
+    run.SetParallelism(parallelism);
     result.notice = run.Run();
     result.bCancelled = run.WasCancelled();
     return result;

@@ -11,25 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "format/value_columns.h"
+#include "format/x_range.h"
 #include "generate/generation_run.h"
-
-struct CValueSeries {
-    std::int32_t nStart = 0;
-    std::int32_t nStep = 1;
-    // One column per formula, in list order, with one value per X that was
-    // computed without an error: entry i belongs to XAt(i).
-    std::vector<std::vector<double>> columns;
-
-    std::size_t GetCount() const { return columns.empty() ? 0 : columns.front().size(); }
-    std::int32_t XAt(std::size_t i) const {
-        return static_cast<std::int32_t>(nStart + static_cast<std::int64_t>(i) *
-                                                      static_cast<std::int64_t>(nStep));
-    }
-};
-
-// The number of X that a run of these settings goes over; 0 for a range that
-// the run refuses.
-std::uint64_t CountRangeX(const CProjectSettings& settings);
 
 struct CCollectOptions {
     // When set, the run ends silently soon after it becomes true: the run
@@ -39,6 +23,8 @@ struct CCollectOptions {
     std::uint64_t nMaxValues = std::numeric_limits<std::uint64_t>::max();
     // Hears the run's progress.
     IGenerationObserver* pProgress = nullptr;
+    // The pool whose threads do the work; null for threads of the run's own.
+    CWorkerPool* pPool = nullptr;
     // The format whose checks the run makes as if it wrote it, so that it
     // reports what Generate in that format would (CGenerationRun::
     // SetCheckedFormat); none by default.

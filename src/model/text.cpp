@@ -26,14 +26,27 @@ std::string TrimWhiteSpace(std::string_view text) {
     return std::string(TrimView(text));
 }
 
-std::string ToUpperAscii(std::string_view text) {
+namespace {
+
+// text with the letters from cFrom to cFrom + 25 moved to those from cTo.
+std::string ShiftLetters(std::string_view text, char cFrom, char cTo) {
     std::string result(text);
     for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= cFrom && c <= cFrom + 25) {
+            c = static_cast<char>(c - cFrom + cTo);
         }
     }
     return result;
+}
+
+}  // namespace
+
+std::string ToUpperAscii(std::string_view text) {
+    return ShiftLetters(text, 'a', 'A');
+}
+
+std::string ToLowerAscii(std::string_view text) {
+    return ShiftLetters(text, 'A', 'a');
 }
 
 std::string FormatFixed(double value, int nDecimals) {

@@ -15,6 +15,8 @@ std::string TrimWhiteSpace(std::string_view text);
 std::string_view TrimView(std::string_view text);
 // a-z to A-Z; every other byte unchanged.
 std::string ToUpperAscii(std::string_view text);
+// A-Z to a-z; every other byte unchanged.
+std::string ToLowerAscii(std::string_view text);
 
 // printf("%.*f", nDecimals, value): fixed notation, "inf", "-inf", "nan".
 std::string FormatFixed(double value, int nDecimals = 6);

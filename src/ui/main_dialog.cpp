@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "format/format_table.h"
 #include "model/text.h"
 #include "ui/resources/pictures.h"
 #include "ui/resources/templates.h"
@@ -102,10 +103,11 @@ bool CMainDialog::OnInitDialog() {
 
     // Filled by position: the position is the output format index.
     CDropDownList* pFormat = GetDropDownList(IDC_FORMAT);
-    pFormat->InsertString(kFormatRaw, "Raw Datafile");
-    pFormat->InsertString(kFormatAsm, "Assembly Include");
-    pFormat->InsertString(kFormatAsmLf, "Assembly Include (LF)");
-    pFormat->InsertString(kFormatPov, "Povray Frames");
+    for (const CFormatRow& row : OutputFormats()) {
+        if (row.nListIndex >= 0) {
+            pFormat->InsertString(row.nListIndex, std::string(row.caption));
+        }
+    }
 
     // The settings of a new project, written as Load writes them: without the
     // normalisation of the fields, whose form the start values already have.
@@ -215,8 +217,9 @@ std::array<CMainDialog::CEnablement, 11> CMainDialog::FormulaPanelEnablement(
     // Inclusion counts for the data size, the format for the byte order.
     const bool bFile = pFormula != nullptr && !pFormula->m_bIsFormula;
     const bool bSize = bFile || (pFormula != nullptr && pFormula->m_bIncluded);
-    const bool bOrder = bFile || nFormat == kFormatRaw;
-    const bool bPov = nFormat == kFormatPov;
+    const CFormatRow* pFormat = FindFormatOfIndex(nFormat);
+    const bool bOrder = bFile || (pFormat != nullptr && pFormat->bByteOrder);
+    const bool bPov = pFormat != nullptr && pFormat->bPovString;
     return {{
         {IDC_SIZE_BYTE, bSize},
         {IDC_SIZE_WORD, bSize},

@@ -2,9 +2,10 @@
 // as, with the project last loaded or saved. The title shows the file's name
 // and a mark while they differ, and closing the window with unsaved changes
 // first asks whether to save them.
-#include <filesystem>
+
 #include <string>
 
+#include "archive/path_parts.h"
 #include "model/project_copy.h"
 #include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr const char* kSaveChangesCaption = "Save Changes...";
-
-// The name the title and the question give the project's file.
-std::string FileNameOf(const std::string& strPath) {
-    return std::filesystem::path(strPath).filename().string();
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "archive/path_parts.h"
 #include "model/notice.h"
 #include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
@@ -22,17 +23,6 @@ namespace {
 constexpr const char* kProfileSection = "Config";
 constexpr const char* kLastLoadDirKey = "LastLoadDir";
 constexpr const char* kLastSaveDirKey = "LastSaveDir";
-
-// The path with the file name cut off its end: the directory with its
-// trailing separator, empty when the path has no separator.
-std::string DirectoryOf(const std::string& strPath) {
-#ifdef _WIN32
-    const std::size_t nLast = strPath.find_last_of("/\\");
-#else
-    const std::size_t nLast = strPath.find_last_of('/');
-#endif
-    return nLast == std::string::npos ? std::string() : strPath.substr(0, nLast + 1);
-}
 
 // The dialog request shared by Load and Save; strKey names the remembered
 // directory that the dialog opens in.
@@ -82,7 +72,7 @@ bool CMainDialog::SaveWithDialog() {
         return false;
     }
     // Remembered before the file is written, so also when writing fails.
-    m_platform.profile.WriteProfileString(kProfileSection, kLastSaveDirKey, DirectoryOf(*path));
+    m_platform.profile.WriteProfileString(kProfileSection, kLastSaveDirKey, FolderPrefixOf(*path));
     return SaveProjectTo(*path);
 }
 
@@ -124,7 +114,8 @@ bool CMainDialog::MayReplaceProject() {
 
 void CMainDialog::LoadChosenFile(const std::string& strPath) {
     // Remembered before the file is opened, so also when opening fails.
-    m_platform.profile.WriteProfileString(kProfileSection, kLastLoadDirKey, DirectoryOf(strPath));
+    m_platform.profile.WriteProfileString(kProfileSection, kLastLoadDirKey,
+                                          FolderPrefixOf(strPath));
     LoadProjectFromPath(strPath, false);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "archive/path_parts.h"
+#include "format/format_table.h"
 #include "generate/generation_run.h"
 #include "generate/input_files.h"
 #include "generate/run_summary.h"
@@ -136,10 +138,11 @@ void CMainDialog::ShowRunFailed(const CProjectSettings& settings, bool bOutputIn
 void CMainDialog::ShowRunSummary(const CProjectSettings& settings,
                                  const std::vector<CFormulaMisfits>& misfits) {
     std::optional<std::uint64_t> nBytes;
-    if (settings.m_nFormat >= kFormatRaw && settings.m_nFormat <= kFormatAsmLf) {
+    const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
+    if (pFormat != nullptr && !pFormat->bFrames) {
         std::error_code error;
         const std::uintmax_t nSize =
-            std::filesystem::file_size(AbsoluteOutputPath(settings.m_strOutputFile), error);
+            std::filesystem::file_size(AbsolutePath(settings.m_strOutputFile), error);
         if (!error) {
             nBytes = nSize;
         }

@@ -5,20 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "format/format_table.h"
 #include "model/text.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
 
 namespace {
 
-// The extension each format gives the output file, by format index.
-constexpr std::array<std::string_view, 4> kFormatExtensions = {".dat", ".inc", ".inc", ".pov"};
 // Endings (compared in upper case) that a format change replaces.
 constexpr std::array<std::string_view, 3> kReplacedExtensions = {".INC", ".DAT", ".POV"};
-
-bool IsKnownFormat(int nIndex) {
-    return nIndex >= 0 && nIndex < static_cast<int>(kFormatExtensions.size());
-}
 
 // The output file text for a new format: a known extension in any letter case
 // is cut off, then the format's own is appended (none for an unknown format).
@@ -32,8 +27,8 @@ std::string WithFormatExtension(std::string strText, int nIndex) {
             break;
         }
     }
-    if (IsKnownFormat(nIndex)) {
-        strText += kFormatExtensions[static_cast<std::size_t>(nIndex)];
+    if (const CFormatRow* pFormat = FindFormatOfIndex(nIndex)) {
+        strText += pFormat->extension;
     }
     return strText;
 }
@@ -61,7 +56,7 @@ void CMainDialog::RegisterOutputPanelHandlers() {
 }
 
 void CMainDialog::SetOutputFormat(int nIndex, bool bRefreshPanel) {
-    GetDropDownList(IDC_FORMAT)->SetCurSel(IsKnownFormat(nIndex) ? nIndex : -1);
+    GetDropDownList(IDC_FORMAT)->SetCurSel(FindFormatOfIndex(nIndex) != nullptr ? nIndex : -1);
     if (bRefreshPanel) {
         // The byte order buttons and "POV str" depend on the format.
         if (const CFormula* pFormula = GetCurrentFormula()) {

@@ -54,7 +54,7 @@ void CWindowRun::Run() {
     qApp->installEventFilter(this);
     connect(&m_timer, &QTimer::timeout, this, &CWindowRun::ShowProgress);
     m_timer.start(kRepaintInterval);
-    m_worker = std::thread([this] { Work(); });
+    m_worker = std::jthread([this] { Work(); });
     m_loop.exec();
     m_timer.stop();
     // The loop also ends when the application quits: the run stops then.

@@ -87,7 +87,7 @@ private:
     QEventLoop m_loop;
     QTimer m_timer;
     std::chrono::steady_clock::time_point m_started;
-    std::thread m_worker;
+    std::jthread m_worker;
 
     std::optional<CNotice> m_notice;
     bool m_bCancelled = false;

@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "archive/descriptor.h"
-#include "generate/encoders.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "project_builder.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"

@@ -19,7 +19,7 @@ std::string Render(const CParseResult& result) {
     }
     const COptions& options = *result.options;
     const COverrides& over = options.overrides;
-    const char* const kModes[] = {"generate", "values", "list", "help", "version", "check", "c"};
+    const char* const kModes[] = {"generate", "values", "list", "help", "version", "check"};
     std::string str = kModes[static_cast<int>(options.mode)];
     if (options.mode == EMode::Help || options.mode == EMode::Version) {
         return str;
@@ -30,6 +30,9 @@ std::string Render(const CParseResult& result) {
     }
     if (over.nFormat) {
         str += " format=" + std::to_string(*over.nFormat);
+    }
+    if (options.pExport != nullptr) {
+        str += " export=" + std::string(options.pExport->name);
     }
     if (over.nRangeStart) {
         str += " range=" + std::to_string(*over.nRangeStart) + ":" +
@@ -46,6 +49,9 @@ std::string Render(const CParseResult& result) {
     }
     str += options.bUnsigned ? " unsigned" : "";
     str += options.bSaturate ? " saturate" : "";
+    if (options.nAddress) {
+        str += " address=" + std::to_string(*options.nAddress);
+    }
     return str;
 }
 
@@ -80,12 +86,17 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"p.svx", "--depfile=my dir/t.d"}, "generate [p.svx] depfile=[my dir/t.d]"},
         {{"--check", "p.svx"}, "check [p.svx]"},
         {{"--check", "--unsigned", "-r", "0:8", "p.svx"}, "check [p.svx] range=0:8:1 unsigned"},
-        // The C header is a mode of its own, not a format index.
-        {{"-f", "c", "p.svx"}, "c [p.svx]"},
+        // An export replaces the project's format; it has no format index.
+        {{"-f", "c", "p.svx"}, "generate [p.svx] export=c"},
         {{"-fasm", "-fc", "-o", "t.h", "--saturate", "--unsigned", "p.svx"},
-         "c [p.svx] output=[t.h] unsigned saturate"},
+         "generate [p.svx] output=[t.h] export=c unsigned saturate"},
         {{"-f", "c", "-f", "raw", "p.svx"}, "generate [p.svx] format=0"},
-        {{"-f", "c", "--depfile", "t.d", "p.svx"}, "c [p.svx] depfile=[t.d]"},
+        {{"-f", "c", "--depfile", "t.d", "p.svx"}, "generate [p.svx] export=c depfile=[t.d]"},
+        {{"-f", "mem", "--unsigned", "p.svx"}, "generate [p.svx] export=mem unsigned"},
+        {{"-f", "ihex", "--address", "0x8000", "p.svx"},
+         "generate [p.svx] export=ihex address=32768"},
+        {{"-f", "srec", "--address=4294967295", "p.svx"},
+         "generate [p.svx] export=srec address=4294967295"},
         // A lone dash is a file name; after "--" everything is.
         {{"-"}, "generate [-]"},
         {{"--", "-p.svx"}, "generate [-p.svx]"},
@@ -115,9 +126,11 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"p.svx", "--output"}, "error: '--output' needs a value"},
         {{"p.svx", "--rows"}, "error: '--rows' needs a value"},
         {{"-f", "hex", "p.svx"},
-         "error: unknown format 'hex' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
+         "error: unknown format 'hex' (use raw, asm, asm-lf, pov, c, ihex, srec, mem, coe, mif, "
+         "vhdl, rust, csv or 0 to 3)"},
         {{"-f", "4", "p.svx"},
-         "error: unknown format '4' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
+         "error: unknown format '4' (use raw, asm, asm-lf, pov, c, ihex, srec, mem, coe, mif, "
+         "vhdl, rust, csv or 0 to 3)"},
         {{"-r", "5", "p.svx"}, "error: the range must be START:END or START:END:STEP, not '5'"},
         {{"-r", "1:2:3:4", "p.svx"},
          "error: the range must be START:END or START:END:STEP, not '1:2:3:4'"},
@@ -139,16 +152,31 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"--check", "--depfile", "t.d", "p.svx"},
          "error: --depfile works only when generating files"},
         {{"--check", "--values", "p.svx"},
-         "error: use one of --values, --list, --check and -f c at a time"},
+         "error: use one of --values, --list, --check and an export format at a time"},
         {{"--check", "-f", "c", "p.svx"},
-         "error: use one of --values, --list, --check and -f c at a time"},
-        {{"--unsigned", "p.svx"}, "error: --unsigned works only with --check or -f c"},
-        {{"--saturate", "--check", "p.svx"}, "error: --saturate works only with -f c"},
+         "error: use one of --values, --list, --check and an export format at a time"},
+        {{"--unsigned", "p.svx"},
+         "error: --unsigned works only with --check or a format of values (c, mem, coe, mif, "
+         "vhdl, rust, csv)"},
+        {{"--unsigned", "-f", "ihex", "p.svx"},
+         "error: --unsigned works only with --check or a format of values (c, mem, coe, mif, "
+         "vhdl, rust, csv)"},
+        {{"--saturate", "--check", "p.svx"},
+         "error: --saturate works only with a format of values (c, mem, coe, mif, vhdl, rust, "
+         "csv)"},
+        {{"--address", "16", "-f", "mem", "p.svx"},
+         "error: --address works only with a format of addresses (ihex, srec)"},
+        {{"--address", "0x1g", "-f", "ihex", "p.svx"},
+         "error: --address needs a whole number of 32 bits (0x for hexadecimal), not '0x1g'"},
+        {{"--address", "4294967296", "-f", "ihex", "p.svx"},
+         "error: --address needs a whole number of 32 bits (0x for hexadecimal), not "
+         "'4294967296'"},
         {{"p.svx", "q.svx"}, "error: one project file at a time, not 'p.svx' and 'q.svx'"},
         {{"--", "p.svx", "--list"}, "error: one project file at a time, not 'p.svx' and '--list'"},
         // The first error found is the one reported.
         {{"-f", "hex", "-x", "p.svx"},
-         "error: unknown format 'hex' (use raw, asm, asm-lf, pov, c or 0 to 3)"},
+         "error: unknown format 'hex' (use raw, asm, asm-lf, pov, c, ihex, srec, mem, coe, mif, "
+         "vhdl, rust, csv or 0 to 3)"},
     };
     for (const COptionsCase& c : cases) {
         std::string strArgs;

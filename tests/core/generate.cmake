@@ -13,4 +13,5 @@ serivox_add_test(test_generate
     LIBS serivox_generate)
 serivox_add_test(test_generate_parallel
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_generate_parallel.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/test_generate_failures.cpp
     LIBS serivox_generate serivox_test_reference_run)

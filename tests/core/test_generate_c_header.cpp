@@ -6,9 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "generate/c_header.h"
+#include "format/c_header.h"
+#include "generate/value_series.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
+#include "support/format_run.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 

@@ -1,29 +1,26 @@
-// The bytes of every encoder: raw values, assembly literals and rows, POV-Ray
-// lines, banners and frame file names.
+// The bytes of every encoding step: raw values, assembly literals and rows,
+// POV-Ray lines, banners and frame file names.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "generate/encoders.h"
-#include "support/temp_dir.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/raw_values.h"
+#include "model/formula.h"
 
 namespace {
 
-// What the encoder calls of writer leave in a file.
-std::string Encode(const std::function<void(COutputFile&)>& writer) {
-    CTempDir dir;
-    const std::string strPath = dir.Path("out.bin");
-    COutputFile file;
-    EXPECT_EQ(file.Open(strPath, false).status, COutputFile::Status::Opened);
-    writer(file);
-    EXPECT_TRUE(file.Close());
-    return ReadBytes(strPath);
+// The bytes WriteRawValue writes for one value.
+std::string RawBytes(double value, int nSize, int nOrder) {
+    unsigned char bytes[4];
+    const int nCount = WriteRawValue(bytes, value, nSize, nOrder);
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(nCount));
 }
 
 constexpr double kTwo32 = 4294967296.0;
@@ -80,8 +77,7 @@ TEST(WriteRawValue, WritesTheLowBytesInTheOrderOfTheCode) {
         {0x01234567, -1, kByteOrderLeastSignificantFirst, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Encode([&](COutputFile& f) { WriteRawValue(f, c.value, c.nSize, c.nOrder); }),
-                  c.expected)
+        EXPECT_EQ(RawBytes(c.value, c.nSize, c.nOrder), c.expected)
             << c.value << " size " << c.nSize << " order " << c.nOrder;
     }
 }
@@ -138,18 +134,14 @@ TEST(AsmRows, ShareALineWhileTheSizeStaysAndStartAfreshEachX) {
         {{{{kDataSizeByte, 1}, {5, 2}, {kDataSizeByte, 3}}}, "\n\tDB\t01h, 03h"},
     };
     for (const auto& c : cases) {
-        const std::string bytes = Encode([&](COutputFile& file) {
-            CAsmRowWriter rows;
-            CFormula formula(1u);
-            for (const auto& x : c.xs) {
-                rows.StartX();
-                for (const CValue& v : x) {
-                    formula.m_nDataSize = v.nSize;
-                    formula.m_dValue = v.value;
-                    rows.Write(file, formula);
-                }
+        std::string bytes;
+        CAsmRowWriter rows;
+        for (const auto& x : c.xs) {
+            rows.StartX();
+            for (const CValue& v : x) {
+                bytes += rows.Next(v.nSize) + FormatAsmLiteral(v.value, v.nSize);
             }
-        });
+        }
         EXPECT_EQ(bytes, c.expected);
     }
 }

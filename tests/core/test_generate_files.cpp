@@ -1,4 +1,4 @@
-// The buffered output file, the read-ahead input files and "Use Size".
+// A new output file, the read-ahead input files and "Use Size".
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "archive/descriptor.h"
 #include "generate/generation_run.h"
 #include "generate/input_files.h"
-#include "generate/output_file.h"
 #include "support/formulae.h"
 #include "support/set_later.h"
 #include "support/temp_dir.h"
@@ -25,94 +25,28 @@
 
 namespace {
 
-TEST(OutputFile, CreatesWithOrdinaryPermissionsAndWritesEveryByteInOrder) {
+// Items nFirst to nFirst + n - 1 of the formula at list index nFormula, as
+// a run reads them: their bytes, then their values.
+void ReadValues(CInputFiles& inputs, std::size_t nFormula, std::uint64_t nFirst, std::size_t n,
+                double* out) {
+    std::vector<unsigned char> bytes;
+    inputs.ReadItems(nFormula, nFirst, n, bytes);
+    inputs.ItemValues(nFormula, bytes.data(), n, out);
+}
+
+TEST(OutputFile, ANewFileHasOrdinaryPermissions) {
     CTempDir dir;
-    const std::string strPath = dir.Path("big.bin");
+    const std::string strPath = dir.Path("new.raw");
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "%x", kDataSizeByte);
     const mode_t oldMask = ::umask(022);
-    COutputFile file;
-    const COutputFile::COpenResult opened = file.Open(strPath, false);
+    const std::optional<CNotice> notice =
+        CGenerationRun(project, MakeSettings(kFormatRaw, strPath, "0", "3"), nullptr).Run();
     ::umask(oldMask);
-    ASSERT_EQ(opened.status, COutputFile::Status::Opened);
-    // Single bytes and pieces of every size, some larger than the buffer.
-    std::string expected;
-    for (std::size_t i = 0; i < 3 * COutputFile::kBufferSize; i += 997) {
-        file.WriteByte(static_cast<unsigned char>(i));
-        expected.push_back(static_cast<char>(i));
-        const std::string piece(i % 5000, static_cast<char>('a' + i % 26));
-        file.Write(piece);
-        expected += piece;
-    }
-    const std::string huge(COutputFile::kBufferSize + 3, 'Z');
-    file.Write(huge);
-    expected += huge;
-    ASSERT_TRUE(file.Close());
-    EXPECT_EQ(ReadBytes(strPath), expected);
+    EXPECT_EQ(notice, std::nullopt);
     struct stat st {};
     ASSERT_EQ(::stat(strPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
-}
-
-TEST(OutputFile, ExistingFileIsKeptWithoutOverwriteAndTruncatedWithIt) {
-    CTempDir dir;
-    const std::string strPath = dir.Path("old.bin");
-    WriteBytes(strPath, "old contents");
-    {
-        COutputFile file;
-        const COutputFile::COpenResult opened = file.Open(strPath, false);
-        EXPECT_EQ(opened.status, COutputFile::Status::Exists);
-        EXPECT_FALSE(file.IsOpen());
-        EXPECT_EQ(DescribeOpenFailure(opened),
-                  "You have the 'Overwrite' option off and the output file already exists:");
-    }
-    EXPECT_EQ(ReadBytes(strPath), "old contents");
-    COutputFile file;
-    ASSERT_EQ(file.Open(strPath, true).status, COutputFile::Status::Opened);
-    file.Write("new");
-    ASSERT_TRUE(file.Close());
-    EXPECT_EQ(ReadBytes(strPath), "new");
-}
-
-TEST(OutputFile, OpenFailuresCarryTheErrorNumber) {
-    CTempDir dir;
-    COutputFile file;
-    const COutputFile::COpenResult missingDir = file.Open(dir.Path("no/such/dir.bin"), true);
-    EXPECT_EQ(missingDir.status, COutputFile::Status::OpenFailed);
-    EXPECT_EQ(DescribeOpenFailure(missingDir),
-              "Error opening output file (err " + std::to_string(ENOENT) + "):");
-    // A directory exists, but cannot be opened for writing.
-    ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
-    const COutputFile::COpenResult directory = file.Open(dir.Path("sub"), true);
-    EXPECT_EQ(directory.status, COutputFile::Status::ReopenFailed);
-    EXPECT_EQ(DescribeOpenFailure(directory),
-              "Error re-opening output file (err " + std::to_string(EISDIR) + "):");
-}
-
-TEST(OutputFile, AFullDeviceIsReportedByClose) {
-    COutputFile file;
-    ASSERT_EQ(file.Open("/dev/full", true).status, COutputFile::Status::Opened);
-    file.Write("a few bytes that never arrive");
-    EXPECT_FALSE(file.HasFailed());  // still in the buffer
-    EXPECT_FALSE(file.Close());
-    EXPECT_EQ(file.GetErrno(), ENOSPC);
-    EXPECT_EQ(DescribeWriteFailure("/dev/full", ENOSPC),
-              "Error writing output file (err " + std::to_string(ENOSPC) +
-                  "):\n/dev/full\nNo space left on device");
-}
-
-TEST(OutputFile, OpeningAgainBeforeCloseKeepsTheOpenFileAndItsFailure) {
-    CTempDir dir;
-    COutputFile file;
-    ASSERT_EQ(file.Open("/dev/full", true).status, COutputFile::Status::Opened);
-    file.Write(std::string(COutputFile::kBufferSize + 1, 'x'));  // too large to hold back
-    ASSERT_TRUE(file.HasFailed());
-    const COutputFile::COpenResult again = file.Open(dir.Path("next.bin"), true);
-    EXPECT_EQ(again.status, COutputFile::Status::OpenFailed);
-    EXPECT_EQ(again.nErrno, EBUSY);
-    EXPECT_TRUE(file.IsOpen());
-    EXPECT_EQ(file.GetPath(), "/dev/full");
-    EXPECT_FALSE(file.Close());
-    EXPECT_EQ(file.GetErrno(), ENOSPC);
-    EXPECT_EQ(::access(dir.Path("next.bin").c_str(), F_OK), -1);
 }
 
 // The values that a run would read from a file, X after X.
@@ -127,9 +61,10 @@ std::vector<double> ReadValues(const std::string& bytes, int nDataSize, int nByt
     inputs.OpenInputFiles();
     EXPECT_FALSE(project.m_bError) << project.m_strError;
     EXPECT_GT(formula.m_nInputFile, 0);
-    std::vector<double> values;
+    std::vector<double> values(static_cast<std::size_t>(nCount));
     for (int i = 0; i < nCount; ++i) {
-        values.push_back(inputs.ReadInputValue(formula));
+        ReadValues(inputs, 0, static_cast<std::uint64_t>(i), 1,
+                   &values[static_cast<std::size_t>(i)]);
     }
     inputs.CloseInputFiles();
     EXPECT_EQ(formula.m_nInputFile, 0);
@@ -210,14 +145,13 @@ TEST(InputFiles, BlocksComeFromAnywhereInARegularFileAndForwardFromAPipe) {
     ASSERT_FALSE(project.m_bError) << project.m_strError;
     EXPECT_FALSE(inputs.CanReadAnywhere());
 
-    std::vector<unsigned char> scratch;
     std::vector<double> file(kBlock * kBlocks);
     std::vector<double> pipe(kBlock * kBlocks);
     for (std::size_t nBlock : {2u, 0u, 3u, 1u}) {
-        inputs.ReadValues(0, nBlock * kBlock, kBlock, file.data() + nBlock * kBlock, scratch);
+        ReadValues(inputs, 0, nBlock * kBlock, kBlock, file.data() + nBlock * kBlock);
     }
     for (std::size_t nBlock = 0; nBlock < kBlocks; ++nBlock) {
-        inputs.ReadValues(1, nBlock * kBlock, kBlock, pipe.data() + nBlock * kBlock, scratch);
+        ReadValues(inputs, 1, nBlock * kBlock, kBlock, pipe.data() + nBlock * kBlock);
     }
     writer.join();
     EXPECT_EQ(file, expected);
@@ -236,10 +170,16 @@ TEST(InputFiles, FormulaeNamingOneFileReadItIndependently) {
     CInputFiles inputs(project);
     inputs.OpenInputFiles();
     EXPECT_NE(first.m_nInputFile, second.m_nInputFile);
-    EXPECT_EQ(inputs.ReadInputValue(first), 1);
-    EXPECT_EQ(inputs.ReadInputValue(first), 2);
-    EXPECT_EQ(inputs.ReadInputValue(second), 1);
-    EXPECT_EQ(inputs.ReadInputValue(first), 3);
+    // The items of each formula's own descriptor, read in turn.
+    const auto item = [&](std::size_t nFormula, std::uint64_t k) {
+        double dValue = 0;
+        ReadValues(inputs, nFormula, k, 1, &dValue);
+        return dValue;
+    };
+    EXPECT_EQ(item(0, 0), 1);
+    EXPECT_EQ(item(0, 1), 2);
+    EXPECT_EQ(item(1, 0), 1);
+    EXPECT_EQ(item(0, 2), 3);
 }
 
 TEST(InputFiles, AMissingFileStopsTheOpeningAndEveryOpenedFileIsClosed) {

@@ -19,7 +19,9 @@
 #include <thread>
 
 #include "archive/file_replacement.h"
-#include "generate/encoders.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "generate/generation_run.h"
 #include "support/formulae.h"
 #include "support/notice_print.h"

@@ -25,7 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "generate/encoders.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "generate/generation_run.h"
 #include "generate/processors.h"
 #include "support/formulae.h"

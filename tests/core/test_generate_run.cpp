@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "generate/encoders.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "generate/generation_run.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
@@ -328,7 +330,9 @@ TEST(GenerationRun, AnExistingFirstFrameWithoutOverwriteStopsBeforeAnything) {
     EXPECT_NE(::stat(dir.Path("frames00001.pov").c_str(), &st), 0);
 }
 
-TEST(GenerationRun, APovNameStartingWithADigitIsWrittenAndThenReported) {
+// Writing the formula fails at the first X: its frame is not kept, and none
+// is made after it.
+TEST(GenerationRun, APovNameStartingWithADigitIsReportedAndNoFrameIsKept) {
     CTempDir dir;
     CProject project = CProject::MakeEmpty();
     AddExpression(project, "a", "1", kDataSizeByte);

@@ -17,8 +17,9 @@ bool SameOptions(const COptions& a, const COptions& b) {
     const COverrides& y = b.overrides;
     return a.mode == b.mode && a.strProjectPath == b.strProjectPath && a.nRows == b.nRows &&
            a.strDepfile == b.strDepfile && a.bUnsigned == b.bUnsigned &&
-           a.bSaturate == b.bSaturate && x.strOutputFile == y.strOutputFile &&
-           x.nFormat == y.nFormat && x.nRangeStart == y.nRangeStart && x.nRangeEnd == y.nRangeEnd &&
+           a.bSaturate == b.bSaturate && a.pExport == b.pExport && a.nAddress == b.nAddress &&
+           x.strOutputFile == y.strOutputFile && x.nFormat == y.nFormat &&
+           x.nRangeStart == y.nRangeStart && x.nRangeEnd == y.nRangeEnd &&
            x.nRangeStep == y.nRangeStep && x.bOverwrite == y.bOverwrite;
 }
 
@@ -52,8 +53,12 @@ std::vector<std::string> CanonicalWords(const COptions& options) {
         words.push_back("--list");
     } else if (options.mode == EMode::Check) {
         words.push_back("--check");
-    } else if (options.mode == EMode::CHeader) {
-        words.push_back(std::string("--format=") + kCHeaderFormatName);
+    }
+    if (options.pExport != nullptr) {
+        words.push_back("--format=" + std::string(options.pExport->name));
+    }
+    if (options.nAddress) {
+        words.push_back("--address=" + std::to_string(*options.nAddress));
     }
     if (options.strDepfile) {
         words.push_back("--depfile=" + *options.strDepfile);

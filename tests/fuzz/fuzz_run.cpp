@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "expr/functions.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "fuzz_check.h"
 #include "fuzz_time_limit.h"
-#include "generate/encoders.h"
 #include "support/reference_run.h"
 
 namespace {

@@ -154,7 +154,10 @@ help_options=$("$prefix/bin/serivox-gen" --help | grep -oE -- '(^|[ ,])--?[a-z][
     sed 's/^[ ,]*//' | sort -u)
 completed_options=$(complete_words - | sort -u)
 expect_equal "completed options (against --help)" "$completed_options" "$help_options"
-expect_equal "formats" "$(complete_words -f '')" "$(printf '%s\n' asm asm-lf c pov raw)"
+# The formats, against the list of --help.
+help_formats=$("$prefix/bin/serivox-gen" --help | sed -n '/^Formats:$/,/^[^ ]/s/^  \([a-z-]*\) .*/\1/p' | sort)
+expect_equal "formats (against --help)" "$(complete_words -f '')" "$help_formats"
+[ "$(wc -l <<<"$help_formats")" -eq 13 ] || fail "--help lists $(wc -l <<<"$help_formats") formats"
 # A name with a blank is one completion, not two.
 expect_equal "project files" "$(complete_words '')" \
     "$(printf '%s\n' a.svx dir 'my table.svx' 'old projects')"
@@ -209,6 +212,26 @@ if out=$(cmake -S "$pov" -B "$pov/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 
     expect_equal "frames, built again" "$(ninja -C "$pov/build" -n | tail -1)" "ninja: no work to do."
 else
     fail "frames: $out"
+fi
+
+# An export through serivox_generate: Intel HEX of the example's table, made
+# again only when the project changes.
+hex=$work/hex
+mkdir -p "$hex"
+cp "$share/doc/serivox/examples/sine/sine.svx" "$hex/"
+cat >"$hex/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(Hex NONE)
+find_package(Serivox REQUIRED)
+serivox_generate(OUTPUT sine.hex PROJECT sine.svx FORMAT ihex RANGE 0:64)
+add_custom_target(table ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex)
+CMAKE
+if out=$(cmake -S "$hex" -B "$hex/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
+    out=$(cmake --build "$hex/build" 2>&1); then
+    expect_equal "Intel HEX, its last line" "$(tail -1 "$hex/build/sine.hex")" ":00000001FF"
+    expect_equal "Intel HEX, built again" "$(ninja -C "$hex/build" -n | tail -1)" "ninja: no work to do."
+else
+    fail "Intel HEX: $out"
 fi
 
 exit $status

@@ -9,9 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "generate/c_header.h"
+#include "format/c_header.h"
 #include "generate/generation_run.h"
 #include "model/project.h"
+#include "support/format_run.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "generate/encoders.h"
+#include "format/pov_text.h"
 #include "generate/generation_run.h"
 #include "model/project.h"
 #include "support/file_bytes.h"

@@ -6,8 +6,9 @@
 #include <charconv>
 #include <filesystem>
 
-#include "generate/encoders.h"
-#include "generate/value_fit.h"
+#include "format/asm_text.h"
+#include "format/pov_text.h"
+#include "format/written_value.h"
 #include "support/file_bytes.h"
 #include "support/reference_evaluator.h"
 

@@ -217,7 +217,8 @@ TEST_F(PreviewTest, SaturateMakesAsWrittenShowWhatTheCArraysHold) {
     SaveScreenshot(preview, "preview_saturated_as_written");
 
     fakes.fileDialogs.answers = {dir.Path("wave.h")};
-    preview.OnExportCArrays();
+    preview.SelectExportFormat(preview.FindExportFormat("c"));
+    preview.OnExport();
     const std::string header = ReadBytes(dir.Path("wave.h"));
     EXPECT_NE(header.find(" 127, "), std::string::npos);
     EXPECT_EQ(header.find(" -56,"), std::string::npos) << "no value is wrapped";
@@ -418,7 +419,7 @@ TEST_F(PreviewTest, CopyValuesIsTheTableOfTheChosenView) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), preview.BuildValuesTable());
 }
 
-TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
+TEST_F(PreviewTest, ExportsThePictureAndTheFormatOfTheList) {
     CTempDir dir;
     CPreviewWindow& preview = OpenPreview();
     Type(IDC_EXPRESSION, "%x");
@@ -430,9 +431,10 @@ TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
     preview.OnSaveImage();
     EXPECT_EQ(ReadBytes(dir.Path("plot.svg")).rfind("<?xml", 0), 0u);
 
+    // The C header is the export the list starts with.
     fakes.fileDialogs.answers = {dir.Path("table.h")};
-    preview.OnExportCArrays();
-    EXPECT_EQ(preview.GetStatusText(), "Wrote the C arrays to " + dir.Path("table.h"));
+    preview.OnExport();
+    EXPECT_EQ(preview.GetStatusText(), "Wrote the C Header to " + dir.Path("table.h"));
     const std::string header = ReadBytes(dir.Path("table.h"));
     EXPECT_NE(header.find("static const int16_t Formula_1[256] = {\n"), std::string::npos);
     EXPECT_NE(header.find("from the project open in the window\n"), std::string::npos);
@@ -442,11 +444,23 @@ TEST_F(PreviewTest, ExportsThePictureAndTheCArrays) {
     Type(IDC_EXPRESSION, "+(%x, 1)");
     WaitForPreview();
     fakes.fileDialogs.answers = {dir.Path("refused.h")};
-    preview.OnExportCArrays();
+    preview.OnExport();
     EXPECT_EQ(preview.GetStatusText().rfind("C Header Error...  The formula name '1st'", 0), 0u)
         << preview.GetStatusText();
     EXPECT_FALSE(fs::exists(dir.Path("refused.h")));
     EXPECT_TRUE(fakes.messageBox.shown.empty());
+
+    // Another format of the list: the values of the preview, as serivox-gen
+    // writes them.
+    preview.SelectExportFormat(preview.FindExportFormat("csv"));
+    fakes.fileDialogs.answers = {dir.Path("table.csv")};
+    preview.OnExport();
+    EXPECT_EQ(preview.GetStatusText(),
+              "Wrote the Comma-Separated Values to " + dir.Path("table.csv"));
+    const std::string csv = ReadBytes(dir.Path("table.csv"));
+    EXPECT_EQ(csv.rfind("x,1st\n0,1\n1,2\n", 0), 0u) << csv;
+    EXPECT_EQ(fakes.fileDialogs.calls.back().request.strFilter,
+              "Comma-Separated Values Files (*.csv)|*.csv|All Files (*.*)|*.*|");
 }
 
 // Two byte tables, one of which leaves the byte: the picture of the README.
@@ -547,8 +561,31 @@ TEST_F(PreviewEvaluatorTest, ANewerRequestCancelsTheOlderOne) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !delivered.empty(); }, 20000));
     QTest::qWait(50);
     EXPECT_EQ(delivered, std::vector<std::uint64_t>{nNewest});
+    // The cancelled run stops soon, however loaded the machine is.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !evaluator.IsBusy(); }, 20000));
     EXPECT_EQ(evaluator.GetCancelledCount(), 1);
-    EXPECT_FALSE(evaluator.IsBusy());
+}
+
+// Requests one after the other, as the pauses in typing make them: each is
+// done by threads that earlier requests started.
+TEST_F(PreviewEvaluatorTest, LaterRequestsReuseTheThreadsOfEarlierOnes) {
+    CProjectSettings settings;
+    settings.m_strRangeEnd = "200000";  // chunks for several workers
+    const auto evaluate = [&](const char* pszExpression) {
+        CProject project;
+        project.m_formulas.front()->m_strExpression = pszExpression;
+        const std::uint64_t nSerial = evaluator.Evaluate({std::move(project), settings});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !delivered.empty() && delivered.back() == nSerial; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !evaluator.IsBusy(); }, 20000));
+    };
+    evaluate("%x");
+    const std::size_t nThreads = evaluator.CountThreads();
+    EXPECT_GE(nThreads, 1u);
+    for (const char* pszExpression : {"+(%x, 1)", "+(%x, 2)", "+(%x, 3)", "*(%x, 2)", "sin(%x)"}) {
+        evaluate(pszExpression);
+    }
+    EXPECT_EQ(evaluator.CountThreads(), nThreads);
 }
 
 // Runs that are held where they do not look at their cancel flag, as a slow

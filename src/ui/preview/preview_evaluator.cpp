@@ -39,10 +39,9 @@ CPreviewEvaluator::~CPreviewEvaluator() {
             pRun->bCancel = true;
         }
     }
-    // No run starts any more, so the list stays as it is.
-    for (const auto& pRun : m_runs) {
-        pRun->thread.join();
-    }
+    // No run starts any more: every run in the list ends.
+    std::unique_lock lock(m_mutex);
+    m_stopped.wait(lock, [this] { return CountRunning() == 0; });
 }
 
 std::uint64_t CPreviewEvaluator::Evaluate(CPreviewRequest request) {
@@ -78,8 +77,19 @@ void CPreviewEvaluator::StartRun(std::uint64_t nSerial, CPreviewRequest request)
     pRun->nSerial = nSerial;
     CRun& run = *pRun;
     m_runs.push_back(std::move(pRun));
-    run.thread = std::thread(
-        [this, &run, request = std::move(request)]() mutable { RunOne(run, std::move(request)); });
+    auto pRequest = std::make_shared<CPreviewRequest>(std::move(request));
+    // The run counts as stopped once its thread is free for the next
+    // request, which starts then if it waits.
+    m_pool.Start([this, &run, pRequest] { RunOne(run, std::move(*pRequest)); },
+                 [this, &run] {
+                     const std::lock_guard lock(m_mutex);
+                     run.bStopped = true;
+                     if (m_pending && !m_bClosing) {
+                         StartRun(m_nPendingSerial, std::move(*m_pending));
+                         m_pending.reset();
+                     }
+                     m_stopped.notify_all();
+                 });
 }
 
 void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
@@ -95,6 +105,7 @@ void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
     options.pCancel = &run.bCancel;
     options.nMaxValues = kMaxValues;
     options.pProgress = &progress;
+    options.pPool = &m_pool;
     // Checked as Generate writes the window's format, so that the status
     // line tells what Generate would report.
     options.nCheckedFormat = pResult->settings.m_nFormat;
@@ -104,34 +115,17 @@ void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
     }
 
     const std::lock_guard lock(m_mutex);
-    run.bStopped = true;
     if (pResult->collected.bCancelled) {
         ++m_nCancelled;
     } else if (run.nSerial == m_nNewestSerial && !m_bClosing) {
         Deliver(std::move(pResult));
     }
-    if (m_pending && !m_bClosing) {
-        StartRun(m_nPendingSerial, std::move(*m_pending));
-        m_pending.reset();
-    }
-    // Nothing after this: the thread may be joined once the lock is free.
+    // Nothing after this: the run may be forgotten once it has stopped.
 }
 
 void CPreviewEvaluator::ReapStopped() {
-    std::list<std::unique_ptr<CRun>> stopped;
-    {
-        const std::lock_guard lock(m_mutex);
-        for (auto it = m_runs.begin(); it != m_runs.end();) {
-            const auto next = std::next(it);
-            if ((*it)->bStopped) {
-                stopped.splice(stopped.end(), m_runs, it);
-            }
-            it = next;
-        }
-    }
-    for (const auto& pRun : stopped) {
-        pRun->thread.join();
-    }
+    const std::lock_guard lock(m_mutex);
+    m_runs.remove_if([](const auto& pRun) { return pRun->bStopped; });
 }
 
 void CPreviewEvaluator::Deliver(std::shared_ptr<const CPreviewResult> pResult) {

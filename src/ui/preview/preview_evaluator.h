@@ -4,11 +4,16 @@
 // only where it looks at its cancel flag (between blocks of X), and a single
 // slow step (a slow X, a long parse, an input file that keeps it waiting)
 // can lie before that. Only the newest request's result is delivered.
+//
+// The requests and the workers of their runs are jobs of one pool, which
+// lives as long as the evaluator: typing reuses its threads instead of
+// starting threads at every keystroke.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,9 +22,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "generate/value_series.h"
+#include "generate/worker_pool.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 #include "ui/preview/preview_summary.h"
@@ -68,6 +73,9 @@ public:
     bool IsBusy() const;
     // How many runs a newer request has ended before their end.
     int GetCancelledCount() const { return m_nCancelled; }
+    // The threads the evaluator has started so far, for the requests and
+    // their runs together.
+    std::size_t CountThreads() const { return m_pool.CountThreads(); }
 
 signals:
     // On the thread of this object, for the newest request only.
@@ -81,7 +89,6 @@ private:
         std::uint64_t nSerial = 0;
         std::atomic<bool> bCancel{false};
         bool bStopped = false;  // under m_mutex
-        std::thread thread;
     };
 
     // With m_mutex held.
@@ -89,11 +96,13 @@ private:
     std::size_t CountRunning() const;
     void RunOne(CRun& run, CPreviewRequest request);
     void Deliver(std::shared_ptr<const CPreviewResult> pResult);
-    // Joins the threads of the runs that have stopped.
+    // Forgets the runs that have stopped.
     void ReapStopped();
 
     const CCollect m_collect;
+    CWorkerPool m_pool;  // its threads are joined once the members after it are gone
     mutable std::mutex m_mutex;
+    std::condition_variable m_stopped;  // a run has stopped
     std::list<std::unique_ptr<CRun>> m_runs;
     std::optional<CPreviewRequest> m_pending;  // waits for a run to stop
     std::uint64_t m_nPendingSerial = 0;

@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
-#include "generate/c_header.h"
+#include <QComboBox>
+
+#include "format/format_table.h"
+#include "generate/export.h"
 #include "generate/value_fit.h"
 #include "model/text.h"
 #include "ui/framework/qt_bytes.h"
@@ -111,28 +114,51 @@ bool CPreviewWindow::WriteImage(const std::string& strPath) {
     return m_pChartView->grab().save(BytesToQString(strPath), "PNG");
 }
 
-void CPreviewWindow::OnExportCArrays() {
-    if (!m_pResult) {
+int CPreviewWindow::FindExportFormat(std::string_view name) const {
+    const std::vector<const CFormatRow*> formats = ExportFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (formats[i]->name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void CPreviewWindow::SelectExportFormat(int nIndex) {
+    m_pExportFormat->setCurrentIndex(nIndex);
+}
+
+void CPreviewWindow::OnExport() {
+    const std::vector<const CFormatRow*> formats = ExportFormats();
+    const int nFormat = m_pExportFormat->currentIndex();
+    if (!m_pResult || nFormat < 0 || static_cast<std::size_t>(nFormat) >= formats.size()) {
         return;
     }
+    const CFormatRow& format = *formats[static_cast<std::size_t>(nFormat)];
+    const std::string strCaption(format.caption);
     const CCollectResult& collected = m_pResult->collected;
     if (collected.notice || collected.bTooMany) {
-        SetStatus("No C arrays written: " + GetStatusText());
+        SetStatus("No " + strCaption + " written: " + GetStatusText());
         return;
     }
+    const std::string strExtension(format.extension);
     const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(
-        this,
-        SaveRequest("Export C arrays as...", "C Header Files (*.h)|*.h|All Files (*.*)|*.*|", "h"));
+        this, SaveRequest("Export " + strCaption + " as...",
+                          strCaption + " Files (*" + strExtension + ")|*" + strExtension +
+                              "|All Files (*.*)|*.*|",
+                          strExtension.substr(1)));
     if (!path) {
         return;
     }
-    const CCHeaderOptions options{IsUnsigned(), m_pSaturate->isChecked()};
-    const CCHeaderTarget target{*path, m_pResult->strProjectFile, true};
-    const std::optional<CNotice> failure = WriteCHeaderFile(m_pResult->project, m_pResult->settings,
-                                                            collected.series, target, options);
+    CFormatOptions options;
+    options.bUnsigned = IsUnsigned();
+    options.bSaturate = m_pSaturate->isChecked();
+    const std::optional<CNotice> failure =
+        ExportValues(m_pResult->project, m_pResult->settings, collected.series, format,
+                     {*path, m_pResult->strProjectFile, true}, options);
     if (failure) {
         SetStatus(failure->strCaption + "  " + failure->strText);
         return;
     }
-    SetStatus("Wrote the C arrays to " + *path);
+    SetStatus("Wrote the " + strCaption + " to " + *path);
 }

@@ -16,7 +16,8 @@
 #include <cmath>
 #include <limits>
 
-#include "generate/encoders.h"
+#include "format/format_table.h"
+#include "format/raw_values.h"
 #include "generate/value_fit.h"
 #include "model/text.h"
 #include "ui/framework/qt_bytes.h"
@@ -68,7 +69,7 @@ double RoundInterval(double dSpan, int nTicks) {
 
 std::string FormatHexBytes(double value, int nDataSize, int nByteOrder) {
     unsigned char bytes[4];
-    const int nCount = EncodeRawValue(value, nDataSize, nByteOrder, bytes);
+    const int nCount = WriteRawValue(bytes, value, nDataSize, nByteOrder);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (int i = 0; i < nCount; ++i) {
@@ -142,14 +143,22 @@ void CPreviewWindow::BuildLayout() {
     pTop->addStretch(1);
     m_pSaveImage = new QPushButton(QStringLiteral("Save &image..."));
     m_pCopyValues = new QPushButton(QStringLiteral("&Copy values"));
-    m_pExport = new QPushButton(QStringLiteral("Export C &arrays..."));
+    m_pExportFormat = new QComboBox;
+    m_pExportFormat->setAccessibleName(QStringLiteral("Export format"));
+    m_pExportFormat->setToolTip(QStringLiteral("The format that Export... writes"));
+    for (const CFormatRow* pFormat : ExportFormats()) {
+        m_pExportFormat->addItem(QString::fromStdString(std::string(pFormat->caption)));
+    }
+    m_pExport = new QPushButton(QStringLiteral("E&xport..."));
+    m_pExport->setToolTip(QStringLiteral("Writes the values in the format chosen beside"));
     m_pSaturate = new QCheckBox(QStringLiteral("&Saturate instead of wrap"));
-    m_pSaturate->setToolTip(
-        QStringLiteral("C arrays: clamp values beyond the type's limits instead of wrapping them. "
-                       "The As written view and the readout show the clamped values then."));
+    m_pSaturate->setToolTip(QStringLiteral(
+        "Exports of values: clamp values beyond the limits of their size instead of wrapping "
+        "them. The As written view and the readout show the clamped values then."));
     for (QWidget* pWidget :
          {static_cast<QWidget*>(m_pSaveImage), static_cast<QWidget*>(m_pCopyValues),
-          static_cast<QWidget*>(m_pExport), static_cast<QWidget*>(m_pSaturate)}) {
+          static_cast<QWidget*>(m_pExportFormat), static_cast<QWidget*>(m_pExport),
+          static_cast<QWidget*>(m_pSaturate)}) {
         pTop->addWidget(pWidget);
     }
 
@@ -205,7 +214,8 @@ void CPreviewWindow::BuildLayout() {
     });
     connect(m_pSaveImage, &QPushButton::clicked, this, &CPreviewWindow::OnSaveImage);
     connect(m_pCopyValues, &QPushButton::clicked, this, &CPreviewWindow::OnCopyValues);
-    connect(m_pExport, &QPushButton::clicked, this, &CPreviewWindow::OnExportCArrays);
+    connect(m_pExport, &QPushButton::clicked, this, &CPreviewWindow::OnExport);
+    SelectExportFormat(FindExportFormat("c"));
     connect(m_pChartView, &CPreviewChartView::Hovered, this,
             [this](QPointF value) { ShowReadoutAt(value.x()); });
 }

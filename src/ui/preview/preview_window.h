@@ -6,7 +6,7 @@
 // wrong is said in its status line.
 //
 //   preview_window.cpp   layout, updates, the plot, the status and fit lines
-//   preview_exports.cpp  Save image, Copy values, Export C arrays
+//   preview_exports.cpp  Save image, Copy values, Export
 #pragma once
 
 #include <QChartView>
@@ -90,7 +90,12 @@ public:
     // The export commands.
     void OnSaveImage();
     void OnCopyValues();
-    void OnExportCArrays();
+    // Writes the values in the format of the export list, to a file the
+    // user chooses.
+    void OnExport();
+    // The position of format in the export list; -1 for one it does not hold.
+    int FindExportFormat(std::string_view name) const;
+    void SelectExportFormat(int nIndex);
 
 signals:
     // A newer evaluation is drawn.
@@ -137,6 +142,7 @@ private:
     QCheckBox* m_pSaturate = nullptr;
     QPushButton* m_pSaveImage = nullptr;
     QPushButton* m_pCopyValues = nullptr;
+    QComboBox* m_pExportFormat = nullptr;
     QPushButton* m_pExport = nullptr;
     QWidget* m_pExcludedRow = nullptr;
     QHBoxLayout* m_pExcludedLayout = nullptr;

@@ -28,17 +28,17 @@
 #include <string>
 #include <string_view>
 
-#include "generate/value_series.h"
+#include "format/value_columns.h"
+#include "format/written_value.h"
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
-struct CCHeaderOptions {
-    bool bUnsigned = false;  // uint8_t, uint16_t, uint32_t
-    bool bSaturate = false;  // clamp to the type's limits instead of wrapping
-};
+// Unsigned types (uint8_t, uint16_t, uint32_t), and clamping to the type's
+// limits instead of wrapping.
+using CCHeaderOptions = CValueRule;
 
-// The caption of every refusal and failure of the export.
+// The caption of every refusal of the export.
 inline constexpr const char* kCHeaderErrorCaption = "C Header Error...";
 
 // Why a formula that the header would hold cannot be exported: a name that
@@ -57,25 +57,3 @@ std::string BuildIncludeGuard(std::string_view strHeaderName);
 std::string BuildCHeader(const CProject& project, const CProjectSettings& settings,
                          const CValueSeries& series, std::string_view strHeaderName,
                          std::string_view strProjectName, const CCHeaderOptions& options);
-
-// Where the header goes. The project's file is named in the banner, and
-// neither it nor an input file of the project is ever written over.
-struct CCHeaderTarget {
-    std::string strPath;
-    std::string strProjectFile;  // empty for a project that has no file
-    bool bOverwrite = false;     // replace a file at strPath
-};
-
-// The whole export: checks the names, runs the project without writing a
-// data file, and writes the header. Returns the box to show on failure: the
-// run's own report for a calculation, range or inclusion error (and then no
-// header is written), a file error, or a refusal of the names. The header
-// takes the place of a file there only once it is written whole: a failure
-// leaves that file as it was.
-std::optional<CNotice> ExportCHeader(CProject& project, const CProjectSettings& settings,
-                                     const CCHeaderTarget& target, const CCHeaderOptions& options);
-
-// The same with values that were computed already (the preview's).
-std::optional<CNotice> WriteCHeaderFile(const CProject& project, const CProjectSettings& settings,
-                                        const CValueSeries& series, const CCHeaderTarget& target,
-                                        const CCHeaderOptions& options);

@@ -1,14 +1,17 @@
-#include "generate/run_output.h"
+#include "format/output_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+
+#include "archive/path_parts.h"
 
 namespace {
 
-using EStatus = COutputFile::Status;
+using EStatus = EOpenStatus;
 
 // The run's outputs are not flushed to disk before they take the target's
 // place, as a saved project is. A project file is the user's work; an output
@@ -24,22 +27,61 @@ constexpr CFileReplacement::EFlush kOutputFlush = CFileReplacement::EFlush::None
 // thread of their own: a run of a few frames does without the thread.
 constexpr unsigned kFramesBeforeSupply = 16;
 
-// The folder part of a path, for the system: "." when it has none.
-std::string FolderOf(const std::string& strPath) {
-    const std::size_t nSlash = strPath.rfind('/');
-    if (nSlash == std::string::npos) {
-        return ".";
-    }
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+std::string FormatErrno(int nErrno) {
+    return "(err " + std::to_string(nErrno) + ")";
 }
 
 }  // namespace
 
-std::string CRunOutput::Check(const std::string& strPath, bool bOverwrite) {
+std::string DescribeOpenFailure(const COpenResult& result) {
+    switch (result.status) {
+        case EStatus::Opened:
+            return {};
+        case EStatus::Exists:
+            return "You have the 'Overwrite' option off and the output file already exists:";
+        case EStatus::OpenFailed:
+            return "Error opening output file " + FormatErrno(result.nErrno) + ":";
+        case EStatus::ReopenFailed:
+            return "Error re-opening output file " + FormatErrno(result.nErrno) + ":";
+    }
+    return {};
+}
+
+std::string DescribeWriteFailure(const std::string& strPath, int nErrno) {
+    return "Error writing output file " + FormatErrno(nErrno) + ":\n" + strPath + "\n" +
+           std::generic_category().message(nErrno);
+}
+
+std::string ShowNulBytes(std::string_view strName) {
+    std::string shown;
+    for (const char c : strName) {
+        if (c == '\0') {
+            shown += "\\0";
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::optional<CNotice> CheckOutputFileName(const std::string& strPath) {
+    if (strPath.find('\0') == std::string::npos) {
+        return std::nullopt;
+    }
+    return MakeWarning(kFileErrorCaption,
+                       "The output file name holds a NUL byte, which no file name can hold:\n" +
+                           ShowNulBytes(strPath));
+}
+
+void WriteText(COutputTarget& target, std::string_view text) {
+    target.Write(text);
+}
+
+std::string COutputTarget::Check(const std::string& strPath, bool bOverwrite) {
     return DescribeOpenFailure(CheckTarget(strPath, bOverwrite));
 }
 
-std::string CRunOutput::Open() {
+std::string COutputTarget::Open() {
     return DescribeOpenFailure(OpenTarget());
 }
 
@@ -47,7 +89,7 @@ std::string CRunOutput::Open() {
 // a dangling link included; with Overwrite on, truncating it fails as
 // opening it for writing does, which is asked here without truncating.
 // Creating a new file fails as the folder's permissions and the path say.
-COutputFile::COpenResult CRunOutput::CheckTarget(const std::string& strPath, bool bOverwrite) {
+COpenResult COutputTarget::CheckTarget(const std::string& strPath, bool bOverwrite) {
     m_strPath = strPath;
     m_bOverwrite = bOverwrite;
     struct stat st {};
@@ -93,7 +135,7 @@ COutputFile::COpenResult CRunOutput::CheckTarget(const std::string& strPath, boo
     return {EStatus::Opened, 0};
 }
 
-COutputFile::COpenResult CRunOutput::OpenTarget() {
+COpenResult COutputTarget::OpenTarget() {
     if (m_direct.IsOpen()) {
         // Writing a stream waits for its reader.
         (void)ClearNonBlocking(m_direct.Get());
@@ -118,7 +160,7 @@ COutputFile::COpenResult CRunOutput::OpenTarget() {
 
 // A failure of the replacement as the open step tells it: a file that
 // appeared with Overwrite off, or the failure to create or re-open it.
-COutputFile::COpenResult CRunOutput::DescribeReplacementFailure() const {
+COpenResult COutputTarget::DescribeReplacementFailure() const {
     const CFileReplacement::CFailure& failure = *m_replacement->Failure();
     const bool bAppeared = failure.step == CFileReplacement::EStep::Exists ||
                            (!m_bOverwrite && failure.step == CFileReplacement::EStep::Replacing &&
@@ -130,14 +172,14 @@ COutputFile::COpenResult CRunOutput::DescribeReplacementFailure() const {
     return {bThere ? EStatus::ReopenFailed : EStatus::OpenFailed, failure.nErrno};
 }
 
-void CRunOutput::Write(std::string_view bytes) {
+void COutputTarget::Write(std::string_view bytes) {
     if (m_nFd < 0 || HasFailed() || bytes.empty()) {
         return;
     }
     m_nErrno = WriteAllToDescriptor(m_nFd, bytes.data(), bytes.size()).nErrno;
 }
 
-CRunOutput::CCommitResult CRunOutput::CommitTarget() {
+COutputTarget::CCommitResult COutputTarget::CommitTarget() {
     CCommitResult result;
     if (m_nFd < 0) {
         return result;  // nothing was opened
@@ -162,7 +204,7 @@ CRunOutput::CCommitResult CRunOutput::CommitTarget() {
     return result;
 }
 
-std::string CRunOutput::Commit() {
+std::string COutputTarget::Commit() {
     const CCommitResult result = CommitTarget();
     if (result.opened.status != EStatus::Opened) {
         return DescribeOpenFailure(result.opened) + "\n" + m_strPath;
@@ -170,14 +212,14 @@ std::string CRunOutput::Commit() {
     return result.strWriteFailure;
 }
 
-void CRunOutput::Abandon() {
+void COutputTarget::Abandon() {
     // Closing a stream that is given up on: its failure no longer matters.
     (void)m_direct.Close();
     m_replacement.reset();  // removes the temporary file
     m_nFd = -1;
 }
 
-std::string CRunOutput::DescribeTargetAfterFailure() const {
+std::string COutputTarget::DescribeTargetAfterFailure() const {
     const std::string strTarget =
         ::DescribeTargetAfterFailure(m_bTargetThere && !m_bDirect, m_bInPlace);
     return strTarget.empty() ? strTarget : "\n" + strTarget;
@@ -187,12 +229,10 @@ std::string CRunOutput::DescribeTargetAfterFailure() const {
 // to make a file and no more, unless something is at its name. Once a name
 // was taken, the next frame goes the whole way at once, as a run over the
 // frames of an earlier run would otherwise make every frame twice.
-CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std::string_view bytes,
-                                                bool bOverwrite,
-                                                const std::function<std::string()>& refusal) {
-    const std::size_t nSlash = strName.rfind('/');
-    const std::string_view folder =
-        std::string_view(strName).substr(0, nSlash == std::string::npos ? 0 : nSlash + 1);
+COutputTarget::CFrameResult COutputTarget::WriteFrame(const std::string& strName,
+                                                      std::string_view bytes, bool bOverwrite,
+                                                      const std::function<std::string()>& refusal) {
+    const std::string folder = FolderPrefixOf(strName);
     if (folder != m_frames.strPath) {
         m_frames = CFrameFolder();
         m_frames.strPath = folder;
@@ -207,7 +247,7 @@ CRunOutput::CFrameResult CRunOutput::WriteFrame(const std::string& strName, std:
 // frame is there, complete. Whatever else happens leaves nothing behind and
 // the whole way follows, which makes the frame or reports what it meets
 // (writing it again is the price of a failure only).
-bool CRunOutput::CreateNewFrame(const std::string& strName, std::string_view bytes) {
+bool COutputTarget::CreateNewFrame(const std::string& strName, std::string_view bytes) {
     CFileReplacement file;
     CDescriptor unnamed = m_frames.pSupply ? m_frames.pSupply->Take() : CDescriptor();
     if (!file.OpenNew(strName, kOutputFlush, std::move(unnamed))) {
@@ -232,11 +272,12 @@ bool CRunOutput::CreateNewFrame(const std::string& strName, std::string_view byt
     return false;
 }
 
-// The whole way: the checks and messages of the open step, the refusal of a
-// file the run reads, and the safe replacement of what is there.
-CRunOutput::CFrameResult CRunOutput::ReplaceFrame(const std::string& strName,
-                                                  std::string_view bytes, bool bOverwrite,
-                                                  const std::function<std::string()>& refusal) {
+// What is at the frame's name: a file the run reads is refused; otherwise
+// frame, which knows the run's frames' folder, is checked as the open step
+// checks an output.
+COutputTarget::CFrameResult COutputTarget::CheckFrameInto(
+    COutputTarget& frame, const std::string& strName, bool bOverwrite,
+    const std::function<std::string()>& refusal) {
     CFrameResult result;
     struct stat st {};
     m_frames.bNameTaken = ::lstat(strName.c_str(), &st) == 0;
@@ -246,9 +287,21 @@ CRunOutput::CFrameResult CRunOutput::ReplaceFrame(const std::string& strName,
             return result;
         }
     }
-    CRunOutput frame;
     frame.m_pFolder = &m_frames;
     result.opened = frame.CheckTarget(strName, bOverwrite);
+    return result;
+}
+
+// The whole way: the checks and messages of the open step, the refusal of a
+// file the run reads, and the safe replacement of what is there.
+COutputTarget::CFrameResult COutputTarget::ReplaceFrame(
+    const std::string& strName, std::string_view bytes, bool bOverwrite,
+    const std::function<std::string()>& refusal) {
+    COutputTarget frame;
+    CFrameResult result = CheckFrameInto(frame, strName, bOverwrite, refusal);
+    if (!result.strRefusal.empty()) {
+        return result;
+    }
     if (result.opened.status == EStatus::Opened) {
         result.opened = frame.OpenTarget();
     }

@@ -1,15 +1,14 @@
-#include "generate/c_header.h"
+#include "format/c_header.h"
 
 #include <algorithm>
 #include <iterator>
-#include <set>
 
-#include "generate/encoders.h"
-#include "generate/file_names.h"
-#include "generate/output_file.h"
-#include "generate/read_files.h"
-#include "generate/run_output.h"
-#include "generate/value_fit.h"
+#include "archive/path_parts.h"
+#include "format/formats.h"
+#include "format/identifiers.h"
+#include "format/recipe.h"
+#include "format/single_file_format.h"
+#include "model/data_sizes.h"
 #include "model/text.h"
 
 namespace {
@@ -39,22 +38,6 @@ constexpr std::string_view kStdintMacros[] = {
     "WCHAR_MIN",   "WCHAR_MAX",   "WINT_MIN",       "WINT_MAX",
 };
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsCIdentifier(std::string_view name) {
-    if (name.empty() || !(IsLetter(name[0]) || name[0] == '_')) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
-}
-
 // Names that <stdint.h> declares or reserves: the intN_t family and the
 // INTN_MAX family, with the few macros of other names.
 bool IsStdintName(std::string_view name) {
@@ -71,7 +54,7 @@ bool IsStdintName(std::string_view name) {
 
 // Why the name cannot name an array, or empty when it can.
 std::string WhyNotACName(std::string_view name, std::string_view guard) {
-    if (!IsCIdentifier(name)) {
+    if (!IsAsciiIdentifier(name)) {
         return "a C name starts with a letter or an underscore and holds only letters, digits "
                "and underscores";
     }
@@ -93,35 +76,15 @@ std::string WhyNotACName(std::string_view name, std::string_view guard) {
     return {};
 }
 
-CNotice Refusal(std::string strText) {
-    return MakeWarning(kCHeaderErrorCaption, std::move(strText));
-}
-
-// Banner text that can stand inside a block comment: control characters and
-// bytes beyond ASCII become '?', and "*/" and "/*" are split so that the
-// comment neither ends early nor nests.
-std::string CommentText(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const char shown = byte < 0x20 || byte >= 0x7F ? '?' : c;
-        if (!out.empty() &&
-            ((out.back() == '*' && shown == '/') || (out.back() == '/' && shown == '*'))) {
-            out.push_back(' ');
-        }
-        out.push_back(shown);
-    }
-    return out;
-}
-
-std::string_view FileNameOf(std::string_view path) {
-    const std::size_t nSlash = path.find_last_of('/');
-    return nSlash == std::string_view::npos ? path : path.substr(nSlash + 1);
-}
-
 std::string CTypeName(int nDataSize, bool bUnsigned) {
-    const std::string strBits = std::to_string(8 * DataSizeBytes(nDataSize));
-    return (bUnsigned ? "uint" : "int") + strBits + "_t";
+    const CDataSize* pSize = FindDataSize(nDataSize);
+    return pSize == nullptr ? std::string()
+                            : std::string(bUnsigned ? pSize->cUnsignedType : pSize->cSignedType);
+}
+
+// Banner text that can stand inside a block comment.
+std::string CommentText(std::string_view text) {
+    return CommentSafe(text, "/*", "*/");
 }
 
 // The literal of one value; the smallest int32_t is written as an expression
@@ -170,13 +133,10 @@ void AppendArray(std::string& text, const CFormula& formula, const std::vector<d
     literals.reserve(column.size());
     std::size_t nWidth = 0;
     for (const double value : column) {
-        const std::int64_t nValue = options.bSaturate
-                                        ? SaturatedValue(value, nSize, options.bUnsigned)
-                                        : WrittenValue(value, nSize, options.bUnsigned).value_or(0);
-        literals.push_back(CLiteral(nValue));
+        literals.push_back(CLiteral(options.Apply(value, nSize)));
         nWidth = std::max(nWidth, literals.back().size());
     }
-    const std::size_t nPerLine = nSize == kDataSizeByte ? 16 : 12;
+    const std::size_t nPerLine = ValuesPerLine(nSize);
     text += "\nstatic const " + CTypeName(nSize, options.bUnsigned) + " " + formula.m_strName +
             "[" + std::to_string(column.size()) + "] = {\n";
     for (std::size_t i = 0; i < literals.size(); ++i) {
@@ -202,7 +162,7 @@ void AppendArray(std::string& text, const CFormula& formula, const std::vector<d
 std::string BuildIncludeGuard(std::string_view strHeaderName) {
     std::string guard;
     for (const char c : FileNameOf(strHeaderName)) {
-        if (IsLetter(c) || IsDigit(c)) {
+        if (IsAsciiLetter(c) || IsAsciiDigit(c)) {
             guard.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
         } else {
             guard.push_back('_');
@@ -210,7 +170,7 @@ std::string BuildIncludeGuard(std::string_view strHeaderName) {
     }
     // A guard must start with a letter, and names that start with an
     // underscore and a capital are reserved.
-    if (guard.empty() || !IsLetter(guard[0])) {
+    if (guard.empty() || !IsAsciiLetter(guard[0])) {
         guard.insert(0, "HEADER_");
     }
     return guard;
@@ -218,29 +178,9 @@ std::string BuildIncludeGuard(std::string_view strHeaderName) {
 
 std::optional<CNotice> CheckCHeaderNames(const CProject& project, std::string_view strHeaderName) {
     const std::string guard = BuildIncludeGuard(strHeaderName);
-    std::set<std::string> names;
-    for (const auto& pFormula : project.m_formulas) {
-        if (!pFormula->m_bIncluded) {
-            continue;
-        }
-        const std::string& strName = pFormula->m_strName;
-        const std::string strWhy = WhyNotACName(strName, guard);
-        if (!strWhy.empty()) {
-            return Refusal("The formula name '" + strName + "' cannot name a C array: " + strWhy +
-                           ".\nRename the formula to export it.");
-        }
-        if (!names.insert(strName).second) {
-            return Refusal("Two included formulae are named '" + strName +
-                           "'; a C header cannot hold two arrays of one name.\nRename one of "
-                           "them to export it.");
-        }
-        if (DataSizeBytes(pFormula->m_nDataSize) == 0) {
-            return Refusal("The formula '" + strName + "' has the data size code " +
-                           std::to_string(pFormula->m_nDataSize) +
-                           ", which names no size; choose bytes, words or double words.");
-        }
-    }
-    return std::nullopt;
+    return CheckArrayNames(project,
+                           {kCHeaderErrorCaption, "a C array", "a C header", false,
+                            [&guard](std::string_view name) { return WhyNotACName(name, guard); }});
 }
 
 std::string BuildCHeader(const CProject& project, const CProjectSettings& settings,
@@ -262,56 +202,34 @@ std::string BuildCHeader(const CProject& project, const CProjectSettings& settin
 
 namespace {
 
-// The formulae's names, and the header's own name, which a NUL byte would
-// cut short for the system.
-std::optional<CNotice> CheckHeaderNames(const CProject& project, const CCHeaderTarget& target) {
-    if (std::optional<CNotice> refusal = CheckCHeaderNames(project, target.strPath)) {
-        return refusal;
+// The header: its formulae's values are kept as the run commits them, and
+// the whole text is written once the run has ended well.
+class CCHeaderFormat : public CSingleFileFormat {
+public:
+    explicit CCHeaderFormat(const CFormatSetup& setup) : CSingleFileFormat(setup) {
+        const CXRange range = CXRange::Of(setup.settings);
+        m_series.nStart = static_cast<std::int32_t>(range.nStart);
+        m_series.nStep = static_cast<std::int32_t>(range.nStep);
+        m_series.columns.resize(setup.project.m_formulas.size());
     }
-    return CheckOutputFileName(target.strPath);
-}
+    bool KeepsValues() const override { return true; }
+
+private:
+    std::optional<CNotice> CheckFormulae() const override {
+        return CheckCHeaderNames(m_setup.project, Path());
+    }
+    void TakeX(const CCommittedX& committed) override { AppendColumns(committed, m_series); }
+    std::string Trailer() override {
+        const CValueRule rule{m_setup.options.bUnsigned, m_setup.options.bSaturate};
+        return BuildCHeader(m_setup.project, m_setup.settings, m_series, Path(),
+                            FileNameOf(m_setup.options.strProjectFile), rule);
+    }
+
+    CValueSeries m_series;
+};
 
 }  // namespace
 
-std::optional<CNotice> WriteCHeaderFile(const CProject& project, const CProjectSettings& settings,
-                                        const CValueSeries& series, const CCHeaderTarget& target,
-                                        const CCHeaderOptions& options) {
-    if (std::optional<CNotice> refusal = CheckHeaderNames(project, target)) {
-        return refusal;
-    }
-    const std::string strRefusal =
-        CReadFiles(project, target.strProjectFile).CheckOutput(target.strPath);
-    if (!strRefusal.empty()) {
-        return MakeWarning(kFileErrorCaption, strRefusal);
-    }
-    const std::string text = BuildCHeader(project, settings, series, target.strPath,
-                                          FileNameOf(target.strProjectFile), options);
-    CRunOutput output;
-    std::string strFailure = output.Check(target.strPath, target.bOverwrite);
-    if (strFailure.empty()) {
-        strFailure = output.Open();
-    }
-    if (!strFailure.empty()) {
-        output.Abandon();
-        return MakeWarning(kFileErrorCaption, strFailure + "\n" + target.strPath);
-    }
-    output.Write(text);
-    strFailure = output.Commit();
-    if (!strFailure.empty()) {
-        return MakeWarning(kFileErrorCaption, strFailure);
-    }
-    return std::nullopt;
-}
-
-std::optional<CNotice> ExportCHeader(CProject& project, const CProjectSettings& settings,
-                                     const CCHeaderTarget& target, const CCHeaderOptions& options) {
-    // Refused before the run, so that a long run is not wasted on a name.
-    if (std::optional<CNotice> refusal = CheckHeaderNames(project, target)) {
-        return refusal;
-    }
-    CCollectResult collected = CollectValues(project, settings, {});
-    if (collected.notice) {
-        return collected.notice;
-    }
-    return WriteCHeaderFile(project, settings, collected.series, target, options);
+std::unique_ptr<IOutputFormat> MakeCHeaderFormat(const CFormatSetup& setup) {
+    return std::make_unique<CCHeaderFormat>(setup);
 }

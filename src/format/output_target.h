@@ -1,6 +1,5 @@
-// Where a generation run's output goes: the one data file of formats 0 to 2,
-// or one file per frame for format 3. The run opens, writes and finishes its
-// output only through this class.
+// Where a format's output goes: its one file, or one file per frame. Every
+// format opens, writes and finishes its output only through this class.
 //
 // New contents go to a temporary file beside the target that takes the
 // target's place only when the run ends with something to keep (a complete
@@ -26,18 +25,45 @@
 #include "archive/descriptor.h"
 #include "archive/file_replacement.h"
 #include "archive/unnamed_file_supply.h"
-#include "generate/output_file.h"
+#include "model/notice.h"
 
-class CRunOutput {
+// How an attempt to open an output file ended.
+enum class EOpenStatus {
+    Opened,        // created, or truncated with Overwrite on
+    Exists,        // the file exists and Overwrite is off; it is untouched
+    OpenFailed,    // creating failed for another reason (nErrno)
+    ReopenFailed,  // it exists, Overwrite is on, and truncating failed
+};
+struct COpenResult {
+    EOpenStatus status = EOpenStatus::Opened;
+    int nErrno = 0;
+};
+
+// The text for an open attempt that failed: one of the three messages of a
+// data file that cannot be created, with the error number where it has one.
+// Empty for a file that was opened.
+std::string DescribeOpenFailure(const COpenResult& result);
+
+// The text for a file whose bytes could not all be written: the error number,
+// the file name and the system's reason.
+std::string DescribeWriteFailure(const std::string& strPath, int nErrno);
+
+// The "File Error..." box for an output file name that the system cannot
+// take (a NUL byte ends a name for the system, so it would open another
+// file than the one it names); none when the name is fit.
+std::optional<CNotice> CheckOutputFileName(const std::string& strPath);
+// strName with each NUL byte written as \0, so that a box shows where.
+std::string ShowNulBytes(std::string_view strName);
+
+class COutputTarget {
 public:
-    // Formats 0 to 2, step 1: whether strPath can be written as bOverwrite
+    // One file, step 1: whether strPath can be written as bOverwrite
     // asks; nothing is written. Empty when it can, otherwise the text of the
     // failure (without the file name).
     std::string Check(const std::string& strPath, bool bOverwrite);
     // Step 2, once the input files are open: begins the new contents. Empty
     // on success, otherwise the text of the failure.
     std::string Open();
-    void Write(std::string_view bytes);
     bool HasFailed() const { return m_nErrno != 0; }
     // Puts what was written in the target's place: empty on success,
     // otherwise the text of the failure with the file name (the target then
@@ -52,11 +78,11 @@ public:
     bool WritesInPlace() const { return m_bInPlace; }
 
     struct CFrameResult {
-        COutputFile::COpenResult opened;
+        COpenResult opened;
         std::string strWriteFailure;  // the frame was opened, but its bytes did not all go out
         std::string strRefusal;       // the frame is a file the run reads: nothing was opened
     };
-    // Format 3: creates the frame file strName (as Check and Open create the
+    // Frames: creates the frame file strName (as Check and Open create the
     // output file) and writes bytes into it as a whole: it is there complete
     // or not at all. Where nothing is at strName, the frame is simply linked
     // in there. Where something is, the file is checked first: refusal gives
@@ -70,7 +96,7 @@ private:
     // How committing ended: a file that appeared meanwhile (Overwrite off)
     // in opened, or the failure to write it.
     struct CCommitResult {
-        COutputFile::COpenResult opened;
+        COpenResult opened;
         std::string strWriteFailure;
     };
 
@@ -85,11 +111,15 @@ private:
     };
 
     bool CreateNewFrame(const std::string& strName, std::string_view bytes);
+    friend void WriteText(COutputTarget& target, std::string_view text);
+    void Write(std::string_view bytes);
     CFrameResult ReplaceFrame(const std::string& strName, std::string_view bytes, bool bOverwrite,
                               const std::function<std::string()>& refusal);
-    COutputFile::COpenResult CheckTarget(const std::string& strPath, bool bOverwrite);
-    COutputFile::COpenResult OpenTarget();
-    COutputFile::COpenResult DescribeReplacementFailure() const;
+    CFrameResult CheckFrameInto(COutputTarget& frame, const std::string& strName, bool bOverwrite,
+                                const std::function<std::string()>& refusal);
+    COpenResult CheckTarget(const std::string& strPath, bool bOverwrite);
+    COpenResult OpenTarget();
+    COpenResult DescribeReplacementFailure() const;
     CCommitResult CommitTarget();
     // The text that ends a write failure's report: what became of the file.
     std::string DescribeTargetAfterFailure() const;
@@ -108,3 +138,8 @@ private:
     // A frame's own object: its run's knowledge of the folder.
     CFrameFolder* m_pFolder = nullptr;
 };
+
+// Writes the bytes of text to the target's new contents: every byte a format
+// writes into its one file goes through here. A failed write is remembered
+// (HasFailed) and every later byte dropped.
+void WriteText(COutputTarget& target, std::string_view text);

@@ -10,12 +10,11 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/project.h"
-#include "model/project_settings.h"
 
 class CReadFiles {
 public:
@@ -25,19 +24,15 @@ public:
     // The text of the refusal when the output file strPath is one of the
     // files read; empty when it is none of them.
     std::string CheckOutput(const std::string& strPath) const;
-    // Format 3, before the first frame: the refusal when the name of some
-    // frame file of the run is that of a file read (in the frames' folder).
-    std::string CheckFrameNames(const CProjectSettings& settings) const;
-    // Format 3, before a frame whose name is taken: the refusal when the
-    // frame file strName, of frame label strLabel, is one of the files read
-    // (reached through a link, say). A name that nothing is at yet is a new
-    // file, which none of them can be.
-    std::string CheckFrame(const std::string& strName, const std::string& strLabel) const;
+    // Before a frame whose name is taken: the refusal when the frame file
+    // strName, shown as strShown (its name and frame label), is one of the
+    // files read (reached through a link, say). A name that nothing is at
+    // yet is a new file, which none of them can be.
+    std::string CheckFrame(const std::string& strName, const std::string& strShown) const;
 
     // Whether two names are the same file, by the rule above.
     static bool IsSameFile(const std::string& strA, const std::string& strB);
 
-private:
     struct CIdentity {
         bool bExists = false;
         dev_t nDevice = 0;
@@ -48,20 +43,22 @@ private:
         std::string strPath;
         std::string strRole;  // "the project file", "the input file of formula 3"
         CIdentity identity;
-        std::string strFolder;  // its resolved folder and name, for frame names
-        std::string strName;
+        std::string strFolder;  // its resolved folder and its own name, for names made
+        std::string strName;    // by a pattern (frames)
     };
+    const std::vector<CReadFile>& Files() const { return m_files; }
+    // The refusal of an output shown as strOutput that is file; pszWhat
+    // names the output ("output file", "frame file").
+    static std::string Refusal(const char* pszWhat, const CReadFile& file,
+                               const std::string& strOutput);
+    // A path as its resolved folder and its own name, unresolved.
+    static std::pair<std::string, std::string> SplitResolved(const std::string& strPath);
 
+private:
     static CIdentity Identify(const std::string& strPath);
     static bool Same(const CIdentity& a, const CIdentity& b);
     const CReadFile* Find(const std::string& strPath) const;
-    static std::string Refusal(const char* pszWhat, const CReadFile& file,
-                               const std::string& strOutput);
 
     std::vector<CReadFile> m_files;
     bool m_bSomeMissing = false;  // a file read does not exist (yet)
 };
-
-// Whether the digits text is how "%05u" writes some unsigned 32-bit number;
-// that number into nValue.
-bool ParseFrameNumber(const std::string& digits, std::uint32_t& nValue);

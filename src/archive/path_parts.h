@@ -1,0 +1,22 @@
+// Paths split into their folder and their name, in one place, by
+// std::filesystem's rules for this system: the name is everything after the
+// last separator, the folder everything up to it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// "tables/sine.inc" gives "tables/"; a path without a folder gives "".
+std::string FolderPrefixOf(std::string_view path);
+// The same folder as the system names it: "." for a path without one.
+std::string FolderOf(std::string_view path);
+// "tables/sine.inc" gives "sine.inc"; "tables/" gives "".
+std::string FileNameOf(std::string_view path);
+// The path with the extension of its name replaced by extension (".h"), or
+// extension added to a name that has none (as "data" or ".profile").
+std::string ReplaceExtension(std::string_view path, std::string_view extension);
+// The path made absolute from the working directory, without "." and ".."
+// parts; the path itself when the working directory cannot be found.
+std::string AbsolutePath(std::string_view path);
+// The path with its links, "." and ".." resolved as far as it exists.
+std::string ResolvePath(std::string_view path);

@@ -1,0 +1,42 @@
+// The text of the assembly formats: the literal of a value, the DB/DW/DD rows
+// and the banner that opens the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/data_sizes.h"
+
+// The most characters a literal takes: a "0", eight digits and h.
+inline constexpr std::size_t kMaxAsmLiteral = 10;
+
+// Writes the literal of the value for a size code at p and returns its end:
+// "%08Xh" of the low 32 bits, cut to 2, 4 or 8 digits and h, with a "0" in
+// front when it starts with A to F (0FFh, 0FFFFh, 00001234h); nothing for a
+// code that names no size. The step every literal of a row is made by.
+char* FormatAsmLiteral(char* p, double value, std::int32_t nDataSize);
+// The same literal as a string.
+std::string FormatAsmLiteral(double value, int nDataSize);
+
+// The DB/DW/DD rows of the assembly formats: consecutive values of one size
+// share a row, a change of size or a new X opens a new one. Values of a size
+// code that names no size leave no trace and keep the row going.
+class CAsmRowWriter {
+public:
+    // The first value of every X opens a new row.
+    void StartX() { m_nRowSize = kNoRow; }
+    // What goes before the next value of the current X, of size code
+    // nDataSize: ", " on its row, or a line feed, a tab, the directive and a
+    // tab for a new row; empty for a code that names no size (nothing is
+    // written).
+    std::string Next(std::int32_t nDataSize);
+
+private:
+    // A number that is no data size code.
+    static constexpr std::int32_t kNoRow = 10000;
+    std::int32_t m_nRowSize = kNoRow;
+};
+
+// The six lines that open an assembly include file.
+std::string BuildAsmBanner(std::string_view outputFileText);

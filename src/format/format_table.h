@@ -1,0 +1,52 @@
+// The output formats, described once: one row per format, in the order
+// serivox-gen, the preview's export list and the manual page show them. The
+// first four are the project's own formats, at their positions in the
+// window's format list (the index a project file stores, which never
+// changes); the others are exports, which no project file stores.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "format/output_format.h"
+
+struct CFormatRow {
+    // Whose formulae a format takes.
+    enum class ESizes {
+        Any,     // every size; a code that names no size writes nothing
+        Named,   // each formula a size that a code names
+        Shared,  // one named size for every included formula: each value is one word
+    };
+
+    std::string_view name;     // after serivox-gen -f
+    int nListIndex;            // position in the window's format list; -1 for an export
+    std::string_view caption;  // in the format list and the export list
+    std::string_view extension;
+    bool bFrames;  // one file per X, named from the output file text
+    ESizes sizes;
+    bool bValues;               // writes the values as numbers: --unsigned and --saturate apply
+    bool bAddress;              // takes --address
+    bool bByteOrder;            // writes the formulae's bytes in their byte order
+    bool bPovString;            // writes the formulae's POV-Ray lines
+    std::string_view consumer;  // what loads it
+    std::unique_ptr<IOutputFormat> (*pMake)(const CFormatSetup& setup);
+};
+
+std::span<const CFormatRow> OutputFormats();
+// The row of a name after -f; null for a name that is none.
+const CFormatRow* FindFormat(std::string_view name);
+// The row of a position in the format list; null for -1 (nothing selected)
+// and for every position that holds no format (a damaged project file).
+const CFormatRow* FindFormatOfIndex(int nIndex);
+
+// The formats whose one file can be written from values computed already
+// (the preview's export list): every one but the frames, in table order.
+std::vector<const CFormatRow*> ExportFormats();
+
+// The format object for one run or export.
+std::unique_ptr<IOutputFormat> MakeOutputFormat(const CFormatRow& row, const CFormatSetup& setup);
+// The format object of the settings' format index; for an index without a
+// format, one that writes nothing.
+std::unique_ptr<IOutputFormat> MakeListedFormat(const CFormatSetup& setup);

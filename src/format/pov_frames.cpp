@@ -1,0 +1,197 @@
+// POV-Ray frames: one scene file per X, named from the output file text and
+// X, holding the banner, one line per included formula and the include of
+// main.pov. Each frame is made whole before the next X goes on, so that an
+// interruption or a failure leaves the frames before it, each complete; the
+// frame of an X that fails holds the lines up to the failing formula's.
+#include "format/formats.h"
+#include "format/output_target.h"
+#include "format/pov_text.h"
+#include "model/text.h"
+
+namespace {
+
+constexpr const char* kPovNameMessage =
+    "Cannot save a formula name starting with a number to a POV file!";
+
+class CPovFramesFormat : public IOutputFormat {
+public:
+    explicit CPovFramesFormat(const CFormatSetup& setup)
+        : m_setup(setup), m_range(CXRange::Of(setup.settings)) {
+        const auto& formulas = setup.project.m_formulas;
+        for (std::size_t k = 0; k < formulas.size(); ++k) {
+            if (formulas[k]->m_bIncluded) {
+                m_pieces.push_back({k, formulas[k]->SplitPovString()});
+            }
+        }
+    }
+
+    std::optional<CNotice> CheckNames() const override { return CheckOutputFileName(Output()); }
+    std::optional<CNotice> CheckTargets(const CReadFiles& readFiles) override;
+    std::optional<CFormulaRefusal> RefusedFormula() const override;
+
+    bool TakesEachX() const override { return true; }
+    std::size_t EstimateBytesPerX() const override;
+    void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override;
+    bool EncodeFailedX(const CValueLanes& lanes, std::size_t nFailedFormula,
+                       CEncodedX& out) const override;
+    CTaken Take(const CCommittedX& committed) override;
+
+private:
+    struct CPiece {
+        std::size_t nFormula;  // list index
+        std::vector<std::string> povPieces;
+    };
+
+    const std::string& Output() const { return m_setup.settings.m_strOutputFile; }
+    // The frame of lane i: its name, and its banner, the lines of the
+    // included formulae up to list index nLast and the trailer.
+    void AppendFrame(const CValueLanes& lanes, std::size_t i, std::size_t nLast,
+                     CEncodedX& out) const;
+    CTaken Describe(const COutputTarget::CFrameResult& result, const std::string& strShown) const;
+    std::function<std::string()> Refusal(const std::string& strName,
+                                         const std::string& strShown) const {
+        return [this, strName, strShown] {
+            return m_pReadFiles != nullptr ? m_pReadFiles->CheckFrame(strName, strShown)
+                                           : std::string();
+        };
+    }
+
+    const CFormatSetup m_setup;
+    const CXRange m_range;
+    std::vector<CPiece> m_pieces;
+    const CReadFiles* m_pReadFiles = nullptr;
+    COutputTarget m_frames;
+};
+
+// Every frame file is named prefix, number, suffix; a file read whose name
+// in the frames' folder has that form, with the number of an X of the run,
+// would be one of them.
+std::optional<CNotice> CPovFramesFormat::CheckTargets(const CReadFiles& readFiles) {
+    m_pReadFiles = &readFiles;
+    const auto [strPrefix, strSuffix] = SplitFrameFileName(Output());
+    // A character stands for the number, so that a prefix ending in '/'
+    // still splits into the frames' folder and their names' beginning.
+    const auto [strFolder, strPrefixName] = CReadFiles::SplitResolved(strPrefix + "0");
+    const std::string strNamePrefix = strPrefixName.substr(0, strPrefixName.size() - 1);
+    for (const CReadFiles::CReadFile& file : readFiles.Files()) {
+        const std::string& strName = file.strName;
+        if (file.strFolder != strFolder ||
+            strName.size() < strNamePrefix.size() + 5 + strSuffix.size() ||
+            !strName.starts_with(strNamePrefix) || !strName.ends_with(strSuffix)) {
+            continue;
+        }
+        std::uint32_t nNumber = 0;
+        const std::string_view digits = std::string_view(strName).substr(
+            strNamePrefix.size(), strName.size() - strNamePrefix.size() - strSuffix.size());
+        if (!ParseFrameNumber(digits, nNumber)) {
+            continue;
+        }
+        const auto x = static_cast<std::int32_t>(nNumber);
+        const bool bOfRun = m_range.nStep > 0
+                                ? x >= m_range.nStart && x < m_range.nEnd &&
+                                      (x - m_range.nStart) % m_range.nStep == 0
+                                : m_range.nStep < 0 && x <= m_range.nStart && x > m_range.nEnd &&
+                                      (m_range.nStart - x) % -m_range.nStep == 0;
+        if (bOfRun) {
+            return MakeWarning(
+                kFileErrorCaption,
+                CReadFiles::Refusal("frame file", file,
+                                    BuildFrameFileName(Output(), x) + BuildFrameLabel(x)));
+        }
+    }
+    return std::nullopt;
+}
+
+// Writing a formula whose name starts with a digit fails at every X.
+std::optional<CFormulaRefusal> CPovFramesFormat::RefusedFormula() const {
+    for (const CPiece& piece : m_pieces) {
+        const std::string& strName = m_setup.project.m_formulas[piece.nFormula]->m_strName;
+        if (!strName.empty() && strName[0] >= '0' && strName[0] <= '9') {
+            return CFormulaRefusal{piece.nFormula, kPovNameMessage};
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t CPovFramesFormat::EstimateBytesPerX() const {
+    std::size_t nBytes = 2 * Output().size() + 300;
+    for (const CPiece& piece : m_pieces) {
+        for (const std::string& text : piece.povPieces) {
+            nBytes += text.size() + 12;
+        }
+    }
+    return nBytes;
+}
+
+void CPovFramesFormat::AppendFrame(const CValueLanes& lanes, std::size_t i, std::size_t nLast,
+                                   CEncodedX& out) const {
+    const std::int32_t x = m_range.XAt(lanes.nFirst + i);
+    const std::string strName = BuildFrameFileName(Output(), x);
+    out.names += strName;
+    out.nameEnds.push_back(out.names.size());
+    out.bytes += BuildFrameBanner(strName, BuildFrameLabel(x));
+    for (const CPiece& piece : m_pieces) {
+        if (piece.nFormula > nLast) {
+            break;
+        }
+        const double dValue = lanes.pValues[piece.nFormula][i];
+        out.bytes += piece.povPieces[0];
+        for (std::size_t q = 1; q < piece.povPieces.size(); ++q) {
+            AppendFixed(out.bytes, dValue, 6);
+            out.bytes += piece.povPieces[q];
+        }
+    }
+    out.bytes += kFrameTrailer;
+    out.EndX();
+}
+
+void CPovFramesFormat::Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const {
+    (void)bEnds;  // each frame is taken on its own: its end is always marked
+    for (std::size_t i = 0; i < lanes.nCount; ++i) {
+        AppendFrame(lanes, i, m_setup.project.m_formulas.size(), out);
+    }
+}
+
+// The failing X's frame holds the lines up to the failing formula's own and
+// the trailer, as the frames before it are closed.
+bool CPovFramesFormat::EncodeFailedX(const CValueLanes& lanes, std::size_t nFailedFormula,
+                                     CEncodedX& out) const {
+    AppendFrame(lanes, 0, nFailedFormula, out);
+    return true;
+}
+
+CTaken CPovFramesFormat::Describe(const COutputTarget::CFrameResult& result,
+                                  const std::string& strShown) const {
+    if (!result.strRefusal.empty()) {
+        return {CTaken::EStatus::Refused, result.strRefusal};
+    }
+    if (result.opened.status != EOpenStatus::Opened) {
+        return {CTaken::EStatus::FrameNotOpened,
+                DescribeOpenFailure(result.opened) + "\n" + strShown};
+    }
+    if (!result.strWriteFailure.empty()) {
+        return {CTaken::EStatus::WriteFailed, result.strWriteFailure};
+    }
+    return {};
+}
+
+CTaken CPovFramesFormat::Take(const CCommittedX& committed) {
+    for (std::size_t i = committed.nBegin; i < committed.nEnd; ++i) {
+        const std::string strName(committed.encoded.NameOf(i));
+        const std::string strShown = strName + BuildFrameLabel(m_range.XAt(committed.nFirst + i));
+        const CTaken taken =
+            Describe(m_frames.WriteFrame(strName, committed.encoded.BytesOf(i, i + 1),
+                                         m_setup.settings.m_bOverwrite, Refusal(strName, strShown)),
+                     strShown);
+        if (taken.status != CTaken::EStatus::Taken) {
+            return taken;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<IOutputFormat> MakePovFramesFormat(const CFormatSetup& setup) {
+    return std::make_unique<CPovFramesFormat>(setup);
+}

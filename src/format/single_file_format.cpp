@@ -1,0 +1,47 @@
+#include "format/single_file_format.h"
+
+std::optional<CNotice> CSingleFileFormat::CheckNames() const {
+    return CheckOutputFileName(Path());
+}
+
+std::optional<CNotice> CSingleFileFormat::CheckTargets(const CReadFiles& readFiles) {
+    if (std::optional<CNotice> refusal = CheckFormulae()) {
+        return refusal;
+    }
+    const std::string strRefusal = readFiles.CheckOutput(Path());
+    if (!strRefusal.empty()) {
+        return MakeWarning(kFileErrorCaption, strRefusal);
+    }
+    return std::nullopt;
+}
+
+std::string CSingleFileFormat::CheckOpen() {
+    return m_target.Check(Path(), m_setup.settings.m_bOverwrite);
+}
+
+std::string CSingleFileFormat::Open() {
+    std::string strFailure = m_target.Open();
+    if (strFailure.empty()) {
+        WriteText(m_target, Header());
+    }
+    return strFailure;
+}
+
+CTaken CSingleFileFormat::Take(const CCommittedX& committed) {
+    TakeX(committed);
+    if (m_target.HasFailed()) {
+        // Committing after a failed write gives up the new contents and tells
+        // what became of the file.
+        return {CTaken::EStatus::WriteFailed, m_target.Commit()};
+    }
+    return {};
+}
+
+std::string CSingleFileFormat::Finish(EFinish finish) {
+    if (finish == EFinish::Discard) {
+        m_target.Abandon();
+        return {};
+    }
+    WriteText(m_target, Trailer());
+    return m_target.Commit();
+}

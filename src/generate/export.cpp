@@ -1,0 +1,71 @@
+#include "generate/export.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "format/read_files.h"
+
+namespace {
+
+// X taken at once: the values of a block are laid out for the format as a
+// run's chunk holds them.
+constexpr std::size_t kBlockX = 4096;
+
+std::optional<CNotice> FileError(const std::string& strText) {
+    return MakeWarning(kFileErrorCaption, strText);
+}
+
+}  // namespace
+
+std::optional<CNotice> ExportValues(const CProject& project, const CProjectSettings& settings,
+                                    const CValueSeries& series, const CFormatRow& format,
+                                    const CExportTarget& target, CFormatOptions options) {
+    if (format.bFrames) {
+        return MakeWarning(kFileErrorCaption, "Frames are written by Generate, not exported.");
+    }
+    CProjectSettings exported = settings;
+    exported.m_strOutputFile = target.strPath;
+    exported.m_bOverwrite = target.bOverwrite;
+    options.strProjectFile = target.strProjectFile;
+    const std::unique_ptr<IOutputFormat> pFormat =
+        MakeOutputFormat(format, {project, exported, options});
+    if (std::optional<CNotice> refusal = pFormat->CheckNames()) {
+        return refusal;
+    }
+    const CReadFiles readFiles(project, target.strProjectFile);
+    if (std::optional<CNotice> refusal = pFormat->CheckTargets(readFiles)) {
+        return refusal;
+    }
+    std::string strFailure = pFormat->CheckOpen();
+    if (strFailure.empty()) {
+        strFailure = pFormat->Open();
+    }
+    if (!strFailure.empty()) {
+        pFormat->Finish(IOutputFormat::EFinish::Discard);
+        return FileError(strFailure + "\n" + target.strPath);
+    }
+    const std::size_t nFormulas = series.columns.size();
+    std::vector<const double*> lanes(nFormulas);
+    std::vector<double> values;
+    CEncodedX encoded;
+    for (std::size_t nFirst = 0; nFirst < series.GetCount(); nFirst += kBlockX) {
+        const std::size_t n = std::min(kBlockX, series.GetCount() - nFirst);
+        values.resize(nFormulas * n);
+        for (std::size_t f = 0; f < nFormulas; ++f) {
+            lanes[f] = series.columns[f].data() + nFirst;
+            std::copy_n(lanes[f], n, values.data() + f * n);
+        }
+        encoded.Clear();
+        pFormat->Encode({lanes.data(), n, nFirst}, false, encoded);
+        const CTaken taken = pFormat->Take({encoded, values.data(), n, nFirst, 0, n});
+        if (taken.status != CTaken::EStatus::Taken) {
+            pFormat->Finish(IOutputFormat::EFinish::Discard);
+            return FileError(taken.strText);
+        }
+    }
+    strFailure = pFormat->Finish(IOutputFormat::EFinish::Keep);
+    if (!strFailure.empty()) {
+        return FileError(strFailure);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,91 @@
+#include "generate/worker_pool.h"
+
+#include <utility>
+
+CWorkerPool::~CWorkerPool() {
+    for (std::jthread& thread : m_threads) {
+        thread.request_stop();
+    }
+    m_wake.notify_all();
+}
+
+void CWorkerPool::Start(std::function<void()> job, std::function<void()> done) {
+    const std::lock_guard lock(m_mutex);
+    m_jobs.push_back({std::move(job), std::move(done)});
+    if (m_jobs.size() > m_nIdle) {
+        m_threads.emplace_back([this](std::stop_token stop) { Serve(stop); });
+    } else {
+        m_wake.notify_one();
+    }
+}
+
+std::size_t CWorkerPool::CountThreads() const {
+    const std::lock_guard lock(m_mutex);
+    return m_threads.size();
+}
+
+// A thread counts as idle again before its job's done is called, so that
+// whoever waits for the job finds the thread free for the next one.
+void CWorkerPool::Serve(std::stop_token stop) {
+    std::unique_lock lock(m_mutex);
+    ++m_nIdle;
+    for (;;) {
+        const bool bJob = m_wake.wait(lock, stop, [this] { return !m_jobs.empty(); });
+        --m_nIdle;
+        if (!bJob) {
+            return;  // stopped
+        }
+        CJob job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job.run();
+        lock.lock();
+        ++m_nIdle;
+        if (job.done) {
+            lock.unlock();
+            job.done();
+            lock.lock();
+        }
+    }
+}
+
+CJobGroup::~CJobGroup() {
+    WaitForAll();
+}
+
+void CJobGroup::Start(std::function<void()> job) {
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_nRunning;
+    }
+    m_pool.Start(
+        [this, job = std::move(job)] {
+            try {
+                job();
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure) {
+                    m_failure = std::current_exception();
+                }
+            }
+        },
+        [this] {
+            const std::lock_guard lock(m_mutex);
+            if (--m_nRunning == 0) {
+                m_done.notify_all();
+            }
+        });
+}
+
+void CJobGroup::WaitForAll() {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_nRunning == 0; });
+}
+
+void CJobGroup::Wait() {
+    WaitForAll();
+    const std::lock_guard lock(m_mutex);
+    if (m_failure) {
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    }
+}

@@ -1,0 +1,194 @@
+// The threads of a run: one pool reuses its threads, a group of jobs waits
+// for all of them and carries an exception to its caller, and an exception
+// in a worker or in a commit ends a run with a clear error, leaving its
+// output as a failed run does.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "format/format_table.h"
+#include "generate/generation_run.h"
+#include "generate/worker_pool.h"
+#include "support/file_bytes.h"
+#include "support/formulae.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Lets n jobs go on only once all n have started: they run at once.
+class CMeeting {
+public:
+    explicit CMeeting(int n) : m_nLeft(n) {}
+    void Arrive() {
+        std::unique_lock lock(m_mutex);
+        if (--m_nLeft == 0) {
+            m_all.notify_all();
+        }
+        m_all.wait(lock, [this] { return m_nLeft == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_all;
+    int m_nLeft;
+};
+
+TEST(WorkerPool, JobsAtOnceGetThreadsOfTheirOwnAndLaterJobsReuseThem) {
+    CWorkerPool pool;
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        CMeeting meeting(3);
+        std::atomic<int> nDone = 0;
+        CJobGroup group(pool);
+        for (int j = 0; j < 3; ++j) {
+            group.Start([&] {
+                meeting.Arrive();
+                ++nDone;
+            });
+        }
+        group.Wait();
+        EXPECT_EQ(nDone, 3);
+    }
+    EXPECT_EQ(pool.CountThreads(), 3u);
+}
+
+TEST(WorkerPool, AGroupWaitsForEveryJobAndThrowsTheFirstFailure) {
+    CWorkerPool pool;
+    std::atomic<int> nDone = 0;
+    CJobGroup group(pool);
+    CMeeting meeting(4);
+    for (int j = 0; j < 4; ++j) {
+        group.Start([&, j] {
+            meeting.Arrive();
+            if (j == 2) {
+                throw std::runtime_error("job 2 failed");
+            }
+            ++nDone;
+        });
+    }
+    EXPECT_THROW(
+        {
+            try {
+                group.Wait();
+            } catch (const std::runtime_error& failure) {
+                EXPECT_STREQ(failure.what(), "job 2 failed");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(nDone, 3) << "the others ran to their end";
+    group.Wait();  // the failure was handed on once
+}
+
+// The raw format, failing where the test says: in the encoding of the X from
+// run index nFailAt (on a worker), or when it takes them (on the run's
+// thread).
+class CFailingRaw : public IOutputFormat {
+public:
+    CFailingRaw(const CFormatSetup& setup, std::uint64_t nFailAt, bool bInCommit, bool bMemory)
+        : m_pRaw(MakeOutputFormat(*FindFormat("raw"), setup)),
+          m_nFailAt(nFailAt),
+          m_bInCommit(bInCommit),
+          m_bMemory(bMemory) {}
+
+    std::optional<CNotice> CheckNames() const override { return m_pRaw->CheckNames(); }
+    std::optional<CNotice> CheckTargets(const CReadFiles& files) override {
+        return m_pRaw->CheckTargets(files);
+    }
+    std::string CheckOpen() override { return m_pRaw->CheckOpen(); }
+    std::string Open() override { return m_pRaw->Open(); }
+    std::size_t EstimateBytesPerX() const override { return m_pRaw->EstimateBytesPerX(); }
+    void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override {
+        if (!m_bInCommit && lanes.nFirst + lanes.nCount > m_nFailAt) {
+            Fail();
+        }
+        m_pRaw->Encode(lanes, bEnds, out);
+    }
+    CTaken Take(const CCommittedX& committed) override {
+        if (m_bInCommit && committed.nFirst + committed.nEnd > m_nFailAt) {
+            Fail();
+        }
+        return m_pRaw->Take(committed);
+    }
+    std::string Finish(EFinish finish) override { return m_pRaw->Finish(finish); }
+
+private:
+    void Fail() const {
+        if (m_bMemory) {
+            throw std::bad_alloc();
+        }
+        throw std::runtime_error("a test's failure");
+    }
+
+    std::unique_ptr<IOutputFormat> m_pRaw;
+    std::uint64_t m_nFailAt;
+    bool m_bInCommit;
+    bool m_bMemory;
+};
+
+TEST(RunFailures, AnExceptionInAWorkerOrACommitEndsTheRunWithAGenerationError) {
+    const std::string kKept =
+        ".\nIts output file has been left as it was (frames made before stay).";
+    for (const bool bInCommit : {false, true}) {
+        for (const bool bMemory : {false, true}) {
+            for (const unsigned nThreads : {1u, 4u}) {
+                SCOPED_TRACE(std::string(bInCommit ? "commit" : "worker") +
+                             (bMemory ? ", no memory" : "") + ", threads " +
+                             std::to_string(nThreads));
+                CTempDir dir;
+                const std::string strOutput = dir.Path("out.raw");
+                WriteBytes(strOutput, "previous");
+                CProject project = CProject::MakeEmpty();
+                AddExpression(project, "a", "%x", kDataSizeByte);
+                const CProjectSettings settings =
+                    MakeSettings(kFormatRaw, strOutput, "0", "100000");
+                CGenerationRun run(project, settings, nullptr);
+                run.SetFormat(std::make_unique<CFailingRaw>(CFormatSetup{project, settings}, 50000,
+                                                            bInCommit, bMemory));
+                run.SetParallelism({nThreads, 1000, 100});
+                EXPECT_EQ(run.Run(),
+                          MakeWarning("Generation Error...",
+                                      std::string("The run stopped because ") +
+                                          (bMemory ? "there was not enough memory"
+                                                   : "of an internal failure: a test's failure") +
+                                          kKept));
+                EXPECT_TRUE(project.m_bError);
+                EXPECT_EQ(ReadBytes(strOutput), "previous");
+                EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"out.raw"});
+            }
+        }
+    }
+}
+
+// An observer's exception comes on the run's thread, between commits.
+TEST(RunFailures, AnExceptionOfTheObserverEndsTheRunLikewise) {
+    class CThrowing : public IGenerationObserver {
+    public:
+        void OnProgressPosition(int nPosition) override {
+            if (nPosition > 5000) {
+                throw std::runtime_error("the observer gave up");
+            }
+        }
+        void OnProgressText(const std::string&) override {}
+        EValues TakesValues() const override { return EValues::None; }
+    } observer;
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "%x", kDataSizeByte);
+    const CProjectSettings settings = MakeSettings(kFormatAsm, dir.Path("out.inc"), "0", "100000");
+    CGenerationRun run(project, settings, &observer);
+    run.SetParallelism({3, 1000, 100});
+    const std::optional<CNotice> notice = run.Run();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->strText.rfind("The run stopped because of an internal failure: the "
+                                    "observer gave up.",
+                                    0),
+              0u);
+    EXPECT_TRUE(DirectoryEntries(dir.Path()).empty());
+}
+
+}  // namespace
