@@ -2,6 +2,7 @@
 // report list, inclusion counter, formula panel) and the end of the window.
 #include "ui/main_dialog.h"
 
+#include <QApplication>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,11 @@ std::string TabCaption(const std::string& strName) {
     return strName.substr(0, nLength);
 }
 
+// The window's size as the user left it, in dialog units ("488x186"), so
+// that it keeps its proportions when the font differs at the next start.
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kWindowSizeKey = "Size";
+
 std::string FormatCounter(int nIncluded, int nTotal) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "(%u/%u)", static_cast<unsigned>(nIncluded),
@@ -49,6 +55,7 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
     RegisterOutputPanelHandlers();
     RegisterCommandHandlers();
     RegisterPreviewHandlers();
+    RestoreWindowSize();
 }
 
 CMainDialog::~CMainDialog() {
@@ -60,6 +67,11 @@ CMainDialog::~CMainDialog() {
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     setWindowIcon(m_hIcon);
+    // The application takes the window's font, made smaller when the window
+    // would not fit the screen: the Preview, the message boxes and the file
+    // dialogs then look the same as the window.
+    QApplication::setFont(font());
+    m_bInitialised = true;
 
     // The project starts with formula number 1.
     m_project.m_nNextId = 1;
@@ -104,7 +116,31 @@ bool CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::OnDestroy() {
+    SaveWindowSize();
     m_project.DeleteAllFormulas();
+}
+
+void CMainDialog::RestoreWindowSize() {
+    const std::string strSize =
+        m_platform.profile.GetProfileString(kWindowSection, kWindowSizeKey, "");
+    int nWidth = 0;
+    int nHeight = 0;
+    char chEnd = 0;
+    if (std::sscanf(strSize.c_str(), "%dx%d%c", &nWidth, &nHeight, &chEnd) == 2 && nWidth > 0 &&
+        nHeight > 0) {
+        SetSizeInDialogUnits(QSize(nWidth, nHeight));
+    }
+}
+
+void CMainDialog::SaveWindowSize() {
+    if (!m_bInitialised) {
+        return;  // never shown: the size is not the user's
+    }
+    // Maximised, the size to come back to is the normal one.
+    const QSize pixels = isMaximized() ? normalGeometry().size() : size();
+    const std::string strSize = std::to_string(GetBaseUnits().UnitsX(pixels.width())) + "x" +
+                                std::to_string(GetBaseUnits().UnitsY(pixels.height()));
+    m_platform.profile.WriteProfileString(kWindowSection, kWindowSizeKey, strSize);
 }
 
 // Texts that echo a formula are shown with their long lines shortened.

@@ -128,7 +128,8 @@ public:
     // The file last loaded or saved; empty for a project never stored.
     const std::string& GetProjectPath() const { return m_strProjectPath; }
 
-    // The window is being destroyed: every formula record goes.
+    // The window is being destroyed: its size goes into the profile, and
+    // every formula record goes.
     void OnDestroy();
 
 protected:
@@ -136,6 +137,11 @@ protected:
     EMessageResult ShowNotice(const CNotice& notice);
 
 private:
+    // The window's size in the profile, read at construction and written
+    // when the window goes.
+    void RestoreWindowSize();
+    void SaveWindowSize();
+
     // Each file registers the handlers of its own controls.
     void RegisterFormulaPanelHandlers();
     void RegisterHelpHandlers();
@@ -208,4 +214,5 @@ private:
     // Of the project of the last successful run, while its line shows.
     std::optional<std::vector<std::uint8_t>> m_runBytes;
     CWindowRun* m_pRunning = nullptr;  // the run that holds the window, if any
+    bool m_bInitialised = false;       // OnInitDialog has run
 };

@@ -18,6 +18,11 @@ void CMainDialog::OnPreview() {
             m_platform.profile, m_platform.fileDialogs, [this] { return MakePreviewRequest(); },
             this);
         ConnectPreviewUpdates();
+        // Not over the formula field, which the preview follows as it is
+        // typed.
+        const QWidget* pField = GetDlgItem(IDC_EXPRESSION);
+        m_pPreview->PlaceForOpening(*this,
+                                    QRect(pField->mapToGlobal(QPoint(0, 0)), pField->size()));
         m_pPreview->UpdateNow();
     }
     m_pPreview->show();

@@ -217,7 +217,7 @@ TEST_F(PreviewTest, TheReadoutFollowsTheEditsAndTheView) {
               "X = 5    Formula_1: -5 computed, 65531 written (FB FF), does not fit");
     Type(IDC_RANGE_STEP, "0");
     WaitForPreview();
-    EXPECT_EQ(preview.GetReadoutText(), "Point at the plot to read the values at an X.");
+    EXPECT_EQ(preview.GetReadoutText(), CPreviewWindow::kReadoutHint);
 }
 
 TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {

@@ -18,24 +18,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/framework/accessible.h"
 #include "ui/framework/dialog_units.h"
 #include "ui/framework/from_code.h"
 
 namespace {
-
-// The text as drawn: "&&" is one ampersand, a single '&' marks the access key
-// and is not drawn.
-QString StripMnemonics(const QString& str) {
-    QString out;
-    out.reserve(str.size());
-    for (qsizetype i = 0; i < str.size(); ++i) {
-        if (str[i] == QLatin1Char('&') && i + 1 < str.size()) {
-            ++i;
-        }
-        out.append(str[i]);
-    }
-    return out;
-}
 
 // The style elements of a check box or of a radio button.
 struct CIndicatorElements {
@@ -160,7 +147,7 @@ void CStaticText::paintEvent(QPaintEvent* pEvent) {
     option.setTabStopDistance(TabStopDistance());
     const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const qreal dLineHeight = QFontMetricsF(font()).height();
-    const QString shown = buddy() ? StripMnemonics(text()) : text();
+    const QString shown = buddy() ? StripAccessKeyMarks(text()) : text();
     qreal y = rect.top();
     for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font());
@@ -202,6 +189,7 @@ void CMultiLineEdit::keyPressEvent(QKeyEvent* pEvent) {
 // ---------------------------------------------------------------------------
 
 CRadioButton::CRadioButton(QWidget* pParent) : QRadioButton(pParent) {
+    InstallFrameworkAccessibility();
     setAutoExclusive(false);
     setFocusPolicy(Qt::StrongFocus);
 }
