@@ -12,6 +12,6 @@ serivox_add_ui_test(test_ui_commands SOURCES
 
 # The Preview window, with its screenshots.
 serivox_add_ui_test(test_ui_preview SOURCES
-    main_window_fixture.h
+    main_window_fixture.h preview_fixture.h
     test_preview_window.cpp
     LIBS serivox_window serivox_core)

@@ -165,11 +165,45 @@ void CStaticText::paintEvent(QPaintEvent* pEvent) {
 
 // ---------------------------------------------------------------------------
 
+CFrameOverlay::CFrameOverlay(QWidget* pControl, std::function<void(QPainter&)> paint)
+    : QFocusFrame(pControl), m_paint(std::move(paint)) {
+    setWidget(pControl);
+    clearMask();
+    raise();
+}
+
+bool CFrameOverlay::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    // A focus frame is masked to the ring around its control, and goes
+    // beneath the control whenever the control moves in the stacking order
+    // or shows; this one covers the control and goes back above it.
+    const bool bFiltered = QFocusFrame::eventFilter(pWatched, pEvent);
+    if (pWatched == widget()) {
+        clearMask();
+        if (pEvent->type() == QEvent::ZOrderChange || pEvent->type() == QEvent::Show ||
+            pEvent->type() == QEvent::ParentChange) {
+            raise();
+        }
+    }
+    return bFiltered;
+}
+
+void CFrameOverlay::paintEvent(QPaintEvent*) {
+    if (widget() == nullptr) {
+        return;
+    }
+    QPainter painter(this);
+    painter.translate(widget()->geometry().topLeft() - geometry().topLeft());
+    m_paint(painter);
+}
+
+// ---------------------------------------------------------------------------
+
 CMultiLineEdit::CMultiLineEdit(QWidget* pParent) : QPlainTextEdit(pParent) {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    new CFrameOverlay(this, [this](QPainter& painter) { drawFrame(&painter); });
 }
 
 void CMultiLineEdit::keyPressEvent(QKeyEvent* pEvent) {
@@ -382,6 +416,7 @@ CReportList::CReportList(QWidget* pParent) : QTreeWidget(pParent) {
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
+    new CFrameOverlay(this, [this](QPainter& painter) { drawFrame(&painter); });
 }
 
 void CReportList::InsertColumn(int nColumn, const std::string& strHeading, int nWidthPx) {

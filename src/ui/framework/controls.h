@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,28 @@ protected:
 
 private:
     bool m_bPathEllipsis = false;
+};
+
+// Draws the frame of a scrolling control (a field of several lines, a list)
+// once more, above the control. At a fractional scale (1.5x) the toolkit
+// rounds the edges of the control's children to whole device pixels, and
+// where that rounding goes outwards they cover the frame that the control
+// drew beneath them. As a focus frame it follows the control, takes no input
+// and is no object of its own for screen readers; unlike one, it always
+// lies above the control.
+class CFrameOverlay : public QFocusFrame {
+    Q_OBJECT
+public:
+    // paint draws the control's frame with the painter it is given, in the
+    // control's coordinates.
+    CFrameOverlay(QWidget* pControl, std::function<void(QPainter&)> paint);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    std::function<void(QPainter&)> m_paint;
 };
 
 // Several lines of text with a vertical scroll bar. Enter is left to the

@@ -55,11 +55,13 @@ void CDialog::FitToScreen(const QScreen* pScreen) {
         FitDialogFont(m_templateFont, QSize(m_template.cx, m_template.cy), ClientRoom(pScreen));
     if (fitted != font()) {
         ApplyFont(fitted);
-    } else if (const QSize room = ClientRoom(pScreen);
-               width() > room.width() || height() > room.height()) {
-        resize(size().boundedTo(room).expandedTo(minimumSize()));
-        LayoutControls();
+        return;
     }
+    if (const QSize room = ClientRoom(pScreen);
+        width() > room.width() || height() > room.height()) {
+        resize(size().boundedTo(room).expandedTo(minimumSize()));
+    }
+    LayoutControls();
 }
 
 QMargins CDialog::FrameMargins() const {
@@ -105,9 +107,10 @@ void CDialog::LayoutControls() {
             // The template height includes the opened list; the closed box
             // is as high as the style makes it, but no higher than the font's
             // height and 8 pixels of frame, so that it stays clear of a
-            // control that the template puts 14 units below its top.
-            nBottom =
-                nTop + std::min(pWidget->sizeHint().height(), pWidget->fontMetrics().height() + 8);
+            // control that the template puts 14 units below its top (with a
+            // small font, 8 pixels of frame can be more than that).
+            nBottom = nTop + std::min({pWidget->sizeHint().height(),
+                                       pWidget->fontMetrics().height() + 8, m_baseUnits.MapY(14)});
         }
         pWidget->setGeometry(nLeft, nTop, nRight - nLeft, nBottom - nTop);
     }

@@ -44,6 +44,19 @@ void CPreviewWindow::RestoreGeometry() {
     }
 }
 
+void CPreviewWindow::KeepInsideScreen() {
+    const QRect frame = frameGeometry();
+    const QScreen* pScreen = screen();
+    if (pScreen == nullptr || pScreen->availableGeometry().contains(frame)) {
+        return;
+    }
+    const QMargins margins = FrameOf(*this);
+    const QRect inside =
+        BringInside(frame, minimumSizeHint().grownBy(margins), pScreen->availableGeometry());
+    resize(inside.size().shrunkBy(margins).expandedTo(minimumSize()));
+    move(inside.topLeft());
+}
+
 void CPreviewWindow::PlaceForOpening(const QWidget& owner, const QRect& keepInView) {
     // Frames: the window's own once it has one, else the owner's.
     const QMargins margins = isVisible() ? FrameOf(*this) : FrameOf(owner);

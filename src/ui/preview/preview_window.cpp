@@ -24,7 +24,7 @@
 namespace {
 
 // At most this many fit lines show; hovering over them shows them all.
-constexpr int kMaxFitLines = 4;
+constexpr int kMaxFitLines = 3;
 
 // The caption and the first lines of a report, on one line: a calculation
 // error up to its "X = " line (the values of the lower formulae left out),
@@ -136,7 +136,9 @@ void CPreviewWindow::BuildLayout() {
     m_pAxisX->setVisible(false);
     m_pAxisY->setVisible(false);
     m_pChartView = new CPreviewChartView(m_pChart);
-    m_pChartView->setMinimumSize(320, 200);
+    // Small enough that the window fits below the main window's formula field
+    // on a small screen.
+    m_pChartView->setMinimumSize(240, 130);
     m_pChartView->setAccessibleName(QStringLiteral("Plot"));
     m_pReadoutMark = new QGraphicsLineItem(m_pChart);
     m_pReadoutMark->setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DashLine));
@@ -326,6 +328,10 @@ void CPreviewWindow::UpdateFitLine() {
 
 void CPreviewWindow::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
+    if (isVisible()) {
+        // Once the window system has placed the window.
+        QTimer::singleShot(0, this, &CPreviewWindow::KeepInsideScreen);
+    }
     if (m_pResult) {
         m_redraw.start();
     }

@@ -125,6 +125,9 @@ private:
     void SaveGeometry();
     // The size and place saved in the profile, or the default size.
     void RestoreGeometry();
+    // What the window shows can make it larger (more lines below the plot);
+    // it is then moved, or made smaller, to stay inside its screen.
+    void KeepInsideScreen();
     // The index of the X that the readout shows (m_readoutX is set).
     std::size_t ReadoutIndex() const;
     // Saves the chart as a PNG or (by the extension .svg) SVG picture.
