@@ -4,6 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "ui/framework/controls.h"
 #include "ui/framework/qt_bytes.h"
@@ -29,8 +32,12 @@ bool IsLabel(const CControlTemplate& ctl) {
     return ctl.kind == EControlKind::Static && !ctl.strCaption.empty();
 }
 
-// How far above a field its label may end, in dialog units.
+// How far above a field its label may end, and how far to its left, in
+// dialog units; and how far below a field's top the label on its left may
+// start (a line of text).
 constexpr int kLabelAboveReach = 12;
+constexpr int kLabelLeftReach = 6;
+constexpr int kFirstLine = 12;
 // Labels and fields of a row may touch or overlap by this much.
 constexpr int kSlack = 2;
 
@@ -101,7 +108,9 @@ const CControlTemplate* FindLabelBefore(const CDialogTemplate& tmpl, const CCont
         if (!IsLabel(label)) {
             continue;
         }
-        const bool bSameRow = label.y < ctl.y + ctl.cy && ctl.y < label.y + label.cy;
+        const bool bSameRow = label.y < ctl.y + std::min(ctl.cy, kFirstLine) &&
+                              ctl.y < label.y + label.cy &&
+                              ctl.x - (label.x + label.cx) <= kLabelLeftReach;
         const bool bSameColumn = label.x < ctl.x + ctl.cx && ctl.x < label.x + label.cx;
         if (bSameRow && label.x + label.cx <= ctl.x + kSlack) {
             // The nearest on the left.
