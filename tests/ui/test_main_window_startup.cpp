@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "main_window_fixture.h"
+#include "ui/help_dialog.h"
 #include "ui/resources/templates.h"
 
 namespace {
@@ -172,4 +173,44 @@ TEST(MainWindowLifetime, EscapeEndsAnUnchangedWindowWithoutAQuestion) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(fakes.messageBox.shown.empty());
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// The window's size is kept in the profile, in dialog units, and the next
+// window opens at it; a window that was never shown writes none.
+TEST(MainWindowLifetime, TheWindowsSizeIsKeptInTheProfile) {
+    CFakePlatform fakes;
+    QSize grown;
+    std::string strUnits;
+    {
+        CMainDialog dlg(fakes.Get(), false);
+        dlg.OnInitDialog();
+        dlg.resize(dlg.TemplateSize() + QSize(10, 60));
+        grown = dlg.size();
+        strUnits = std::to_string(dlg.GetBaseUnits().UnitsX(grown.width())) + "x" +
+                   std::to_string(dlg.GetBaseUnits().UnitsY(grown.height()));
+        ASSERT_GT(dlg.GetSizeInDialogUnits().height(), 186);
+    }
+    EXPECT_EQ(fakes.profile.GetProfileString("Window", "Size", ""), strUnits);
+    CMainDialog again(fakes.Get(), false);
+    EXPECT_LE(std::abs(again.width() - grown.width()), 1);
+    EXPECT_LE(std::abs(again.height() - grown.height()), 1);
+
+    CFakePlatform unshown;
+    { CMainDialog dlg(unshown.Get(), false); }
+    EXPECT_TRUE(unshown.profile.writes.empty());
+}
+
+// The main window, its dialogs and the Preview show one font: the window's,
+// which the application takes for every window of its own.
+TEST_F(MainWindowTest, TheWindowsDialogsAndPreviewShareOneFont) {
+    EXPECT_EQ(QApplication::font(), dlg.font());
+    CHelpDialog help(&dlg);
+    EXPECT_EQ(help.font(), dlg.font());
+    Click(IDC_PREVIEW);
+    ASSERT_NE(dlg.GetPreviewWindow(), nullptr);
+    EXPECT_EQ(dlg.GetPreviewWindow()->font(), dlg.font());
+    for (const QWidget* pChild : dlg.GetPreviewWindow()->findChildren<QWidget*>()) {
+        EXPECT_EQ(pChild->font().family(), dlg.font().family())
+            << pChild->metaObject()->className();
+    }
 }

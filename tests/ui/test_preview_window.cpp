@@ -167,6 +167,67 @@ TEST_F(PreviewTest, TheReadoutFollowsTheEditsAndTheView) {
     EXPECT_EQ(preview.GetReadoutText(), CPreviewWindow::kReadoutHint);
 }
 
+// With the plot focused, the keys step the readout through the X of the
+// range, in the order of the run (a negative step included), and stop at its
+// ends; the line that marks the X on the plot goes with it.
+TEST_F(PreviewTest, TheReadoutMovesWithTheKeysWhileThePlotHasTheFocus) {
+    struct CStep {
+        Qt::Key key;
+        int x;
+    };
+    struct CCase {
+        const char* pszStep;
+        std::vector<CStep> steps;
+    };
+    // 0 to 256 in steps of 1 (256 X), then 100 down to 0 in steps of -4
+    // (25 X).
+    const CCase cases[] = {
+        {"1",
+         {{Qt::Key_Right, 0},
+          {Qt::Key_Right, 1},
+          {Qt::Key_Right, 2},
+          {Qt::Key_Left, 1},
+          {Qt::Key_PageDown, 26},
+          {Qt::Key_End, 255},
+          {Qt::Key_Right, 255},
+          {Qt::Key_PageUp, 230},
+          {Qt::Key_Home, 0},
+          {Qt::Key_Left, 0}}},
+        {"-4", {{Qt::Key_Right, 96}, {Qt::Key_End, 4}, {Qt::Key_Left, 8}, {Qt::Key_Home, 100}}},
+    };
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "%x");
+    WaitForPreview();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QWidget* pPlot = preview.GetChartView();
+    EXPECT_TRUE(pPlot->focusPolicy() & Qt::TabFocus);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string("step ") + c.pszStep);
+        if (std::string(c.pszStep) == "-4") {
+            dlg.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &dlg; }));
+            Type(IDC_RANGE_START, "100");
+            Type(IDC_RANGE_END, "0");
+            Type(IDC_RANGE_STEP, "-4");
+            Focus(IDC_EXPRESSION);
+            WaitForPreview();
+            preview.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+            // Where the mouse last pointed: X = 100, the first.
+            preview.ShowReadoutAt(100);
+        }
+        pPlot->setFocus(Qt::TabFocusReason);
+        for (const CStep& step : c.steps) {
+            QTest::keyClick(pPlot, step.key);
+            const std::string strX = "X = " + std::to_string(step.x) + "    ";
+            EXPECT_TRUE(preview.GetReadoutText().starts_with(strX))
+                << QKeySequence(step.key).toString().toStdString() << ": "
+                << preview.GetReadoutText();
+        }
+    }
+}
+
 TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {
     CPreviewWindow& preview = OpenPreview();
     Type(IDC_EXPRESSION, "/(1, -(%x, 3))");

@@ -66,17 +66,11 @@ QRect PlaceBesideOwner(QSize wanted, QSize smallest, const QRect& owner, int nKe
         QRect(alignedLeft(size.width()), owner.top() - kGap - std::min(size.height(), nRoomAbove),
               size.width(), std::min(size.height(), nRoomAbove)),
     };
-    const QRect* pBest = nullptr;
     for (const QRect& rect : smaller) {
-        const bool bBigEnough =
-            rect.width() >= smallest.width() && rect.height() >= smallest.height();
-        if (bBigEnough && Holds(area, rect) &&
-            (!pBest || rect.width() * rect.height() > pBest->width() * pBest->height())) {
-            pBest = &rect;
+        if (rect.width() >= smallest.width() && rect.height() >= smallest.height() &&
+            Holds(area, rect)) {
+            return rect;
         }
-    }
-    if (pBest) {
-        return *pBest;
     }
 
     // Over the owner, below what must stay in view.
