@@ -78,8 +78,10 @@ bool CMainDialog::OnInitDialog() {
     m_project.AddNewFormula();
 
     CReportList* pList = GetReportList(IDC_FORMULA_LIST);
-    pList->InsertColumn(0, "Formula", 120);
-    pList->InsertColumn(1, "Inc?", 37);
+    // As wide as at the usual font; narrower when the font was made smaller
+    // to fit the screen, with the list.
+    pList->InsertColumn(0, "Formula", ScaleToFont(120));
+    pList->InsertColumn(1, "Inc?", ScaleToFont(37));
 
     SetProgressRange(IDC_PROGRESS, 0, 10000);
     // The captions' examples are easily read the other way round.

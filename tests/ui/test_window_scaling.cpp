@@ -6,6 +6,7 @@
 // formulae it shows and whatever size was saved. Screenshots of each go
 // under the build tree, named after the screen and the scale.
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QScreen>
 #include <QStyle>
@@ -151,6 +152,32 @@ TEST_F(ScaledWindowTest, FieldsAndListsDrawTheirWholeFrame) {
             EXPECT_LT(DarkestAcross(image, QPoint(nMidX, nBottom), QPoint(0, -1)), 200) << "bottom";
         }
     }
+}
+
+// At the font the window shows, every button's caption fits its button, and
+// the formula list's columns fit the list.
+TEST_F(ScaledWindowTest, CaptionsAndColumnsFitTheirControls) {
+    for (const CControlTemplate& ctl : dlg.GetTemplate().controls) {
+        auto* pButton = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(ctl.nId));
+        if (pButton == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE("control " + std::to_string(ctl.nId) + " at " + ScreenName());
+        const int nText =
+            pButton->fontMetrics().horizontalAdvance(pButton->text().remove(QLatin1Char('&')));
+        QStyleOptionButton option;
+        option.initFrom(pButton);
+        QRect room = pButton->rect();
+        if (qobject_cast<QRadioButton*>(pButton)) {
+            room =
+                pButton->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, pButton);
+        } else if (qobject_cast<QCheckBox*>(pButton)) {
+            room = pButton->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, pButton);
+        }
+        EXPECT_LE(nText, room.width()) << pButton->text().toStdString();
+    }
+    const CReportList* pList = dlg.GetReportList(IDC_FORMULA_LIST);
+    EXPECT_LE(pList->header()->length(), pList->viewport()->width());
 }
 
 // A size saved on a larger screen comes back no larger than this one, and

@@ -78,12 +78,12 @@ Qt::WindowFlags FlagsFor(unsigned nStyle) {
 CDialog::CDialog(const CDialogTemplate& tmpl, QWidget* pParent)
     : QDialog(pParent), m_template(tmpl), m_bOwnerGiven(pParent != nullptr) {
     setWindowFlags(FlagsFor(tmpl.nStyle));
-    m_templateFont = LargestDialogFont(tmpl);
+    m_largestFont = LargestDialogFont(tmpl);
     SetWindowText(std::string(tmpl.strCaption));
     setSizeGripEnabled(false);
     BuildControls();
     NameControlsForScreenReaders(m_template, m_items);
-    ApplyFont(m_templateFont);
+    ApplyFont(m_largestFont);
     const QWidget* pNear = pParent ? pParent : s_pMainWindow;
     FitToScreen(pNear ? pNear->screen() : QGuiApplication::primaryScreen());
 }

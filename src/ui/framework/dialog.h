@@ -114,6 +114,9 @@ public:
     // The template's size in pixels of this dialog: the smallest the window
     // can be.
     QSize TemplateSize() const;
+    // A length in pixels of the template's font, in pixels of the font the
+    // window shows: smaller when the font was made smaller to fit the screen.
+    int ScaleToFont(int nPixels) const;
 
     // Makes the font as large as the template's, or smaller, so that the
     // window with its frame fits the available area of pScreen, and lays the
@@ -234,7 +237,9 @@ private:
     void PlaceForModal();
 
     const CDialogTemplate& m_template;
-    QFont m_templateFont;  // the font the template names, at its size
+    // The font the template names, at its size, or at the application's
+    // when that is smaller: the largest the window shows.
+    QFont m_largestFont;
     CBaseUnits m_baseUnits;
     std::map<int, QWidget*> m_items;
     std::map<int, CShownText> m_texts;

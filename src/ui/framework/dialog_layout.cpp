@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/framework/dialog.h"
 
@@ -14,6 +15,17 @@ QRect CDialog::MapDialogRect(int x, int y, int cx, int cy) const {
 
 QSize CDialog::TemplateSize() const {
     return {m_baseUnits.MapX(m_template.cx), m_baseUnits.MapY(m_template.cy)};
+}
+
+int CDialog::ScaleToFont(int nPixels) const {
+    const double dTemplate =
+        ComputeBaseUnits(MakeDialogFont(m_template.strFontName, m_template.nPointSize))
+            .AverageWidth();
+    const double dShown = m_baseUnits.AverageWidth();
+    if (dTemplate <= 0 || dShown >= dTemplate) {
+        return nPixels;
+    }
+    return static_cast<int>(std::lround(nPixels * dShown / dTemplate));
 }
 
 void CDialog::ApplyFont(const QFont& font) {
@@ -52,7 +64,7 @@ void CDialog::FitToScreen(const QScreen* pScreen) {
         return;
     }
     const QFont fitted =
-        FitDialogFont(m_templateFont, QSize(m_template.cx, m_template.cy), ClientRoom(pScreen));
+        FitDialogFont(m_largestFont, QSize(m_template.cx, m_template.cy), ClientRoom(pScreen));
     if (fitted != font()) {
         ApplyFont(fitted);
         return;

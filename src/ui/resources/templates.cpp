@@ -102,7 +102,10 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_OUTPUT_GROUP, K::GroupBox, "Output", 348, 1, 137, 162, kRightStretchDown},
         {IDC_OUTPUT_FILE_LABEL, K::Static, "&Output file", 352, 14, 128, 8, kRightStretch},
         {IDC_OUTPUT_FILE, K::Edit, "", 361, 24, 119, 12, kRightStretch, CS_BORDER},
-        {IDC_OVERWRITE, K::CheckBox, "Over&write", 361, 38, 44, 8, kWithSplit},
+        // Wider than its text needs at the usual font, as far as the Browse
+        // button leaves room: the indicator does not shrink with a font made
+        // smaller to fit a small screen, and the text would be cut.
+        {IDC_OVERWRITE, K::CheckBox, "Over&write", 361, 38, 60, 8, kWithSplit},
         CControlTemplate{IDC_BROWSE_OUTPUT, K::PushButton, "B&rowse", 446, 38, 34, 10, kRightEdge}
             .Named("Browse for the output file"),
         {IDC_FORMAT_LABEL, K::Static, "&Format", 352, 52, 128, 8, kRightStretch},
