@@ -16,7 +16,6 @@
 #include <cmath>
 #include <limits>
 
-#include "generate/encoders.h"
 #include "generate/value_fit.h"
 #include "model/text.h"
 #include "ui/framework/qt_bytes.h"
