@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework_fixture.h"
+#include "indicator_check.h"
 
 namespace {
 
@@ -137,16 +138,7 @@ TEST(DialogControls, CheckBoxesAndRadioButtonsDrawTheirWholeIndicator) {
                              QString::number(dScale).toStdString() + "x");
                 const QImage image = Render(*pButton, dScale);
                 const int x = static_cast<int>(nColumn * dScale);
-                std::vector<int> column;
-                for (int y = 0; y < image.height(); ++y) {
-                    const int nGray = qGray(image.pixel(x, y));
-                    if (std::abs(nGray - nWindow) > 8) {
-                        column.push_back(nGray);
-                    }
-                }
-                ASSERT_FALSE(column.empty());
-                EXPECT_LT(column.front(), nWindow - 20) << "top edge missing";
-                EXPECT_LT(column.back(), nWindow - 20) << "bottom edge missing";
+                ExpectWholeIndicatorColumn(image, x, nWindow);
             }
         }
     }

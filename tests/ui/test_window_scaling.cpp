@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "indicator_check.h"
 #include "preview_fixture.h"
 #include "screenshot.h"
 #include "ui/resources/templates.h"
@@ -222,16 +223,7 @@ TEST_F(ScaledWindowTest, CheckBoxesAndRadioButtonsDrawTheirWholeIndicator) {
             const qreal dScale = image.devicePixelRatio();
             const int x = static_cast<int>(indicator.center().x() * dScale);
             const int nWindow = qGray(pButton->palette().window().color().rgb());
-            std::vector<int> column;
-            for (int y = 0; y < image.height(); ++y) {
-                const int nGray = qGray(image.pixel(x, y));
-                if (std::abs(nGray - nWindow) > 8) {
-                    column.push_back(nGray);
-                }
-            }
-            ASSERT_FALSE(column.empty());
-            EXPECT_LT(column.front(), nWindow - 20) << "top edge missing";
-            EXPECT_LT(column.back(), nWindow - 20) << "bottom edge missing";
+            ExpectWholeIndicatorColumn(image, x, nWindow);
         }
     }
 }

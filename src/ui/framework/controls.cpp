@@ -106,13 +106,20 @@ QString CStaticText::DrawnText() const {
     return metrics.elidedText(text(), Qt::ElideMiddle, nWidth);
 }
 
+bool ShowTipOfCutText(QEvent* pEvent, QWidget* pWidget, bool bCut, const QString& strWhole) {
+    if (pEvent->type() != QEvent::ToolTip || !pWidget->toolTip().isEmpty()) {
+        return false;
+    }
+    if (bCut) {
+        QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), strWhole, pWidget);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
 bool CStaticText::event(QEvent* pEvent) {
-    if (pEvent->type() == QEvent::ToolTip && m_bPathEllipsis && toolTip().isEmpty()) {
-        if (IsElided()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), text(), this);
-        } else {
-            QToolTip::hideText();
-        }
+    if (m_bPathEllipsis && ShowTipOfCutText(pEvent, this, IsElided(), text())) {
         return true;
     }
     return QLabel::event(pEvent);

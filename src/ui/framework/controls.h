@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+// The tooltip of a text drawn cut: on a tooltip event of pWidget that has no
+// tooltip of its own, shows strWhole when bCut, and hides any tooltip when
+// not. Returns whether the event was such a one, and so handled.
+bool ShowTipOfCutText(QEvent* pEvent, QWidget* pWidget, bool bCut, const QString& strWhole);
+
 // Static text: left, right or centred, word-wrapped, with tab characters
 // expanded to stops every 8 average character widths. Labels with an access
 // key ('&') work as QLabel buddies.

@@ -1,13 +1,13 @@
 #include "ui/preview/preview_widgets.h"
 
+#include "ui/framework/controls.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
-#include <QToolTip>
 #include <algorithm>
 
 namespace {
@@ -179,12 +179,7 @@ void CBoundedText::paintEvent(QPaintEvent* pEvent) {
 }
 
 bool CBoundedText::event(QEvent* pEvent) {
-    if (pEvent->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (IsCut()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), WholeText(), this);
-        } else {
-            QToolTip::hideText();
-        }
+    if (pEvent->type() == QEvent::ToolTip && ShowTipOfCutText(pEvent, this, IsCut(), WholeText())) {
         return true;
     }
     return QLabel::event(pEvent);
