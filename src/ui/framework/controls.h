@@ -167,7 +167,8 @@ private:
 
 // A report-style list: columns with headers that do not sort, one selected
 // row that stays visible without the focus, no tree decoration. Clicked is
-// emitted when the user releases the left button over the list.
+// emitted when the user releases the left button over the list, and when
+// the user moves the selected row with the keyboard.
 class CReportList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -192,6 +193,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 };
 
 // A picture: a bitmap drawn over the whole control, scaled to its size. A

@@ -153,3 +153,11 @@ void CReportList::mouseReleaseEvent(QMouseEvent* pEvent) {
         emit Clicked();
     }
 }
+
+void CReportList::keyPressEvent(QKeyEvent* pEvent) {
+    const int nBefore = GetSelectedItem();
+    QTreeWidget::keyPressEvent(pEvent);
+    if (GetSelectedItem() != nBefore) {
+        emit Clicked();
+    }
+}
