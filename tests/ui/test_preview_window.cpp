@@ -353,6 +353,34 @@ TEST_F(PreviewTest, ExcludedFormulaeAreShownOnlyWhenAskedFor) {
               "X\tFormula_1\tFormula_2\n0\t0\t0\n1\t0\t1\n");
 }
 
+// Space on the box of a formula not included shows it and leaves the focus
+// on that formula's box, and again hides it.
+TEST_F(PreviewTest, TheBoxOfAnExcludedFormulaWorksFromTheKeyboard) {
+    ClickNewTab();
+    Click(IDC_INCLUDE);  // formula 2 is not included
+    CPreviewWindow& preview = OpenPreview();
+    const auto box = [&preview] {
+        for (QCheckBox* pBox : preview.findChildren<QCheckBox*>()) {
+            if (pBox->text() == QStringLiteral("Formula_2 (not included)")) {
+                return pBox;
+            }
+        }
+        return static_cast<QCheckBox*>(nullptr);
+    };
+    ASSERT_NE(box(), nullptr);
+    box()->setFocus(Qt::TabFocusReason);
+    // The window's own focus, whichever window the platform made active.
+    for (const bool bShown : {true, false}) {
+        SCOPED_TRACE(bShown ? "shown" : "hidden");
+        ASSERT_EQ(preview.focusWidget(), box());
+        QTest::keyClick(box(), Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Curves().size() == (bShown ? 2u : 1u); }));
+        ASSERT_NE(box(), nullptr);
+        EXPECT_EQ(box()->isChecked(), bShown);
+        EXPECT_EQ(preview.focusWidget(), box());
+    }
+}
+
 TEST_F(PreviewTest, CopyValuesIsTheTableOfTheChosenView) {
     CPreviewWindow& preview = OpenPreview();
     Type(IDC_EXPRESSION, "*(%x, 127.5)");

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The number of the formula whose box it is, on each box of an excluded
+// formula.
+constexpr const char* kFormulaIdProperty = "serivoxFormulaId";
 // At most this many fit lines show; hovering over them shows them all.
 constexpr int kMaxFitLines = 3;
 
@@ -282,11 +285,18 @@ void CPreviewWindow::ShowExcluded(std::uint32_t nId, bool bShow) {
 
 // One check box for each formula that is not included.
 void CPreviewWindow::RebuildExcludedBoxes() {
+    // The box that has the focus gives it to its successor for the same
+    // formula, so that the keyboard keeps its place.
+    std::optional<std::uint32_t> focused;
     while (QLayoutItem* pItem = m_pExcludedLayout->takeAt(0)) {
+        if (pItem->widget() && pItem->widget() == focusWidget()) {
+            focused = pItem->widget()->property(kFormulaIdProperty).value<std::uint32_t>();
+        }
         delete pItem->widget();
         delete pItem;
     }
     bool bAny = false;
+    QCheckBox* pFocus = nullptr;
     for (const auto& pFormula : m_pResult->project.m_formulas) {
         if (pFormula->m_bIncluded) {
             continue;
@@ -295,13 +305,21 @@ void CPreviewWindow::RebuildExcludedBoxes() {
         auto* pBox = new QCheckBox(BytesToQString(pFormula->m_strName + " (not included)"));
         pBox->setChecked(m_shownExcluded.contains(pFormula->m_nId));
         const std::uint32_t nId = pFormula->m_nId;
+        pBox->setProperty(kFormulaIdProperty, QVariant::fromValue(nId));
         connect(pBox, &QCheckBox::toggled, this, [this, nId](bool bOn) {
             // Changed after the signal returns: the box itself is rebuilt.
             QTimer::singleShot(0, this, [this, nId, bOn] { ShowExcluded(nId, bOn); });
         });
         m_pExcludedLayout->addWidget(pBox);
+        if (focused == nId) {
+            pFocus = pBox;
+        }
     }
     m_pExcludedRow->setVisible(bAny);
+    if (pFocus) {
+        pFocus->show();  // the layout would show it later, and a hidden box takes no focus
+        pFocus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // "Formula_1: 3 of 256 values do not fit a byte; first at X = 64", one line
