@@ -174,7 +174,8 @@ public:
     // The file last loaded or saved; empty for a project never stored.
     const std::string& GetProjectPath() const { return m_strProjectPath; }
 
-    // The window is being destroyed: every formula record goes.
+    // The window is being destroyed: its size goes into the profile, and
+    // every formula record goes.
     void OnDestroy();
 
 protected:
@@ -187,6 +188,11 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 private:
+    // The window's size in the profile, read at construction and written
+    // when the window goes.
+    void RestoreWindowSize();
+    void SaveWindowSize();
+
     // Each file registers the handlers of its own controls.
     void RegisterFormulaPanelHandlers();
     void RegisterHelpHandlers();
@@ -310,4 +316,5 @@ private:
     std::vector<std::uint8_t> m_checkedBytes;
     int m_nCheckedFormula = -1;
     bool m_bCheckAfterPreview = false;  // waits for the preview's plot
+    bool m_bInitialised = false;        // OnInitDialog has run
 };
