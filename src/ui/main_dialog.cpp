@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 #include <string>
@@ -31,16 +32,6 @@ std::string TabCaption(const std::string& strName) {
         --nLength;
     }
     return strName.substr(0, nLength);
-}
-
-// The output file of a new project: strName in the user's documents folder
-// (the home folder where there is none), as an absolute path.
-std::string StartupOutputPath(const std::string& strName) {
-    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (strFolder.isEmpty()) {
-        strFolder = QDir::homePath();
-    }
-    return QDir(strFolder).absoluteFilePath(QString::fromStdString(strName)).toStdString();
 }
 
 // The window's size as the user left it, in dialog units ("488x186"), so
@@ -127,7 +118,9 @@ bool CMainDialog::OnInitDialog() {
     // normalisation of the fields, whose form the start values already have.
     // Then the tab strip with formula 1 selected, and the panel showing it.
     CProjectSettings settings;
-    settings.m_strOutputFile = StartupOutputPath(settings.m_strOutputFile);
+    settings.m_strOutputFile = StartupOutputPath(
+        settings.m_strOutputFile,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
     PutSettingsIntoControls(settings);
     m_project.m_nNextId = 2;
     m_undo.clear();
@@ -272,4 +265,11 @@ std::array<CMainDialog::CEnablement, 11> CMainDialog::FormulaPanelEnablement(
         // Presets are formulae, for a formula.
         {IDC_PRESETS, pFormula != nullptr && pFormula->m_bIsFormula},
     }};
+}
+
+std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,
+                              const QString& strHome) {
+    const QString strFolder =
+        !strDocuments.isEmpty() && QFileInfo(strDocuments).isDir() ? strDocuments : strHome;
+    return QDir(strFolder).absoluteFilePath(QString::fromStdString(strName)).toStdString();
 }

@@ -18,6 +18,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QString>
 #include <QUndoStack>
 #include <array>
 #include <cstdint>
@@ -41,6 +42,12 @@ class QMenu;
 class QTimer;
 class CWindowRun;
 struct CFormulaNote;
+
+// The output file of a new project: strName in the user's documents folder,
+// or in the home folder when there is no documents folder (none is named, or
+// it does not exist, so a first run would fail), as an absolute path.
+std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,
+                              const QString& strHome);
 
 class CMainDialog : public CDialog, private IProjectView {
     Q_OBJECT

@@ -1,13 +1,12 @@
 // The main window right after start-up: every control's text, check and
 // enablement, the formula display, and every control at its template place.
-#include <QDir>
 #include <QFontMetrics>
 #include <QProgressBar>
-#include <QStandardPaths>
 #include <filesystem>
 #include <optional>
 
 #include "main_window_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/help_dialog.h"
 #include "ui/resources/templates.h"
 
@@ -119,15 +118,24 @@ TEST_F(MainWindowTest, EveryControlStartsWithItsTextCheckAndEnablement) {
 // An absolute path, so that Generate writes where the user looks for it, not
 // into whatever folder the program was started from.
 TEST_F(MainWindowTest, StartsWithDataIncInTheDocumentsFolder) {
-    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (strFolder.isEmpty()) {
-        strFolder = QDir::homePath();
-    }
     const std::filesystem::path output = dlg.GetDlgItemText(IDC_OUTPUT_FILE);
     EXPECT_TRUE(output.is_absolute()) << output;
     EXPECT_EQ(output.filename(), "Data.inc");
-    EXPECT_EQ(output.parent_path(), std::filesystem::path(strFolder.toStdString()));
     EXPECT_FALSE(dlg.IsProjectModified());
+}
+
+// Where the documents folder is missing, the home folder takes its place:
+// a first Generate into a folder that is not there would fail.
+TEST(StartupOutputPath, IsInTheDocumentsFolderWhenThereIsOneAndInTheHomeFolderOtherwise) {
+    CTempDir dir;
+    const QString strHome = QString::fromStdString(dir.Path("home"));
+    const QString strDocuments = QString::fromStdString(dir.Path("home/Documents"));
+    std::filesystem::create_directories(dir.Path("home"));
+    EXPECT_EQ(StartupOutputPath("Data.inc", strDocuments, strHome), dir.Path("home/Data.inc"));
+    EXPECT_EQ(StartupOutputPath("Data.inc", QString(), strHome), dir.Path("home/Data.inc"));
+    std::filesystem::create_directories(dir.Path("home/Documents"));
+    EXPECT_EQ(StartupOutputPath("Data.inc", strDocuments, strHome),
+              dir.Path("home/Documents/Data.inc"));
 }
 
 TEST_F(MainWindowTest, StartsWithFormulaOneShownInTabsListAndFormats) {
