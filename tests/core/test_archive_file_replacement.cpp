@@ -359,7 +359,10 @@ TEST(UnnamedFileSupply, FilesMadeAheadAreLinkedInWhereUsedAndTheRestAreClosed) {
             names.insert(strName);
         }
         EXPECT_EQ(DirectoryEntries(dir.Path()), names);
-        EXPECT_GT(OpenDescriptors(), nDescriptors) << "files wait made ahead";
+        // The supply makes more ahead on its thread, as soon as it runs.
+        while (OpenDescriptors() <= nDescriptors) {
+            std::this_thread::yield();
+        }
     }
     EXPECT_EQ(OpenDescriptors(), nDescriptors);
     EXPECT_EQ(DirectoryEntries(dir.Path()), names);
