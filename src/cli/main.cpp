@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "archive/path_parts.h"
@@ -274,13 +276,7 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A closed pipe shows up as a failed write (EPIPE) instead of a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& args) {
     const CParseResult parsed = ParseOptions(args);
     if (!parsed.options) {
         PrintError(parsed.strError);
@@ -334,4 +330,23 @@ int main(int argc, char** argv) {
         default:
             return RunGeneration(project, settings, options);
     }
+}
+
+}  // namespace
+
+// Whatever cannot get memory or a thread on the way ends the tool with a
+// report, never an abort: by then every file it opened is closed again and
+// its temporary files are gone, so the files that were there are as they
+// were.
+int main(int argc, char** argv) {
+    // A closed pipe shows up as a failed write (EPIPE) instead of a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return Main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::fputs("serivox-gen: out of memory\n", stderr);
+    } catch (const std::system_error& failure) {
+        std::fprintf(stderr, "serivox-gen: %s\n", failure.what());
+    }
+    return kExitReport;
 }
