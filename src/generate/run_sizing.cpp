@@ -90,7 +90,7 @@ CRunSizes SizeRun(const CRunShape& shape, std::size_t nBudget) {
     const std::size_t nUseful = std::min(kUsefulBlockX, nLongest);
     for (unsigned nWorkers = shape.nWorkers;; --nWorkers) {
         const std::size_t nBlockX = LongestBlock(shape, nWorkers, nLongest, nBudget);
-        if (nBlockX >= nUseful || nWorkers <= 1) {
+        if (nBlockX >= nUseful || nWorkers == 0) {
             CRunSizes sizes;
             sizes.nWorkers = nWorkers;
             sizes.nBlockX = std::max<std::size_t>(nBlockX, 1);

@@ -5,7 +5,8 @@
 // and their values where they are kept) and two rows of every formula's
 // values. With few formulae nothing here binds: blocks of 512 X, chunks of
 // about 256 KiB, a worker per thread. With many, the blocks shrink first,
-// then the chunks, then the workers, down to one worker with blocks of one X.
+// then the chunks, then the workers, down to none (the calling thread does
+// the work, one chunk in flight) with blocks of one X.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +38,9 @@ struct CRunSizes {
 };
 
 // The largest blocks and chunks (up to those wanted), with as many of the
-// wanted workers as keep them useful, within nBudget. Only one worker with
-// blocks and chunks of one X can exceed it: a run needs that much.
+// wanted workers as keep them useful, within nBudget. Only a run without
+// workers, with blocks and chunks of one X, can exceed it: a run needs that
+// much.
 CRunSizes SizeRun(const CRunShape& shape, std::size_t nBudget = kRunMemoryBudget);
 
 // The doubles between the starts of two formulae's blocks in a worker: a

@@ -4,12 +4,14 @@
 // Memory is measured as the peak of the child process, never by time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "project_builder.h"
 #include "support/file_bytes.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -73,3 +75,75 @@ TEST_F(ManyFormulae, ARunHoldsNoMoreThanItsBudgetBesidesTheProjectOnOneAndFourTh
 }
 
 }  // namespace
+
+// The arrays of a header are written formula by formula, but the run makes
+// them X by X: beyond a budget the values wait in a file, not in memory.
+TEST(LongArrays, ACHeaderOfMillionsOfValuesHoldsNoMoreThanItsBudget) {
+    if (kSanitized) {
+        GTEST_SKIP() << "peak memory is not measured under the address sanitizer";
+    }
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Ramp", "%x", kDataSizeDoubleWord);
+    AddExpression(project, "Half", "/(%x, 2)", kDataSizeWord);
+    SaveProject(dir.Path() / "long.svx", project,
+                MakeSettings(kFormatRaw, "long.raw", "0", "4000000"));
+    const CToolResult listed = RunTool({"--list", "long.svx"}, dir.Path());
+    ASSERT_EQ(listed.nExit, 0) << listed.strErr;
+    const CToolResult run = RunTool({"-f", "c", "-o", "long.h", "long.svx"}, dir.Path());
+    ASSERT_EQ(run.nExit, 0) << run.strErr;
+    EXPECT_LT(run.nPeakRssKiB - listed.nPeakRssKiB, kBudgetMiB * kKiBPerMiB)
+        << run.nPeakRssKiB << " KiB at the peak";
+    const std::string header = ReadBytes(dir.Path() / "long.h");
+    EXPECT_NE(header.find("static const int32_t Ramp[4000000] = {\n          0,       1,"),
+              std::string::npos);
+    EXPECT_NE(
+        header.find(" 3999999\n};\n\nstatic const int16_t Half[4000000] = {\n         0,      0,"),
+        std::string::npos);
+    // The words wrap: 3999999 / 2 is 1999999, which a word holds as 33919.
+    EXPECT_TRUE(header.ends_with(" -31617\n};\n\n#endif /* LONG_H */\n"))
+        << header.substr(header.size() - 100);
+}
+
+// A run in an address space too small for what it asks for: each thread
+// that cannot be made means one thread fewer, and an allocation that fails
+// ends the run with a report. Whatever the limit, the tool ends with 0 or 1
+// (never a signal, never a hang), and after a report the file that was there
+// is as it was.
+TEST(AddressSpaceLimit, ARunThatCannotGetMemoryOrThreadsEndsWithAReport) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the address sanitizer reserves more address space than the limits";
+    }
+    const CWatchdog watchdog(std::chrono::seconds(300), "runs under an address-space limit");
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Wave", "*(127, sin(*(%x, /(%pi, 128))))", kDataSizeByte);
+    AddExpression(project, "Ramp", "%x", kDataSizeDoubleWord);
+    SaveProject(dir.Path() / "p.svx", project, MakeSettings(kFormatRaw, "p.raw", "0", "3000000"));
+    const std::string strPrevious = "the previous output";
+    int nReports = 0;
+    int nWritten = 0;
+    for (const std::string strFormat : {"raw", "c", "csv"}) {
+        for (const std::uint64_t nMiB : {8, 12, 16, 24, 32, 48, 64, 128}) {
+            const std::string strOutput = "out." + strFormat;
+            WriteBytes(dir.Path() / strOutput, strPrevious);
+            const CToolResult run = RunTool({"-f", strFormat, "-o", strOutput, "p.svx"}, dir.Path(),
+                                            {{{"SERIVOX_THREADS", "8"}}, nMiB * 1024 * 1024});
+            const std::string strCase = strFormat + " in " + std::to_string(nMiB) + " MiB";
+            ASSERT_EQ(run.nSignal, 0) << strCase << ": " << run.strErr;
+            ASSERT_TRUE(run.nExit == 0 || run.nExit == 1) << strCase << ": " << run.strErr;
+            if (run.nExit == 1) {
+                ++nReports;
+                EXPECT_NE(run.strErr.find("out of memory"), std::string::npos)
+                    << strCase << ": " << run.strErr;
+                EXPECT_EQ(ReadBytes(dir.Path() / strOutput), strPrevious) << strCase;
+            } else {
+                ++nWritten;
+                EXPECT_NE(ReadBytes(dir.Path() / strOutput), strPrevious) << strCase;
+            }
+        }
+    }
+    // Both ends were reached: some limits were too small, and some enough.
+    EXPECT_GT(nReports, 0);
+    EXPECT_GT(nWritten, 0);
+}
