@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -166,20 +167,46 @@ CRunFiles RunFilesOf(const CProject& project, const CProjectSettings& settings,
     return ListRunFiles(project, settings, FormatOf(options, settings));
 }
 
-// --depfile: what the run wrote and what it read (ListRunFiles, from the
-// project and the settings it ran with).
-int WriteDependencies(const CRunFiles& files, const COptions& options) {
+// The directory that relative prerequisites are taken from; none (and the
+// reason on standard error) when it cannot be found.
+std::optional<std::string> CurrentDirectory() {
     std::error_code ec;
     const std::string strCurrentDir = std::filesystem::current_path(ec).string();
     if (ec) {
         PrintError("cannot find the current directory: " + ec.message());
+        return std::nullopt;
+    }
+    return strCurrentDir;
+}
+
+// Before the run: a dependency file over a file the run reads or writes
+// would destroy it, and one of a name that Make or Ninja cannot read back
+// would stop the build. Either is refused before anything is written.
+int CheckDependencies(const CRunFiles& files, const COptions& options) {
+    const std::optional<std::string> strCurrentDir = CurrentDirectory();
+    if (!strCurrentDir) {
         return kExitReport;
     }
-    const CDepfileText depfile = FormatDepfile(files, options.strProjectPath, strCurrentDir);
-    std::string strError = depfile.strError;
-    if (strError.empty()) {
-        strError = WriteDepfile(*options.strDepfile, depfile.strText);
+    std::string strRefusal = CheckDepfilePath(*options.strDepfile, files, options.strProjectPath);
+    if (strRefusal.empty()) {
+        strRefusal = CheckDepfileNames(files, options.strProjectPath, *strCurrentDir);
     }
+    if (!strRefusal.empty()) {
+        PrintNotice(MakeWarning(kFileErrorCaption, strRefusal));
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
+// --depfile: what the run wrote and what it read (ListRunFiles, from the
+// project and the settings it ran with).
+int WriteDependencies(const CRunFiles& files, const COptions& options) {
+    const std::optional<std::string> strCurrentDir = CurrentDirectory();
+    if (!strCurrentDir) {
+        return kExitReport;
+    }
+    const std::string strError =
+        WriteDepfile(*options.strDepfile, files, options.strProjectPath, *strCurrentDir);
     if (!strError.empty()) {
         PrintError(strError);
         return kExitReport;
@@ -309,14 +336,10 @@ int Main(const std::vector<std::string>& args) {
             ReplaceExtension(settings.m_strOutputFile, options.pExport->extension);
     }
 
-    // A dependency file over a file the run reads or writes would destroy
-    // it: refused before anything is written.
     if (options.strDepfile) {
-        const std::string strRefusal = CheckDepfilePath(
-            *options.strDepfile, RunFilesOf(project, settings, options), options.strProjectPath);
-        if (!strRefusal.empty()) {
-            PrintNotice(MakeWarning(kFileErrorCaption, strRefusal));
-            return kExitReport;
+        if (const int nStatus = CheckDependencies(RunFilesOf(project, settings, options), options);
+            nStatus != kExitSuccess) {
+            return nStatus;
         }
     }
 

@@ -18,8 +18,8 @@ CFrameSeries::CFrameSeries(std::string strOutputText, CXRange range)
     m_strNamePrefix.pop_back();
 }
 
-std::string CFrameSeries::NameAt(std::uint64_t k) const {
-    return BuildFrameFileName(m_strOutputText, m_range.XAt(k));
+std::string CFrameSeries::NameOfX(std::int32_t x) const {
+    return BuildFrameFileName(m_strOutputText, x);
 }
 
 std::optional<std::int32_t> CFrameSeries::FindX(const std::string& strName) const {

@@ -21,7 +21,8 @@ public:
     std::uint64_t Count() const { return m_range.Count(); }
     std::int32_t XAt(std::uint64_t k) const { return m_range.XAt(k); }
     // The name of the frame of run index k, as the run names it.
-    std::string NameAt(std::uint64_t k) const;
+    std::string NameAt(std::uint64_t k) const { return NameOfX(XAt(k)); }
+    std::string NameOfX(std::int32_t x) const;
     // A name that every frame's name is like but for its number (that of
     // the first X): for checks that hold for all of them.
     std::string SampleName() const { return NameAt(0); }

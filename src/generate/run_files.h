@@ -3,18 +3,23 @@
 // a build system needs to know to run it again only when something changed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "format/format_table.h"
+#include "format/frame_series.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
 struct CRunFiles {
     // Named as the run names them: the output file text for a format that
-    // writes one file, every frame file in X order for POV-Ray frames, none
-    // when no format is selected or the range gives no X.
+    // writes one file; none for POV-Ray frames (see frames) and when no
+    // format is selected.
     std::vector<std::string> outputs;
+    // POV-Ray frames: every frame file, in X order, named when asked for
+    // (none when the range gives no X).
+    std::optional<CFrameSeries> frames;
     // The input file of every file-input formula, included or not (the run
     // opens them all), in list order, each once.
     std::vector<std::string> inputs;
