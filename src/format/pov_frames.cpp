@@ -3,6 +3,7 @@
 // main.pov. Each frame is made whole before the next X goes on, so that an
 // interruption or a failure leaves the frames before it, each complete; the
 // frame of an X that fails holds the lines up to the failing formula's.
+#include "archive/file_replacement.h"
 #include "archive/folder_entries.h"
 #include "archive/path_parts.h"
 #include "format/formats.h"
@@ -32,6 +33,7 @@ public:
     std::optional<CNotice> CheckTargets(const CReadFiles& readFiles) override;
     std::optional<CFormulaRefusal> RefusedFormula() const override;
 
+    std::string Open() override;
     bool TakesEachX() const override { return true; }
     std::size_t EstimateBytesPerX() const override;
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override;
@@ -106,6 +108,19 @@ std::optional<CNotice> CPovFramesFormat::CheckTargets(const CReadFiles& readFile
         return !found;
     });
     return found;
+}
+
+// Before the first frame: what a killed run left beside the frames (each
+// whole or absent) goes, once for the folder rather than for each frame.
+std::string CPovFramesFormat::Open() {
+    const CFrameSeries frames(m_setup.settings);
+    if (frames.Count() > 0) {
+        RemoveLeftoverTemporaryFiles(FolderPrefixOf(frames.SampleName()),
+                                     [&frames](std::string_view base) {
+                                         return frames.FindX(std::string(base)).has_value();
+                                     });
+    }
+    return {};
 }
 
 // Writing a formula whose name starts with a digit fails at every X.
