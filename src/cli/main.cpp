@@ -72,8 +72,7 @@ CRunFileRules FileRulesOf(const COptions& options) {
 }
 
 void PrintError(const std::string& text) {
-    const std::string line = "serivox-gen: " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteStandardError("serivox-gen: " + text + "\n");
 }
 
 // A write to standard output that failed, for a reason other than its reader
@@ -86,6 +85,7 @@ int ReportStandardOutputFailure(const CTextOutput& output) {
 // Writes text to standard output; a reader that went away is no error.
 int WriteStandardOutput(const std::string& text) {
     CTextOutput output(STDOUT_FILENO);
+    output.SetEscapeControls(::isatty(STDOUT_FILENO) != 0);
     output.Write(text);
     if (!output.Flush() && !output.ReaderGone()) {
         return ReportStandardOutputFailure(output);
@@ -133,7 +133,7 @@ CRunParallelism ParallelismFromEnvironment() {
 
 int RunTable(CProject& project, const CProjectSettings& settings, const COptions& options) {
     CTextOutput output(STDOUT_FILENO);
-    output.SetFlushEachWrite(::isatty(STDOUT_FILENO) != 0);
+    output.ShowOnTerminal();
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     const std::optional<CNotice> report =
         RunValuesTable(project, settings, output, options.nRows, pProgress.get(),
@@ -283,9 +283,9 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     }
     // A formula that fails is shown where it fails, in place of the box.
     if (check.evaluationFailure) {
-        const std::string text = FormatFormulaFailures(
-            project, ListFormulaFailures(project, settings, check.evaluationFailure));
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        WriteStandardError(FormatFormulaFailures(
+            project, ListFormulaFailures(project, settings, check.evaluationFailure),
+            ::isatty(STDERR_FILENO) != 0));
         return kExitReport;
     }
     if (check.notice) {

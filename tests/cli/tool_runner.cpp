@@ -163,7 +163,7 @@ CToolProcess::CToolProcess(const std::vector<std::string>& args, const fs::path&
                            EStandardError standardError)
     : m_nOut(MakeCaptureFile()) {
     int nErr = -1;
-    if (standardError == EStandardError::Terminal) {
+    if (standardError != EStandardError::Captured) {
         if (::openpty(&m_nMaster, &nErr, nullptr, nullptr, nullptr) != 0) {
             throw std::runtime_error("openpty failed");
         }
@@ -174,7 +174,7 @@ CToolProcess::CToolProcess(const std::vector<std::string>& args, const fs::path&
     }
     m_nPid = ::fork();
     if (m_nPid == 0) {
-        ExecTool(args, cwd, m_nOut, nErr);
+        ExecTool(args, cwd, standardError == EStandardError::BothOnTerminal ? nErr : m_nOut, nErr);
     }
     if (m_nMaster >= 0) {
         ::close(nErr);

@@ -37,10 +37,11 @@ CToolResult RunToolReadingOneLine(const std::vector<std::string>& args,
 
 // The tool started with args in cwd, running while the test goes on;
 // standard input is /dev/null, standard output is captured, and standard
-// error is captured or on a terminal (a pseudo-terminal).
+// error is captured or on a terminal (a pseudo-terminal); or both are on
+// the terminal.
 class CToolProcess {
 public:
-    enum class EStandardError { Captured, Terminal };
+    enum class EStandardError { Captured, Terminal, BothOnTerminal };
 
     CToolProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  EStandardError standardError);
