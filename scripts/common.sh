@@ -9,6 +9,9 @@ SERIVOX_PACKAGES=(
     libgtest-dev googletest libbenchmark-dev
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libgl-dev
     fonts-liberation locales nasm povray make
+    # The control pictures (␍, ␛) that the window shows for control
+    # characters, in the window tests' screenshots as on a desktop.
+    fonts-symbola
     # Installing and packaging, and their checks.
     help2man mandoc desktop-file-utils appstream shared-mime-info
     bash-completion dpkg-dev file

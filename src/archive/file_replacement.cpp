@@ -154,6 +154,24 @@ bool IsProcessGone(pid_t nPid) {
 
 }  // namespace
 
+std::optional<std::string> FollowLinks(const std::string& strPath) {
+    std::string strTarget = strPath;
+    for (int nHops = 0;; ++nHops) {
+        struct stat st {};
+        if (::lstat(strTarget.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return strTarget;
+        }
+        if (nHops == kMaxLinkHops) {
+            return std::nullopt;
+        }
+        const std::string strLink = ReadLink(strTarget);
+        if (strLink.empty()) {
+            return strTarget;
+        }
+        strTarget = strLink[0] == '/' ? strLink : FolderPrefixOf(strTarget) + strLink;
+    }
+}
+
 void RemoveLeftoverTemporaryFiles(const std::string& strDirectory,
                                   const std::function<bool(std::string_view)>& isTarget) {
     ForEachEntry(strDirectory, [&](const CFolderEntry& entry) {
@@ -245,21 +263,12 @@ bool CFileReplacement::Commit() {
 // Follows symbolic links from strPath to the file they end at, which may not
 // exist yet: replacing that file keeps every link a link.
 bool CFileReplacement::ResolveTarget(const std::string& strPath) {
-    m_strTarget = strPath;
-    for (int nHops = 0;; ++nHops) {
-        struct stat st {};
-        if (::lstat(m_strTarget.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            break;
-        }
-        if (nHops == kMaxLinkHops) {
-            return Fail(EStep::Naming, ELOOP);
-        }
-        const std::string strLink = ReadLink(m_strTarget);
-        if (strLink.empty()) {
-            break;
-        }
-        m_strTarget = strLink[0] == '/' ? strLink : FolderPrefixOf(m_strTarget) + strLink;
+    std::optional<std::string> strTarget = FollowLinks(strPath);
+    if (!strTarget) {
+        m_strTarget = strPath;
+        return Fail(EStep::Naming, ELOOP);
     }
+    m_strTarget = std::move(*strTarget);
     m_strDirectory = FolderPrefixOf(m_strTarget);
     m_strBaseName = m_strTarget.substr(m_strDirectory.size());
     if (m_strBaseName.empty()) {

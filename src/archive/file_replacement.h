@@ -176,6 +176,10 @@ private:
     std::optional<CFailure> m_failure;
 };
 
+// The file that replacing strPath writes: where the symbolic links at
+// strPath end, whether a file is there or not. None when they loop.
+std::optional<std::string> FollowLinks(const std::string& strPath);
+
 // Removes the temporary files of the replacement in strDirectory ("" or
 // ending with '/') that were left by processes which no longer exist, of
 // every target whose name isTarget accepts (it is given the NAME of

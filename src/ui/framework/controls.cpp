@@ -264,7 +264,7 @@ CTabStrip::CTabStrip(QWidget* pParent) : QTabBar(pParent) {
 
 int CTabStrip::InsertItem(int nIndex, const std::string& strText, void* pData) {
     const CFromCode guard(m_nFromCode);
-    const int nAt = insertTab(std::clamp(nIndex, 0, count()), BytesToQString(strText));
+    const int nAt = insertTab(std::clamp(nIndex, 0, count()), ShownText(strText));
     setTabData(nAt, QVariant::fromValue(reinterpret_cast<quintptr>(pData)));
     return nAt;
 }
@@ -322,7 +322,7 @@ void* CTabStrip::GetItemData(int nIndex) const {
 }
 
 std::string CTabStrip::GetItemText(int nIndex) const {
-    return QStringToBytes(tabText(nIndex));
+    return BytesOfShownText(tabText(nIndex));
 }
 
 QSize CTabStrip::tabSizeHint(int nIndex) const {
@@ -405,7 +405,7 @@ void CReportList::InsertColumn(int nColumn, const std::string& strHeading, int n
         labels.append(headerItem()->text(i));
     }
     const int nAt = std::clamp(nColumn, 0, static_cast<int>(labels.size()));
-    labels.insert(nAt, BytesToQString(strHeading));
+    labels.insert(nAt, ShownText(strHeading));
     std::vector<int> widths;
     for (int i = 0; i < columnCount(); ++i) {
         widths.push_back(columnWidth(i));
@@ -421,20 +421,20 @@ void CReportList::InsertColumn(int nColumn, const std::string& strHeading, int n
 int CReportList::InsertItem(int nRow, const std::string& strText) {
     const int nAt = std::clamp(nRow, 0, topLevelItemCount());
     auto* pItem = new QTreeWidgetItem();
-    pItem->setText(0, BytesToQString(strText));
+    pItem->setText(0, ShownText(strText));
     insertTopLevelItem(nAt, pItem);
     return nAt;
 }
 
 void CReportList::SetItemText(int nRow, int nColumn, const std::string& strText) {
     if (QTreeWidgetItem* pItem = topLevelItem(nRow)) {
-        pItem->setText(nColumn, BytesToQString(strText));
+        pItem->setText(nColumn, ShownText(strText));
     }
 }
 
 std::string CReportList::GetItemText(int nRow, int nColumn) const {
     const QTreeWidgetItem* pItem = topLevelItem(nRow);
-    return pItem ? QStringToBytes(pItem->text(nColumn)) : std::string();
+    return pItem ? BytesOfShownText(pItem->text(nColumn)) : std::string();
 }
 
 void CReportList::DeleteAllItems() {
@@ -502,7 +502,7 @@ CDropDownList::CDropDownList(QWidget* pParent) : QComboBox(pParent) {
 int CDropDownList::InsertString(int nIndex, const std::string& strText) {
     const int nAt = std::clamp(nIndex, 0, count());
     const int nKeep = currentIndex();
-    insertItem(nAt, BytesToQString(strText));
+    insertItem(nAt, ShownText(strText));
     // Inserting into an empty list must not select the entry.
     if (nKeep < 0) {
         setCurrentIndex(-1);
@@ -527,5 +527,5 @@ void CDropDownList::wheelEvent(QWheelEvent* pEvent) {
 }
 
 std::string CDropDownList::GetItemText(int nIndex) const {
-    return QStringToBytes(itemText(nIndex));
+    return BytesOfShownText(itemText(nIndex));
 }
