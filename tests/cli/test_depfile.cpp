@@ -140,6 +140,20 @@ protected:
         }
     }
 
+    // The rules of the README: table.raw made from table.svx by the tool,
+    // with its dependency file.
+    void WriteMakefile() const {
+        WriteBytes(m_dir.Path() / "Makefile",
+                   "table.raw: table.svx\n\t'" SERIVOX_GEN_PATH
+                   "' --depfile table.d -o $@ table.svx\n-include table.d\n");
+    }
+    void WriteNinjaFile() const {
+        WriteBytes(m_dir.Path() / "build.ninja",
+                   "rule svx\n  command = '" SERIVOX_GEN_PATH
+                   "' --depfile $out.d -o $out $in\n  depfile = $out.d\n  deps = gcc\n"
+                   "build table.raw: svx table.svx\n");
+    }
+
     CToolResult Run(const std::string& strProgram, const std::vector<std::string>& args) {
         return RunProgram(strProgram, args, m_dir.Path());
     }
@@ -148,9 +162,7 @@ protected:
 };
 
 TEST_F(DepfileBuild, MakeRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
-    WriteBytes(m_dir.Path() / "Makefile",
-               "table.raw: table.svx\n\t'" SERIVOX_GEN_PATH
-               "' --depfile table.d -o $@ table.svx\n-include table.d\n");
+    WriteMakefile();
     const CToolResult first = Run("make", {"--no-print-directory"});
     ASSERT_EQ(first.nExit, 0) << first.strOut << first.strErr;
     EXPECT_EQ(ReadBytes(Table()), std::string("\x01\x02\x03\x04", 4));
@@ -173,13 +185,8 @@ TEST_F(DepfileBuild, MakeRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
 // The project now reads another file and the one it read is gone: the
 // build runs the tool again instead of stopping at the missing file.
 TEST_F(DepfileBuild, MakeAndNinjaGoOnWhenAnInputFileIsRenamed) {
-    WriteBytes(m_dir.Path() / "Makefile",
-               "table.raw: table.svx\n\t'" SERIVOX_GEN_PATH
-               "' --depfile table.d -o $@ table.svx\n-include table.d\n");
-    WriteBytes(m_dir.Path() / "build.ninja",
-               "rule svx\n  command = '" SERIVOX_GEN_PATH
-               "' --depfile $out.d -o $out $in\n  depfile = $out.d\n  deps = gcc\n"
-               "build table.raw: svx table.svx\n");
+    WriteMakefile();
+    WriteNinjaFile();
     for (const std::string strTool : {"make", "ninja"}) {
         const std::string strOld = strTool == "make" ? "in put$1.raw" : "make.raw";
         const std::string strNew = strTool == "make" ? "make.raw" : "ninja.raw";
@@ -198,10 +205,7 @@ TEST_F(DepfileBuild, MakeAndNinjaGoOnWhenAnInputFileIsRenamed) {
 }
 
 TEST_F(DepfileBuild, NinjaRunsTheToolAgainOnlyWhenAPrerequisiteChanged) {
-    WriteBytes(m_dir.Path() / "build.ninja",
-               "rule svx\n  command = '" SERIVOX_GEN_PATH
-               "' --depfile $out.d -o $out $in\n  depfile = $out.d\n  deps = gcc\n"
-               "build table.raw: svx table.svx\n");
+    WriteNinjaFile();
     const CToolResult first = Run("ninja", {});
     ASSERT_EQ(first.nExit, 0) << first.strOut << first.strErr;
     EXPECT_EQ(ReadBytes(Table()), std::string("\x01\x02\x03\x04", 4));
@@ -289,13 +293,8 @@ TEST_F(DepfileBuild, ADependencyFileOverAFileTheRunReadsOrWritesIsRefused) {
 // read the dependency file back with the names as they are, and run the
 // tool again exactly when the file changed.
 TEST_F(DepfileBuild, MakeAndNinjaReadNamesWithTheCharactersTheyTreatSpecially) {
-    WriteBytes(m_dir.Path() / "Makefile",
-               "table.raw: table.svx\n\t'" SERIVOX_GEN_PATH
-               "' --depfile table.d -o $@ table.svx\n-include table.d\n");
-    WriteBytes(m_dir.Path() / "build.ninja",
-               "rule svx\n  command = '" SERIVOX_GEN_PATH
-               "' --depfile $out.d -o $out $in\n  depfile = $out.d\n  deps = gcc\n"
-               "build table.raw: svx table.svx\n");
+    WriteMakefile();
+    WriteNinjaFile();
     for (const std::string strName :
          {"sp ace.raw", "h#sh.raw", "d$llar$1.raw", "100%.raw", "co:lon.raw", "all # $ % : .raw"}) {
         const fs::path input = m_dir.Path() / strName;
