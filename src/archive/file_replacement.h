@@ -41,7 +41,6 @@
 // leaves them incomplete (WritesInPlace says so).
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,8 +104,8 @@ public:
     // is known to make no unnamed files.
     void UseNamedTemporaryFile() { m_bNamedOnly = true; }
     // Before Open: the caller has removed the temporary files left beside
-    // the target already (RemoveLeftoverTemporaryFiles, once for the many
-    // files of a folder), so Open does not look for them.
+    // the target already (RemoveLeftoverTemporaryFiles of temporary_names.h,
+    // once for the many files of a folder), so Open does not look for them.
     void LeftoversRemoved() { m_bLeftoversRemoved = true; }
     // The temporary file (or the target, in place), open for writing after a
     // successful Open.
@@ -179,17 +178,6 @@ private:
 // The file that replacing strPath writes: where the symbolic links at
 // strPath end, whether a file is there or not. None when they loop.
 std::optional<std::string> FollowLinks(const std::string& strPath);
-
-// Removes the temporary files of the replacement in strDirectory ("" or
-// ending with '/') that were left by processes which no longer exist, of
-// every target whose name isTarget accepts (it is given the NAME of
-// ".NAME.PID-N.tmp"; IsTemporaryFileOf tells it apart). A process of
-// another user, and this one, still exist.
-void RemoveLeftoverTemporaryFiles(const std::string& strDirectory,
-                                  const std::function<bool(std::string_view)>& isTarget);
-// Whether NAME of a temporary file's name is made from the target name
-// targetName.
-bool IsTemporaryFileOf(std::string_view base, std::string_view targetName);
 
 // An unnamed file in strDirectory ("" or ending with '/'), as the
 // replacement makes its temporary files: its descriptor, or -1 with errno

@@ -3,9 +3,9 @@
 // main.pov. Each frame is made whole before the next X goes on, so that an
 // interruption or a failure leaves the frames before it, each complete; the
 // frame of an X that fails holds the lines up to the failing formula's.
-#include "archive/file_replacement.h"
 #include "archive/folder_entries.h"
 #include "archive/path_parts.h"
+#include "archive/temporary_names.h"
 #include "format/formats.h"
 #include "format/frame_series.h"
 #include "format/output_target.h"
