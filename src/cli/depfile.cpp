@@ -69,6 +69,8 @@ public:
         }
     }
     void Append(std::string_view text) { m_strText += text; }
+    // The names after this begin a list of their own.
+    void StartList() { m_bEmpty = true; }
     void Flush() {
         if (!m_strText.empty()) {
             m_write(m_strText);
@@ -169,21 +171,20 @@ void WriteDepfileText(const CRunFiles& files, const std::string& strProjectPath,
         }
     }
     text.Append(": \\\n ");
+    text.StartList();
     const std::vector<std::string> prerequisites =
         Prerequisites(files, strProjectPath, strCurrentDir);
-    CNameList list(write);
     for (const std::string& strName : prerequisites) {
-        list.Add(strName, EDepfileRole::Prerequisite);
+        text.Add(strName, EDepfileRole::Prerequisite);
     }
-    text.Flush();
-    list.Append("\n");
+    text.Append("\n");
     // Each prerequisite also gets an empty rule, as GCC's -MP writes them,
     // so that Make goes on when a project no longer reads a file that is
     // gone, instead of stopping for want of a rule to make it.
     for (const std::string& strName : prerequisites) {
-        list.Append("\n" + EscapeDepfileName(strName, EDepfileRole::Target).strEscaped + ":\n");
+        text.Append("\n" + EscapeDepfileName(strName, EDepfileRole::Target).strEscaped + ":\n");
     }
-    list.Flush();
+    text.Flush();
 }
 
 std::string CheckDepfilePath(const std::string& strPath, const CRunFiles& files,

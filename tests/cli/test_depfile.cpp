@@ -101,6 +101,28 @@ TEST(Depfile, EveryFrameIsATarget) {
               "\n/p.svx:\n");
 }
 
+// Written in pieces, the text of many frames and inputs keeps its order:
+// every target, the colon, every prerequisite, then their empty rules.
+TEST(Depfile, ALongTextComesInPiecesInItsOrder) {
+    CRunFiles files{{}, CFrameSeries("f.pov", {0, 20000, 1}), {}};
+    for (int i = 0; i < 3000; ++i) {
+        files.inputs.push_back("/in/" + std::string(40, 'x') + std::to_string(i));
+    }
+    std::size_t nPieces = 0;
+    std::string text;
+    WriteDepfileText(files, "/p.svx", "/", [&](std::string_view piece) {
+        ++nPieces;
+        text += piece;
+    });
+    EXPECT_GT(nPieces, 2u);
+    EXPECT_TRUE(text.starts_with("f00000.pov \\\n f00001.pov \\\n "));
+    const std::size_t nColon = text.find(": \\\n /p.svx \\\n /in/");
+    EXPECT_EQ(nColon, text.find("f19999.pov") + 10);
+    EXPECT_EQ(text.find("/in/" + std::string(40, 'x') + "2999 \\"), std::string::npos);
+    EXPECT_NE(text.find("/in/" + std::string(40, 'x') + "2999\n\n/p.svx:\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("/in/" + std::string(40, 'x') + "2999:\n"));
+}
+
 TEST(Depfile, TheRefusalNamesTheFileAndWhy) {
     const CRunFiles files{{"out.raw"}, std::nullopt, {"in\x1b[2Kput.raw"}};
     EXPECT_EQ(CheckDepfileNames(files, "p.svx", "/d"),
