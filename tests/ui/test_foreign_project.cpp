@@ -62,7 +62,7 @@ protected:
 TEST_F(ForeignProject, ControlCharactersShowAsSymbolsAndTheBytesStay) {
     const std::string strName = "Wave\r\x1b[2Kok";
     const std::string strExpression = "*(2, \x1b]0;t\x07%x)";
-    const std::string strOutput = temp().Path("out\rput\xe2\x80\xae.raw");
+    const std::string strOutput = temp().Path("out\rput\n\xe2\x80\xae.raw");
     CProject project = CProject::MakeEmpty();
     CFormula& formula = AddExpression(project, strName, strExpression, kDataSizeByte);
     formula.m_strComments = "two\nlines\x1b[8m";
@@ -79,7 +79,7 @@ TEST_F(ForeignProject, ControlCharactersShowAsSymbolsAndTheBytesStay) {
     EXPECT_TRUE(ShowsItself(dlg.GetEdit(IDC_EXPRESSION)->text()));
     EXPECT_EQ(dlg.GetEdit(IDC_OUTPUT_FILE)->text(),
               QString::fromUtf8(temp().Path("").c_str()) +
-                  QString::fromUtf8("out\u240dput\ufffd.raw"));
+                  QString::fromUtf8("out\u240dput\u240a\ufffd.raw"));
     // The comments keep their line break; the escape is a symbol.
     EXPECT_EQ(dlg.GetMultiLineEdit(IDC_COMMENTS)->toPlainText(),
               QString::fromUtf8("two\nlines\u241b[8m"));
@@ -94,6 +94,15 @@ TEST_F(ForeignProject, ControlCharactersShowAsSymbolsAndTheBytesStay) {
     fakes().fileDialogs.answers = {strAgain};
     window().GetButton(IDC_SAVE)->click();
     EXPECT_EQ(ReadBytes(strAgain), bytes);
+
+    // The line that tells what the run wrote is one line, whatever the path.
+    Formula(0).m_strExpression = "%x";  // the text above fails, as its controls are no formula
+    Generate();
+    ASSERT_TRUE(fakes().messageBox.shown.empty()) << fakes().messageBox.shown[0].strText;
+    const QString summary = dlg.GetStatic(IDC_PROGRESS_LABEL)->text();
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("out\u240dput\u240a\ufffd.raw")))
+        << summary.toStdString();
+    EXPECT_TRUE(ShowsItself(summary)) << summary.toStdString();
 
     // Edited around a symbol, a field keeps the character it stands for.
     QLineEdit* pExpression = dlg.GetEdit(IDC_EXPRESSION);

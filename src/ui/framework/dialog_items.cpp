@@ -81,9 +81,9 @@ std::string CDialog::GetDlgItemText(int nId) const {
     return BytesOfShownText(current);
 }
 
-// Every text shows what it holds (ShownText): a field of one line, a button
-// and a group's title as one line, a field of several lines and a static
-// text with their line feeds and tabs.
+// Every text shows what it holds (ShownText): a field of one line, a button,
+// a group's title and a static text drawn as one line as one line, a field
+// of several lines and other static texts with their line feeds and tabs.
 void CDialog::SetDlgItemText(int nId, const std::string& strText) {
     QWidget* pWidget = GetDlgItem(nId);
     const CFromCode fromCode(m_nSettingText);  // a change from code is no user event
@@ -95,7 +95,9 @@ void CDialog::SetDlgItemText(int nId, const std::string& strText) {
     } else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
         pButton->setText(ShownText(strText));
     } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget)) {
-        pLabel->setText(ShownText(strText, EShownLines::Several));
+        const auto* pStatic = qobject_cast<CStaticText*>(pLabel);
+        const bool bOneLine = pStatic != nullptr && pStatic->IsOneLine();
+        pLabel->setText(ShownText(strText, bOneLine ? EShownLines::One : EShownLines::Several));
     } else if (auto* pBox = qobject_cast<QGroupBox*>(pWidget)) {
         pBox->setTitle(ShownText(strText));
     } else {
