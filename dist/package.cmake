@@ -31,5 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 # The libraries the programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# A font with the control pictures (U+2400 to U+2421), in which the window
+# shows the control characters of a project's names and paths (␍, ␛);
+# without one they are boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-symbola)
 
 include(CPack)

@@ -9,6 +9,9 @@ SERIVOX_RUN_PACKAGES=(
     cmake g++ ninja-build git pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libgl-dev
     fonts-liberation
+    # The control pictures (␍, ␛) that the window shows for control
+    # characters, on a desktop as in the window tests' screenshots.
+    fonts-symbola
 )
 
 # What the tests, the benchmarks, installing and packaging add (scripts/test).

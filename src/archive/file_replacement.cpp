@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "archive/path_parts.h"
+#include "archive/temporary_names.h"
 
 namespace {
 
 // Tries at new temporary names before giving up.
 constexpr int kCreateAttempts = 100;
-// Target names from this length on give the temporary file a short name of
-// its own, so that the temporary name cannot grow too long.
-constexpr std::size_t kLongBaseName = 200;
 // Ordinary permissions: read and write for everyone, less the umask.
 constexpr mode_t kCreateMode = 0666;
 // Symbolic links followed from the path to the target before giving up, as
@@ -85,6 +83,24 @@ ELinkWay FindLinkWay(int nFd, const std::string& strDirectory) {
 
 }  // namespace
 
+std::optional<std::string> FollowLinks(const std::string& strPath) {
+    std::string strTarget = strPath;
+    for (int nHops = 0;; ++nHops) {
+        struct stat st {};
+        if (::lstat(strTarget.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return strTarget;
+        }
+        if (nHops == kMaxLinkHops) {
+            return std::nullopt;
+        }
+        const std::string strLink = ReadLink(strTarget);
+        if (strLink.empty()) {
+            return strTarget;
+        }
+        strTarget = strLink[0] == '/' ? strLink : FolderPrefixOf(strTarget) + strLink;
+    }
+}
+
 void CFileReplacement::UseUnnamedTemporaryFiles(bool bUse) {
     g_bUseUnnamed = bUse;
 }
@@ -100,8 +116,16 @@ bool CFileReplacement::Open(const std::string& strPath, EExisting existing, EFlu
     m_existing = existing;
     m_flush = flush;
     CDescriptor target;
-    if (!ResolveTarget(strPath) || !InspectTarget(existing) || !OpenTarget(target) ||
-        !CreateTemporary(target) || !KeepPermissions()) {
+    if (!ResolveTarget(strPath)) {
+        return false;
+    }
+    if (!m_bLeftoversRemoved) {
+        RemoveLeftoverTemporaryFiles(m_strDirectory, [this](std::string_view base) {
+            return IsTemporaryFileOf(base, m_strBaseName);
+        });
+    }
+    if (!InspectTarget(existing) || !OpenTarget(target) || !CreateTemporary(target) ||
+        !KeepPermissions()) {
         return false;
     }
     m_state = EState::Open;
@@ -151,21 +175,12 @@ bool CFileReplacement::Commit() {
 // Follows symbolic links from strPath to the file they end at, which may not
 // exist yet: replacing that file keeps every link a link.
 bool CFileReplacement::ResolveTarget(const std::string& strPath) {
-    m_strTarget = strPath;
-    for (int nHops = 0;; ++nHops) {
-        struct stat st {};
-        if (::lstat(m_strTarget.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            break;
-        }
-        if (nHops == kMaxLinkHops) {
-            return Fail(EStep::Naming, ELOOP);
-        }
-        const std::string strLink = ReadLink(m_strTarget);
-        if (strLink.empty()) {
-            break;
-        }
-        m_strTarget = strLink[0] == '/' ? strLink : FolderPrefixOf(m_strTarget) + strLink;
+    std::optional<std::string> strTarget = FollowLinks(strPath);
+    if (!strTarget) {
+        m_strTarget = strPath;
+        return Fail(EStep::Naming, ELOOP);
     }
+    m_strTarget = std::move(*strTarget);
     m_strDirectory = FolderPrefixOf(m_strTarget);
     m_strBaseName = m_strTarget.substr(m_strDirectory.size());
     if (m_strBaseName.empty()) {
@@ -293,11 +308,8 @@ int CFileReplacement::CreateNamed() {
 }
 
 std::string CFileReplacement::NextTemporaryPath() const {
-    const std::string strTag =
-        std::to_string(::getpid()) + "-" + std::to_string(++g_nTemporaryCounter) + ".tmp";
-    return m_strDirectory + (m_strBaseName.size() < kLongBaseName
-                                 ? "." + m_strBaseName + "." + strTag
-                                 : ".serivox-" + strTag);
+    return m_strDirectory + "." + TemporaryBaseFor(m_strBaseName) + "." +
+           std::to_string(::getpid()) + "-" + std::to_string(++g_nTemporaryCounter) + ".tmp";
 }
 
 // The target itself, emptied, takes the new contents directly.

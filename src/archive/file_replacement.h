@@ -1,9 +1,17 @@
 // Safe file replacement: new contents go to a temporary file beside the
 // target, and only Commit puts them in the target's place, after they are
-// flushed to disk (unless the caller does without). Until then the target stays exactly as it was;
-// on every way out other than a successful Commit (a failure, an early return, an exception) the
-// temporary file is removed. The temporary file has no name where the file system allows it
-// (O_TMPFILE), so that not even a killed process leaves one behind; it is linked in only at Commit.
+// flushed to disk (unless the caller does without). Until then the target
+// stays exactly as it was; on every way out other than a successful Commit
+// (a failure, an early return, an exception) the temporary file is removed.
+// The temporary file has no name where the file system allows it
+// (O_TMPFILE) until its contents are complete; at Commit it is linked in at
+// the target's own name when nothing is there, and otherwise at a hidden
+// temporary name, ".NAME.PID-N.tmp" (NAME the target's name, or one made
+// from it when that is long), and renamed over the target. A process killed
+// between that link and the rename, or while a named temporary file is
+// written (a file system without O_TMPFILE), leaves that file behind with
+// the target as it was; the next Open of the same target removes it, as it
+// removes every such file of that target whose process no longer exists.
 //
 //   CFileReplacement replacement;
 //   if (!replacement.Open(strPath)) { ...replacement.Failure()... }
@@ -35,6 +43,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "archive/descriptor.h"
 
@@ -94,6 +103,10 @@ public:
     // Before Open: a named temporary file from the start, for a folder that
     // is known to make no unnamed files.
     void UseNamedTemporaryFile() { m_bNamedOnly = true; }
+    // Before Open: the caller has removed the temporary files left beside
+    // the target already (RemoveLeftoverTemporaryFiles of temporary_names.h,
+    // once for the many files of a folder), so Open does not look for them.
+    void LeftoversRemoved() { m_bLeftoversRemoved = true; }
     // The temporary file (or the target, in place), open for writing after a
     // successful Open.
     int Descriptor() const { return m_file.Get(); }
@@ -144,8 +157,9 @@ private:
     EState m_state = EState::Idle;
     EExisting m_existing = EExisting::Replace;
     EFlush m_flush = EFlush::ToDisk;
-    bool m_bNewOnly = false;     // opened by OpenNew
-    bool m_bNamedOnly = false;   // no unnamed temporary file is tried
+    bool m_bNewOnly = false;    // opened by OpenNew
+    bool m_bNamedOnly = false;  // no unnamed temporary file is tried
+    bool m_bLeftoversRemoved = false;
     std::string m_strTarget;     // the file that Commit replaces
     std::string m_strDirectory;  // its folder: empty, or ending with '/'
     std::string m_strBaseName;   // its name in that folder
@@ -160,6 +174,10 @@ private:
     CDescriptor m_file;
     std::optional<CFailure> m_failure;
 };
+
+// The file that replacing strPath writes: where the symbolic links at
+// strPath end, whether a file is there or not. None when they loop.
+std::optional<std::string> FollowLinks(const std::string& strPath);
 
 // An unnamed file in strDirectory ("" or ending with '/'), as the
 // replacement makes its temporary files: its descriptor, or -1 with errno

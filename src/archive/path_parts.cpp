@@ -14,6 +14,10 @@ std::string FolderOf(std::string_view path) {
     return strFolder.empty() ? "." : strFolder;
 }
 
+std::string PathInFolder(std::string_view folder, std::string_view name) {
+    return (fs::path(folder) / name).string();
+}
+
 std::string FileNameOf(std::string_view path) {
     return fs::path(path).filename().string();
 }

@@ -10,6 +10,9 @@
 std::string FolderPrefixOf(std::string_view path);
 // The same folder as the system names it: "." for a path without one.
 std::string FolderOf(std::string_view path);
+// The path of the file name in folder ("tables" or "tables/" and "sine.inc"
+// give "tables/sine.inc"; an empty folder gives the name alone).
+std::string PathInFolder(std::string_view folder, std::string_view name);
 // "tables/sine.inc" gives "sine.inc"; "tables/" gives "".
 std::string FileNameOf(std::string_view path);
 // The path with the extension of its name replaced by extension (".h"), or

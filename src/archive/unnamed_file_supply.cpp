@@ -2,12 +2,20 @@
 
 #include <unistd.h>
 
+#include <system_error>
 #include <utility>
 
 #include "archive/file_replacement.h"
 
+// Where the system makes no thread for it, the supply stays empty: Take
+// gives none, and the writer makes every file itself.
 CUnnamedFileSupply::CUnnamedFileSupply(std::string strDirectory)
-    : m_strDirectory(std::move(strDirectory)), m_thread([this] { Supply(); }) {}
+    : m_strDirectory(std::move(strDirectory)) {
+    try {
+        m_thread = std::thread([this] { Supply(); });
+    } catch (const std::system_error&) {
+    }
+}
 
 CUnnamedFileSupply::~CUnnamedFileSupply() {
     {
@@ -15,7 +23,9 @@ CUnnamedFileSupply::~CUnnamedFileSupply() {
         m_bStop = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
     for (; m_nCount > 0; --m_nCount) {
         ::close(m_files[m_nFirst]);
         m_nFirst = (m_nFirst + 1) % kFiles;

@@ -48,5 +48,5 @@ private:
     std::size_t m_nFirst = 0;
     std::size_t m_nCount = 0;
     bool m_bStop = false;
-    std::thread m_thread;  // last: it starts once everything above is set
+    std::thread m_thread;  // last: started once everything above is set
 };

@@ -103,7 +103,9 @@ that failed stay, each whole. No output may be
 the project file or an input file. An input file that is a pipe or a device
 is read as a stream: one named /dev/stdin reads what is piped in, as a named
 pipe or a process substitution (<(...)) does. A project file names the files
-it writes: look at --list before running a project from someone else.
+it writes: look at --list before running a project from someone else. --list
+shows control characters as escapes (\r, \x1b) and quotes paths with blanks;
+the rest of what is printed of a project shows them so on a terminal.
 
 Environment:
   SERIVOX_THREADS=N     the number of threads a run uses, 1 to 1024 (1: the

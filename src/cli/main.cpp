@@ -10,7 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "archive/path_parts.h"
@@ -69,8 +72,7 @@ CRunFileRules FileRulesOf(const COptions& options) {
 }
 
 void PrintError(const std::string& text) {
-    const std::string line = "serivox-gen: " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteStandardError("serivox-gen: " + text + "\n");
 }
 
 // A write to standard output that failed, for a reason other than its reader
@@ -83,6 +85,7 @@ int ReportStandardOutputFailure(const CTextOutput& output) {
 // Writes text to standard output; a reader that went away is no error.
 int WriteStandardOutput(const std::string& text) {
     CTextOutput output(STDOUT_FILENO);
+    output.SetEscapeControls(::isatty(STDOUT_FILENO) != 0);
     output.Write(text);
     if (!output.Flush() && !output.ReaderGone()) {
         return ReportStandardOutputFailure(output);
@@ -130,7 +133,7 @@ CRunParallelism ParallelismFromEnvironment() {
 
 int RunTable(CProject& project, const CProjectSettings& settings, const COptions& options) {
     CTextOutput output(STDOUT_FILENO);
-    output.SetFlushEachWrite(::isatty(STDOUT_FILENO) != 0);
+    output.ShowOnTerminal();
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     const std::optional<CNotice> report =
         RunValuesTable(project, settings, output, options.nRows, pProgress.get(),
@@ -164,20 +167,46 @@ CRunFiles RunFilesOf(const CProject& project, const CProjectSettings& settings,
     return ListRunFiles(project, settings, FormatOf(options, settings));
 }
 
-// --depfile: what the run wrote and what it read (ListRunFiles, from the
-// project and the settings it ran with).
-int WriteDependencies(const CRunFiles& files, const COptions& options) {
+// The directory that relative prerequisites are taken from; none (and the
+// reason on standard error) when it cannot be found.
+std::optional<std::string> CurrentDirectory() {
     std::error_code ec;
     const std::string strCurrentDir = std::filesystem::current_path(ec).string();
     if (ec) {
         PrintError("cannot find the current directory: " + ec.message());
+        return std::nullopt;
+    }
+    return strCurrentDir;
+}
+
+// Before the run: a dependency file over a file the run reads or writes
+// would destroy it, and one of a name that Make or Ninja cannot read back
+// would stop the build. Either is refused before anything is written.
+int CheckDependencies(const CRunFiles& files, const COptions& options) {
+    const std::optional<std::string> strCurrentDir = CurrentDirectory();
+    if (!strCurrentDir) {
         return kExitReport;
     }
-    const CDepfileText depfile = FormatDepfile(files, options.strProjectPath, strCurrentDir);
-    std::string strError = depfile.strError;
-    if (strError.empty()) {
-        strError = WriteDepfile(*options.strDepfile, depfile.strText);
+    std::string strRefusal = CheckDepfilePath(*options.strDepfile, files, options.strProjectPath);
+    if (strRefusal.empty()) {
+        strRefusal = CheckDepfileNames(files, options.strProjectPath, *strCurrentDir);
     }
+    if (!strRefusal.empty()) {
+        PrintNotice(MakeWarning(kFileErrorCaption, strRefusal));
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
+// --depfile: what the run wrote and what it read (ListRunFiles, from the
+// project and the settings it ran with).
+int WriteDependencies(const CRunFiles& files, const COptions& options) {
+    const std::optional<std::string> strCurrentDir = CurrentDirectory();
+    if (!strCurrentDir) {
+        return kExitReport;
+    }
+    const std::string strError =
+        WriteDepfile(*options.strDepfile, files, options.strProjectPath, *strCurrentDir);
     if (!strError.empty()) {
         PrintError(strError);
         return kExitReport;
@@ -254,9 +283,9 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     }
     // A formula that fails is shown where it fails, in place of the box.
     if (check.evaluationFailure) {
-        const std::string text = FormatFormulaFailures(
-            project, ListFormulaFailures(project, settings, check.evaluationFailure));
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        WriteStandardError(FormatFormulaFailures(
+            project, ListFormulaFailures(project, settings, check.evaluationFailure),
+            ::isatty(STDERR_FILENO) != 0));
         return kExitReport;
     }
     if (check.notice) {
@@ -274,13 +303,7 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A closed pipe shows up as a failed write (EPIPE) instead of a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& args) {
     const CParseResult parsed = ParseOptions(args);
     if (!parsed.options) {
         PrintError(parsed.strError);
@@ -313,14 +336,10 @@ int main(int argc, char** argv) {
             ReplaceExtension(settings.m_strOutputFile, options.pExport->extension);
     }
 
-    // A dependency file over a file the run reads or writes would destroy
-    // it: refused before anything is written.
     if (options.strDepfile) {
-        const std::string strRefusal = CheckDepfilePath(
-            *options.strDepfile, RunFilesOf(project, settings, options), options.strProjectPath);
-        if (!strRefusal.empty()) {
-            PrintNotice(MakeWarning(kFileErrorCaption, strRefusal));
-            return kExitReport;
+        if (const int nStatus = CheckDependencies(RunFilesOf(project, settings, options), options);
+            nStatus != kExitSuccess) {
+            return nStatus;
         }
     }
 
@@ -334,4 +353,23 @@ int main(int argc, char** argv) {
         default:
             return RunGeneration(project, settings, options);
     }
+}
+
+}  // namespace
+
+// Whatever cannot get memory or a thread on the way ends the tool with a
+// report, never an abort: by then every file it opened is closed again and
+// its temporary files are gone, so the files that were there are as they
+// were.
+int main(int argc, char** argv) {
+    // A closed pipe shows up as a failed write (EPIPE) instead of a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return Main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::fputs("serivox-gen: out of memory\n", stderr);
+    } catch (const std::system_error& failure) {
+        std::fprintf(stderr, "serivox-gen: %s\n", failure.what());
+    }
+    return kExitReport;
 }

@@ -1,11 +1,14 @@
 #include "cli/report.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "cli/options.h"
 #include "model/data_sizes.h"
+#include "model/shown_text.h"
 #include "model/text.h"
 
 namespace {
@@ -18,10 +21,11 @@ bool IsUtf8Continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The formula's text as one line (every control character a blank, so that
-// the caret line lines up), and under it the caret line: '^' at the span's
-// first character and '~' under the rest; a place gets the '^' alone.
-std::string FormatCaretLines(std::string_view text, CTextSpan span) {
+// The formula's text as one line, and under it the caret line: '^' at the
+// span's first character and '~' under the rest; a place gets the '^'
+// alone. A control character is a blank in the line, or with bEscape its
+// escape, under all of which the caret line marks.
+std::string FormatCaretLines(std::string_view text, CTextSpan span, bool bEscape) {
     std::size_t nFrom = 0;
     std::size_t nTo = text.size();
     std::string line;
@@ -39,18 +43,33 @@ std::string FormatCaretLines(std::string_view text, CTextSpan span) {
         }
     }
     std::string caret(line.size(), ' ');
-    for (std::size_t i = nFrom; i < nTo; ++i) {
-        const char c = text[i];
-        line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-        if (IsUtf8Continuation(c)) {
-            continue;
+    // The marks under nColumns columns shown for the character at i.
+    const auto mark = [&caret, span](std::size_t i, std::size_t nColumns) {
+        for (std::size_t c = 0; c < nColumns; ++c) {
+            if (i < span.nBegin) {
+                caret += ' ';
+            } else if (i < span.nBegin + span.nLength) {
+                caret += i == span.nBegin && c == 0 ? '^' : '~';
+            }
         }
-        if (i < span.nBegin) {
-            caret += ' ';
-        } else if (i < span.nBegin + span.nLength) {
-            caret += i == span.nBegin ? '^' : '~';
+    };
+    const std::string_view shown = text.substr(nFrom, nTo - nFrom);
+    ForEachShownPiece(shown, [&](const CShownPiece& piece) {
+        const std::size_t nAt = nFrom + static_cast<std::size_t>(piece.text.data() - shown.data());
+        if (piece.kind == CShownPiece::EKind::Text ||
+            (!bEscape && (piece.kind == CShownPiece::EKind::InvalidByte || piece.nCode >= 0x20))) {
+            for (std::size_t i = 0; i < piece.text.size(); ++i) {
+                line += piece.text[i];
+                if (!IsUtf8Continuation(piece.text[i])) {
+                    mark(nAt + i, 1);
+                }
+            }
+            return;
         }
-    }
+        const std::string escaped = bEscape ? EscapeControlCharacters(piece.text, false) : " ";
+        line += escaped;
+        mark(nAt, escaped.size());
+    });
     if (span.nLength == 0) {
         caret += '^';
     }
@@ -71,7 +90,39 @@ std::string ByteOrderName(std::int32_t nByteOrder) {
     return pOrder != nullptr ? std::string(pOrder->name) : "order " + std::to_string(nByteOrder);
 }
 
+// A field of the listing: every control character an escape.
+std::string ListedText(std::string_view text) {
+    return EscapeControlCharacters(text, false);
+}
+
+// A path of the listing: in double quotes when it holds a blank or a quote
+// or is empty, so that where it begins and ends shows, with its backslashes
+// and quotes escaped then.
+std::string ListedPath(std::string_view path) {
+    if (!path.empty() && path.find_first_of(" \"") == std::string_view::npos) {
+        return ListedText(path);
+    }
+    std::string quoted;
+    for (const char c : path) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return "\"" + ListedText(quoted) + "\"";
+}
+
 }  // namespace
+
+std::string ShownAt(int nFd, std::string_view text) {
+    return ::isatty(nFd) != 0 ? EscapeControlCharacters(text) : std::string(text);
+}
+
+void WriteStandardError(std::string_view text) {
+    const std::string shown = ShownAt(STDERR_FILENO, text);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    std::fflush(stderr);
+}
 
 std::string FormatNotice(const CNotice& notice) {
     std::string text;
@@ -86,27 +137,27 @@ std::string FormatNotice(const CNotice& notice) {
 }
 
 void PrintNotice(const CNotice& notice) {
-    const std::string text = FormatNotice(notice);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    WriteStandardError(FormatNotice(notice));
 }
 
 std::string FormatProjectListing(const CProject& project, const CProjectSettings& settings) {
     std::string text;
     for (const auto& pFormula : project.m_formulas) {
         const CFormula& formula = *pFormula;
-        text += "formula\t" + std::to_string(formula.m_nId) + '\t' + formula.m_strName + '\t' +
-                (formula.m_bIsFormula ? "expression" : "file") + '\t' +
+        text += "formula\t" + std::to_string(formula.m_nId) + '\t' + ListedText(formula.m_strName) +
+                '\t' + (formula.m_bIsFormula ? "expression" : "file") + '\t' +
                 (formula.m_bIncluded ? "included" : "excluded") + '\t' +
                 SizeName(formula.m_nDataSize) + '\t' + ByteOrderName(formula.m_nByteOrder) + '\t' +
-                formula.m_strExpression + '\n';
+                (formula.m_bIsFormula ? ListedText(formula.m_strExpression)
+                                      : ListedPath(formula.m_strExpression)) +
+                '\n';
     }
     text += "format\t" + FormatName(settings.m_nFormat) + '\n';
     text += std::string("overwrite\t") + (settings.m_bOverwrite ? "on" : "off") + '\n';
-    text += "output\t" + settings.m_strOutputFile + '\n';
-    text += "start\t" + settings.m_strRangeStart + '\n';
-    text += "end\t" + settings.m_strRangeEnd + '\n';
-    text += "step\t" + settings.m_strRangeStep + '\n';
+    text += "output\t" + ListedPath(settings.m_strOutputFile) + '\n';
+    text += "start\t" + ListedText(settings.m_strRangeStart) + '\n';
+    text += "end\t" + ListedText(settings.m_strRangeEnd) + '\n';
+    text += "step\t" + ListedText(settings.m_strRangeStep) + '\n';
     return text;
 }
 
@@ -133,14 +184,14 @@ std::string FormatFitCheck(const CFitCheck& check) {
 }
 
 std::string FormatFormulaFailures(const CProject& project,
-                                  const std::vector<CEvaluationFailure>& failures) {
+                                  const std::vector<CEvaluationFailure>& failures, bool bEscape) {
     std::string text;
     for (const CEvaluationFailure& failure : failures) {
         const CFormula& formula = *project.m_formulas[failure.nFormula];
         text += ShortenLongLines(formula.m_strName + ": fails at X = " + std::to_string(failure.x) +
                                  ": " + MessageOnOneLine(failure.strMessage));
         text += '\n';
-        text += FormatCaretLines(formula.m_strExpression, failure.span);
+        text += FormatCaretLines(formula.m_strExpression, failure.span, bEscape);
     }
     return text;
 }

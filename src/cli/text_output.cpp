@@ -1,20 +1,33 @@
 #include "cli/text_output.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
 #include "archive/descriptor.h"
+#include "model/shown_text.h"
 
 CTextOutput::~CTextOutput() {
     // The last chance to write what is left; whoever cared flushed first.
     (void)Flush();
 }
 
+void CTextOutput::ShowOnTerminal() {
+    const bool bTerminal = ::isatty(m_nFd) != 0;
+    SetFlushEachWrite(bTerminal);
+    SetEscapeControls(bTerminal);
+}
+
 bool CTextOutput::Write(std::string_view text) {
     if (Failed()) {
         return false;
     }
-    m_strBuffer.append(text);
+    if (m_bEscapeControls) {
+        m_strBuffer.append(EscapeControlCharacters(text));
+    } else {
+        m_strBuffer.append(text);
+    }
     if (m_bFlushEachWrite || m_strBuffer.size() >= kFlushSize) {
         return Flush();
     }
@@ -42,7 +55,12 @@ std::optional<std::size_t> CTextOutput::WriteLines(std::string_view text) {
         if (nEnd == 0) {
             nEnd = text.size();  // a last line without its line feed
         }
-        m_strBuffer.append(text.substr(nDone, nEnd - nDone));
+        const std::string_view lines = text.substr(nDone, nEnd - nDone);
+        if (m_bEscapeControls) {
+            m_strBuffer.append(EscapeControlCharacters(lines));
+        } else {
+            m_strBuffer.append(lines);
+        }
         nDone = nEnd;
         if ((m_bFlushEachWrite || m_strBuffer.size() >= kFlushSize) && !Flush()) {
             return countLines(nDone - 1);

@@ -29,6 +29,13 @@ public:
     // A person reading a terminal sees every line at once rather than in
     // large pieces.
     void SetFlushEachWrite(bool bFlush) { m_bFlushEachWrite = bFlush; }
+    // A terminal is shown every control character of the text as an escape
+    // (EscapeControlCharacters, line feeds and tabs kept), so that text from
+    // a project cannot act on it; a pipe or a file takes the bytes as they
+    // are.
+    void SetEscapeControls(bool bEscape) { m_bEscapeControls = bEscape; }
+    // For a descriptor that is a terminal: both of the above.
+    void ShowOnTerminal();
 
     bool Failed() const { return m_nErrno != 0; }
     // The reader closed its end of the pipe.
@@ -41,5 +48,6 @@ private:
     int m_nFd;
     int m_nErrno = 0;
     bool m_bFlushEachWrite = false;
+    bool m_bEscapeControls = false;
     std::string m_strBuffer;
 };

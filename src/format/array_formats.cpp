@@ -22,50 +22,64 @@
 #include "format/recipe.h"
 #include "format/single_file_format.h"
 #include "format/written_value.h"
+#include "format/x_range.h"
 #include "model/text.h"
 
 namespace {
 
-// What both languages share: the kept values, the names check, and the
-// values of each array cut into lines.
+// What both languages share: the kept values (in a file of their own beyond
+// a budget), the names check, and the values of each array cut into lines.
+// The text is written once the run has ended well, array by array.
 class CArrayFormat : public CSingleFileFormat {
 public:
     explicit CArrayFormat(const CFormatSetup& setup)
-        : CSingleFileFormat(setup), m_rule{setup.options.bUnsigned, setup.options.bSaturate} {
-        m_series.columns.resize(setup.project.m_formulas.size());
-    }
+        : CSingleFileFormat(setup),
+          m_rule{setup.options.bUnsigned, setup.options.bSaturate},
+          m_formulae(IncludedFormulae(setup.project)),
+          m_store(setup.project, m_formulae, m_rule, FolderPrefixOf(Path()),
+                  CXRange::Of(setup.settings).Count()) {}
     bool KeepsValues() const override { return true; }
 
 protected:
-    void TakeX(const CCommittedX& committed) override { AppendColumns(committed, m_series); }
-    // Appends the values of the formula at list index f, each made by
-    // literal from the written value, separated by commas, in lines that
-    // start with indent.
-    void AppendValues(std::string& text, std::size_t f, std::string_view indent,
-                      std::string (*literal)(std::int64_t, int)) const;
-    std::size_t Count() const { return m_series.GetCount(); }
-    const CValueRule m_rule;
-
-private:
-    CValueSeries m_series;
-};
-
-void CArrayFormat::AppendValues(std::string& text, std::size_t f, std::string_view indent,
-                                std::string (*literal)(std::int64_t, int)) const {
-    const std::int32_t nDataSize = m_setup.project.m_formulas[f]->m_nDataSize;
-    const std::vector<double>& column = m_series.columns[f];
-    const std::size_t nPerLine = ValuesPerLine(nDataSize);
-    for (std::size_t i = 0; i < column.size(); ++i) {
-        text += i % nPerLine == 0 ? std::string(indent) : std::string(" ");
-        text += literal(m_rule.Apply(column[i], nDataSize), DataSizeBytes(nDataSize));
-        if (i + 1 < column.size()) {
-            text += ',';
-        }
-        if (i + 1 == column.size() || i % nPerLine == nPerLine - 1) {
-            text += '\n';
+    void TakeX(const CCommittedX& committed) override {
+        if (!m_store.Append(committed)) {
+            FailWrite(m_store.GetErrno());
         }
     }
-}
+    void WriteTrailer() override {
+        CTextSink sink([this](std::string_view text) { Write(text); });
+        if (!AppendArrays(sink)) {
+            FailWrite(m_store.GetErrno());
+        }
+        sink.Flush();
+    }
+    // The whole text through sink; false when the kept values could not be
+    // read back.
+    virtual bool AppendArrays(CTextSink& sink) = 0;
+    // Appends the values of the included formula c (in list order), each
+    // made by literal from the written value, separated by commas, in lines
+    // that start with indent.
+    bool AppendValues(CTextSink& sink, std::size_t c, std::string_view indent,
+                      std::string (*literal)(std::int64_t, int)) {
+        const std::int32_t nDataSize = m_setup.project.m_formulas[m_formulae[c]]->m_nDataSize;
+        return AppendColumnValues(
+            m_store, c, nDataSize, indent,
+            [literal, nDataSize](std::string& text, std::int64_t nValue) {
+                text += literal(nValue, DataSizeBytes(nDataSize));
+            },
+            sink);
+    }
+    std::uint64_t Count() const { return m_store.GetCount(); }
+    const CFormula& Formula(std::size_t c) const {
+        return *m_setup.project.m_formulas[m_formulae[c]];
+    }
+
+    const CValueRule m_rule;
+    const std::vector<std::size_t> m_formulae;
+
+private:
+    CColumnStore m_store;
+};
 
 // ---- VHDL ----
 
@@ -113,18 +127,18 @@ private:
                                                : WhyNotAVhdlName(name);
                                 }});
     }
-    std::string Trailer() override;
+    bool AppendArrays(CTextSink& sink) override;
 };
 
-std::string CVhdlFormat::Trailer() {
+bool CVhdlFormat::AppendArrays(CTextSink& sink) {
     const std::string strPackage = PackageName(Path());
-    const std::vector<std::size_t> formulae = IncludedFormulae(m_setup.project);
-    std::string text = BuildRecipe(m_setup, "vhdl", "--");
+    std::string& text = sink.Text();
+    text += BuildRecipe(m_setup, "vhdl", "--");
     text += "\nlibrary ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\npackage " +
             strPackage + " is\n";
     std::vector<std::string> types;
-    for (const std::size_t f : formulae) {
-        const std::int32_t nDataSize = m_setup.project.m_formulas[f]->m_nDataSize;
+    for (std::size_t c = 0; c < m_formulae.size(); ++c) {
+        const std::int32_t nDataSize = Formula(c).m_nDataSize;
         const std::string strType = TypeName(nDataSize);
         if (std::find(types.begin(), types.end(), strType) == types.end()) {
             types.push_back(strType);
@@ -133,16 +147,18 @@ std::string CVhdlFormat::Trailer() {
                     std::to_string(8 * DataSizeBytes(nDataSize) - 1) + " downto 0);\n";
         }
     }
-    for (const std::size_t f : formulae) {
-        const CFormula& formula = *m_setup.project.m_formulas[f];
-        text += "\n    constant " + formula.m_strName + " : " + TypeName(formula.m_nDataSize) +
-                "(0 to " + std::to_string(Count() - 1) + ") := (\n";
+    bool bRead = true;
+    for (std::size_t c = 0; c < m_formulae.size() && bRead; ++c) {
+        const CFormula& formula = Formula(c);
+        sink.Append("\n    constant " + formula.m_strName + " : " + TypeName(formula.m_nDataSize) +
+                    "(0 to " + std::to_string(Count() - 1) + ") := (\n");
         // An aggregate of one value names its index: a value alone in
         // parentheses is no array.
-        AppendValues(text, f, Count() == 1 ? "        0 => " : "        ", &VhdlLiteral);
-        text += "    );\n";
+        bRead = AppendValues(sink, c, Count() == 1 ? "        0 => " : "        ", &VhdlLiteral);
+        sink.Append("    );\n");
     }
-    return text + "end package " + strPackage + ";\n";
+    sink.Append("end package " + strPackage + ";\n");
+    return bRead;
 }
 
 // ---- Rust ----
@@ -161,19 +177,20 @@ private:
         return CheckArrayNames(m_setup.project, {kExportErrorCaption, "a Rust static",
                                                  "a Rust file", false, &WhyNotARustName});
     }
-    std::string Trailer() override {
-        std::string text = BuildRecipe(m_setup, "rust", "//");
-        for (const std::size_t f : IncludedFormulae(m_setup.project)) {
-            const CFormula& formula = *m_setup.project.m_formulas[f];
+    bool AppendArrays(CTextSink& sink) override {
+        sink.Append(BuildRecipe(m_setup, "rust", "//"));
+        bool bRead = true;
+        for (std::size_t c = 0; c < m_formulae.size() && bRead; ++c) {
+            const CFormula& formula = Formula(c);
             // The names are the formulae's own, which are seldom upper case.
-            text += "\n#[allow(non_upper_case_globals)]\npub static " + formula.m_strName + ": [" +
-                    (m_rule.bUnsigned ? "u" : "i") +
-                    std::to_string(8 * DataSizeBytes(formula.m_nDataSize)) + "; " +
-                    std::to_string(Count()) + "] = [\n";
-            AppendValues(text, f, "    ", &RustLiteral);
-            text += "];\n";
+            sink.Append("\n#[allow(non_upper_case_globals)]\npub static " + formula.m_strName +
+                        ": [" + (m_rule.bUnsigned ? "u" : "i") +
+                        std::to_string(8 * DataSizeBytes(formula.m_nDataSize)) + "; " +
+                        std::to_string(Count()) + "] = [\n");
+            bRead = AppendValues(sink, c, "    ", &RustLiteral);
+            sink.Append("];\n");
         }
-        return text;
+        return bRead;
     }
 };
 

@@ -28,7 +28,6 @@
 #include <string>
 #include <string_view>
 
-#include "format/value_columns.h"
 #include "format/written_value.h"
 #include "model/notice.h"
 #include "model/project.h"
@@ -50,10 +49,3 @@ std::optional<CNotice> CheckCHeaderNames(const CProject& project, std::string_vi
 // "SINE_H" for sine.h: the file name (without its directory) in capitals,
 // every character that cannot stand in a C name made an underscore.
 std::string BuildIncludeGuard(std::string_view strHeaderName);
-
-// The header's text for the values of a run of the project. strHeaderName
-// names the header (the guard is made from it), strProjectName the project
-// file in the banner.
-std::string BuildCHeader(const CProject& project, const CProjectSettings& settings,
-                         const CValueSeries& series, std::string_view strHeaderName,
-                         std::string_view strProjectName, const CCHeaderOptions& options);

@@ -1,7 +1,8 @@
 // Comma-separated values for spreadsheets and scripts: a header row with x
 // and each included formula's name, then one row per X with X and the
 // written values (--unsigned, --saturate). A field that holds a comma, a
-// quote or a line break is quoted, its quotes doubled.
+// quote or a line break is quoted, its quotes doubled. A name that a
+// spreadsheet would take for a formula is refused.
 //
 //     x,Wave,Ramp
 //     0,0,0
@@ -21,6 +22,27 @@ std::string CsvField(std::string_view text) {
         field += c == '"' ? std::string("\"\"") : std::string(1, c);
     }
     return field + "\"";
+}
+
+// A spreadsheet takes a cell that starts with one of these for a formula (or
+// the start of one) and computes it; a header cell is a formula's name, which
+// only a project file made by hand can start so. Such a name is refused
+// rather than written altered: the file holds the names exactly.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+std::optional<CNotice> CheckHeaderCells(const CProject& project,
+                                        const std::vector<std::size_t>& formulae) {
+    for (const std::size_t f : formulae) {
+        const std::string& strName = project.m_formulas[f]->m_strName;
+        if (!strName.empty() && kFormulaStarts.find(strName[0]) != std::string_view::npos) {
+            return MakeWarning(kExportErrorCaption,
+                               "The formula name '" + strName +
+                                   "' starts with a character that makes a spreadsheet take "
+                                   "the cell for a formula.\nRename the formula to export it "
+                                   "as CSV.");
+        }
+    }
+    return std::nullopt;
 }
 
 class CCsvFormat : public CSingleFileFormat {
@@ -50,7 +72,10 @@ public:
 
 private:
     std::optional<CNotice> CheckFormulae() const override {
-        return CheckNamedSizes(m_setup.project);
+        if (std::optional<CNotice> refusal = CheckNamedSizes(m_setup.project)) {
+            return refusal;
+        }
+        return CheckHeaderCells(m_setup.project, m_formulae);
     }
     std::string Header() const override {
         std::string text = "x";

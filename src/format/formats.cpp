@@ -26,12 +26,46 @@ std::vector<std::size_t> IncludedFormulae(const CProject& project) {
     return included;
 }
 
-void AppendColumns(const CCommittedX& committed, CValueSeries& series) {
-    for (std::size_t f = 0; f < series.columns.size(); ++f) {
-        const double* pColumn = committed.pValues + f * committed.nStride;
-        series.columns[f].insert(series.columns[f].end(), pColumn + committed.nBegin,
-                                 pColumn + committed.nEnd);
+void CTextSink::Append(std::string_view text) {
+    m_strText += text;
+    WriteOut();
+}
+
+void CTextSink::WriteOut() {
+    constexpr std::size_t kPieceBytes = 64 * 1024;
+    if (m_strText.size() >= kPieceBytes) {
+        Flush();
     }
+}
+
+void CTextSink::Flush() {
+    if (!m_strText.empty()) {
+        m_write(m_strText);
+        m_strText.clear();
+    }
+}
+
+bool AppendColumnValues(CColumnStore& store, std::size_t c, std::int32_t nDataSize,
+                        std::string_view indent,
+                        const std::function<void(std::string&, std::int64_t)>& appendLiteral,
+                        CTextSink& sink) {
+    const std::uint64_t nCount = store.GetCount();
+    const std::size_t nPerLine = ValuesPerLine(nDataSize);
+    std::uint64_t i = 0;
+    return store.ForEachPiece(c, [&](const std::int64_t* pValues, std::size_t n) {
+        for (std::size_t j = 0; j < n; ++j, ++i) {
+            std::string& text = sink.Text();
+            text += i % nPerLine == 0 ? indent : std::string_view(" ");
+            appendLiteral(text, pValues[j]);
+            if (i + 1 < nCount) {
+                text += ',';
+            }
+            if (i + 1 == nCount || i % nPerLine == nPerLine - 1) {
+                text += '\n';
+                sink.WriteOut();
+            }
+        }
+    });
 }
 
 std::optional<CNotice> CheckArrayNames(const CProject& project, const CArrayNaming& naming) {

@@ -6,10 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "format/column_store.h"
 #include "format/output_format.h"
-#include "format/value_columns.h"
 
 std::unique_ptr<IOutputFormat> MakeRawFormat(const CFormatSetup& setup);
 std::unique_ptr<IOutputFormat> MakeAsmFormat(const CFormatSetup& setup);
@@ -31,9 +32,33 @@ inline constexpr const char* kExportErrorCaption = "Export Error...";
 // The list indices of the included formulae, in list order.
 std::vector<std::size_t> IncludedFormulae(const CProject& project);
 
-// Appends the values of every formula at the committed X to the series'
-// columns (one per formula).
-void AppendColumns(const CCommittedX& committed, CValueSeries& series);
+// Text that goes out through write in pieces of about 64 KiB, rather than
+// a write for every value or the whole text at once.
+class CTextSink {
+public:
+    explicit CTextSink(std::function<void(std::string_view)> write) : m_write(std::move(write)) {}
+    // The text not yet written, to append to; Append writes it out once it
+    // has grown.
+    std::string& Text() { return m_strText; }
+    void Append(std::string_view text);
+    void WriteOut();
+    // Writes what is left.
+    void Flush();
+
+private:
+    std::function<void(std::string_view)> m_write;
+    std::string m_strText;
+};
+
+// Appends the values of column c of the store to the sink, each as
+// appendLiteral makes it from the written value, separated by commas, in
+// lines of ValuesPerLine(nDataSize) values that start with indent, with a
+// blank between two values of a line. False when the values could not be
+// read back (store.GetErrno()).
+bool AppendColumnValues(CColumnStore& store, std::size_t c, std::int32_t nDataSize,
+                        std::string_view indent,
+                        const std::function<void(std::string&, std::int64_t)>& appendLiteral,
+                        CTextSink& sink);
 
 // The refusal of an included formula whose data size code names no size;
 // none when every one names a size.

@@ -146,6 +146,9 @@ COpenResult COutputTarget::OpenTarget() {
     if (m_pFolder != nullptr && !m_pFolder->bUnnamed) {
         m_replacement->UseNamedTemporaryFile();
     }
+    if (m_pFolder != nullptr) {
+        m_replacement->LeftoversRemoved();  // by the format, once for all the frames
+    }
     if (!m_replacement->Open(
             m_strPath,
             m_bOverwrite ? CFileReplacement::EExisting::Replace : CFileReplacement::EExisting::Keep,

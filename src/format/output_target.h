@@ -65,6 +65,13 @@ public:
     // on success, otherwise the text of the failure.
     std::string Open();
     bool HasFailed() const { return m_nErrno != 0; }
+    // Counts as a write that failed with nErrno (unless one failed before):
+    // every later byte is dropped, and Commit reports it.
+    void FailWrite(int nErrno) {
+        if (m_nErrno == 0) {
+            m_nErrno = nErrno;
+        }
+    }
     // Puts what was written in the target's place: empty on success,
     // otherwise the text of the failure with the file name (the target then
     // stays as it was, unless it is written in place). Nothing to do when

@@ -3,7 +3,11 @@
 // main.pov. Each frame is made whole before the next X goes on, so that an
 // interruption or a failure leaves the frames before it, each complete; the
 // frame of an X that fails holds the lines up to the failing formula's.
+#include "archive/folder_entries.h"
+#include "archive/path_parts.h"
+#include "archive/temporary_names.h"
 #include "format/formats.h"
+#include "format/frame_series.h"
 #include "format/output_target.h"
 #include "format/pov_text.h"
 #include "model/text.h"
@@ -29,6 +33,7 @@ public:
     std::optional<CNotice> CheckTargets(const CReadFiles& readFiles) override;
     std::optional<CFormulaRefusal> RefusedFormula() const override;
 
+    std::string Open() override;
     bool TakesEachX() const override { return true; }
     std::size_t EstimateBytesPerX() const override;
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override;
@@ -43,6 +48,10 @@ private:
     };
 
     const std::string& Output() const { return m_setup.settings.m_strOutputFile; }
+    // A frame as messages name it: its file name and its label.
+    std::string Shown(std::int32_t x) const {
+        return BuildFrameFileName(Output(), x) + BuildFrameLabel(x);
+    }
     // The frame of lane i: its name, and its banner, the lines of the
     // included formulae up to list index nLast and the trailer.
     void AppendFrame(const CValueLanes& lanes, std::size_t i, std::size_t nLast,
@@ -65,41 +74,53 @@ private:
 
 // Every frame file is named prefix, number, suffix; a file read whose name
 // in the frames' folder has that form, with the number of an X of the run,
-// would be one of them.
+// would be one of them. So would a file at a frame's name that is a link to
+// a file read, or another name of it: the folder is looked through once,
+// before any frame is made, so that no frame is written before the refusal.
 std::optional<CNotice> CPovFramesFormat::CheckTargets(const CReadFiles& readFiles) {
     m_pReadFiles = &readFiles;
-    const auto [strPrefix, strSuffix] = SplitFrameFileName(Output());
-    // A character stands for the number, so that a prefix ending in '/'
-    // still splits into the frames' folder and their names' beginning.
-    const auto [strFolder, strPrefixName] = CReadFiles::SplitResolved(strPrefix + "0");
-    const std::string strNamePrefix = strPrefixName.substr(0, strPrefixName.size() - 1);
+    const CFrameSeries frames(m_setup.settings);
+    const auto refusal = [](std::string strText) {
+        return MakeWarning(kFileErrorCaption, std::move(strText));
+    };
     for (const CReadFiles::CReadFile& file : readFiles.Files()) {
-        const std::string& strName = file.strName;
-        if (file.strFolder != strFolder ||
-            strName.size() < strNamePrefix.size() + 5 + strSuffix.size() ||
-            !strName.starts_with(strNamePrefix) || !strName.ends_with(strSuffix)) {
+        if (file.strFolder != frames.ResolvedFolder()) {
             continue;
         }
-        std::uint32_t nNumber = 0;
-        const std::string_view digits = std::string_view(strName).substr(
-            strNamePrefix.size(), strName.size() - strNamePrefix.size() - strSuffix.size());
-        if (!ParseFrameNumber(digits, nNumber)) {
-            continue;
-        }
-        const auto x = static_cast<std::int32_t>(nNumber);
-        const bool bOfRun = m_range.nStep > 0
-                                ? x >= m_range.nStart && x < m_range.nEnd &&
-                                      (x - m_range.nStart) % m_range.nStep == 0
-                                : m_range.nStep < 0 && x <= m_range.nStart && x > m_range.nEnd &&
-                                      (m_range.nStart - x) % -m_range.nStep == 0;
-        if (bOfRun) {
-            return MakeWarning(
-                kFileErrorCaption,
-                CReadFiles::Refusal("frame file", file,
-                                    BuildFrameFileName(Output(), x) + BuildFrameLabel(x)));
+        if (const std::optional<std::int32_t> x = frames.FindX(file.strName)) {
+            return refusal(CReadFiles::Refusal("frame file", file, Shown(*x)));
         }
     }
-    return std::nullopt;
+    if (readFiles.Files().empty()) {
+        return std::nullopt;
+    }
+    std::optional<CNotice> found;
+    ForEachEntry(frames.ResolvedFolder(), [&](const CFolderEntry& entry) {
+        const std::optional<std::int32_t> x = frames.FindX(entry.strName);
+        if (!x || !(entry.bMaybeLink || readFiles.HasInode(entry.nInode))) {
+            return true;
+        }
+        const std::string strRefusal =
+            readFiles.CheckFrame(PathInFolder(frames.ResolvedFolder(), entry.strName), Shown(*x));
+        if (!strRefusal.empty()) {
+            found = refusal(strRefusal);
+        }
+        return !found;
+    });
+    return found;
+}
+
+// Before the first frame: what a killed run left beside the frames (each
+// whole or absent) goes, once for the folder rather than for each frame.
+std::string CPovFramesFormat::Open() {
+    const CFrameSeries frames(m_setup.settings);
+    if (frames.Count() > 0) {
+        RemoveLeftoverTemporaryFiles(FolderPrefixOf(frames.SampleName()),
+                                     [&frames](std::string_view base) {
+                                         return frames.FindX(std::string(base)).has_value();
+                                     });
+    }
+    return {};
 }
 
 // Writing a formula whose name starts with a digit fails at every X.

@@ -52,6 +52,15 @@ bool CReadFiles::Same(const CIdentity& a, const CIdentity& b) {
                      : a.strResolved == b.strResolved;
 }
 
+bool CReadFiles::HasInode(ino_t nInode) const {
+    for (const CReadFile& file : m_files) {
+        if (file.identity.bExists && file.identity.nInode == nInode) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CReadFiles::IsSameFile(const std::string& strA, const std::string& strB) {
     return Same(Identify(strA), Identify(strB));
 }

@@ -30,6 +30,10 @@ public:
     // yet is a new file, which none of them can be.
     std::string CheckFrame(const std::string& strName, const std::string& strShown) const;
 
+    // Whether some file read that exists has the inode nInode (on any
+    // device): a name with it may be another name of that file.
+    bool HasInode(ino_t nInode) const;
+
     // Whether two names are the same file, by the rule above.
     static bool IsSameFile(const std::string& strA, const std::string& strB);
 

@@ -42,6 +42,6 @@ std::string CSingleFileFormat::Finish(EFinish finish) {
         m_target.Abandon();
         return {};
     }
-    WriteText(m_target, Trailer());
+    WriteTrailer();
     return m_target.Commit();
 }

@@ -38,7 +38,13 @@ protected:
         Write(committed.encoded.BytesOf(committed.nBegin, committed.nEnd));
     }
     virtual std::string Trailer() { return {}; }
+    // Writes what ends the file, once the run has ended well: by default
+    // Trailer().
+    virtual void WriteTrailer() { Write(Trailer()); }
     void Write(std::string_view text) { WriteText(m_target, text); }
+    // The file's contents could not be made (nErrno): the file is given up
+    // as after a failed write.
+    void FailWrite(int nErrno) { m_target.FailWrite(nErrno); }
 
     const CFormatSetup m_setup;
 

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "expr/functions.h"
+#include "generate/run_sizing.h"
 #include "generate/value_rows.h"
 #include "model/data_sizes.h"
 #include "model/text.h"
@@ -98,10 +99,8 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
         nHeight = std::max(nHeight, program.GetStackHeight());
     }
     m_stack.Reserve(nHeight, plan.nBlockX);
-    // One array for all: formula k's values start at k * nStride. The
-    // stride keeps two formulae's lanes far from a multiple of 4 KiB apart,
-    // where copying from one to the other is many times slower.
-    const std::size_t nStride = plan.nBlockX + 1 + 256;
+    // One array for all: formula k's values start at k * nStride.
+    const std::size_t nStride = BlockStride(plan.nBlockX);
     m_storage.assign(m_nFormulas * nStride, 0.0);
     for (std::size_t k = 0; k < m_nFormulas; ++k) {
         m_values.push_back(m_storage.data() + k * nStride);

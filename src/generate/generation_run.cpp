@@ -13,6 +13,7 @@
 #include "generate/processors.h"
 #include "generate/run_failure.h"
 #include "generate/run_progress.h"
+#include "generate/run_sizing.h"
 #include "generate/value_rows.h"
 #include "generate/worker_pool.h"
 #include "model/text.h"
@@ -28,11 +29,6 @@
 // time, made on the calling thread.
 
 namespace {
-
-// How the X of a run are sized: about how many bytes one chunk holds, and
-// the most blocks of X in one.
-constexpr std::size_t kChunkBytes = 256 * 1024;
-constexpr std::size_t kMaxBlocksPerChunk = 256;
 
 // One run's state, from the checks to the closing of the files. Every file it
 // opens belongs to a member that closes it when the run ends, on every way
@@ -78,6 +74,7 @@ private:
     std::optional<CNotice> Finish();
     bool Cancel(std::uint64_t k);
     void RunChunks();
+    CRunSizes SizeChunks(const CRunPlan& plan, std::uint64_t nCount) const;
     bool Commit(CChunk& chunk);
     bool CommitEachX(CChunk& chunk);
     CTaken Take(const CChunk& chunk, std::size_t nBegin, std::size_t nEnd);
@@ -264,36 +261,15 @@ void CRunner::RunChunks() {
     plan.bEnds = m_values != EValues::None || m_format.TakesEachX();
     plan.bKeepValues = plan.bEnds || m_format.KeepsValues();
     plan.bRowText = m_values == EValues::RowText;
-    const std::size_t nFormulas = m_project.m_formulas.size();
-    const std::size_t nPerX = m_format.EstimateBytesPerX() + 1 +
-                              (plan.bKeepValues ? 8 * nFormulas : 0) +
-                              (plan.bRowText ? EstimateValueRowBytes(nFormulas) : 0);
-    std::size_t nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
-    std::size_t nChunkX = m_parallelism.nChunkX;
-    if (nChunkX == 0 && !m_inputs.CanReadAnywhere()) {
-        // A stream is read a chunk ahead of its evaluation: one block at a
-        // time, so that the values of a slow writer are written, and a
-        // failure is reported, without waiting for a large chunk of items.
-        nChunkX = nBlockX;
-    } else if (nChunkX == 0) {
-        nChunkX = std::clamp(kChunkBytes / nPerX, nBlockX, kMaxBlocksPerChunk * nBlockX);
-        nChunkX -= nChunkX % nBlockX;
-    }
-    plan.nBlockX = std::min(nBlockX, nChunkX);
+    const CRunSizes sizes = SizeChunks(plan, nCount);
+    const std::size_t nChunkX = sizes.nChunkX;
+    plan.nBlockX = sizes.nBlockX;
     for (const std::size_t f : plan.misfitFormulae) {
         m_misfits.push_back({f, 0, 0, false});
         m_misfits.push_back({f, 0, 0, true});
     }
     const std::size_t nChunks = static_cast<std::size_t>((nCount + nChunkX - 1) / nChunkX);
-
-    unsigned nThreads = m_parallelism.nThreads;
-    if (nThreads == 0) {
-        nThreads = AvailableProcessors();
-    }
-    const bool bInOrder = plan.bReadsEarlier || !m_inputs.CanReadAnywhere();
-    const unsigned nWorkers = bInOrder || nThreads <= 1
-                                  ? 0u
-                                  : static_cast<unsigned>(std::min<std::size_t>(nThreads, nChunks));
+    const unsigned nWorkers = static_cast<unsigned>(std::min<std::size_t>(sizes.nWorkers, nChunks));
     std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
     for (unsigned w = 0; w < std::max(nWorkers, 1u); ++w) {
         evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
@@ -313,6 +289,39 @@ void CRunner::RunChunks() {
             return evaluators[nWorker]->Make(chunk);
         },
         [&](std::size_t, CChunk& chunk) { return Commit(chunk); });
+}
+
+// The blocks, chunks and workers of the run, within the memory budget of a
+// run whatever the count of formulae and threads.
+CRunSizes CRunner::SizeChunks(const CRunPlan& plan, std::uint64_t nCount) const {
+    using EValues = IGenerationObserver::EValues;
+    const std::size_t nFormulas = m_project.m_formulas.size();
+    CRunShape shape;
+    shape.nFormulas = nFormulas;
+    for (const CProgram& program : plan.programs) {
+        shape.nStackHeight = std::max(shape.nStackHeight, program.GetStackHeight());
+    }
+    shape.nBytesPerX = m_format.EstimateBytesPerX() + 1 +
+                       (plan.bKeepValues ? sizeof(double) * nFormulas : 0) +
+                       (m_values == EValues::RowText ? EstimateValueRowBytes(nFormulas) : 0);
+    shape.nCount = nCount;
+    shape.nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
+    shape.nChunkX = m_parallelism.nChunkX;
+    const bool bStream = !m_inputs.CanReadAnywhere();
+    if (!plan.bReadsEarlier && !bStream) {
+        shape.nWorkers =
+            m_parallelism.nThreads == 0 ? AvailableProcessors() : m_parallelism.nThreads;
+        shape.nWorkers = shape.nWorkers <= 1 ? 0 : shape.nWorkers;
+    }
+    CRunSizes sizes = SizeRun(shape);
+    if (bStream && m_parallelism.nChunkX == 0) {
+        // A stream is read a chunk ahead of its evaluation: one block at a
+        // time, so that the values of a slow writer are written, and a
+        // failure is reported, without waiting for a large chunk of items.
+        sizes.nChunkX = sizes.nBlockX;
+    }
+    sizes.nBlockX = std::min(sizes.nBlockX, sizes.nChunkX);
+    return sizes;
 }
 
 CTaken CRunner::Take(const CChunk& chunk, std::size_t nBegin, std::size_t nEnd) {

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "generate/worker_pool.h"
@@ -20,8 +22,9 @@
 template <typename Slot>
 class COrderedPipeline {
 public:
-    // nWorkers jobs make the items; with 0 the calling thread makes each
-    // item itself just before it commits it, one item in flight.
+    // nWorkers jobs make the items (fewer when the system cannot start that
+    // many threads); with 0 the calling thread makes each item itself just
+    // before it commits it, one item in flight.
     COrderedPipeline(unsigned nWorkers, std::size_t nSlots)
         : m_nWorkers(nWorkers), m_slots(nWorkers == 0 ? 1 : nSlots), m_done(m_slots.size()) {}
 
@@ -34,23 +37,27 @@ public:
     std::size_t Run(CWorkerPool& pool, std::size_t nItems, Make make, Commit commit) {
         m_nItems = nItems;
         if (m_nWorkers == 0) {
-            for (std::size_t nItem = 0; nItem < m_nItems; ++nItem) {
-                if (!make(0u, nItem, m_slots[0])) {
-                    m_nItems = nItem + 1;
-                }
-                if (!commit(nItem, m_slots[0])) {
-                    return nItem + 1;
-                }
-            }
-            return m_nItems;
+            return RunHere(make, commit);
         }
 
         CJobGroup workers(pool);
         // Declared after the workers: on every way out it stops them before
         // the group waits for them.
         const CStopOnExit stop{*this};
-        for (unsigned w = 0; w < m_nWorkers; ++w) {
-            workers.Start([this, w, &make] { Work(w, make); });
+        // Where the system makes fewer threads than asked for, the workers
+        // that started do the work; with none, the calling thread does it.
+        unsigned nStarted = 0;
+        for (; nStarted < m_nWorkers; ++nStarted) {
+            try {
+                workers.Start([this, w = nStarted, &make] { Work(w, make); });
+            } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+        }
+        if (nStarted == 0) {
+            return RunHere(make, commit);
         }
         const std::size_t nCommitted = CommitInOrder(commit);
         Stop();
@@ -62,6 +69,20 @@ public:
     }
 
 private:
+    // Each item made on the calling thread just before it is committed.
+    template <typename Make, typename Commit>
+    std::size_t RunHere(Make& make, Commit& commit) {
+        for (std::size_t nItem = 0; nItem < m_nItems; ++nItem) {
+            if (!make(0u, nItem, m_slots[0])) {
+                m_nItems = nItem + 1;
+            }
+            if (!commit(nItem, m_slots[0])) {
+                return nItem + 1;
+            }
+        }
+        return m_nItems;
+    }
+
     struct CStopOnExit {
         COrderedPipeline& pipeline;
         ~CStopOnExit() { pipeline.Stop(); }

@@ -7,7 +7,7 @@ std::string DescribeInternalFailure(const std::exception_ptr& pFailure) {
     try {
         std::rethrow_exception(pFailure);
     } catch (const std::bad_alloc&) {
-        strWhy = "there was not enough memory";
+        strWhy = "it ran out of memory";
     } catch (const std::exception& failure) {
         strWhy = std::string("of an internal failure: ") + failure.what();
     } catch (...) {

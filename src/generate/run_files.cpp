@@ -1,23 +1,30 @@
 #include "generate/run_files.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <filesystem>
 
-#include "format/pov_text.h"
-#include "format/x_range.h"
+#include "archive/file_replacement.h"
+#include "archive/folder_entries.h"
+#include "archive/path_parts.h"
 
 namespace {
 
-// The frame files of X from the start while X is short of the end, in 64
-// bits as the run counts. A step that the run refuses (zero, or one that
-// leads away from the end) gives none.
-std::vector<std::string> FrameFiles(const CProjectSettings& settings) {
-    const CXRange range = CXRange::Of(settings);
-    std::vector<std::string> frames;
-    for (std::uint64_t k = 0; k < range.Count(); ++k) {
-        frames.push_back(BuildFrameFileName(settings.m_strOutputFile, range.XAt(k)));
+// What a file that a run writes at strOutput is to the project whose folder
+// is strFolder (resolved): none when it lies in the folder and shows. The
+// file is where the links at strOutput end, as the run replaces it.
+std::optional<CWriteToConfirm> Judge(const std::string& strOutput, const std::string& strFolder) {
+    const std::string strPath = ResolvePath(FollowLinks(strOutput).value_or(strOutput));
+    const std::filesystem::path relative =
+        std::filesystem::path(strPath).lexically_relative(strFolder);
+    if (relative.empty() || *relative.begin() == "..") {
+        return CWriteToConfirm{strPath, true};
     }
-    return frames;
+    for (const std::filesystem::path& part : relative) {
+        if (part.string().starts_with('.')) {
+            return CWriteToConfirm{strPath, false};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -30,7 +37,7 @@ CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings
                        const CFormatRow* pFormat) {
     CRunFiles files;
     if (pFormat != nullptr && pFormat->bFrames) {
-        files.outputs = FrameFiles(settings);
+        files.frames.emplace(settings);
     } else if (pFormat != nullptr) {
         files.outputs.push_back(settings.m_strOutputFile);
     }
@@ -42,4 +49,39 @@ CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings
         }
     }
     return files;
+}
+
+std::optional<CWriteToConfirm> FindWriteToConfirm(const CProjectSettings& settings,
+                                                  const std::string& strProjectPath) {
+    const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
+    if (pFormat == nullptr) {
+        return std::nullopt;
+    }
+    const std::string strFolder = ResolvePath(FolderOf(strProjectPath));
+    if (!pFormat->bFrames) {
+        return Judge(settings.m_strOutputFile, strFolder);
+    }
+    const CFrameSeries frames(settings);
+    if (frames.Count() == 0) {
+        return std::nullopt;
+    }
+    // The frames share their folder and their name but for its digits.
+    std::optional<CWriteToConfirm> write = Judge(frames.SampleName(), strFolder);
+    if (!write) {
+        ForEachEntry(frames.ResolvedFolder(), [&](const CFolderEntry& entry) {
+            if (entry.bMaybeLink && frames.FindX(entry.strName)) {
+                write = Judge(PathInFolder(frames.ResolvedFolder(), entry.strName), strFolder);
+            }
+            return !write;
+        });
+    }
+    return write;
+}
+
+CNotice BuildWriteQuestion(const CWriteToConfirm& write) {
+    return {CNotice::Kind::Question, "Where This Project Writes...",
+            "This project writes " + write.strPath +
+                (write.bOutside ? ", outside its folder." : ", a hidden file.") +
+                " Generate anyway?",
+            true};
 }

@@ -9,13 +9,21 @@ CWorkerPool::~CWorkerPool() {
     m_wake.notify_all();
 }
 
+// A job that no thread can take (the system makes no new thread, or there is
+// no memory for it) is taken back before the failure is thrown: it never
+// runs, so the caller can do its work some other way.
 void CWorkerPool::Start(std::function<void()> job, std::function<void()> done) {
     const std::lock_guard lock(m_mutex);
     m_jobs.push_back({std::move(job), std::move(done)});
-    if (m_jobs.size() > m_nIdle) {
-        m_threads.emplace_back([this](std::stop_token stop) { Serve(stop); });
-    } else {
+    if (m_jobs.size() <= m_nIdle) {
         m_wake.notify_one();
+        return;
+    }
+    try {
+        m_threads.emplace_back([this](std::stop_token stop) { Serve(stop); });
+    } catch (...) {
+        m_jobs.pop_back();
+        throw;
     }
 }
 
@@ -58,23 +66,31 @@ void CJobGroup::Start(std::function<void()> job) {
         const std::lock_guard lock(m_mutex);
         ++m_nRunning;
     }
-    m_pool.Start(
-        [this, job = std::move(job)] {
-            try {
-                job();
-            } catch (...) {
-                const std::lock_guard lock(m_mutex);
-                if (!m_failure) {
-                    m_failure = std::current_exception();
+    // A job that did not start is not waited for.
+    try {
+        m_pool.Start(
+            [this, job = std::move(job)] {
+                try {
+                    job();
+                } catch (...) {
+                    const std::lock_guard lock(m_mutex);
+                    if (!m_failure) {
+                        m_failure = std::current_exception();
+                    }
                 }
-            }
-        },
-        [this] {
-            const std::lock_guard lock(m_mutex);
-            if (--m_nRunning == 0) {
-                m_done.notify_all();
-            }
-        });
+            },
+            [this] { EndOne(); });
+    } catch (...) {
+        EndOne();
+        throw;
+    }
+}
+
+void CJobGroup::EndOne() {
+    const std::lock_guard lock(m_mutex);
+    if (--m_nRunning == 0) {
+        m_done.notify_all();
+    }
 }
 
 void CJobGroup::WaitForAll() {

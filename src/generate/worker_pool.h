@@ -25,7 +25,8 @@ public:
 
     // Runs job on a thread of the pool, and then done, once the thread is
     // free for another job. The job must not throw: CJobGroup keeps what its
-    // jobs throw.
+    // jobs throw. When no thread can take the job (no new thread can be
+    // made), throws what making one threw, and neither job nor done runs.
     void Start(std::function<void()> job, std::function<void()> done = {});
     // The threads started so far.
     std::size_t CountThreads() const;
@@ -54,12 +55,15 @@ public:
     CJobGroup(const CJobGroup&) = delete;
     CJobGroup& operator=(const CJobGroup&) = delete;
 
+    // Throws, as CWorkerPool::Start, when the job cannot start; the group
+    // then does not wait for it.
     void Start(std::function<void()> job);
     // Waits for every job; then throws the first exception one threw.
     void Wait();
 
 private:
     void WaitForAll();
+    void EndOne();
 
     CWorkerPool& m_pool;
     std::mutex m_mutex;

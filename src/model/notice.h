@@ -10,6 +10,9 @@ struct CNotice {
     Kind kind = Kind::Warning;  // exclamation, information or question icon
     std::string strCaption;
     std::string strText;
+    // A question whose answer Enter must not give by mistake: Cancel is the
+    // default button.
+    bool bCancelByDefault = false;
 
     bool operator==(const CNotice&) const = default;
 };

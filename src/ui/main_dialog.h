@@ -277,6 +277,10 @@ private:
     void ShowRunCancelled(std::int32_t x, bool bOutputIncomplete);
     // The line after a run that failed: what became of the output file.
     void ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete);
+    // Before the first run of a loaded project: whether it may write where
+    // it says when that is outside its folder or a hidden file (the user is
+    // asked once).
+    bool MayWriteWhereLoadedProjectSays(const CProjectSettings& settings);
 
     // Save: the dialog, then the file; and writing to a known file. Each
     // returns whether the project was saved.
@@ -306,6 +310,9 @@ private:
     // Saving goes through the Save dialog: the project has no file, or its
     // file is of version 1.0.
     bool m_bSaveNeedsDialog = true;
+    // The project came from a file, whose author chose where it writes: the
+    // first Generate asks before it writes outside its folder.
+    bool m_bAskWhereItWrites = false;
     std::vector<std::uint8_t> m_storedBytes;  // of the project last loaded or saved
     QUndoStack m_undo;
     // The settings as the last change of the output and range panel left

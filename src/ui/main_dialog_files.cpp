@@ -180,4 +180,5 @@ void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpen
     MarkProjectStored(strPath);
     // An imported file is not saved over without the Save dialog.
     m_bSaveNeedsDialog = result.bImported;
+    m_bAskWhereItWrites = true;
 }

@@ -13,6 +13,7 @@
 #include "format/format_table.h"
 #include "generate/generation_run.h"
 #include "generate/input_files.h"
+#include "generate/run_files.h"
 #include "generate/run_summary.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
@@ -90,6 +91,9 @@ void CMainDialog::OnGenerate() {
         return;
     }
     const CProjectSettings settings = ReadSettingsFromControls();
+    if (!MayWriteWhereLoadedProjectSays(settings)) {
+        return;
+    }
     LockForGeneration();
     // No output may be the project's own file; the window reads regular
     // input files only.
@@ -108,6 +112,22 @@ void CMainDialog::OnGenerate() {
     } else {
         ShowRunSummary(settings, run.GetMisfits());
     }
+}
+
+// A project from a file may name any path to write: the first run of one
+// that writes outside its folder, or a hidden file, names the file and asks;
+// after an answer of OK, or a run that writes where it shows, no run of it
+// asks again. A project made in the window never asks.
+bool CMainDialog::MayWriteWhereLoadedProjectSays(const CProjectSettings& settings) {
+    if (!m_bAskWhereItWrites) {
+        return true;
+    }
+    const std::optional<CWriteToConfirm> write = FindWriteToConfirm(settings, m_strProjectPath);
+    if (write && ShowNotice(BuildWriteQuestion(*write)) != EMessageResult::Ok) {
+        return false;
+    }
+    m_bAskWhereItWrites = false;
+    return true;
 }
 
 // In place of the progress label, where a cancelled run stopped, until the

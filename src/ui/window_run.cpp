@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <algorithm>
+#include <new>
+#include <system_error>
 
+#include "generate/run_failure.h"
 #include "model/project_copy.h"
 #include "ui/resources/resource.h"
 
@@ -38,7 +41,6 @@ CWindowRun::CWindowRun(CDialog& window, CProject& project, const CProjectSetting
                        CRunFileRules rules)
     : m_window(window),
       m_project(project),
-      m_copy(CopyProject(project)),
       m_settings(settings),
       m_rules(std::move(rules)) {}
 
@@ -50,12 +52,19 @@ CWindowRun::~CWindowRun() {
 }
 
 void CWindowRun::Run() {
+    try {
+        m_copy = CopyProject(m_project);
+    } catch (const std::bad_alloc&) {
+        EndWithFailure(std::current_exception());
+        return;
+    }
     m_started = std::chrono::steady_clock::now();
     qApp->installEventFilter(this);
     connect(&m_timer, &QTimer::timeout, this, &CWindowRun::ShowProgress);
     m_timer.start(kRepaintInterval);
-    m_worker = std::jthread([this] { Work(); });
-    m_loop.exec();
+    if (StartWorker()) {
+        m_loop.exec();
+    }
     m_timer.stop();
     // The loop also ends when the application quits: the run stops then.
     if (m_worker.joinable()) {
@@ -67,10 +76,32 @@ void CWindowRun::Run() {
         QAbstractButton* pButton = m_window.GetButton(IDC_GENERATE);
         pButton->setFocusPolicy(Qt::StrongFocus);
     }
+    // What the run's own box could not report (no memory left to copy the
+    // project, say) ends as the run's internal failures do.
     if (m_failure) {
-        std::rethrow_exception(m_failure);
+        EndWithFailure(m_failure);
+        return;
     }
     TakeResults();
+}
+
+void CWindowRun::EndWithFailure(const std::exception_ptr& pFailure) {
+    const std::string strText = DescribeInternalFailure(pFailure);
+    m_project.ReportError(strText);
+    m_notice = MakeWarning(kGenerationErrorCaption, strText);
+}
+
+// The run goes on a thread of its own; where the system makes none, on this
+// one, with the window still until it ends.
+bool CWindowRun::StartWorker() {
+    try {
+        m_worker = std::jthread([this] { Work(); });
+        return true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    Work();
+    return false;
 }
 
 void CWindowRun::Work() {

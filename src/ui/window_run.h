@@ -44,7 +44,8 @@ public:
 
     // Performs the run and returns once it has ended; then every formula's
     // m_dValue and the error state are the run's, as if it had run on the
-    // window's project.
+    // window's project. It throws nothing: a failure of its own (no memory)
+    // is its Generation Error box.
     void Run();
     // Ends the run as an interruption, once Cancel is offered.
     void Cancel();
@@ -64,6 +65,8 @@ protected:
 private:
     class CProgress;
 
+    bool StartWorker();
+    void EndWithFailure(const std::exception_ptr& pFailure);
     void Work();
     void ShowProgress();
     void OfferCancel();
@@ -94,5 +97,5 @@ private:
     std::int32_t m_nCancelledX = 0;
     bool m_bOutputIncomplete = false;
     std::vector<CFormulaMisfits> m_misfits;
-    std::exception_ptr m_failure;  // thrown by the run, thrown again here
+    std::exception_ptr m_failure;  // thrown around the run: its box
 };

@@ -127,33 +127,43 @@ TEST(FormulaFailureReport, TheCaretStandsUnderThePartThatFails) {
     } cases[] = {
         {"+(\xC3\xA9t\xC3\xA9, %bad)", "%bad", false},
         {"sin(\t%bad)", "%bad", false},
+        {"+(\x1b[2J1, \x7f, %bad)", "%bad", false},
         {strLong, "%bad", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.strText.substr(0, 40));
-        CProject project = CProject::MakeEmpty();
-        AddExpression(project, "f", c.strText);
-        const std::size_t nBegin = c.strText.find(c.strPart);
-        const std::string text = FormatFormulaFailures(
-            project, {{0, 0,
-                       "Reference to either a) an unexisting formula, or b) a later "
-                       "formula:\n%bad",
-                       CTextSpan{nBegin, c.strPart.size()}, true}});
-        const std::size_t nLine = text.find("\n  ") + 3;
-        const std::size_t nCaret = text.find("\n  ", nLine) + 3;
-        const std::string line = text.substr(nLine, text.find('\n', nLine) - nLine);
-        const std::string caret = text.substr(nCaret, text.find('\n', nCaret) - nCaret);
-        EXPECT_EQ(line.rfind("...", 0) == 0, c.bCut) << line;
-        EXPECT_LT(line.size(), 500u);
-        // Columns, as a terminal shows them: a character of several bytes is one.
-        const std::size_t nPart = line.find(c.strPart);
-        ASSERT_NE(nPart, std::string::npos);
-        std::size_t nColumn = 0;
-        for (std::size_t i = 0; i < nPart; ++i) {
-            nColumn += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
+    // On a terminal a control character is its escape, as wide as shown.
+    for (const bool bEscape : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.strText.substr(0, 40) + (bEscape ? ", escaped" : ""));
+            CProject project = CProject::MakeEmpty();
+            AddExpression(project, "f", c.strText);
+            const std::size_t nBegin = c.strText.find(c.strPart);
+            const std::string text = FormatFormulaFailures(
+                project,
+                {{0, 0,
+                  "Reference to either a) an unexisting formula, or b) a later "
+                  "formula:\n%bad",
+                  CTextSpan{nBegin, c.strPart.size()}, true}},
+                bEscape);
+            const std::size_t nLine = text.find("\n  ") + 3;
+            const std::size_t nCaret = text.find("\n  ", nLine) + 3;
+            const std::string line = text.substr(nLine, text.find('\n', nLine) - nLine);
+            const std::string caret = text.substr(nCaret, text.find('\n', nCaret) - nCaret);
+            EXPECT_EQ(line.rfind("...", 0) == 0, c.bCut) << line;
+            EXPECT_LT(line.size(), 500u);
+            // Columns, as a terminal shows them: a character of several bytes is one.
+            const std::size_t nPart = line.find(c.strPart);
+            ASSERT_NE(nPart, std::string::npos);
+            std::size_t nColumn = 0;
+            for (std::size_t i = 0; i < nPart; ++i) {
+                nColumn += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
+            }
+            EXPECT_EQ(caret, std::string(nColumn, ' ') + "^~~~");
+            EXPECT_EQ(line.find('\t'), std::string::npos);
+            EXPECT_EQ(line.find('\x1b'), std::string::npos);
+            if (c.strText.find('\x1b') != std::string::npos) {
+                EXPECT_EQ(line.find("\\x1b[2J1, \\x7f, %bad"), bEscape ? 2 : std::string::npos);
+            }
         }
-        EXPECT_EQ(caret, std::string(nColumn, ' ') + "^~~~");
-        EXPECT_EQ(line.find('\t'), std::string::npos);
     }
 }
 

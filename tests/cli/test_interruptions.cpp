@@ -185,4 +185,39 @@ TEST(ToolOutputTest, TwoRunsAtOnceEachLeaveOneWholeFile) {
     EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"65.svx", "66.svx", "out.raw"}));
 }
 
+// The number of a process that has ended: what a run killed between linking
+// its output in at a hidden name and the rename had.
+pid_t GoneProcess() {
+    const pid_t nChild = ::fork();
+    if (nChild == 0) {
+        ::_exit(0);
+    }
+    int nStatus = 0;
+    ::waitpid(nChild, &nStatus, 0);
+    return nChild;
+}
+
+// What such a run left beside its output, or beside a frame it replaced, is
+// removed by the next run on that target; the same name of a process that
+// still runs stays.
+TEST(Interruption, TheNextRunRemovesWhatARunKilledAtItsCommitLeft) {
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "%x", kDataSizeByte);
+    SaveProject(dir.Path() / "project.svx", project, MakeSettings(kFormatRaw, "out.raw", "0", "3"));
+    const std::string strGone = std::to_string(GoneProcess());
+    for (const char* pszName : {"out.raw", "f00001.pov"}) {
+        WriteBytes(dir.Path() / pszName, "old");
+        WriteBytes(dir.Path() / ("." + std::string(pszName) + "." + strGone + "-1.tmp"), "half");
+    }
+    WriteBytes(dir.Path() / ".out.raw.1-1.tmp", "of a process that runs");
+    const CToolResult raw = RunTool({"project.svx"}, dir.Path());
+    ASSERT_EQ(raw.nExit, 0) << raw.strErr;
+    const CToolResult frames = RunTool({"-f", "pov", "-o", "f.pov", "project.svx"}, dir.Path());
+    ASSERT_EQ(frames.nExit, 0) << frames.strErr;
+    EXPECT_EQ(DirectoryEntries(dir.Path()),
+              (std::set<std::string>{".out.raw.1-1.tmp", "f00000.pov", "f00001.pov", "f00002.pov",
+                                     "out.raw", "project.svx"}));
+}
+
 }  // namespace

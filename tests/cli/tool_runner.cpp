@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,17 @@ std::vector<char*> MakeArgv(std::vector<std::string>& storage) {
 
 // In the child: go to cwd, put the descriptors in place and start the tool.
 [[noreturn]] void ExecProgram(const std::string& strProgram, const std::vector<std::string>& args,
-                              const fs::path& cwd, int nOut, int nErr) {
+                              const fs::path& cwd, int nOut, int nErr,
+                              const CToolSetup& setup = {}) {
+    for (const auto& [strName, strValue] : setup.environment) {
+        ::setenv(strName.c_str(), strValue.c_str(), 1);
+    }
+    if (setup.nAddressSpaceBytes != 0) {
+        const struct rlimit limit = {setup.nAddressSpaceBytes, setup.nAddressSpaceBytes};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(127);
+        }
+    }
     std::vector<std::string> storage = {strProgram};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv = MakeArgv(storage);
@@ -49,14 +60,23 @@ std::vector<char*> MakeArgv(std::vector<std::string>& storage) {
     ExecProgram(SERIVOX_GEN_PATH, args, cwd, nOut, nErr);
 }
 
-int WaitFor(pid_t pid) {
+// Fills how the child ended into result (when given), and gives its exit
+// status.
+int WaitFor(pid_t pid, CToolResult* pResult = nullptr) {
     int nStatus = 0;
-    while (::waitpid(pid, &nStatus, 0) < 0) {
+    struct rusage usage {};
+    while (::wait4(pid, &nStatus, 0, &usage) < 0) {
         if (errno != EINTR) {
             return -1;
         }
     }
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    const int nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    if (pResult != nullptr) {
+        pResult->nExit = nExit;
+        pResult->nSignal = WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0;
+        pResult->nPeakRssKiB = usage.ru_maxrss;
+    }
+    return nExit;
 }
 
 std::string ReadAll(int nFd) {
@@ -93,20 +113,21 @@ std::string ReadCaptured(int nFd) {
 
 }  // namespace
 
-CToolResult RunTool(const std::vector<std::string>& args, const fs::path& cwd) {
-    return RunProgram(SERIVOX_GEN_PATH, args, cwd);
+CToolResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
+                    const CToolSetup& setup) {
+    return RunProgram(SERIVOX_GEN_PATH, args, cwd, setup);
 }
 
 CToolResult RunProgram(const std::string& strProgram, const std::vector<std::string>& args,
-                       const fs::path& cwd) {
+                       const fs::path& cwd, const CToolSetup& setup) {
     const int nOut = MakeCaptureFile();
     const int nErr = MakeCaptureFile();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ExecProgram(strProgram, args, cwd, nOut, nErr);
+        ExecProgram(strProgram, args, cwd, nOut, nErr, setup);
     }
     CToolResult result;
-    result.nExit = WaitFor(pid);
+    WaitFor(pid, &result);
     result.strOut = ReadCaptured(nOut);
     result.strErr = ReadCaptured(nErr);
     return result;
@@ -142,7 +163,7 @@ CToolProcess::CToolProcess(const std::vector<std::string>& args, const fs::path&
                            EStandardError standardError)
     : m_nOut(MakeCaptureFile()) {
     int nErr = -1;
-    if (standardError == EStandardError::Terminal) {
+    if (standardError != EStandardError::Captured) {
         if (::openpty(&m_nMaster, &nErr, nullptr, nullptr, nullptr) != 0) {
             throw std::runtime_error("openpty failed");
         }
@@ -153,7 +174,7 @@ CToolProcess::CToolProcess(const std::vector<std::string>& args, const fs::path&
     }
     m_nPid = ::fork();
     if (m_nPid == 0) {
-        ExecTool(args, cwd, m_nOut, nErr);
+        ExecTool(args, cwd, standardError == EStandardError::BothOnTerminal ? nErr : m_nOut, nErr);
     }
     if (m_nMaster >= 0) {
         ::close(nErr);

@@ -1,22 +1,33 @@
 // Running the built serivox-gen in a child process.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CToolResult {
-    int nExit = -1;  // exit status; -1 when the child did not exit normally
+    int nExit = -1;   // exit status; -1 when the child did not exit normally
+    int nSignal = 0;  // the signal that ended it, when one did
     std::string strOut;
     std::string strErr;
+    long nPeakRssKiB = 0;  // the most memory it held at once (ru_maxrss)
+};
+
+// What the child is given besides its arguments.
+struct CToolSetup {
+    std::vector<std::pair<std::string, std::string>> environment;  // set on top of ours
+    std::uint64_t nAddressSpaceBytes = 0;  // RLIMIT_AS, as ulimit -v sets it; 0: none
 };
 
 // Runs the tool with args in strCwd; standard input is /dev/null, standard
 // output and error are captured.
-CToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+CToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                    const CToolSetup& setup = {});
 // The same for another program, found on the PATH when strProgram has no '/'.
 CToolResult RunProgram(const std::string& strProgram, const std::vector<std::string>& args,
-                       const std::filesystem::path& cwd);
+                       const std::filesystem::path& cwd, const CToolSetup& setup = {});
 
 // Runs the tool with its standard output on a pipe from which only the first
 // line is read before the pipe is closed, as "| head -n 1" does. strOut holds
@@ -26,10 +37,11 @@ CToolResult RunToolReadingOneLine(const std::vector<std::string>& args,
 
 // The tool started with args in cwd, running while the test goes on;
 // standard input is /dev/null, standard output is captured, and standard
-// error is captured or on a terminal (a pseudo-terminal).
+// error is captured or on a terminal (a pseudo-terminal); or both are on
+// the terminal.
 class CToolProcess {
 public:
-    enum class EStandardError { Captured, Terminal };
+    enum class EStandardError { Captured, Terminal, BothOnTerminal };
 
     CToolProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  EStandardError standardError);

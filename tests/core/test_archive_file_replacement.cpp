@@ -396,4 +396,49 @@ TEST(FileReplacementKilled, AProcessKilledWhileWritingLeavesNoTemporaryFile) {
     EXPECT_EQ(DirectoryEntries(dir.Path()), std::set<std::string>{"work.svx"});
 }
 
+// The temporary file of a process killed before its rename (here one that
+// writes a named temporary file from the start, as on a file system without
+// O_TMPFILE, killed before Commit) stays beside the target; the next
+// replacement of that target removes it. Such files of other targets, of
+// processes that still exist and names of another form stay.
+TEST(FileReplacementKilled, TheNextReplacementRemovesWhatAKilledProcessLeftBesideItsTarget) {
+    for (const std::string& strName : {"work.svx"s, std::string(230, 'w') + ".svx"}) {
+        CTempDir dir;
+        const std::string strPath = dir.Path(strName);
+        WriteBytes(strPath, "old");
+        const pid_t nChild = ::fork();
+        ASSERT_GE(nChild, 0);
+        if (nChild == 0) {
+            CFileReplacement::UseUnnamedTemporaryFiles(false);
+            CFileReplacement replacement;
+            if (replacement.Open(strPath)) {
+                (void)WriteAllToDescriptor(replacement.Descriptor(), "new", 3);
+                ::raise(SIGKILL);
+            }
+            ::_exit(1);
+        }
+        int nStatus = 0;
+        ASSERT_EQ(::waitpid(nChild, &nStatus, 0), nChild);
+        ASSERT_TRUE(WIFSIGNALED(nStatus)) << "the child could not open the replacement";
+        const std::set<std::string> left = DirectoryEntries(dir.Path());
+        ASSERT_EQ(left.size(), 2u) << "a temporary file beside the target";
+        const std::string strChild = std::to_string(nChild);
+        const std::set<std::string> others = {".other.svx." + strChild + "-1.tmp",
+                                              "." + strName + ".1-1.tmp",
+                                              "." + strName + ".12x-1.tmp", strName + ".tmp"};
+        for (const std::string& strOther : others) {
+            WriteBytes(dir.Path(strOther), "other");
+        }
+
+        CFileReplacement replacement;
+        ASSERT_TRUE(replacement.Open(strPath));
+        WriteThrough(replacement, "newer");
+        ASSERT_TRUE(replacement.Commit());
+        std::set<std::string> expected = others;
+        expected.insert(strName);
+        EXPECT_EQ(DirectoryEntries(dir.Path()), expected) << strName.size();
+        EXPECT_EQ(ReadBytes(strPath), "newer");
+    }
+}
+
 }  // namespace

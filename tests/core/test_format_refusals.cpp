@@ -19,6 +19,12 @@ struct CRefusalCase {
     std::string expected;  // the refusal's text
 };
 
+std::string CsvRefusal(const std::string& strName) {
+    return "The formula name '" + strName +
+           "' starts with a character that makes a spreadsheet take the cell for a "
+           "formula.\nRename the formula to export it as CSV.";
+}
+
 TEST(FormatRefusals, FormulaeTheFormatCannotHoldAreRefusedBeforeAnythingIsWritten) {
     const std::string kMixed =
         " format writes each value as one word of a memory, so its included formulae must share "
@@ -68,6 +74,13 @@ TEST(FormatRefusals, FormulaeTheFormatCannotHoldAreRefusedBeforeAnythingIsWritte
          false,
          "Two included formulae are named 'x'; a Rust file cannot hold two arrays of one "
          "name.\nRename one of them to export it."},
+        // A spreadsheet would compute a header cell that starts so (only a
+        // project file made by hand can name a formula so).
+        {"csv", {"=HYPERLINK(\"x\")"}, false, CsvRefusal("=HYPERLINK(\"x\")")},
+        {"csv", {"ok", "+1"}, false, CsvRefusal("+1")},
+        {"csv", {"-2"}, false, CsvRefusal("-2")},
+        {"csv", {"@SUM(A1)"}, false, CsvRefusal("@SUM(A1)")},
+        {"csv", {"\tcmd"}, false, CsvRefusal("\tcmd")},
     };
     for (const CRefusalCase& c : cases) {
         SCOPED_TRACE(std::string(c.pszFormat) + " " + c.names.front());
@@ -87,7 +100,7 @@ TEST(FormatRefusals, FormulaeTheFormatCannotHoldAreRefusedBeforeAnythingIsWritte
 
 // A name that the language takes, once its export is named after the file.
 TEST(FormatRefusals, NamesThatTheLanguageTakesAreWritten) {
-    for (const char* pszFormat : {"vhdl", "rust"}) {
+    for (const char* pszFormat : {"vhdl", "rust", "csv"}) {
         CTempDir dir;
         CProject project = CProject::MakeEmpty();
         AddExpression(project, "Sine_2", "%x");

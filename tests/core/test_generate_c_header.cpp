@@ -7,6 +7,8 @@
 #include <string>
 
 #include "format/c_header.h"
+#include "format/format_table.h"
+#include "generate/export.h"
 #include "generate/value_series.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
@@ -24,11 +26,24 @@ CProjectSettings Range(std::string strStart, std::string strEnd, std::string str
     return settings;
 }
 
+// The header that the export of the values of the project writes as
+// tables.h, of a project file tables.svx.
+std::string ExportedHeader(CProject& project, const CProjectSettings& settings,
+                           const CCollectResult& collected, const CCHeaderOptions& options) {
+    const CTempDir dir;
+    const std::string strPath = dir.Path("tables.h");
+    const std::optional<CNotice> refusal =
+        ExportValues(project, settings, collected.series, *FindFormat("c"),
+                     {strPath, "tables.svx", true}, {options.bUnsigned, options.bSaturate, 0, ""});
+    EXPECT_FALSE(refusal.has_value()) << refusal->strText;
+    return ReadBytes(strPath);
+}
+
 std::string HeaderOf(CProject& project, const CProjectSettings& settings,
                      const CCHeaderOptions& options = {}) {
     const CCollectResult collected = CollectValues(project, settings, {});
     EXPECT_FALSE(collected.notice.has_value());
-    return BuildCHeader(project, settings, collected.series, "out/tables.h", "tables.svx", options);
+    return ExportedHeader(project, settings, collected, options);
 }
 
 TEST(CHeader, HoldsOneArrayPerIncludedFormulaAsTheFileWould) {
@@ -114,8 +129,7 @@ TEST(CHeader, BannerTextCannotEndTheCommentEarly) {
     AddExpression(project, "a", "+(1, 2) */ /* \x01\xC3\xA9", kDataSizeByte);
     CCollectResult collected = CollectValues(project, Range("0", "1"), {});
     // The text fails to evaluate; the banner is built from it all the same.
-    const std::string header =
-        BuildCHeader(project, Range("0", "1"), collected.series, "t.h", "p*/q.svx", {});
+    const std::string header = ExportedHeader(project, Range("0", "1"), collected, {});
     const std::string banner = header.substr(0, header.find(" */\n#ifndef"));
     EXPECT_EQ(banner.find("*/"), std::string::npos) << banner;
     EXPECT_EQ(banner.find("/*", 1), std::string::npos) << banner;

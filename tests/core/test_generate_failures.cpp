@@ -153,7 +153,7 @@ TEST(RunFailures, AnExceptionInAWorkerOrACommitEndsTheRunWithAGenerationError) {
                 EXPECT_EQ(run.Run(),
                           MakeWarning("Generation Error...",
                                       std::string("The run stopped because ") +
-                                          (bMemory ? "there was not enough memory"
+                                          (bMemory ? "it ran out of memory"
                                                    : "of an internal failure: a test's failure") +
                                           kKept));
                 EXPECT_TRUE(project.m_bError);

@@ -592,37 +592,44 @@ TEST_P(RunOutputSameFile, AnOutputThatIsAFileTheRunReadsIsRefusedBeforeAnythingI
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, RunOutputSameFile,
-    testing::Values(CSameFileCase{"TheInputFileItself",
-                                  [](const CTempDir& d) { return d.Path("in.bin"); }, kFormatRaw,
-                                  "the input file of formula 2", "in.bin", ""},
-                    CSameFileCase{"TheInputThroughAnotherPath",
-                                  [](const CTempDir& d) { return d.Path("sub/../in.bin"); },
-                                  kFormatAsm, "the input file of formula 2", "in.bin", ""},
-                    CSameFileCase{"AHardLinkToTheInput",
-                                  [](const CTempDir& d) {
-                                      ::link(d.Path("in.bin").c_str(), d.Path("other.bin").c_str());
-                                      return d.Path("other.bin");
-                                  },
-                                  kFormatRaw, "the input file of formula 2", "in.bin", ""},
-                    CSameFileCase{"ALinkToTheProject",
-                                  [](const CTempDir& d) {
-                                      ::symlink("project.svx", d.Path("out.raw").c_str());
-                                      return d.Path("out.raw");
-                                  },
-                                  kFormatAsmLf, "the project file", "in.bin", ""},
-                    CSameFileCase{"TheProjectFileWhenNeitherExists",
-                                  [](const CTempDir& d) {
-                                      std::filesystem::remove(d.Path("project.svx"));
-                                      return d.Path("sub/../project.svx");
-                                  },
-                                  kFormatRaw, "the project file", "in.bin", ""},
-                    CSameFileCase{"AFrameNamedAsTheInput",
-                                  [](const CTempDir& d) { return d.Path("in.pov"); }, kFormatPov,
-                                  "the input file of formula 2", "in00003.pov",
-                                  "in00003.pov   (frame 3)"}),
+    testing::Values(
+        CSameFileCase{"TheInputFileItself", [](const CTempDir& d) { return d.Path("in.bin"); },
+                      kFormatRaw, "the input file of formula 2", "in.bin", ""},
+        CSameFileCase{"TheInputThroughAnotherPath",
+                      [](const CTempDir& d) { return d.Path("sub/../in.bin"); }, kFormatAsm,
+                      "the input file of formula 2", "in.bin", ""},
+        CSameFileCase{"AHardLinkToTheInput",
+                      [](const CTempDir& d) {
+                          ::link(d.Path("in.bin").c_str(), d.Path("other.bin").c_str());
+                          return d.Path("other.bin");
+                      },
+                      kFormatRaw, "the input file of formula 2", "in.bin", ""},
+        CSameFileCase{"ALinkToTheProject",
+                      [](const CTempDir& d) {
+                          ::symlink("project.svx", d.Path("out.raw").c_str());
+                          return d.Path("out.raw");
+                      },
+                      kFormatAsmLf, "the project file", "in.bin", ""},
+        CSameFileCase{"TheProjectFileWhenNeitherExists",
+                      [](const CTempDir& d) {
+                          std::filesystem::remove(d.Path("project.svx"));
+                          return d.Path("sub/../project.svx");
+                      },
+                      kFormatRaw, "the project file", "in.bin", ""},
+        CSameFileCase{"AFrameNamedAsTheInput", [](const CTempDir& d) { return d.Path("in.pov"); },
+                      kFormatPov, "the input file of formula 2", "in00003.pov",
+                      "in00003.pov   (frame 3)"},
+        CSameFileCase{"AFrameThatIsAHardLinkOfTheInput",
+                      [](const CTempDir& d) {
+                          ::link(d.Path("in.bin").c_str(), d.Path("f00007.pov").c_str());
+                          return d.Path("f.pov");
+                      },
+                      kFormatPov, "the input file of formula 2", "in.bin",
+                      "f00007.pov   (frame 7)"}),
     [](const testing::TestParamInfo<CSameFileCase>& info) { return info.param.pszName; });
 
-TEST(RunOutput, AFrameThatLinksToAnInputIsRefusedBeforeItIsWritten) {
+// Not even the frames before it are made.
+TEST(RunOutput, AFrameThatLinksToAnInputIsRefusedBeforeAnyFrameIsWritten) {
     CTempDir dir;
     WriteBytes(dir.Path("in.bin"), "input bytes");
     ASSERT_EQ(::symlink("in.bin", dir.Path("f00002.pov").c_str()), 0);
@@ -637,8 +644,7 @@ TEST(RunOutput, AFrameThatLinksToAnInputIsRefusedBeforeItIsWritten) {
                           "formula 2:\n" +
                               dir.Path("in.bin") + "\n" + dir.Path("f00002.pov") + "   (frame 2)"));
     EXPECT_EQ(ReadBytes(dir.Path("in.bin")), "input bytes");
-    EXPECT_EQ(DirectoryEntries(dir.Path()),
-              (std::set<std::string>{"f00000.pov", "f00001.pov", "f00002.pov", "in.bin"}));
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"f00002.pov", "in.bin"}));
 }
 
 }  // namespace

@@ -23,6 +23,17 @@ std::set<std::string> NamesOf(const std::vector<std::string>& paths) {
     return names;
 }
 
+// Every file the run writes, the frames named one by one.
+std::vector<std::string> OutputsOf(const CRunFiles& files) {
+    std::vector<std::string> outputs = files.outputs;
+    if (files.frames) {
+        for (std::uint64_t k = 0; k < files.frames->Count(); ++k) {
+            outputs.push_back(files.frames->NameAt(k));
+        }
+    }
+    return outputs;
+}
+
 TEST(RunFiles, TheOutputsAreTheFilesARunWrites) {
     const struct {
         const char* pszWhat;
@@ -49,14 +60,14 @@ TEST(RunFiles, TheOutputsAreTheFilesARunWrites) {
         AddExpression(project, "A", "%x");
         const CProjectSettings settings{c.nFormat,  true,     temp.Path(c.pszOutput),
                                         c.pszStart, c.pszEnd, c.pszStep};
-        const CRunFiles listed = ListRunFiles(project, settings);
+        const std::vector<std::string> outputs = OutputsOf(ListRunFiles(project, settings));
         CGenerationRun(project, settings, nullptr).Run();
-        EXPECT_EQ(NamesOf(listed.outputs), DirectoryEntries(temp.Path())) << c.pszWhat;
-        EXPECT_EQ(listed.outputs.size(), DirectoryEntries(temp.Path()).size()) << c.pszWhat;
-        for (const std::string& strOutput : listed.outputs) {
+        EXPECT_EQ(NamesOf(outputs), DirectoryEntries(temp.Path())) << c.pszWhat;
+        EXPECT_EQ(outputs.size(), DirectoryEntries(temp.Path()).size()) << c.pszWhat;
+        for (const std::string& strOutput : outputs) {
             EXPECT_EQ(std::filesystem::path(strOutput).parent_path(), temp.Path()) << strOutput;
         }
-        EXPECT_TRUE(listed.inputs.empty()) << c.pszWhat;
+        EXPECT_TRUE(ListRunFiles(project, settings).inputs.empty()) << c.pszWhat;
     }
 }
 
@@ -64,8 +75,22 @@ TEST(RunFiles, FramesComeInXOrder) {
     CProject project;
     AddExpression(project, "A", "%x");
     const CRunFiles listed = ListRunFiles(project, {kFormatPov, true, "dir/f.pov", "3", "0", "-1"});
-    EXPECT_EQ(listed.outputs,
+    EXPECT_EQ(OutputsOf(listed),
               (std::vector<std::string>{"dir/f00003.pov", "dir/f00002.pov", "dir/f00001.pov"}));
+    EXPECT_TRUE(listed.outputs.empty());
+}
+
+// A run over the whole 32-bit range has as many frames as no list could
+// hold: they are named one by one when asked for.
+TEST(RunFiles, TheFramesOfAWholeRangeAreNamedWhenAskedFor) {
+    CProject project;
+    AddExpression(project, "A", "%x");
+    const CRunFiles listed =
+        ListRunFiles(project, {kFormatPov, true, "f.pov", "-2147483648", "2147483647", "1"});
+    ASSERT_TRUE(listed.frames.has_value());
+    EXPECT_EQ(listed.frames->Count(), 4294967295u);
+    EXPECT_EQ(listed.frames->NameAt(0), "f2147483648.pov");
+    EXPECT_EQ(listed.frames->NameAt(4294967294u), "f2147483646.pov");
 }
 
 TEST(RunFiles, EveryInputFileOnceInListOrderIncludedOrNot) {

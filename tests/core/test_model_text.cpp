@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "model/shown_text.h"
 #include "model/text.h"
 
 namespace {
@@ -134,6 +136,51 @@ TEST(Text, ShortenLongLinesCutsEachOverLongLine) {
     const std::string longLine(10000000, 'x');
     EXPECT_EQ(ShortenLongLines("Error:\n" + longLine),
               "Error:\n" + std::string(2000, 'x') + "... (9998000 more characters)");
+}
+
+// What a terminal or a window would act on or hide in a text, shown as an
+// escape; everything else, well-formed UTF-8 of every length included, as
+// it is.
+TEST(ShownText, ControlCharactersAndMalformedBytesAreEscaped) {
+    const struct {
+        std::string strText;
+        std::string strKeptLayout;  // line feeds and tabs kept
+        std::string strEscaped;     // and escaped
+    } cases[] = {
+        {"plain \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "plain \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "plain \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"a\rb\nc\td", "a\\rb\nc\td", "a\\rb\\nc\\td"},
+        {std::string("nul\0!", 5), "nul\\x00!", "nul\\x00!"},
+        {"\x1b]0;t\x07\x7f", "\\x1b]0;t\\x07\\x7f", "\\x1b]0;t\\x07\\x7f"},
+        {"c1 \xc2\x85\xc2\x9f \xc2\xa0", "c1 \\u0085\\u009f \xc2\xa0",
+         "c1 \\u0085\\u009f \xc2\xa0"},
+        {"bidi \xe2\x80\xae \xe2\x81\xa6 \xd8\x9c \xe2\x80\xa8",
+         "bidi \\u202e \\u2066 \\u061c \\u2028", "bidi \\u202e \\u2066 \\u061c \\u2028"},
+        // A lone continuation, an overlong form, a surrogate, beyond Unicode,
+        // a sequence cut short at the end.
+        {"\x80 \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82",
+         "\\x80 \\xc0\\x80 \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80 \\xe2\\x82",
+         "\\x80 \\xc0\\x80 \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80 \\xe2\\x82"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeControlCharacters(c.strText), c.strKeptLayout) << c.strText;
+        EXPECT_EQ(EscapeControlCharacters(c.strText, false), c.strEscaped) << c.strText;
+        EXPECT_EQ(IsShownAsItIs(c.strText), c.strText == c.strKeptLayout) << c.strText;
+    }
+}
+
+TEST(ShownText, PiecesCoverTheTextInOrder) {
+    const std::string text = "ab\x1b\xff\xc2\x9b" "cd";
+    std::string joined;
+    std::vector<std::uint32_t> codes;
+    ForEachShownPiece(text, [&](const CShownPiece& piece) {
+        joined += piece.text;
+        if (piece.kind != CShownPiece::EKind::Text) {
+            codes.push_back(piece.nCode);
+        }
+    });
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x1b, 0xff, 0x9b}));
 }
 
 }  // namespace

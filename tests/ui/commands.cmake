@@ -5,6 +5,7 @@ serivox_add_ui_test(test_ui_commands SOURCES
     main_window_fixture.h commands_window.h
     test_output_panel.cpp
     test_generate_window.cpp
+    test_foreign_project.cpp
     test_use_size.cpp
     test_load_save_window.cpp
     test_window_changes.cpp

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "framework_fixture.h"
+#include "ui/framework/qt_bytes.h"
 
 TEST(DialogText, UnchangedTextGivesBackTheBytesThatWereSet) {
     struct CCase {
@@ -165,4 +166,43 @@ TEST(DialogText, TabStripAndDropDownListKeepTheirItemsInPlace) {
     EXPECT_EQ(dialog.GetDlgItemText(IDC_FORMAT), "Zeta");
     pList->SetCurSel(-1);
     EXPECT_EQ(pList->GetCurSel(), -1);
+}
+
+// What a project's text shows in a control: each character that would act
+// on the text around it or hide itself as a visible symbol, one for one, so
+// that places in the text stay where they were; line breaks and tabs stay
+// where the text has several lines.
+TEST(DialogText, ControlCharactersShowAsSymbols) {
+    const struct {
+        std::string strBytes;
+        const char16_t* pszOneLine;
+        const char16_t* pszSeveral;
+    } cases[] = {
+        {"a\rb", u"a\u240Db", u"a\u240Db"},
+        {"\x1b[2J\x07\x7f", u"\u241B[2J\u2407\u2421", u"\u241B[2J\u2407\u2421"},
+        {std::string("\0", 1), u"\u2400", u"\u2400"},
+        {"two\nlines\tand\r\n", u"two\u240Alines\u2409and\u240D\u240A", u"two\nlines\tand\r\n"},
+        {"c1 \xc2\x9b", u"c1 \uFFFD", u"c1 \uFFFD"},
+        {"\xe2\x80\xaertl \xe2\x80\x8f \xe2\x81\xa6 \xe2\x80\xa8",
+         u"\uFFFDrtl \uFFFD \uFFFD \uFFFD", u"\uFFFDrtl \uFFFD \uFFFD \uFFFD"},
+        {"bad \xff", u"bad \uFFFD", u"bad \uFFFD"},
+        {"\xc3\xa9 \xf0\x9f\x98\x80 \xc2\xa0", u"\u00E9 \U0001F600 \u00A0",
+         u"\u00E9 \U0001F600 \u00A0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownText(c.strBytes), QString::fromUtf16(c.pszOneLine)) << c.strBytes;
+        EXPECT_EQ(ShownText(c.strBytes, EShownLines::Several), QString::fromUtf16(c.pszSeveral))
+            << c.strBytes;
+    }
+    // The control pictures of a text the user edited are the controls again.
+    EXPECT_EQ(BytesOfShownText(QString::fromUtf16(u"a\u240Db\u2400\u2421 \u00E9\uFFFD")),
+              std::string("a\rb\0\x7f \xc3\xa9\xef\xbf\xbd", 11));
+
+    CDialog dialog(GetDialogTemplate(IDD_MAIN));
+    dialog.SetDlgItemText(IDC_EXPRESSION, "a\rb");
+    EXPECT_EQ(dialog.GetEdit(IDC_EXPRESSION)->text(), QString::fromUtf16(u"a\u240Db"));
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_EXPRESSION), "a\rb");
+    dialog.SetWindowText("title \x1b]0;x\x07");
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf16(u"title \u241B]0;x\u2407"));
+    EXPECT_EQ(dialog.GetWindowText(), "title \x1b]0;x\x07");
 }

@@ -236,7 +236,7 @@ CTabStrip::CTabStrip(QWidget* pParent) : QTabBar(pParent) {
 
 int CTabStrip::InsertItem(int nIndex, const std::string& strText, void* pData) {
     const CFromCode guard(m_nFromCode);
-    const int nAt = insertTab(std::clamp(nIndex, 0, count()), BytesToQString(strText));
+    const int nAt = insertTab(std::clamp(nIndex, 0, count()), ShownText(strText));
     setTabData(nAt, QVariant::fromValue(reinterpret_cast<quintptr>(pData)));
     return nAt;
 }
@@ -294,7 +294,7 @@ void* CTabStrip::GetItemData(int nIndex) const {
 }
 
 std::string CTabStrip::GetItemText(int nIndex) const {
-    return QStringToBytes(tabText(nIndex));
+    return BytesOfShownText(tabText(nIndex));
 }
 
 QSize CTabStrip::tabSizeHint(int nIndex) const {
@@ -385,7 +385,7 @@ CDropDownList::CDropDownList(QWidget* pParent) : QComboBox(pParent) {
 int CDropDownList::InsertString(int nIndex, const std::string& strText) {
     const int nAt = std::clamp(nIndex, 0, count());
     const int nKeep = currentIndex();
-    insertItem(nAt, BytesToQString(strText));
+    insertItem(nAt, ShownText(strText));
     // Inserting into an empty list must not select the entry.
     if (nKeep < 0) {
         setCurrentIndex(-1);
@@ -410,5 +410,5 @@ void CDropDownList::wheelEvent(QWheelEvent* pEvent) {
 }
 
 std::string CDropDownList::GetItemText(int nIndex) const {
-    return QStringToBytes(itemText(nIndex));
+    return BytesOfShownText(itemText(nIndex));
 }

@@ -38,6 +38,8 @@ public:
     // name; any other text its beginning.
     enum class EEllipsis { None, Path, End };
     void SetEllipsis(EEllipsis ellipsis) { m_ellipsis = ellipsis; }
+    // Whether the text is drawn as one line (cut with an ellipsis).
+    bool IsOneLine() const { return m_ellipsis != EEllipsis::None; }
     // Whether the text is drawn cut with an ellipsis.
     bool IsElided() const;
     // The line as drawn: the text itself, or when it is too wide, for a path

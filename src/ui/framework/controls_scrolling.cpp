@@ -97,7 +97,7 @@ void CReportList::InsertColumn(int nColumn, const std::string& strHeading, int n
         labels.append(headerItem()->text(i));
     }
     const int nAt = std::clamp(nColumn, 0, static_cast<int>(labels.size()));
-    labels.insert(nAt, BytesToQString(strHeading));
+    labels.insert(nAt, ShownText(strHeading));
     std::vector<int> widths;
     for (int i = 0; i < columnCount(); ++i) {
         widths.push_back(columnWidth(i));
@@ -113,20 +113,20 @@ void CReportList::InsertColumn(int nColumn, const std::string& strHeading, int n
 int CReportList::InsertItem(int nRow, const std::string& strText) {
     const int nAt = std::clamp(nRow, 0, topLevelItemCount());
     auto* pItem = new QTreeWidgetItem();
-    pItem->setText(0, BytesToQString(strText));
+    pItem->setText(0, ShownText(strText));
     insertTopLevelItem(nAt, pItem);
     return nAt;
 }
 
 void CReportList::SetItemText(int nRow, int nColumn, const std::string& strText) {
     if (QTreeWidgetItem* pItem = topLevelItem(nRow)) {
-        pItem->setText(nColumn, BytesToQString(strText));
+        pItem->setText(nColumn, ShownText(strText));
     }
 }
 
 std::string CReportList::GetItemText(int nRow, int nColumn) const {
     const QTreeWidgetItem* pItem = topLevelItem(nRow);
-    return pItem ? QStringToBytes(pItem->text(nColumn)) : std::string();
+    return pItem ? BytesOfShownText(pItem->text(nColumn)) : std::string();
 }
 
 void CReportList::DeleteAllItems() {

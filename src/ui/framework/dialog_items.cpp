@@ -78,24 +78,28 @@ std::string CDialog::GetDlgItemText(int nId) const {
     if (it != m_texts.end() && it->second.strShown == current) {
         return it->second.strBytes;
     }
-    return QStringToBytes(current);
+    return BytesOfShownText(current);
 }
 
+// Every text shows what it holds (ShownText): a field of one line, a button,
+// a group's title and a static text drawn as one line as one line, a field
+// of several lines and other static texts with their line feeds and tabs.
 void CDialog::SetDlgItemText(int nId, const std::string& strText) {
     QWidget* pWidget = GetDlgItem(nId);
-    const QString text = BytesToQString(strText);
     const CFromCode fromCode(m_nSettingText);  // a change from code is no user event
     if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget)) {
-        pEdit->setText(text);
+        pEdit->setText(ShownText(strText));
         pEdit->setCursorPosition(0);
     } else if (auto* pMulti = qobject_cast<QPlainTextEdit*>(pWidget)) {
-        pMulti->setPlainText(text);
+        pMulti->setPlainText(ShownText(strText, EShownLines::Several));
     } else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
-        pButton->setText(text);
+        pButton->setText(ShownText(strText));
     } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget)) {
-        pLabel->setText(text);
+        const auto* pStatic = qobject_cast<CStaticText*>(pLabel);
+        const bool bOneLine = pStatic != nullptr && pStatic->IsOneLine();
+        pLabel->setText(ShownText(strText, bOneLine ? EShownLines::One : EShownLines::Several));
     } else if (auto* pBox = qobject_cast<QGroupBox*>(pWidget)) {
-        pBox->setTitle(text);
+        pBox->setTitle(ShownText(strText));
     } else {
         return;
     }
@@ -103,11 +107,12 @@ void CDialog::SetDlgItemText(int nId, const std::string& strText) {
 }
 
 std::string CDialog::GetWindowText() const {
-    return windowTitle() == m_caption.strShown ? m_caption.strBytes : QStringToBytes(windowTitle());
+    return windowTitle() == m_caption.strShown ? m_caption.strBytes
+                                               : BytesOfShownText(windowTitle());
 }
 
 void CDialog::SetWindowText(const std::string& strText) {
-    setWindowTitle(BytesToQString(strText));
+    setWindowTitle(ShownText(strText));
     m_caption = {strText, windowTitle()};
 }
 
@@ -127,7 +132,7 @@ bool CDialog::IsDlgItemEnabled(int nId) const {
 
 void CDialog::SetDlgItemToolTip(int nId, const std::string& strText) {
     if (QWidget* pWidget = GetDlgItem(nId)) {
-        pWidget->setToolTip(BytesToQString(strText));
+        pWidget->setToolTip(ShownText(strText, EShownLines::Several));
     }
 }
 

@@ -9,7 +9,8 @@
 class QWidget;
 
 enum class EMessageIcon { Exclamation, Information, Question };
-enum class EMessageButtons { Ok, OkCancel, SaveDiscardCancel };
+// OkCancelSafe: OK and Cancel, with Cancel the default button.
+enum class EMessageButtons { Ok, OkCancel, OkCancelSafe, SaveDiscardCancel };
 enum class EMessageResult { Ok, Cancel, Save, Discard };
 
 class IMessageBox {
@@ -17,13 +18,14 @@ public:
     virtual ~IMessageBox() = default;
     // Shows the box modally over pOwner (the calling dialog) and returns the
     // button chosen; closing the box counts as Cancel, or as OK when OK is
-    // the only button. The first button is the default one. Caption and
-    // text are bytes shown as UTF-8.
+    // the only button. The first button is the default one, but for
+    // OkCancelSafe. Caption and text are bytes, shown as ShownText shows
+    // them.
     virtual EMessageResult Show(QWidget* pOwner, EMessageIcon icon, EMessageButtons buttons,
                                 const std::string& strCaption, const std::string& strText) = 0;
 };
 
 // Shows a notice of the core: a warning with the exclamation icon and OK,
 // information with the information icon and OK, a question with the question
-// icon and OK and Cancel.
+// icon and OK and Cancel (Cancel the default when the notice says so).
 EMessageResult ShowNotice(IMessageBox& box, QWidget* pOwner, const CNotice& notice);

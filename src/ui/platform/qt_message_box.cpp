@@ -15,15 +15,19 @@ EMessageResult CQtMessageBox::Show(QWidget* pOwner, EMessageIcon icon, EMessageB
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
     QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
-    if (buttons == EMessageButtons::OkCancel) {
+    if (buttons == EMessageButtons::OkCancel || buttons == EMessageButtons::OkCancelSafe) {
         qtButtons = QMessageBox::Ok | QMessageBox::Cancel;
         escapeButton = QMessageBox::Cancel;
+        if (buttons == EMessageButtons::OkCancelSafe) {
+            defaultButton = QMessageBox::Cancel;
+        }
     } else if (buttons == EMessageButtons::SaveDiscardCancel) {
         qtButtons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
         defaultButton = QMessageBox::Save;
         escapeButton = QMessageBox::Cancel;
     }
-    QMessageBox box(qtIcon, BytesToQString(strCaption), BytesToQString(strText), qtButtons, pOwner);
+    QMessageBox box(qtIcon, ShownText(strCaption), ShownText(strText, EShownLines::Several),
+                    qtButtons, pOwner);
     box.setTextFormat(Qt::PlainText);
     // Access keys for the question's three answers, which the toolkit gives
     // none (OK and Cancel alone are Enter and Escape).

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "generate/run_failure.h"
+
 // Hands the newest run's percentage text to the window's thread.
 class CPreviewEvaluator::CProgressRelay : public IGenerationObserver {
 public:
@@ -80,16 +82,29 @@ void CPreviewEvaluator::StartRun(std::uint64_t nSerial, CPreviewRequest request)
     auto pRequest = std::make_shared<CPreviewRequest>(std::move(request));
     // The run counts as stopped once its thread is free for the next
     // request, which starts then if it waits.
-    m_pool.Start([this, &run, pRequest] { RunOne(run, std::move(*pRequest)); },
-                 [this, &run] {
-                     const std::lock_guard lock(m_mutex);
-                     run.bStopped = true;
-                     if (m_pending && !m_bClosing) {
-                         StartRun(m_nPendingSerial, std::move(*m_pending));
-                         m_pending.reset();
-                     }
-                     m_stopped.notify_all();
-                 });
+    try {
+        m_pool.Start([this, &run, pRequest] { RunOne(run, std::move(*pRequest)); },
+                     [this, &run] {
+                         const std::lock_guard lock(m_mutex);
+                         run.bStopped = true;
+                         if (m_pending && !m_bClosing) {
+                             StartRun(m_nPendingSerial, std::move(*m_pending));
+                             m_pending.reset();
+                         }
+                         m_stopped.notify_all();
+                     });
+    } catch (const std::exception&) {
+        // No thread for it (the system makes none, or no memory is left):
+        // the status line tells, as a run that failed so would.
+        run.bStopped = true;
+        auto pResult = std::make_shared<CPreviewResult>();
+        pResult->nSerial = nSerial;
+        pResult->project = std::move(pRequest->project);
+        pResult->settings = std::move(pRequest->settings);
+        pResult->collected.notice =
+            MakeWarning(kGenerationErrorCaption, DescribeInternalFailure(std::current_exception()));
+        Deliver(std::move(pResult));
+    }
 }
 
 void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {

@@ -80,8 +80,8 @@ void CPreviewWindow::UpdateReadout() {
         text += "    " + item;
         whole += "\n" + item;
     }
-    m_pReadout->setText(BytesToQString(text));
-    m_pReadout->SetWholeText(BytesToQString(whole));
+    m_pReadout->setText(ShownText(text, EShownLines::Several));
+    m_pReadout->SetWholeText(ShownText(whole, EShownLines::Several));
     UpdateReadoutMark();
     UpdatePlotDescription();
 }

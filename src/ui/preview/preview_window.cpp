@@ -247,11 +247,12 @@ void CPreviewWindow::ShowResultStatus() {
                   std::to_string(series.XAt(0)) + " to " + std::to_string(series.XAt(nCount - 1)) +
                   " in steps of " + std::to_string(series.nStep));
     }
-    m_pStatus->setToolTip(collected.notice ? BytesToQString(collected.notice->strText) : QString());
+    m_pStatus->setToolTip(
+        collected.notice ? ShownText(collected.notice->strText, EShownLines::Several) : QString());
 }
 
 void CPreviewWindow::SetStatus(const std::string& strText) {
-    m_pStatus->setText(BytesToQString(strText));
+    m_pStatus->setText(ShownText(strText, EShownLines::Several));
 }
 
 std::string CPreviewWindow::GetStatusText() const {
@@ -336,7 +337,7 @@ void CPreviewWindow::RebuildExcludedBoxes() {
             continue;
         }
         bAny = true;
-        auto* pBox = new QCheckBox(BytesToQString(pFormula->m_strName + " (not included)"));
+        auto* pBox = new QCheckBox(ShownText(pFormula->m_strName + " (not included)"));
         pBox->setChecked(m_shownExcluded.contains(pFormula->m_nId));
         const std::uint32_t nId = pFormula->m_nId;
         pBox->setProperty(kFormulaIdProperty, QVariant::fromValue(nId));
@@ -371,7 +372,7 @@ void CPreviewWindow::UpdateFitLine() {
             continue;
         }
         const CFitTally& tally = m_pResult->summary.formulae.at(i).Fit(IsUnsigned());
-        lines.append(BytesToQString(DescribeFit(formula.m_strName, tally)));
+        lines.append(ShownText(DescribeFit(formula.m_strName, tally)));
     }
     m_pFitLine->setText(lines.join(QLatin1Char('\n')));
     UpdatePlotDescription();
@@ -426,7 +427,7 @@ void CPreviewWindow::Redraw() {
             dMax = std::max(dMax, point.y());
         }
         auto* pLine = new QLineSeries;
-        pLine->setName(BytesToQString(formula.m_strName));
+        pLine->setName(ShownText(formula.m_strName));
         pLine->setPen(QPen(FormulaColour(formula.m_nId), points.bEnvelope ? 1.0 : 1.6));
         pLine->replace(points.line);
         m_pChart->addSeries(pLine);
@@ -434,7 +435,7 @@ void CPreviewWindow::Redraw() {
         pLine->attachAxis(pY);
         if (!points.misfits.isEmpty()) {
             auto* pMarks = new QScatterSeries;
-            pMarks->setName(BytesToQString(formula.m_strName + " (does not fit)"));
+            pMarks->setName(ShownText(formula.m_strName + " (does not fit)"));
             pMarks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
             pMarks->setMarkerSize(7);
             pMarks->setBrush(Qt::NoBrush);
