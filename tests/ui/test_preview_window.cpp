@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "generate/generation_run.h"
+#include "generate/processors.h"
 #include "generate/value_fit.h"
 #include "generate/value_series.h"
 #include "model/project_copy.h"
@@ -621,7 +622,12 @@ TEST_F(PreviewEvaluatorTest, LaterRequestsReuseTheThreadsOfEarlierOnes) {
     for (const char* pszExpression : {"+(%x, 1)", "+(%x, 2)", "+(%x, 3)", "*(%x, 2)", "sin(%x)"}) {
         evaluate(pszExpression);
     }
-    EXPECT_EQ(evaluator.CountThreads(), nThreads);
+    // A thread is made only when a job finds none free, so how many there
+    // are depends on when each one came free; but however many requests
+    // came one after the other, there are never more than one request and
+    // the workers of its run need at once, not threads for every request.
+    EXPECT_LE(evaluator.CountThreads(),
+              std::max<std::size_t>(nThreads, 1 + AvailableProcessors()));
 }
 
 // Runs that are held where they do not look at their cancel flag, as a slow
