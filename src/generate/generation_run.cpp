@@ -279,6 +279,10 @@ void CRunner::RunChunks() {
         nChunkX = std::clamp(kChunkBytes / nPerX, nBlockX, kMaxBlocksPerChunk * nBlockX);
         nChunkX -= nChunkX % nBlockX;
     }
+    // A run shorter than a chunk is one chunk of its own length: nothing is
+    // sized beyond what it needs.
+    nChunkX = static_cast<std::size_t>(
+        std::min<std::uint64_t>(nChunkX, std::max<std::uint64_t>(nCount, 1)));
     plan.nBlockX = std::min(nBlockX, nChunkX);
     for (const std::size_t f : plan.misfitFormulae) {
         m_misfits.push_back({f, 0, 0, false});
@@ -290,12 +294,15 @@ void CRunner::RunChunks() {
     if (nThreads == 0) {
         nThreads = AvailableProcessors();
     }
+    // The calling thread makes chunks too, between its commits: the workers
+    // are the threads besides it, and a run of one chunk has none.
     const bool bInOrder = plan.bReadsEarlier || !m_inputs.CanReadAnywhere();
-    const unsigned nWorkers = bInOrder || nThreads <= 1
-                                  ? 0u
-                                  : static_cast<unsigned>(std::min<std::size_t>(nThreads, nChunks));
+    const unsigned nWorkers =
+        bInOrder || nThreads <= 1 || nChunks <= 1
+            ? 0u
+            : static_cast<unsigned>(std::min<std::size_t>(nThreads - 1, nChunks - 1));
     std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
-    for (unsigned w = 0; w < std::max(nWorkers, 1u); ++w) {
+    for (unsigned w = 0; w <= nWorkers; ++w) {
         evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
     }
 
@@ -303,7 +310,7 @@ void CRunner::RunChunks() {
     // the pipeline has workers, and joins them when the run ends.
     CWorkerPool ownPool;
     CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : ownPool;
-    COrderedPipeline<CChunk> pipeline(nWorkers, 2 * static_cast<std::size_t>(nWorkers) + 1);
+    COrderedPipeline<CChunk> pipeline(nWorkers, 2 * (static_cast<std::size_t>(nWorkers) + 1) + 1);
     pipeline.Run(
         pool, nChunks,
         [&](unsigned nWorker, std::size_t nChunk, CChunk& chunk) {
