@@ -366,6 +366,18 @@ std::size_t CProgram::Run(const CLanes& lanes, std::size_t n, double* out, CProg
     return nLimit;
 }
 
+bool CProgram::ReadsX() const {
+    return std::any_of(m_steps.begin(), m_steps.end(),
+                       [](const CStep& step) { return step.op == Op::X; });
+}
+
+std::optional<std::size_t> CProgram::GetPlainReference() const {
+    if (m_steps.size() == 1 && m_steps[0].op == Op::Value) {
+        return m_steps[0].nIndex;
+    }
+    return std::nullopt;
+}
+
 std::vector<CProgram::CFormulaReference> CProgram::GetFormulaReferences() const {
     std::vector<CFormulaReference> references;
     for (const CStep& step : m_steps) {

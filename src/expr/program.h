@@ -109,6 +109,11 @@ public:
     bool IsCallPastItsBrackets() const { return m_bCallPastBrackets; }
     // Whether it reads some formula's value one X earlier.
     bool ReadsEarlierValues() const { return m_bReadsEarlier; }
+    // Whether it reads X.
+    bool ReadsX() const;
+    // When the whole program is one reference to a formula's value at the
+    // same X: that formula's list index.
+    std::optional<std::size_t> GetPlainReference() const;
     std::size_t GetStackHeight() const { return m_nStackHeight; }
 
     // A reference to a formula as the parse met it: the list index of the

@@ -1,5 +1,20 @@
 #include "format/written_value.h"
 
+void ValuesToLowBits(const double* v, std::size_t n, std::uint32_t* bits) {
+    // The values whose truncation a signed 32-bit integer holds, as
+    // CSizeView(kDataSizeDoubleWord, false).FitInterval() gives them.
+    constexpr CSizeView::CInterval kSigned32{-2147483649.0, 2147483648.0};
+    if (CountOutside<1>(v, n, {kSigned32})[0] != 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            bits[i] = ValueToLowBits(v[i]);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        bits[i] = static_cast<std::uint32_t>(static_cast<std::int32_t>(v[i]));
+    }
+}
+
 std::optional<CSizeLimits> DataSizeLimits(int nDataSize, bool bUnsigned) {
     const int nBits = 8 * DataSizeBytes(nDataSize);
     if (nBits == 0) {

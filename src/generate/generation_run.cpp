@@ -264,6 +264,7 @@ void CRunner::RunChunks() {
     plan.bEnds = m_values != EValues::None || m_format.TakesEachX();
     plan.bKeepValues = plan.bEnds || m_format.KeepsValues();
     plan.bRowText = m_values == EValues::RowText;
+    plan.PlanLanes();
     const std::size_t nFormulas = m_project.m_formulas.size();
     const std::size_t nPerX = m_format.EstimateBytesPerX() + 1 +
                               (plan.bKeepValues ? 8 * nFormulas : 0) +
