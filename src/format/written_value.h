@@ -111,37 +111,12 @@ private:
     std::int64_t m_nMax = 0;
 };
 
-// How many of the n values lie outside each of the N open intervals (NaN
-// lies outside every one). Counted in doubles, four lanes at a time, so
-// that the compiler makes vector compares of the loop without branches; the
-// counts of the blocks this is made for are far below 2^53, so the doubles
-// hold them exactly.
-template <std::size_t N>
-std::array<std::uint64_t, N> CountOutside(const double* pValues, std::size_t n,
-                                          const std::array<CSizeView::CInterval, N>& intervals) {
-    constexpr std::size_t kLanes = 4;
-    double outside[N][kLanes] = {};
-    const auto count = [&](std::size_t nLane, double v) {
-        for (std::size_t j = 0; j < N; ++j) {
-            outside[j][nLane] += v > intervals[j].dBelow && v < intervals[j].dAbove ? 0.0 : 1.0;
-        }
-    };
-    std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            count(k, pValues[i + k]);
-        }
-    }
-    for (; i < n; ++i) {
-        count(0, pValues[i]);
-    }
-    std::array<std::uint64_t, N> counts{};
-    for (std::size_t j = 0; j < N; ++j) {
-        counts[j] = static_cast<std::uint64_t>(outside[j][0] + outside[j][1] + outside[j][2] +
-                                               outside[j][3]);
-    }
-    return counts;
-}
+// How many of the n values lie outside the open interval (NaN lies outside
+// every interval), and outside each of two in one pass: counted without
+// branches, several values at a time.
+std::uint64_t CountOutside(const double* pValues, std::size_t n, CSizeView::CInterval interval);
+std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
+                                          CSizeView::CInterval a, CSizeView::CInterval b);
 
 // ValueToLowBits of the n values at v, into bits. Values that all fit a
 // signed double word, as nearly all do, are converted as signed 32-bit

@@ -234,8 +234,13 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
 CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::size_t nOffset,
                                                          std::size_t n) {
     if (m_plan.bReadsX) {
+        // Every X of a run is a 32-bit number, and a block has far fewer
+        // than 2^31 lanes: the doubles of the first X and of the steps after
+        // it are exact, in a loop the compiler makes vector code of.
+        const double dFirst = m_plan.XAt(k);
+        const auto dStep = static_cast<double>(m_plan.nStep);
         for (std::size_t i = 0; i < n; ++i) {
-            m_x[i] = static_cast<double>(m_plan.XAt(k + i));
+            m_x[i] = dFirst + static_cast<double>(static_cast<std::int32_t>(i)) * dStep;
         }
     }
     CFailure first{n};
@@ -313,7 +318,7 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
         const CSizeView& unsignedView = m_plan.misfitViews[m + 1];
         const double* const pValues = m_lanes[f];
         const std::array<std::uint64_t, 2> counts =
-            CountOutside<2>(pValues, n, {signedView.FitInterval(), unsignedView.FitInterval()});
+            CountOutside(pValues, n, signedView.FitInterval(), unsignedView.FitInterval());
         for (std::size_t v = 0; v < 2; ++v) {
             if (counts[v] == 0) {
                 continue;

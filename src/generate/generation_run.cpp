@@ -33,6 +33,9 @@ namespace {
 // the most blocks of X in one.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kMaxBlocksPerChunk = 256;
+// The most X of one block: its lanes are meant to stay in the cache, and
+// lane numbers stay far below 2^31.
+constexpr std::size_t kMaxBlockX = std::size_t{1} << 16;
 
 // One run's state, from the checks to the closing of the files. Every file it
 // opens belongs to a member that closes it when the run ends, on every way
@@ -269,7 +272,7 @@ void CRunner::RunChunks() {
     const std::size_t nPerX = m_format.EstimateBytesPerX() + 1 +
                               (plan.bKeepValues ? 8 * nFormulas : 0) +
                               (plan.bRowText ? EstimateValueRowBytes(nFormulas) : 0);
-    std::size_t nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
+    std::size_t nBlockX = std::clamp<std::size_t>(m_parallelism.nBlockX, 1, kMaxBlockX);
     std::size_t nChunkX = m_parallelism.nChunkX;
     if (nChunkX == 0 && !m_inputs.CanReadAnywhere()) {
         // A stream is read a chunk ahead of its evaluation: one block at a
