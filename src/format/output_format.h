@@ -147,6 +147,10 @@ public:
     virtual std::string CheckOpen() { return {}; }
     // Begins the new contents, once the input files are open.
     virtual std::string Open() { return {}; }
+    // Whether the format may start a thread of its own to work ahead of
+    // Take: only when the run has a processor to spare. Told before the
+    // first X is taken.
+    virtual void AllowThreadOfItsOwn(bool bAllowed) { (void)bAllowed; }
 
     // ---- Encoding, on any thread, at once for different chunks ----
     // Whether Take reads the values of the committed X.

@@ -305,6 +305,9 @@ void CRunner::RunChunks() {
         bInOrder || nThreads <= 1 || nChunks <= 1
             ? 0u
             : static_cast<unsigned>(std::min<std::size_t>(nThreads - 1, nChunks - 1));
+    // A thread of the format's own (the frames' supply of files) would take
+    // the one processor from the run.
+    m_format.AllowThreadOfItsOwn(nThreads > 1);
     std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
     for (unsigned w = 0; w <= nWorkers; ++w) {
         evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
