@@ -64,14 +64,30 @@ void ValuesToLowBits(const double* v, std::size_t n, std::uint32_t* bits) {
     // The values whose truncation a signed 32-bit integer holds, as
     // CSizeView(kDataSizeDoubleWord, false).FitInterval() gives them.
     constexpr CSizeView::CInterval kSigned32{-2147483649.0, 2147483648.0};
-    if (CountOutside(v, n, kSigned32) != 0) {
-        for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    bool bAllInside = true;
+#if defined(__SSE2__)
+    // Two at a time, converted and checked in one pass: a value outside is
+    // converted as 0 here, and sends every value the slow way below.
+    const __m128d below = _mm_set1_pd(kSigned32.dBelow);
+    const __m128d above = _mm_set1_pd(kSigned32.dAbove);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; i + 2 <= n; i += 2) {
+        const __m128d x = _mm_loadu_pd(v + i);
+        const __m128d in = _mm_and_pd(_mm_cmpgt_pd(x, below), _mm_cmplt_pd(x, above));
+        inside = _mm_and_pd(inside, in);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bits + i), _mm_cvttpd_epi32(_mm_and_pd(x, in)));
+    }
+    bAllInside = _mm_movemask_pd(inside) == 3;
+#endif
+    for (; i < n && bAllInside; ++i) {
+        bAllInside = Inside(v[i], kSigned32);
+        bits[i] = bAllInside ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v[i])) : 0;
+    }
+    if (!bAllInside) {
+        for (i = 0; i < n; ++i) {
             bits[i] = ValueToLowBits(v[i]);
         }
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        bits[i] = static_cast<std::uint32_t>(static_cast<std::int32_t>(v[i]));
     }
 }
 

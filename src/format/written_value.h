@@ -120,10 +120,8 @@ std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
 
 // ValueToLowBits of the n values at v, into bits. Values that all fit a
 // signed double word, as nearly all do, are converted as signed 32-bit
-// integers, whose bits are then exactly the low 32 bits: a loop of plain
-// conversions without branches, which the compiler makes vector
-// instructions of. Any other value sends the n values through
-// ValueToLowBits one by one.
+// integers, whose bits are then exactly the low 32 bits, several at a time.
+// Any other value sends the n values through ValueToLowBits one by one.
 void ValuesToLowBits(const double* v, std::size_t n, std::uint32_t* bits);
 
 // How a value format writes each value: the written value in its view, or,

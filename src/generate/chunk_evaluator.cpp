@@ -151,6 +151,14 @@ void CRunPlan::PlanLanes() {
 
 CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
     : m_plan(plan), m_nFormulas(plan.project.m_formulas.size()), m_x(plan.nBlockX) {
+    // Every X of a run is a 32-bit number, so the doubles of X and of any
+    // number of steps between two of them are exact.
+    if (plan.bReadsX) {
+        m_steps.resize(plan.nBlockX);
+        for (std::size_t i = 0; i < plan.nBlockX; ++i) {
+            m_steps[i] = static_cast<double>(i) * static_cast<double>(plan.nStep);
+        }
+    }
     std::size_t nHeight = 1;
     for (const CProgram& program : plan.programs) {
         nHeight = std::max(nHeight, program.GetStackHeight());
@@ -234,13 +242,9 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
 CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::size_t nOffset,
                                                          std::size_t n) {
     if (m_plan.bReadsX) {
-        // Every X of a run is a 32-bit number, and a block has far fewer
-        // than 2^31 lanes: the doubles of the first X and of the steps after
-        // it are exact, in a loop the compiler makes vector code of.
         const double dFirst = m_plan.XAt(k);
-        const auto dStep = static_cast<double>(m_plan.nStep);
         for (std::size_t i = 0; i < n; ++i) {
-            m_x[i] = dFirst + static_cast<double>(static_cast<std::int32_t>(i)) * dStep;
+            m_x[i] = dFirst + m_steps[i];
         }
     }
     CFailure first{n};

@@ -149,6 +149,8 @@ private:
     const CRunPlan& m_plan;
     std::size_t m_nFormulas;
     std::vector<double> m_x;
+    // i steps of X at lane i, for filling the X of a block.
+    std::vector<double> m_steps;
     // By list index: [0] the value one X before the block, [1 + i] lane i.
     std::vector<double*> m_values;
     std::vector<double> m_storage;

@@ -33,8 +33,7 @@ namespace {
 // the most blocks of X in one.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kMaxBlocksPerChunk = 256;
-// The most X of one block: its lanes are meant to stay in the cache, and
-// lane numbers stay far below 2^31.
+// The most X of one block: its lanes are meant to stay in the cache.
 constexpr std::size_t kMaxBlockX = std::size_t{1} << 16;
 
 // One run's state, from the checks to the closing of the files. Every file it

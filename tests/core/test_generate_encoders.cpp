@@ -85,27 +85,29 @@ TEST(WriteRawValue, WritesTheLowBytesInTheOrderOfTheCode) {
 }
 
 // A block of values is converted a piece at a time, the pieces whose values
-// all fit 32 bits by a loop of their own: the bytes of every column, alone
-// in an X (one after the other) or beside another (strided), are those of
-// WriteRawValue, in pieces with and without a value outside 32 bits, at the
+// all fit 32 bits by a loop of their own, two values at a time where it can:
+// the bytes of every column, alone in an X (one after the other) or beside
+// another (strided), are those of WriteRawValue, in pieces with and without
+// a value outside 32 bits (among the pairs and the odd last value), at the
 // edges of the range and in a last piece that is short. A column whose
 // values are given as items of a file writes those, in its own byte order.
 TEST(CRawLayout, WritesEveryColumnOfABlockAsWriteRawValueDoes) {
-    // The last values inside 32 bits, alone and with one just outside.
+    // The last values inside 32 bits, alone and with one just outside, first
+    // or last.
     std::vector<double> inside = {-2147483648.9, -2147483648.0, 2147483647.9, -0.5, 65535, 40000.7};
     std::vector<double> belowInside = inside;
-    belowInside.push_back(-2147483649.0);
+    belowInside.insert(belowInside.begin(), -2147483649.0);
     std::vector<double> aboveInside = inside;
     aboveInside.push_back(2147483648.0);
     std::vector<double> beyond = {
         2.9, -2.9, kTwo32 + 255, 1e30, -1e30, std::numeric_limits<double>::infinity(), kNaN};
-    std::vector<double> sines(300);
+    std::vector<double> sines(301);
     for (std::size_t i = 0; i < sines.size(); ++i) {
         sines[i] = 127.0 * std::sin(static_cast<double>(i) / 7.0) * (i % 5 == 0 ? 1e6 : 1.0);
     }
     std::vector<double> mixed = sines;
-    mixed[150] = 1e30;  // one value beyond 32 bits in the third piece of 64
-    mixed[299] = kNaN;  // and one in the last, short piece
+    mixed[150] = 1e30;  // one value beyond 32 bits in the first piece
+    mixed[300] = kNaN;  // and one as the odd last value of the last, short one
     std::vector<unsigned char> items(4 * mixed.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         items[i] = static_cast<unsigned char>(i * 37 + 11);
