@@ -3,31 +3,34 @@
 
 SERIVOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian packages the build, the tests and the window need.
-SERIVOX_PACKAGES=(
+# Debian packages for building the program and starting the window
+# (scripts/run).
+SERIVOX_RUN_PACKAGES=(
     cmake g++ ninja-build git pkg-config
-    libgtest-dev googletest libbenchmark-dev
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libgl-dev
-    fonts-liberation locales nasm povray make
+    fonts-liberation
+)
+
+# What the tests, the benchmarks, installing and packaging add (scripts/test).
+SERIVOX_TEST_PACKAGES=(
+    libgtest-dev googletest libbenchmark-dev
+    locales nasm povray make
     # Installing and packaging, and their checks.
     help2man mandoc desktop-file-utils appstream shared-mime-info
     bash-completion dpkg-dev file
     # The fuzz build: Clang with its libFuzzer and sanitizer runtimes, of the
     # same version.
     clang libclang-rt-dev
-)
-
-# Test only: the real readers of the exports that tests/interop runs (Intel
-# HEX and S-records, MIF, Verilog, VHDL, Rust). The window and serivox-gen
-# need none of them.
-SERIVOX_TEST_ONLY_PACKAGES=(
+    # The real readers of the exports that tests/interop runs (Intel HEX and
+    # S-records, MIF, Verilog, VHDL, Rust). The window and serivox-gen need
+    # none of them.
     srecord python3-intelhex iverilog ghdl rustc
 )
-SERIVOX_PACKAGES+=("${SERIVOX_TEST_ONLY_PACKAGES[@]}")
 
+# serivox_missing_packages PACKAGE...: those not installed.
 serivox_missing_packages() {
     local pkg missing=()
-    for pkg in "${SERIVOX_PACKAGES[@]}"; do
+    for pkg in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")
         fi
@@ -35,9 +38,12 @@ serivox_missing_packages() {
     echo "${missing[@]}"
 }
 
+# serivox_install [run]: installs what is missing, for everything, or with
+# "run" only for building and starting the window.
 serivox_install() {
-    local missing
-    missing=$(serivox_missing_packages)
+    local missing packages=("${SERIVOX_RUN_PACKAGES[@]}")
+    [ "${1:-}" = run ] || packages+=("${SERIVOX_TEST_PACKAGES[@]}")
+    missing=$(serivox_missing_packages "${packages[@]}")
     if [ -n "$missing" ]; then
         if [ "$(id -u)" -ne 0 ]; then
             echo "Serivox needs these packages; install them first:" >&2
@@ -48,6 +54,7 @@ serivox_install() {
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
     fi
+    [ "${1:-}" = run ] && return 0
     # A decimal-comma locale for the test that proves number text never
     # follows the process locale. Without root the test skips visibly.
     if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
@@ -60,14 +67,21 @@ serivox_install() {
 }
 
 # serivox_build DIR BUILD_TYPE [EXTRA_FLAGS [TARGET...]]
-# Without a target everything is built, the tests included.
+# Without a target everything is built, the tests included. A tree that is
+# first configured for targets leaves out the tests, the benchmarks and the
+# installing rules, whose packages scripts/run does not install; building it
+# whole later configures them in.
 serivox_build() {
     local dir="$SERIVOX_ROOT/$1" type="$2" flags="${3:-}"
     shift $(($# < 3 ? $# : 3))
-    if [ ! -f "$dir/build.ninja" ]; then
+    local whole=ON
+    [ $# -gt 0 ] && whole=OFF
+    if [ ! -f "$dir/build.ninja" ] ||
+        { [ $whole = ON ] && grep -q '^SERIVOX_BUILD_TESTS:BOOL=OFF' "$dir/CMakeCache.txt"; }; then
         cmake -S "$SERIVOX_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
             -DCMAKE_CXX_FLAGS="$flags" \
-            -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+            -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
+            -DSERIVOX_BUILD_TESTS=$whole -DSERIVOX_BUILD_BENCH=$whole -DSERIVOX_BUILD_DIST=$whole
     fi
     if [ $# -gt 0 ]; then
         cmake --build "$dir" --target "$@"

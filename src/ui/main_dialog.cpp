@@ -2,7 +2,9 @@
 // report list, inclusion counter, formula panel) and the end of the window.
 #include "ui/main_dialog.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 #include <string>
@@ -32,15 +34,10 @@ std::string TabCaption(const std::string& strName) {
     return strName.substr(0, nLength);
 }
 
-// The output file of a new project: strName in the user's documents folder
-// (the home folder where there is none), as an absolute path.
-std::string StartupOutputPath(const std::string& strName) {
-    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (strFolder.isEmpty()) {
-        strFolder = QDir::homePath();
-    }
-    return QDir(strFolder).absoluteFilePath(QString::fromStdString(strName)).toStdString();
-}
+// The window's size as the user left it, in dialog units ("488x186"), so
+// that it keeps its proportions when the font differs at the next start.
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kWindowSizeKey = "Size";
 
 std::string FormatCounter(int nIncluded, int nTotal) {
     char buffer[32];
@@ -65,6 +62,7 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
     SetUpUndo();
     setAcceptDrops(true);
     SetUpFormulaAids();
+    RestoreWindowSize();
 }
 
 CMainDialog::~CMainDialog() {
@@ -76,14 +74,21 @@ CMainDialog::~CMainDialog() {
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     setWindowIcon(m_hIcon);
+    // The application takes the window's font, made smaller when the window
+    // would not fit the screen: the Preview, the message boxes and the file
+    // dialogs then look the same as the window.
+    QApplication::setFont(font());
+    m_bInitialised = true;
 
     // The project starts with formula number 1.
     m_project.m_nNextId = 1;
     m_project.AddNewFormula();
 
     CReportList* pList = GetReportList(IDC_FORMULA_LIST);
-    pList->InsertColumn(0, "Formula", 120);
-    pList->InsertColumn(1, "Inc?", 37);
+    // As wide as at the usual font; narrower when the font was made smaller
+    // to fit the screen, with the list.
+    pList->InsertColumn(0, "Formula", ScaleToFont(120));
+    pList->InsertColumn(1, "Inc?", ScaleToFont(37));
 
     SetProgressRange(IDC_PROGRESS, 0, 10000);
     // What each byte order button writes, and reads from an input file.
@@ -113,7 +118,9 @@ bool CMainDialog::OnInitDialog() {
     // normalisation of the fields, whose form the start values already have.
     // Then the tab strip with formula 1 selected, and the panel showing it.
     CProjectSettings settings;
-    settings.m_strOutputFile = StartupOutputPath(settings.m_strOutputFile);
+    settings.m_strOutputFile = StartupOutputPath(
+        settings.m_strOutputFile,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
     PutSettingsIntoControls(settings);
     m_project.m_nNextId = 2;
     m_undo.clear();
@@ -131,7 +138,31 @@ bool CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::OnDestroy() {
+    SaveWindowSize();
     m_project.DeleteAllFormulas();
+}
+
+void CMainDialog::RestoreWindowSize() {
+    const std::string strSize =
+        m_platform.profile.GetProfileString(kWindowSection, kWindowSizeKey, "");
+    int nWidth = 0;
+    int nHeight = 0;
+    char chEnd = 0;
+    if (std::sscanf(strSize.c_str(), "%dx%d%c", &nWidth, &nHeight, &chEnd) == 2 && nWidth > 0 &&
+        nHeight > 0) {
+        SetSizeInDialogUnits(QSize(nWidth, nHeight));
+    }
+}
+
+void CMainDialog::SaveWindowSize() {
+    if (!m_bInitialised) {
+        return;  // never shown: the size is not the user's
+    }
+    // Maximised, the size to come back to is the normal one.
+    const QSize pixels = isMaximized() ? normalGeometry().size() : size();
+    const std::string strSize = std::to_string(GetBaseUnits().UnitsX(pixels.width())) + "x" +
+                                std::to_string(GetBaseUnits().UnitsY(pixels.height()));
+    m_platform.profile.WriteProfileString(kWindowSection, kWindowSizeKey, strSize);
 }
 
 // Texts that echo a formula are shown with their long lines shortened.
@@ -234,4 +265,11 @@ std::array<CMainDialog::CEnablement, 11> CMainDialog::FormulaPanelEnablement(
         // Presets are formulae, for a formula.
         {IDC_PRESETS, pFormula != nullptr && pFormula->m_bIsFormula},
     }};
+}
+
+std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,
+                              const QString& strHome) {
+    const QString strFolder =
+        !strDocuments.isEmpty() && QFileInfo(strDocuments).isDir() ? strDocuments : strHome;
+    return QDir(strFolder).absoluteFilePath(QString::fromStdString(strName)).toStdString();
 }

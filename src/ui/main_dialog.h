@@ -18,6 +18,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QString>
 #include <QUndoStack>
 #include <array>
 #include <cstdint>
@@ -41,6 +42,12 @@ class QMenu;
 class QTimer;
 class CWindowRun;
 struct CFormulaNote;
+
+// The output file of a new project: strName in the user's documents folder,
+// or in the home folder when there is no documents folder (none is named, or
+// it does not exist, so a first run would fail), as an absolute path.
+std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,
+                              const QString& strHome);
 
 class CMainDialog : public CDialog, private IProjectView {
     Q_OBJECT
@@ -174,7 +181,8 @@ public:
     // The file last loaded or saved; empty for a project never stored.
     const std::string& GetProjectPath() const { return m_strProjectPath; }
 
-    // The window is being destroyed: every formula record goes.
+    // The window is being destroyed: its size goes into the profile, and
+    // every formula record goes.
     void OnDestroy();
 
 protected:
@@ -187,6 +195,11 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 private:
+    // The window's size in the profile, read at construction and written
+    // when the window goes.
+    void RestoreWindowSize();
+    void SaveWindowSize();
+
     // Each file registers the handlers of its own controls.
     void RegisterFormulaPanelHandlers();
     void RegisterHelpHandlers();
@@ -310,4 +323,5 @@ private:
     std::vector<std::uint8_t> m_checkedBytes;
     int m_nCheckedFormula = -1;
     bool m_bCheckAfterPreview = false;  // waits for the preview's plot
+    bool m_bInitialised = false;        // OnInitDialog has run
 };

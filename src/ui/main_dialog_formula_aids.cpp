@@ -62,13 +62,11 @@ void CMainDialog::SetUpFormulaAids() {
             &CMainDialog::OnExpressionContextMenu);
 
     QAbstractButton* pPresets = GetButton(IDC_PRESETS);
-    pPresets->setAccessibleName(QStringLiteral("Presets"));
     pPresets->setToolTip(
         QStringLiteral("Presets: common tables for this formula's data size "
                        "and the range"));
 
     CStaticText* pNote = GetStatic(IDC_FORMULA_NOTE);
-    pNote->setAccessibleName(QStringLiteral("Formula check"));
     QFont font = pNote->font();
     if (font.pointSizeF() > 0) {
         font.setPointSizeF(font.pointSizeF() * kNoteFontScale);

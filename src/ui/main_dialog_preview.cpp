@@ -24,6 +24,11 @@ void CMainDialog::OnPreview() {
                 StartFormulaCheck();
             }
         });
+        // Not over the formula field, which the preview follows as it is
+        // typed.
+        const QWidget* pField = GetDlgItem(IDC_EXPRESSION);
+        m_pPreview->PlaceForOpening(*this,
+                                    QRect(pField->mapToGlobal(QPoint(0, 0)), pField->size()));
         m_pPreview->UpdateNow();
     }
     m_pPreview->show();

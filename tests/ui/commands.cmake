@@ -13,8 +13,11 @@ serivox_add_ui_test(test_ui_commands SOURCES
     test_startup_file.cpp
     LIBS serivox_window serivox_core)
 
-# The Preview window, with its screenshots.
+# The Preview window, with its screenshots; and what screen readers and
+# keyboard users find in every window.
 serivox_add_ui_test(test_ui_preview SOURCES
-    main_window_fixture.h
+    main_window_fixture.h preview_fixture.h
     test_preview_window.cpp
+    test_preview_placement.cpp
+    test_accessibility.cpp
     LIBS serivox_window serivox_core)

@@ -1,6 +1,6 @@
 // How the framework's controls draw themselves: the tab strip's scroll
 // buttons and the tab kept in view, and the indicators of check boxes and
-// radio buttons at 1x and 2x scale.
+// radio buttons at 1x, 1.5x and 2x scale.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework_fixture.h"
+#include "indicator_check.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ QImage Render(QWidget& widget, qreal dScale) {
 }
 
 // Every check box and radio button of every template draws the whole frame
-// of its indicator, top and bottom edge included, at 1x and 2x scale: down
+// of its indicator, top and bottom edge included, at 1x, 1.5x and 2x scale: down
 // the indicator's middle column, the first and the last pixel that differ
 // from the window colour belong to the dark frame, not to the light inside.
 TEST(DialogControls, CheckBoxesAndRadioButtonsDrawTheirWholeIndicator) {
@@ -132,21 +133,12 @@ TEST(DialogControls, CheckBoxesAndRadioButtonsDrawTheirWholeIndicator) {
                                     .center()
                                     .x();
             const int nWindow = qGray(pButton->palette().window().color().rgb());
-            for (const qreal dScale : {1.0, 2.0}) {
+            for (const qreal dScale : {1.0, 1.5, 2.0}) {
                 SCOPED_TRACE("control " + std::to_string(ctl.nId) + " at " +
-                             std::to_string(static_cast<int>(dScale)) + "x");
+                             QString::number(dScale).toStdString() + "x");
                 const QImage image = Render(*pButton, dScale);
                 const int x = static_cast<int>(nColumn * dScale);
-                std::vector<int> column;
-                for (int y = 0; y < image.height(); ++y) {
-                    const int nGray = qGray(image.pixel(x, y));
-                    if (std::abs(nGray - nWindow) > 8) {
-                        column.push_back(nGray);
-                    }
-                }
-                ASSERT_FALSE(column.empty());
-                EXPECT_LT(column.front(), nWindow - 20) << "top edge missing";
-                EXPECT_LT(column.back(), nWindow - 20) << "bottom edge missing";
+                ExpectWholeIndicatorColumn(image, x, nWindow);
             }
         }
     }

@@ -38,7 +38,11 @@ TEST(DialogLayout, EveryControlSitsAtItsTemplateRectangleInPixels) {
         const CDialogTemplate& tmpl = dialog.GetTemplate();
         const QRect size = Expected(dialog.font(), 0, 0, tmpl.cx, tmpl.cy);
         EXPECT_EQ(dialog.size(), size.size());
-        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());  // fixed size
+        // The template is the smallest size; along an axis where no control
+        // grows, the only one.
+        EXPECT_EQ(dialog.minimumSize(), size.size());
+        EXPECT_EQ(dialog.maximumWidth() == size.width(), !tmpl.GrowsAcross());
+        EXPECT_EQ(dialog.maximumHeight() == size.height(), !tmpl.GrowsDown());
         for (const CControlTemplate& ctl : tmpl.controls) {
             SCOPED_TRACE(ctl.nId);
             const QWidget* pWidget = dialog.GetDlgItem(ctl.nId);
@@ -189,29 +193,43 @@ TEST(DialogLayout, AccessKeysOfLabelsFocusTheNextControlAndOfButtonsPressThem) {
         char key;
         int nFocused;
     };
-    const CCase cases[] = {
-        {'R', IDC_RANGE_START},   // "&Range of the variable, x, is from"
+    const CCase labels[] = {
+        {'X', IDC_RANGE_START},   // "Range of the variable, &x, is from"
         {'O', IDC_OUTPUT_FILE},   // "&Output file"
         {'Y', IDC_TYPE_FORMULA},  // "T&ype of formula"
         {'F', IDC_FORMAT},        // "&Format"
-        {'P', IDC_FORMULA_LIST},  // "Out&put"
     };
-    for (const CCase& c : cases) {
+    for (const CCase& c : labels) {
         SCOPED_TRACE(c.key);
         QTest::keyClick(&dialog, static_cast<Qt::Key>(c.key), Qt::AltModifier);
         EXPECT_EQ(FocusedId(dialog), c.nFocused);
     }
-    dialog.log.clear();
-    QTest::keyClick(&dialog, Qt::Key_E, Qt::AltModifier);  // "H&elp on range"
-    QTest::qWait(300);  // the button's press shows for a moment first
-    EXPECT_EQ(dialog.log.back(), "click " + std::to_string(IDC_RANGE_HELP));
+    // A label's key also presses a button that it heads, after the moment
+    // that the press shows.
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] {
+        return std::ranges::count(dialog.log, "click " + std::to_string(IDC_TYPE_FORMULA)) == 1;
+    }));
+    const CCase buttons[] = {
+        {'E', IDC_RANGE_HELP},    {'G', IDC_GENERATE}, {'D', IDC_DOWN},
+        {'M', IDC_REMOVE},        {'N', IDC_RENAME},   {'B', IDC_BROWSE_INPUT},
+        {'R', IDC_BROWSE_OUTPUT}, {'Z', IDC_USE_SIZE}, {'T', IDC_POV_STRING},
+        {'P', IDC_FORMAT_HELP},
+    };
+    for (const CCase& c : buttons) {
+        SCOPED_TRACE(c.key);
+        dialog.log.clear();
+        QTest::keyClick(&dialog, static_cast<Qt::Key>(c.key), Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.log.empty(); }, 2000));
+        EXPECT_EQ(dialog.log.front(), "click " + std::to_string(c.nFocused));
+    }
 }
 
 TEST(DialogLayout, WindowStylesFollowTheTemplate) {
     CDialog mainWindow(GetDialogTemplate(IDD_MAIN));
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Serivox  -  v1.1"));
     EXPECT_TRUE(mainWindow.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(mainWindow.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // It can be made larger, and so maximised.
+    EXPECT_TRUE(mainWindow.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(mainWindow.windowFlags() & Qt::WindowCloseButtonHint);
     CDialog splash(GetDialogTemplate(IDD_SPLASH));
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);

@@ -73,6 +73,16 @@ TEST_F(FormulaPanelTest, TabsAndListRowsSelectTheFormulaShown) {
     EXPECT_EQ(SelectedTab(), 2);
     EXPECT_EQ(dlg.GetCurrentFormula(), &Formula(2));
     EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "0");
+
+    // The keys move through the rows as clicks do, and the panel follows.
+    QWidget* pList = dlg.GetDlgItem(IDC_FORMULA_LIST);
+    QTest::keyClick(pList, Qt::Key_Up);
+    QTest::keyClick(pList, Qt::Key_Up);
+    EXPECT_EQ(SelectedTab(), 0);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "+(%x, 1)");
+    QTest::keyClick(pList, Qt::Key_End);
+    EXPECT_EQ(SelectedTab(), 2);
+    EXPECT_EQ(dlg.GetReportList(IDC_FORMULA_LIST)->GetSelectedItem(), 2);
 }
 
 TEST_F(FormulaPanelTest, RemoveSelectsTheFormulaThatTakesThePlace) {

@@ -1,13 +1,13 @@
 // The main window right after start-up: every control's text, check and
 // enablement, the formula display, and every control at its template place.
-#include <QDir>
 #include <QFontMetrics>
 #include <QProgressBar>
-#include <QStandardPaths>
 #include <filesystem>
 #include <optional>
 
 #include "main_window_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/help_dialog.h"
 #include "ui/resources/templates.h"
 
 namespace {
@@ -23,32 +23,32 @@ struct CStartState {
 };
 
 const CStartState kStartStates[] = {
-    {IDC_GENERATION_GROUP, "&Generation", -1, true},
+    {IDC_GENERATION_GROUP, "Generation", -1, true},
     {IDC_FORMULA_TABS, nullptr, -1, true},
     {IDC_EXPRESSION, "0", -1, true},
     {IDC_PRESETS, "\u25BE", -1, true},
     {IDC_FORMULA_HELP, "&Help", -1, true},
     {IDC_FORMULA_NOTE, "", -1, true},
-    {IDC_DATA_SIZE_LABEL, "&Data type (size)", -1, true},
+    {IDC_DATA_SIZE_LABEL, "Data type (size)", -1, true},
     {IDC_SIZE_BYTE, "Bytes  (DB)", 0, true},
     {IDC_SIZE_WORD, "Words  (DW)", 1, true},
     {IDC_SIZE_DWORD, "Double Words  (DD)", 0, true},
-    {IDC_BYTE_ORDER_LABEL, "Data &type (order)", -1, false},
+    {IDC_BYTE_ORDER_LABEL, "Data type (order)", -1, false},
     {IDC_ORDER_LITTLE, "Big endian (eg, 01234567h)", 0, false},
     {IDC_ORDER_BIG, "Little endian (eg, 67452301h)", 1, false},
     {IDC_TYPE_LABEL, "T&ype of formula", -1, true},
     {IDC_TYPE_FORMULA, "Formula", 1, true},
-    {IDC_POV_STRING, "POV str", -1, false},
+    {IDC_POV_STRING, "POV s&tr", -1, false},
     {IDC_TYPE_FILENAME, "Filename", 0, true},
-    {IDC_BROWSE_INPUT, "Browse", -1, false},
-    {IDC_USE_SIZE, "Use Size", -1, false},
+    {IDC_BROWSE_INPUT, "&Browse", -1, false},
+    {IDC_USE_SIZE, "Use Si&ze", -1, false},
     {IDC_CONTROL_LABEL, "&Control", -1, true},
-    {IDC_REMOVE, "Remove", -1, true},
-    {IDC_RENAME, "Rename", -1, true},
+    {IDC_REMOVE, "Re&move", -1, true},
+    {IDC_RENAME, "Re&name", -1, true},
     {IDC_INCLUDE, "&Include this formula in output", 1, true},
     {IDC_COMMENTS_LABEL, "Comments:", -1, true},
     {IDC_COMMENTS, "", -1, true},
-    {IDC_RANGE_LABEL, "&Range of the variable, x, is from", -1, true},
+    {IDC_RANGE_LABEL, "Range of the variable, &x, is from", -1, true},
     {IDC_RANGE_START, "0", -1, true},
     {IDC_RANGE_END, "256", -1, true},
     {IDC_RANGE_STEP, "1", -1, true},
@@ -57,12 +57,12 @@ const CStartState kStartStates[] = {
     {IDC_OUTPUT_FILE_LABEL, "&Output file", -1, true},
     {IDC_OUTPUT_FILE, nullptr, -1, true},  // StartsWithDataIncInTheDocumentsFolder
     {IDC_OVERWRITE, "Over&write", 1, true},
-    {IDC_BROWSE_OUTPUT, "Browse", -1, true},
+    {IDC_BROWSE_OUTPUT, "B&rowse", -1, true},
     {IDC_FORMAT_LABEL, "&Format", -1, true},
     {IDC_FORMAT, nullptr, -1, true},
-    {IDC_FORMAT_HELP, "Help", -1, true},
+    {IDC_FORMAT_HELP, "Hel&p", -1, true},
     {IDC_PREVIEW, "Pre&view", -1, true},
-    {IDC_LIST_LABEL, "Out&put", -1, true},
+    {IDC_LIST_LABEL, "Output", -1, true},
     {IDC_FORMULA_LIST, nullptr, -1, true},
     {IDC_UP, "&Up", -1, true},
     {IDC_DOWN, "&Down", -1, true},
@@ -118,15 +118,24 @@ TEST_F(MainWindowTest, EveryControlStartsWithItsTextCheckAndEnablement) {
 // An absolute path, so that Generate writes where the user looks for it, not
 // into whatever folder the program was started from.
 TEST_F(MainWindowTest, StartsWithDataIncInTheDocumentsFolder) {
-    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (strFolder.isEmpty()) {
-        strFolder = QDir::homePath();
-    }
     const std::filesystem::path output = dlg.GetDlgItemText(IDC_OUTPUT_FILE);
     EXPECT_TRUE(output.is_absolute()) << output;
     EXPECT_EQ(output.filename(), "Data.inc");
-    EXPECT_EQ(output.parent_path(), std::filesystem::path(strFolder.toStdString()));
     EXPECT_FALSE(dlg.IsProjectModified());
+}
+
+// Where the documents folder is missing, the home folder takes its place:
+// a first Generate into a folder that is not there would fail.
+TEST(StartupOutputPath, IsInTheDocumentsFolderWhenThereIsOneAndInTheHomeFolderOtherwise) {
+    CTempDir dir;
+    const QString strHome = QString::fromStdString(dir.Path("home"));
+    const QString strDocuments = QString::fromStdString(dir.Path("home/Documents"));
+    std::filesystem::create_directories(dir.Path("home"));
+    EXPECT_EQ(StartupOutputPath("Data.inc", strDocuments, strHome), dir.Path("home/Data.inc"));
+    EXPECT_EQ(StartupOutputPath("Data.inc", QString(), strHome), dir.Path("home/Data.inc"));
+    std::filesystem::create_directories(dir.Path("home/Documents"));
+    EXPECT_EQ(StartupOutputPath("Data.inc", strDocuments, strHome),
+              dir.Path("home/Documents/Data.inc"));
 }
 
 TEST_F(MainWindowTest, StartsWithFormulaOneShownInTabsListAndFormats) {
@@ -191,4 +200,44 @@ TEST(MainWindowLifetime, EscapeEndsAnUnchangedWindowWithoutAQuestion) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(fakes.messageBox.shown.empty());
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// The window's size is kept in the profile, in dialog units, and the next
+// window opens at it; a window that was never shown writes none.
+TEST(MainWindowLifetime, TheWindowsSizeIsKeptInTheProfile) {
+    CFakePlatform fakes;
+    QSize grown;
+    std::string strUnits;
+    {
+        CMainDialog dlg(fakes.Get(), false);
+        dlg.OnInitDialog();
+        dlg.resize(dlg.TemplateSize() + QSize(10, 60));
+        grown = dlg.size();
+        strUnits = std::to_string(dlg.GetBaseUnits().UnitsX(grown.width())) + "x" +
+                   std::to_string(dlg.GetBaseUnits().UnitsY(grown.height()));
+        ASSERT_GT(dlg.GetSizeInDialogUnits().height(), 186);
+    }
+    EXPECT_EQ(fakes.profile.GetProfileString("Window", "Size", ""), strUnits);
+    CMainDialog again(fakes.Get(), false);
+    EXPECT_LE(std::abs(again.width() - grown.width()), 1);
+    EXPECT_LE(std::abs(again.height() - grown.height()), 1);
+
+    CFakePlatform unshown;
+    { CMainDialog dlg(unshown.Get(), false); }
+    EXPECT_TRUE(unshown.profile.writes.empty());
+}
+
+// The main window, its dialogs and the Preview show one font: the window's,
+// which the application takes for every window of its own.
+TEST_F(MainWindowTest, TheWindowsDialogsAndPreviewShareOneFont) {
+    EXPECT_EQ(QApplication::font(), dlg.font());
+    CHelpDialog help(&dlg);
+    EXPECT_EQ(help.font(), dlg.font());
+    Click(IDC_PREVIEW);
+    ASSERT_NE(dlg.GetPreviewWindow(), nullptr);
+    EXPECT_EQ(dlg.GetPreviewWindow()->font(), dlg.font());
+    for (const QWidget* pChild : dlg.GetPreviewWindow()->findChildren<QWidget*>()) {
+        EXPECT_EQ(pChild->font().family(), dlg.font().family())
+            << pChild->metaObject()->className();
+    }
 }

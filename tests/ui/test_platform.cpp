@@ -128,20 +128,39 @@ TEST(MessageBox, QtBoxShowsCaptionTextIconAndAnswers) {
     }
 }
 
-// The save question: Save is the default button, and Escape or closing the
-// box is Cancel.
-TEST(MessageBox, TheSaveQuestionDefaultsToSaveAndEscapesToCancel) {
-    for (const bool bEscape : {false, true}) {
-        SCOPED_TRACE(bEscape ? "Escape" : "Enter");
-        QTimer::singleShot(0, [bEscape] {
+// The save question: Save is the default button, Escape or closing the box
+// is Cancel, and each answer has its access key.
+TEST(MessageBox, TheSaveQuestionAnswersByItsKeys) {
+    struct CCase {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        EMessageResult result;
+    };
+    const CCase cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, EMessageResult::Save},
+        {Qt::Key_Escape, Qt::NoModifier, EMessageResult::Cancel},
+        {Qt::Key_S, Qt::AltModifier, EMessageResult::Save},
+        {Qt::Key_D, Qt::AltModifier, EMessageResult::Discard},
+        {Qt::Key_C, Qt::AltModifier, EMessageResult::Cancel},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QTimer::singleShot(0, [&c] {
             auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(pBox, nullptr);
-            QTest::keyClick(pBox, bEscape ? Qt::Key_Escape : Qt::Key_Return);
+            // Access keys act in the active window only.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(pBox));
+            QTest::keyClick(pBox, c.key, c.modifiers);
+            // A key that answers nothing leaves the box open: close it.
+            QTimer::singleShot(2000, pBox, [pBox] {
+                ADD_FAILURE() << "the key did not answer";
+                pBox->reject();
+            });
         });
         CQtMessageBox box;
         EXPECT_EQ(box.Show(nullptr, EMessageIcon::Question, EMessageButtons::SaveDiscardCancel,
                            "Save Changes...", "Save changes to sine.svx?"),
-                  bEscape ? EMessageResult::Cancel : EMessageResult::Save);
+                  c.result);
     }
 }
 

@@ -19,9 +19,9 @@
 #include "generate/generation_run.h"
 #include "generate/value_fit.h"
 #include "generate/value_series.h"
-#include "main_window_fixture.h"
 #include "model/project_copy.h"
 #include "model/text.h"
+#include "preview_fixture.h"
 #include "screenshot.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
@@ -31,59 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kByteWave = "*(200, sin(*(%x, /(%pi, 128))))";
-
-class PreviewTest : public MainWindowTest {
-protected:
-    CPreviewWindow& OpenPreview() {
-        Click(IDC_PREVIEW);
-        CPreviewWindow* pPreview = dlg.GetPreviewWindow();
-        EXPECT_NE(pPreview, nullptr);
-        WaitForPreview();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(pPreview));
-        // Back to the main window, as a click into it would go.
-        dlg.activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &dlg; }));
-        return *pPreview;
-    }
-    // Until the newest edit is evaluated and drawn.
-    void WaitForPreview() {
-        CPreviewWindow* pPreview = dlg.GetPreviewWindow();
-        ASSERT_NE(pPreview, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([pPreview] { return pPreview->IsUpToDate(); }, 10000))
-            << "the preview did not catch up";
-    }
-    // The curves of the plot, without the marks of values that do not fit.
-    std::vector<QLineSeries*> Curves() {
-        std::vector<QLineSeries*> curves;
-        for (QAbstractSeries* pSeries : dlg.GetPreviewWindow()->GetChart()->series()) {
-            if (pSeries->type() == QAbstractSeries::SeriesTypeLine) {
-                curves.push_back(static_cast<QLineSeries*>(pSeries));
-            }
-        }
-        return curves;
-    }
-    QScatterSeries* Marks() {
-        for (QAbstractSeries* pSeries : dlg.GetPreviewWindow()->GetChart()->series()) {
-            if (pSeries->type() == QAbstractSeries::SeriesTypeScatter) {
-                return static_cast<QScatterSeries*>(pSeries);
-            }
-        }
-        return nullptr;
-    }
-    // The core's own values for the project as the window holds it.
-    CValueSeries CoreValues() {
-        CProject copy = CopyProject(dlg.GetProject());
-        CCollectResult result = CollectValues(copy, dlg.ReadSettingsFromControls(), {});
-        return result.series;
-    }
-    // Makes formula 1 a byte formula of strText, committed.
-    void CommitByteFormula(const std::string& strText) {
-        Click(IDC_SIZE_BYTE);
-        Type(IDC_EXPRESSION, strText);
-        Focus(IDC_COMMENTS);
-        ASSERT_EQ(Formula(0).m_strExpression, strText);
-    }
-};
 
 void ExpectPointsAreTheValues(const QLineSeries& curve, const CValueSeries& values,
                               std::size_t nFormula) {
@@ -276,7 +223,68 @@ TEST_F(PreviewTest, TheReadoutFollowsTheEditsAndTheView) {
               "X = 5    Formula_1: -5 computed, 65531 written (FB FF), does not fit");
     Type(IDC_RANGE_STEP, "0");
     WaitForPreview();
-    EXPECT_EQ(preview.GetReadoutText(), "Point at the plot to read the values at an X.");
+    EXPECT_EQ(preview.GetReadoutText(), CPreviewWindow::kReadoutHint);
+}
+
+// With the plot focused, the keys step the readout through the X of the
+// range, in the order of the run (a negative step included), and stop at its
+// ends; the line that marks the X on the plot goes with it.
+TEST_F(PreviewTest, TheReadoutMovesWithTheKeysWhileThePlotHasTheFocus) {
+    struct CStep {
+        Qt::Key key;
+        int x;
+    };
+    struct CCase {
+        const char* pszStep;
+        std::vector<CStep> steps;
+    };
+    // 0 to 256 in steps of 1 (256 X), then 100 down to 0 in steps of -4
+    // (25 X).
+    const CCase cases[] = {
+        {"1",
+         {{Qt::Key_Right, 0},
+          {Qt::Key_Right, 1},
+          {Qt::Key_Right, 2},
+          {Qt::Key_Left, 1},
+          {Qt::Key_PageDown, 26},
+          {Qt::Key_End, 255},
+          {Qt::Key_Right, 255},
+          {Qt::Key_PageUp, 230},
+          {Qt::Key_Home, 0},
+          {Qt::Key_Left, 0}}},
+        {"-4", {{Qt::Key_Right, 96}, {Qt::Key_End, 4}, {Qt::Key_Left, 8}, {Qt::Key_Home, 100}}},
+    };
+    CPreviewWindow& preview = OpenPreview();
+    Type(IDC_EXPRESSION, "%x");
+    WaitForPreview();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QWidget* pPlot = preview.GetChartView();
+    EXPECT_TRUE(pPlot->focusPolicy() & Qt::TabFocus);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string("step ") + c.pszStep);
+        if (std::string(c.pszStep) == "-4") {
+            dlg.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &dlg; }));
+            Type(IDC_RANGE_START, "100");
+            Type(IDC_RANGE_END, "0");
+            Type(IDC_RANGE_STEP, "-4");
+            Focus(IDC_EXPRESSION);
+            WaitForPreview();
+            preview.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+            // Where the mouse last pointed: X = 100, the first.
+            preview.ShowReadoutAt(100);
+        }
+        pPlot->setFocus(Qt::TabFocusReason);
+        for (const CStep& step : c.steps) {
+            QTest::keyClick(pPlot, step.key);
+            const std::string strX = "X = " + std::to_string(step.x) + "    ";
+            EXPECT_TRUE(preview.GetReadoutText().starts_with(strX))
+                << QKeySequence(step.key).toString().toStdString() << ": "
+                << preview.GetReadoutText();
+        }
+    }
 }
 
 TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {
@@ -402,6 +410,34 @@ TEST_F(PreviewTest, ExcludedFormulaeAreShownOnlyWhenAskedFor) {
     EXPECT_EQ(Curves()[1]->at(5), QPointF(5, 5));
     EXPECT_EQ(preview.BuildValuesTable().substr(0, 34),
               "X\tFormula_1\tFormula_2\n0\t0\t0\n1\t0\t1\n");
+}
+
+// Space on the box of a formula not included shows it and leaves the focus
+// on that formula's box, and again hides it.
+TEST_F(PreviewTest, TheBoxOfAnExcludedFormulaWorksFromTheKeyboard) {
+    ClickNewTab();
+    Click(IDC_INCLUDE);  // formula 2 is not included
+    CPreviewWindow& preview = OpenPreview();
+    const auto box = [&preview] {
+        for (QCheckBox* pBox : preview.findChildren<QCheckBox*>()) {
+            if (pBox->text() == QStringLiteral("Formula_2 (not included)")) {
+                return pBox;
+            }
+        }
+        return static_cast<QCheckBox*>(nullptr);
+    };
+    ASSERT_NE(box(), nullptr);
+    box()->setFocus(Qt::TabFocusReason);
+    // The window's own focus, whichever window the platform made active.
+    for (const bool bShown : {true, false}) {
+        SCOPED_TRACE(bShown ? "shown" : "hidden");
+        ASSERT_EQ(preview.focusWidget(), box());
+        QTest::keyClick(box(), Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Curves().size() == (bShown ? 2u : 1u); }));
+        ASSERT_NE(box(), nullptr);
+        EXPECT_EQ(box()->isChecked(), bShown);
+        EXPECT_EQ(preview.focusWidget(), box());
+    }
 }
 
 TEST_F(PreviewTest, CopyValuesIsTheTableOfTheChosenView) {

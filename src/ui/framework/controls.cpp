@@ -18,24 +18,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/framework/accessible.h"
 #include "ui/framework/dialog_units.h"
 #include "ui/framework/from_code.h"
 
 namespace {
-
-// The text as drawn: "&&" is one ampersand, a single '&' marks the access key
-// and is not drawn.
-QString StripMnemonics(const QString& str) {
-    QString out;
-    out.reserve(str.size());
-    for (qsizetype i = 0; i < str.size(); ++i) {
-        if (str[i] == QLatin1Char('&') && i + 1 < str.size()) {
-            ++i;
-        }
-        out.append(str[i]);
-    }
-    return out;
-}
 
 // The style elements of a check box or of a radio button.
 struct CIndicatorElements {
@@ -122,13 +109,20 @@ QString CStaticText::DrawnText() const {
     return metrics.elidedText(text(), Qt::ElideMiddle, nWidth);
 }
 
+bool ShowTipOfCutText(QEvent* pEvent, QWidget* pWidget, bool bCut, const QString& strWhole) {
+    if (pEvent->type() != QEvent::ToolTip || !pWidget->toolTip().isEmpty()) {
+        return false;
+    }
+    if (bCut) {
+        QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), strWhole, pWidget);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
 bool CStaticText::event(QEvent* pEvent) {
-    if (pEvent->type() == QEvent::ToolTip && m_ellipsis != EEllipsis::None && toolTip().isEmpty()) {
-        if (IsElided()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), text(), this);
-        } else {
-            QToolTip::hideText();
-        }
+    if (m_ellipsis != EEllipsis::None && ShowTipOfCutText(pEvent, this, IsElided(), text())) {
         return true;
     }
     return QLabel::event(pEvent);
@@ -163,7 +157,7 @@ void CStaticText::paintEvent(QPaintEvent* pEvent) {
     option.setTabStopDistance(TabStopDistance());
     const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const qreal dLineHeight = QFontMetricsF(font()).height();
-    const QString shown = buddy() ? StripMnemonics(text()) : text();
+    const QString shown = buddy() ? StripAccessKeyMarks(text()) : text();
     qreal y = rect.top();
     for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font());
@@ -181,30 +175,8 @@ void CStaticText::paintEvent(QPaintEvent* pEvent) {
 
 // ---------------------------------------------------------------------------
 
-CMultiLineEdit::CMultiLineEdit(QWidget* pParent) : QPlainTextEdit(pParent) {
-    setTabChangesFocus(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-}
-
-void CMultiLineEdit::keyPressEvent(QKeyEvent* pEvent) {
-    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
-    if (bEnter && (pEvent->modifiers() & Qt::ControlModifier)) {
-        insertPlainText(QStringLiteral("\n"));
-        pEvent->accept();
-        return;
-    }
-    if (bEnter) {
-        pEvent->ignore();  // the dialog presses its default button
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(pEvent);
-}
-
-// ---------------------------------------------------------------------------
-
 CRadioButton::CRadioButton(QWidget* pParent) : QRadioButton(pParent) {
+    InstallFrameworkAccessibility();
     setAutoExclusive(false);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -371,95 +343,6 @@ int CTabStrip::TabRowHeight() const {
         nHeight = std::max(nHeight, tabRect(i).bottom() + 1);
     }
     return nHeight > 0 ? nHeight : TabRowSize().height();
-}
-
-// ---------------------------------------------------------------------------
-
-CReportList::CReportList(QWidget* pParent) : QTreeWidget(pParent) {
-    setFocusPolicy(Qt::StrongFocus);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setSortingEnabled(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    setColumnCount(0);
-    header()->setSectionsClickable(false);
-    header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::Interactive);
-    // The selection shows in the same colours with and without the focus.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight,
-                 pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
-}
-
-void CReportList::InsertColumn(int nColumn, const std::string& strHeading, int nWidthPx) {
-    QStringList labels;
-    for (int i = 0; i < columnCount(); ++i) {
-        labels.append(headerItem()->text(i));
-    }
-    const int nAt = std::clamp(nColumn, 0, static_cast<int>(labels.size()));
-    labels.insert(nAt, BytesToQString(strHeading));
-    std::vector<int> widths;
-    for (int i = 0; i < columnCount(); ++i) {
-        widths.push_back(columnWidth(i));
-    }
-    widths.insert(widths.begin() + nAt, nWidthPx);
-    setColumnCount(static_cast<int>(labels.size()));
-    setHeaderLabels(labels);
-    for (int i = 0; i < static_cast<int>(widths.size()); ++i) {
-        setColumnWidth(i, widths[static_cast<std::size_t>(i)]);
-    }
-}
-
-int CReportList::InsertItem(int nRow, const std::string& strText) {
-    const int nAt = std::clamp(nRow, 0, topLevelItemCount());
-    auto* pItem = new QTreeWidgetItem();
-    pItem->setText(0, BytesToQString(strText));
-    insertTopLevelItem(nAt, pItem);
-    return nAt;
-}
-
-void CReportList::SetItemText(int nRow, int nColumn, const std::string& strText) {
-    if (QTreeWidgetItem* pItem = topLevelItem(nRow)) {
-        pItem->setText(nColumn, BytesToQString(strText));
-    }
-}
-
-std::string CReportList::GetItemText(int nRow, int nColumn) const {
-    const QTreeWidgetItem* pItem = topLevelItem(nRow);
-    return pItem ? QStringToBytes(pItem->text(nColumn)) : std::string();
-}
-
-void CReportList::DeleteAllItems() {
-    clear();
-}
-
-void CReportList::SelectItem(int nRow) {
-    QTreeWidgetItem* pItem = topLevelItem(nRow);
-    if (!pItem) {
-        return;
-    }
-    setCurrentItem(pItem, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollToItem(pItem, QAbstractItemView::EnsureVisible);
-}
-
-int CReportList::GetSelectedItem() const {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.front());
-}
-
-void CReportList::mouseReleaseEvent(QMouseEvent* pEvent) {
-    QTreeWidget::mouseReleaseEvent(pEvent);
-    if (pEvent->button() == Qt::LeftButton) {
-        emit Clicked();
-    }
 }
 
 // ---------------------------------------------------------------------------

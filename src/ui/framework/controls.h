@@ -5,14 +5,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <functional>
 #include <string>
 #include <vector>
+
+// The tooltip of a text drawn cut: on a tooltip event of pWidget that has no
+// tooltip of its own, shows strWhole when bCut, and hides any tooltip when
+// not. Returns whether the event was such a one, and so handled.
+bool ShowTipOfCutText(QEvent* pEvent, QWidget* pWidget, bool bCut, const QString& strWhole);
 
 // Static text: left, right or centred, word-wrapped, with tab characters
 // expanded to stops every 8 average character widths. Labels with an access
@@ -45,6 +52,28 @@ protected:
 
 private:
     EEllipsis m_ellipsis = EEllipsis::None;
+};
+
+// Draws the frame of a scrolling control (a field of several lines, a list)
+// once more, above the control. At a fractional scale (1.5x) the toolkit
+// rounds the edges of the control's children to whole device pixels, and
+// where that rounding goes outwards they cover the frame that the control
+// drew beneath them. As a focus frame it follows the control, takes no input
+// and is no object of its own for screen readers; unlike one, it always
+// lies above the control.
+class CFrameOverlay : public QFocusFrame {
+    Q_OBJECT
+public:
+    // paint draws the control's frame with the painter it is given, in the
+    // control's coordinates.
+    CFrameOverlay(QWidget* pControl, std::function<void(QPainter&)> paint);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    std::function<void(QPainter&)> m_paint;
 };
 
 // Several lines of text with a vertical scroll bar. Enter is left to the
@@ -141,7 +170,8 @@ private:
 
 // A report-style list: columns with headers that do not sort, one selected
 // row that stays visible without the focus, no tree decoration. Clicked is
-// emitted when the user releases the left button over the list.
+// emitted when the user releases the left button over the list, and when
+// the user moves the selected row with the keyboard.
 class CReportList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -166,6 +196,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 };
 
 // A picture: a bitmap drawn over the whole control, scaled to its size. A

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "ui/framework/accessible.h"
 #include "ui/framework/commands.h"
 #include "ui/framework/resources.h"
 
@@ -33,6 +34,20 @@ bool TakesFocus(EControlKind kind) {
         default:
             return true;
     }
+}
+
+// The template's font, but no larger than the application's font when that
+// is of the same family: the application takes the main window's font,
+// which may have been made smaller to fit the screen, and every dialog then
+// shows the same.
+QFont LargestDialogFont(const CDialogTemplate& tmpl) {
+    QFont font = MakeDialogFont(tmpl.strFontName, tmpl.nPointSize);
+    const QFont application = QApplication::font();
+    if (application.family() == font.family() && application.pointSizeF() > 0 &&
+        application.pointSizeF() < font.pointSizeF()) {
+        font.setPointSizeF(application.pointSizeF());
+    }
+    return font;
 }
 
 Qt::WindowFlags FlagsFor(unsigned nStyle) {
@@ -63,12 +78,14 @@ Qt::WindowFlags FlagsFor(unsigned nStyle) {
 CDialog::CDialog(const CDialogTemplate& tmpl, QWidget* pParent)
     : QDialog(pParent), m_template(tmpl), m_bOwnerGiven(pParent != nullptr) {
     setWindowFlags(FlagsFor(tmpl.nStyle));
-    setFont(MakeDialogFont(tmpl.strFontName, tmpl.nPointSize));
-    m_baseUnits = ComputeBaseUnits(font());
+    m_largestFont = LargestDialogFont(tmpl);
     SetWindowText(std::string(tmpl.strCaption));
     setSizeGripEnabled(false);
-    setFixedSize(m_baseUnits.MapX(tmpl.cx), m_baseUnits.MapY(tmpl.cy));
     BuildControls();
+    NameControlsForScreenReaders(m_template, m_items);
+    ApplyFont(m_largestFont);
+    const QWidget* pNear = pParent ? pParent : s_pMainWindow;
+    FitToScreen(pNear ? pNear->screen() : QGuiApplication::primaryScreen());
 }
 
 CDialog::~CDialog() {
@@ -85,10 +102,6 @@ QWidget* CDialog::GetMainWindow() {
     return s_pMainWindow;
 }
 
-QRect CDialog::MapDialogRect(int x, int y, int cx, int cy) const {
-    return m_baseUnits.MapRect(x, y, cx, cy);
-}
-
 // ---------------------------------------------------------------------------
 // Building
 
@@ -99,17 +112,6 @@ void CDialog::BuildControls() {
     for (const CControlTemplate& ctl : m_template.controls) {
         QWidget* pWidget = CreateControl(ctl);
         pWidget->setObjectName(QStringLiteral("control%1").arg(ctl.nId));
-        pWidget->setGeometry(MapDialogRect(ctl.x, ctl.y, ctl.cx, ctl.cy));
-        if (ctl.kind == EControlKind::DropDownList) {
-            // The template height includes the opened list; the closed box
-            // is as high as the style makes it, but no higher than the font's
-            // height and 8 pixels of frame, so that it stays clear of a
-            // control that the template puts 14 units below its top.
-            QRect rect = pWidget->geometry();
-            rect.setHeight(
-                std::min(pWidget->sizeHint().height(), pWidget->fontMetrics().height() + 8));
-            pWidget->setGeometry(rect);
-        }
         pWidget->setEnabled((ctl.nStyle & CS_DISABLED) == 0);
         m_items[ctl.nId] = pWidget;
 
@@ -291,32 +293,6 @@ int CDialog::DoModal() {
         return m_nEarlyResult;
     }
     return exec();
-}
-
-void CDialog::PlaceForModal() {
-    if (!m_bOwnerGiven && (m_template.nStyle & DS_CENTER) == 0) {
-        QWidget* pOwner = QApplication::activeModalWidget();
-        if (!pOwner || pOwner == this) {
-            pOwner = s_pMainWindow != this ? s_pMainWindow : nullptr;
-        }
-        if (pOwner && pOwner != parentWidget()) {
-            setParent(pOwner, windowFlags());
-        }
-    }
-    QWidget* pOwner = (m_template.nStyle & DS_CENTER) ? nullptr : parentWidget();
-    QScreen* pScreen = pOwner ? pOwner->screen() : QGuiApplication::primaryScreen();
-    const QRect area = pScreen ? pScreen->availableGeometry() : QRect(0, 0, width(), height());
-    const QRect over = pOwner ? pOwner->window()->frameGeometry() : area;
-    // The window with its frame is centred. The frame is known once the
-    // native window exists, and on some window systems only once it shows;
-    // until then the client area stands in for it.
-    winId();
-    const QSize frame = frameGeometry().size();
-    QPoint topLeft = over.center() - QPoint(frame.width() / 2, frame.height() / 2);
-    // Keep the window on the screen.
-    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
-    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
-    move(topLeft);
 }
 
 void CDialog::EndDialog(int nResult) {

@@ -19,6 +19,16 @@
 //     };
 //     CNoteDialog dlg;  dlg.m_strText = "...";  dlg.DoModal();
 //
+// The template gives the smallest layout. A template with controls that grow
+// makes a window that the user can enlarge along those axes; the controls
+// follow their growth rules (CGrowth). The window never opens larger than the
+// available area of its screen: when the template does not fit there at the
+// dialog font's size, the font is made smaller until it does.
+//
+// Every control has an accessible name for screen readers: the template's
+// name for it, else its caption, or for fields and lists the label that
+// stands before it.
+//
 // The controls exist as soon as the constructor of CDialog has run, so a
 // derived constructor may register handlers and tests may inspect controls
 // without running the dialog. Handlers run only for what the user does:
@@ -101,6 +111,24 @@ public:
     const CBaseUnits& GetBaseUnits() const { return m_baseUnits; }
     // A template rectangle in pixels of this dialog.
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
+    // The template's size in pixels of this dialog: the smallest the window
+    // can be.
+    QSize TemplateSize() const;
+    // A length in pixels of the template's font, in pixels of the font the
+    // window shows: smaller when the font was made smaller to fit the screen.
+    int ScaleToFont(int nPixels) const;
+
+    // Makes the font as large as the template's, or smaller, so that the
+    // window with its frame fits the available area of pScreen, and lays the
+    // controls out again; the window keeps its size in dialog units, within
+    // the area. The constructor fits the window to the screen of its parent
+    // or of the main window, DoModal to the screen it opens on.
+    void FitToScreen(const QScreen* pScreen);
+    // The window's size in dialog units of its font, and setting it: no
+    // smaller than the template, no larger than the available area of its
+    // screen, and along an axis where nothing grows, the template's.
+    QSize GetSizeInDialogUnits() const;
+    void SetSizeInDialogUnits(QSize units);
 
     // Access by control number; nullptr for an unknown number or kind.
     QWidget* GetDlgItem(int nId) const;
@@ -169,6 +197,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     // Enter, Escape and the close box come through these.
     void accept() override;
@@ -187,6 +216,17 @@ private:
     };
 
     void BuildControls();
+    // Puts every control where its template rectangle and its growth rule
+    // place it at the window's present size.
+    void LayoutControls();
+    // Sets the font, the base units and the smallest and largest size.
+    void ApplyFont(const QFont& font);
+    // The window's frame around its client area: known once the window
+    // system has one, estimated before.
+    QMargins FrameMargins() const;
+    // The area of pScreen that the client area may take: the available area
+    // less the frame.
+    QSize ClientRoom(const QScreen* pScreen) const;
     QWidget* CreateControl(const CControlTemplate& ctl);
     void ConnectControl(const CControlTemplate& ctl, QWidget* pWidget);
     void Notify(ENotify notify, int nId);
@@ -197,6 +237,9 @@ private:
     void PlaceForModal();
 
     const CDialogTemplate& m_template;
+    // The font the template names, at its size, or at the application's
+    // when that is smaller: the largest the window shows.
+    QFont m_largestFont;
     CBaseUnits m_baseUnits;
     std::map<int, QWidget*> m_items;
     std::map<int, CShownText> m_texts;

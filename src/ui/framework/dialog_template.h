@@ -1,8 +1,13 @@
 // Dialog templates as data: a dialog's caption, size, font and style, and per
-// control its number, kind, caption, rectangle and style. Positions and sizes
-// are in dialog units of the dialog's font: a horizontal unit is a quarter of
-// the font's average character width, a vertical unit an eighth of its
-// height. CDialog builds its window from one of these.
+// control its number, kind, caption, rectangle, growth and style. Positions
+// and sizes are in dialog units of the dialog's font: a horizontal unit is a
+// quarter of the font's average character width, a vertical unit an eighth
+// of its height. CDialog builds its window from one of these.
+//
+// The rectangles give the layout at the window's smallest size. A window
+// whose controls all stay has that size and no other; once one control
+// grows along an axis, the window can be made larger along it, and every
+// control follows its growth rule.
 #pragma once
 
 #include <string_view>
@@ -45,10 +50,23 @@ enum EControlStyle : unsigned {
 enum EDialogStyle : unsigned {
     DS_NONE = 0,
     DS_MINIMIZEBOX = 1u << 0,  // title bar has a minimise box
-    DS_MAXIMIZEBOX = 1u << 1,  // title bar has a maximise box (no template here sets it)
+    DS_MAXIMIZEBOX = 1u << 1,  // title bar has a maximise box
     DS_TOOLWINDOW = 1u << 2,   // small tool-window caption
     DS_FRAMELESS = 1u << 3,    // no caption and no frame
     DS_CENTER = 1u << 4,       // centred on the screen; otherwise over the owner
+};
+
+// How a control follows when its window is larger than the template: each
+// edge moves by a share, in percent, of the extra width (left and right
+// edges) or height (top and bottom edges). All 0: the control stays where
+// the template puts it; left and right 100: it moves with the right edge;
+// left 0 and right 100: it stretches across. Shares between 0 and 100 let
+// two side-by-side parts of a window split the extra width.
+struct CGrowth {
+    int nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+
+    bool GrowsAcross() const { return nLeft != 0 || nRight != 0; }
+    bool GrowsDown() const { return nTop != 0 || nBottom != 0; }
 };
 
 struct CControlTemplate {
@@ -56,12 +74,24 @@ struct CControlTemplate {
     EControlKind kind = EControlKind::Static;
     std::string_view strCaption;       // '&' marks the access key of the next letter
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+    CGrowth growth = {};               // when the window is larger than the template
     unsigned nStyle = CS_NONE;
     // Radio buttons with the same non-zero group clear each other when the
     // user clicks one. Other controls leave it 0.
     int nGroup = 0;
     // Picture controls: the bitmap resource number shown.
     int nImage = 0;
+    // What a screen reader calls the control when its caption, or the label
+    // that stands before it, does not tell it apart; empty for those.
+    std::string_view strAccessibleName = {};
+
+    // This row with its accessible name, for a template's table:
+    //     CControlTemplate{IDC_HELP, K::PushButton, "&Help", ...}.Named("Help on formulae")
+    constexpr CControlTemplate Named(std::string_view strName) const {
+        CControlTemplate named = *this;
+        named.strAccessibleName = strName;
+        return named;
+    }
 };
 
 struct CDialogTemplate {
@@ -73,6 +103,24 @@ struct CDialogTemplate {
     unsigned nStyle = DS_NONE;
     // Template order: the order of creation and of the Tab key.
     std::vector<CControlTemplate> controls;
+
+    // Whether the window can be made wider, or higher, than the template.
+    bool GrowsAcross() const {
+        for (const CControlTemplate& c : controls) {
+            if (c.growth.GrowsAcross()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool GrowsDown() const {
+        for (const CControlTemplate& c : controls) {
+            if (c.growth.GrowsDown()) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     const CControlTemplate* FindControl(int nControlId) const {
         for (const CControlTemplate& c : controls) {

@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +40,15 @@ QRect CBaseUnits::MapRect(int x, int y, int nWidth, int nHeight) const {
     return QRect(MapX(x), MapY(y), MapX(nWidth), MapY(nHeight));
 }
 
+int CBaseUnits::UnitsX(int nPixels) const {
+    const double dAverage = AverageWidth();
+    return dAverage > 0 ? static_cast<int>(std::lround(nPixels * 4.0 / dAverage)) : 0;
+}
+
+int CBaseUnits::UnitsY(int nPixels) const {
+    return cy > 0 ? static_cast<int>(std::lround(nPixels * 8.0 / cy)) : 0;
+}
+
 CBaseUnits ComputeBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -64,4 +75,22 @@ QFont MakeDialogFont(std::string_view strFontName, int nPointSize) {
     }
     font.setPointSize(nPointSize > 0 ? nPointSize : 8);
     return font;
+}
+
+QFont FitDialogFont(const QFont& font, QSize units, QSize room) {
+    QFont fitted = font;
+    double dSize = font.pointSizeF();
+    for (;;) {
+        fitted.setPointSizeF(dSize);
+        const CBaseUnits base = ComputeBaseUnits(fitted);
+        const int nWidth = base.MapX(units.width());
+        const int nHeight = base.MapY(units.height());
+        if ((nWidth <= room.width() && nHeight <= room.height()) ||
+            dSize <= kSmallestDialogPointSize || nWidth <= 0 || nHeight <= 0) {
+            return fitted;
+        }
+        // A quarter point at a time: the metrics do not shrink in proportion
+        // (hinting, whole pixels), and at most a dozen steps are needed.
+        dSize = std::max(kSmallestDialogPointSize, dSize - 0.25);
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <string_view>
 
 struct CBaseUnits {
@@ -28,6 +29,9 @@ struct CBaseUnits {
     int MapX(int nDialogUnits) const;
     int MapY(int nDialogUnits) const;
     QRect MapRect(int x, int y, int cx, int cy) const;
+    // Pixels back to dialog units, rounded to the nearest unit.
+    int UnitsX(int nPixels) const;
+    int UnitsY(int nPixels) const;
 };
 
 CBaseUnits ComputeBaseUnits(const QFont& font);
@@ -36,3 +40,12 @@ CBaseUnits ComputeBaseUnits(const QFont& font);
 // "Liberation Sans" in place of "MS Sans Serif", otherwise the system's sans
 // serif; at the template's point size.
 QFont MakeDialogFont(std::string_view strFontName, int nPointSize);
+
+// A dialog font is never made smaller than this to fit a screen: below it
+// the text could no longer be read.
+constexpr double kSmallestDialogPointSize = 5.0;
+
+// The font at the largest point size, in steps of a quarter point and no
+// larger than font's own, at which a window of the given size in dialog units
+// fits room pixels; kSmallestDialogPointSize when none does.
+QFont FitDialogFont(const QFont& font, QSize units, QSize room);

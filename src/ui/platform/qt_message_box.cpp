@@ -1,4 +1,5 @@
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "ui/framework/qt_bytes.h"
 #include "ui/platform/qt_platform.h"
@@ -24,6 +25,13 @@ EMessageResult CQtMessageBox::Show(QWidget* pOwner, EMessageIcon icon, EMessageB
     }
     QMessageBox box(qtIcon, BytesToQString(strCaption), BytesToQString(strText), qtButtons, pOwner);
     box.setTextFormat(Qt::PlainText);
+    // Access keys for the question's three answers, which the toolkit gives
+    // none (OK and Cancel alone are Enter and Escape).
+    if (buttons == EMessageButtons::SaveDiscardCancel) {
+        box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    }
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     switch (box.exec()) {

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QGraphicsLineItem>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -24,9 +24,11 @@
 
 namespace {
 
-constexpr const char* kProfileSection = "Preview";
-constexpr const char* kGeometryKey = "Geometry";
-constexpr const char* kReadoutHint = "Point at the plot to read the values at an X.";
+// The number of the formula whose box it is, on each box of an excluded
+// formula.
+constexpr const char* kFormulaIdProperty = "serivoxFormulaId";
+// At most this many fit lines show; hovering over them shows them all.
+constexpr int kMaxFitLines = 3;
 
 // The caption and the first lines of a report, on one line: a calculation
 // error up to its "X = " line (the values of the lower formulae left out),
@@ -67,36 +69,7 @@ double RoundInterval(double dSpan, int nTicks) {
     return 10 * dMagnitude;
 }
 
-std::string FormatHexBytes(double value, int nDataSize, int nByteOrder) {
-    unsigned char bytes[4];
-    const int nCount = WriteRawValue(bytes, value, nDataSize, nByteOrder);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < nCount; ++i) {
-        if (i > 0) {
-            text += ' ';
-        }
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 0xF];
-    }
-    return text;
-}
-
 }  // namespace
-
-CPreviewChartView::CPreviewChartView(QChart* pChart, QWidget* pParent)
-    : QChartView(pChart, pParent) {
-    setMouseTracking(true);
-    setRenderHint(QPainter::Antialiasing);
-}
-
-void CPreviewChartView::mouseMoveEvent(QMouseEvent* pEvent) {
-    if (!chart()->series().isEmpty()) {
-        const QPointF scene = mapToScene(pEvent->position().toPoint());
-        emit Hovered(chart()->mapToValue(chart()->mapFromScene(scene)));
-    }
-    QChartView::mouseMoveEvent(pEvent);
-}
 
 CPreviewWindow::CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CSnapshot snapshot,
                                QWidget* pParent)
@@ -115,11 +88,7 @@ CPreviewWindow::CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CSn
     connect(&m_evaluator, &CPreviewEvaluator::Finished, this, &CPreviewWindow::OnFinished);
     connect(&m_evaluator, &CPreviewEvaluator::Progress, this, &CPreviewWindow::OnProgress);
 
-    resize(860, 540);
-    const std::string strGeometry = m_profile.GetProfileString(kProfileSection, kGeometryKey, "");
-    if (!strGeometry.empty()) {
-        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(strGeometry)));
-    }
+    RestoreGeometry();
 }
 
 CPreviewWindow::~CPreviewWindow() {
@@ -127,20 +96,22 @@ CPreviewWindow::~CPreviewWindow() {
 }
 
 void CPreviewWindow::BuildLayout() {
-    auto* pTop = new QHBoxLayout;
-    pTop->addWidget(new QLabel(QStringLiteral("View:")));
+    // The controls wrap onto a second row when the window is narrow.
+    auto* pTop = new CFlowLayout;
+    pTop->setContentsMargins(0, 0, 0, 0);
+    auto* pViewLabel = new QLabel(QStringLiteral("&View:"));
     m_pView = new QComboBox;
     m_pView->addItem(QStringLiteral("Computed"));
     m_pView->addItem(QStringLiteral("As written"));
     m_pView->setToolTip(
         QStringLiteral("Computed: the value each formula gives. As written: the integer that the "
                        "file holds for it (truncated, the low bits of its data size), or with "
-                       "Saturate, the one the C arrays hold (clamped to the type's limits)."));
-    pTop->addWidget(m_pView);
+                       "Saturate, the one the exports of values hold (clamped to the limits of "
+                       "the size)."));
+    m_pView->setAccessibleName(QStringLiteral("View"));
+    pViewLabel->setBuddy(m_pView);
     m_pUnsigned = new QCheckBox(QStringLiteral("&Unsigned"));
     m_pUnsigned->setToolTip(QStringLiteral("Read what the file holds as unsigned numbers"));
-    pTop->addWidget(m_pUnsigned);
-    pTop->addStretch(1);
     m_pSaveImage = new QPushButton(QStringLiteral("Save &image..."));
     m_pCopyValues = new QPushButton(QStringLiteral("&Copy values"));
     m_pExportFormat = new QComboBox;
@@ -156,14 +127,13 @@ void CPreviewWindow::BuildLayout() {
         "Exports of values: clamp values beyond the limits of their size instead of wrapping "
         "them. The As written view and the readout show the clamped values then."));
     for (QWidget* pWidget :
-         {static_cast<QWidget*>(m_pSaveImage), static_cast<QWidget*>(m_pCopyValues),
-          static_cast<QWidget*>(m_pExportFormat), static_cast<QWidget*>(m_pExport),
-          static_cast<QWidget*>(m_pSaturate)}) {
+         std::initializer_list<QWidget*>{pViewLabel, m_pView, m_pUnsigned, m_pSaveImage,
+                                         m_pCopyValues, m_pExportFormat, m_pExport, m_pSaturate}) {
         pTop->addWidget(pWidget);
     }
 
     m_pExcludedRow = new QWidget;
-    m_pExcludedLayout = new QHBoxLayout(m_pExcludedRow);
+    m_pExcludedLayout = new CFlowLayout(m_pExcludedRow);
     m_pExcludedLayout->setContentsMargins(0, 0, 0, 0);
     m_pExcludedRow->hide();
 
@@ -180,16 +150,23 @@ void CPreviewWindow::BuildLayout() {
     m_pAxisX->setVisible(false);
     m_pAxisY->setVisible(false);
     m_pChartView = new CPreviewChartView(m_pChart);
-    m_pChartView->setMinimumSize(320, 200);
+    // Small enough that the window fits below the main window's formula field
+    // on a small screen.
+    m_pChartView->setMinimumSize(240, 130);
+    m_pChartView->setAccessibleName(QStringLiteral("Plot"));
+    m_pReadoutMark = new QGraphicsLineItem(m_pChart);
+    m_pReadoutMark->setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DashLine));
+    m_pReadoutMark->setZValue(10);
+    m_pReadoutMark->hide();
 
-    m_pFitLine = new QLabel;
-    m_pFitLine->setWordWrap(true);
-    m_pFitLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_pReadout = new QLabel(QString::fromLatin1(kReadoutHint));
-    m_pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_pStatus = new QLabel;
-    m_pStatus->setWordWrap(true);
-    m_pStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // None of the lines below the plot widens the window: the fit lines
+    // and the status wrap, the readout keeps to two lines, and what does not
+    // fit is cut with an ellipsis and shown whole when hovered.
+    m_pFitLine = new CBoundedText(kMaxFitLines, false);
+    m_pFitLine->setAccessibleName(QStringLiteral("Fit of the values"));
+    m_pReadout = new CBoundedText(2, true);
+    m_pReadout->setText(QString::fromLatin1(kReadoutHint));
+    m_pStatus = new CBoundedText(2, false);
     auto* pStatusBar = new QStatusBar;
     pStatusBar->setSizeGripEnabled(true);
     pStatusBar->addWidget(m_pStatus, 1);
@@ -218,6 +195,8 @@ void CPreviewWindow::BuildLayout() {
     SelectExportFormat(FindExportFormat("c"));
     connect(m_pChartView, &CPreviewChartView::Hovered, this,
             [this](QPointF value) { ShowReadoutAt(value.x()); });
+    connect(m_pChartView, &CPreviewChartView::ReadoutKey, this, &CPreviewWindow::MoveReadout);
+    connect(m_pChart, &QChart::plotAreaChanged, this, [this] { UpdateReadoutMark(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -340,11 +319,18 @@ void CPreviewWindow::ShowExcluded(std::uint32_t nId, bool bShow) {
 
 // One check box for each formula that is not included.
 void CPreviewWindow::RebuildExcludedBoxes() {
+    // The box that has the focus gives it to its successor for the same
+    // formula, so that the keyboard keeps its place.
+    std::optional<std::uint32_t> focused;
     while (QLayoutItem* pItem = m_pExcludedLayout->takeAt(0)) {
+        if (pItem->widget() && pItem->widget() == focusWidget()) {
+            focused = pItem->widget()->property(kFormulaIdProperty).value<std::uint32_t>();
+        }
         delete pItem->widget();
         delete pItem;
     }
     bool bAny = false;
+    QCheckBox* pFocus = nullptr;
     for (const auto& pFormula : m_pResult->project.m_formulas) {
         if (pFormula->m_bIncluded) {
             continue;
@@ -353,14 +339,21 @@ void CPreviewWindow::RebuildExcludedBoxes() {
         auto* pBox = new QCheckBox(BytesToQString(pFormula->m_strName + " (not included)"));
         pBox->setChecked(m_shownExcluded.contains(pFormula->m_nId));
         const std::uint32_t nId = pFormula->m_nId;
+        pBox->setProperty(kFormulaIdProperty, QVariant::fromValue(nId));
         connect(pBox, &QCheckBox::toggled, this, [this, nId](bool bOn) {
             // Changed after the signal returns: the box itself is rebuilt.
             QTimer::singleShot(0, this, [this, nId, bOn] { ShowExcluded(nId, bOn); });
         });
         m_pExcludedLayout->addWidget(pBox);
+        if (focused == nId) {
+            pFocus = pBox;
+        }
     }
-    m_pExcludedLayout->addStretch(1);
     m_pExcludedRow->setVisible(bAny);
+    if (pFocus) {
+        pFocus->show();  // the layout would show it later, and a hidden box takes no focus
+        pFocus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // "Formula_1: 3 of 256 values do not fit a byte; first at X = 64", one line
@@ -368,6 +361,7 @@ void CPreviewWindow::RebuildExcludedBoxes() {
 void CPreviewWindow::UpdateFitLine() {
     if (!m_pResult || m_pResult->collected.series.GetCount() == 0) {
         m_pFitLine->clear();
+        UpdatePlotDescription();
         return;
     }
     QStringList lines;
@@ -380,10 +374,15 @@ void CPreviewWindow::UpdateFitLine() {
         lines.append(BytesToQString(DescribeFit(formula.m_strName, tally)));
     }
     m_pFitLine->setText(lines.join(QLatin1Char('\n')));
+    UpdatePlotDescription();
 }
 
 void CPreviewWindow::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
+    if (isVisible()) {
+        // Once the window system has placed the window.
+        QTimer::singleShot(0, this, &CPreviewWindow::KeepInsideScreen);
+    }
     if (m_pResult) {
         m_redraw.start();
     }
@@ -392,6 +391,7 @@ void CPreviewWindow::resizeEvent(QResizeEvent* pEvent) {
 void CPreviewWindow::Redraw() {
     m_redraw.stop();
     m_pChart->removeAllSeries();
+    m_pReadoutMark->hide();
     // The axes stay and are set anew: an axis put in the place of another
     // keeps the old one's labels on the screen until the chart is laid out
     // again.
@@ -483,58 +483,5 @@ void CPreviewWindow::Redraw() {
     pX->setTickInterval(
         std::max(1.0, std::round(RoundInterval(dSpan, std::max(2, nColumns / 90)))));
     pX->setTickType(QValueAxis::TicksDynamic);
-}
-
-// ---------------------------------------------------------------------------
-// The readout
-
-void CPreviewWindow::ShowReadoutAt(double x) {
-    m_readoutX = x;
-    UpdateReadout();
-}
-
-// The readout at the X last pointed at, for the values and the view shown
-// now.
-void CPreviewWindow::UpdateReadout() {
-    if (!m_readoutX || !m_pResult || m_pResult->collected.series.GetCount() == 0) {
-        m_pReadout->setText(QString::fromLatin1(kReadoutHint));
-        return;
-    }
-    const CValueSeries& series = m_pResult->collected.series;
-    const double dIndex = std::round((*m_readoutX - series.nStart) / series.nStep);
-    const auto nLast = static_cast<double>(series.GetCount() - 1);
-    const auto nIndex = static_cast<std::size_t>(std::clamp(dIndex, 0.0, nLast));
-    std::string text = "X = " + std::to_string(series.XAt(nIndex));
-    for (std::size_t i = 0; i < m_pResult->project.m_formulas.size(); ++i) {
-        const CFormula& formula = *m_pResult->project.m_formulas[i];
-        if (!IsShown(formula)) {
-            continue;
-        }
-        const double value = series.columns[i][nIndex];
-        const std::optional<std::int64_t> written = WrittenAsShown(value, formula.m_nDataSize);
-        text += "    " + formula.m_strName + ": " + FormatShortest(value) + " computed, ";
-        text += written ? std::to_string(*written) : std::string("nothing");
-        // The bytes of what is written: the low bits of the integer shown.
-        text += " written (" +
-                FormatHexBytes(written ? static_cast<double>(*written) : value, formula.m_nDataSize,
-                               formula.m_nByteOrder) +
-                ")";
-        if (!ValueFits(value, formula.m_nDataSize, IsUnsigned())) {
-            text += ", does not fit";
-        }
-    }
-    m_pReadout->setText(BytesToQString(text));
-}
-
-// ---------------------------------------------------------------------------
-// Geometry
-
-void CPreviewWindow::closeEvent(QCloseEvent* pEvent) {
-    SaveGeometry();
-    QWidget::closeEvent(pEvent);
-}
-
-void CPreviewWindow::SaveGeometry() {
-    const QByteArray geometry = saveGeometry().toBase64();
-    m_profile.WriteProfileString(kProfileSection, kGeometryKey, geometry.toStdString());
+    UpdateReadoutMark();
 }

@@ -6,10 +6,11 @@
 // wrong is said in its status line.
 //
 //   preview_window.cpp   layout, updates, the plot, the status and fit lines
+//   preview_readout.cpp  the readout, its mark on the plot, the plot's description
+//   preview_geometry.cpp the window's size and place
 //   preview_exports.cpp  Save image, Copy values, Export
 #pragma once
 
-#include <QChartView>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -23,26 +24,14 @@
 #include "ui/platform/profile.h"
 #include "ui/preview/preview_evaluator.h"
 #include "ui/preview/preview_plot.h"
+#include "ui/preview/preview_widgets.h"
 
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
+class QGraphicsLineItem;
 class QLabel;
 class QPushButton;
 class QValueAxis;
-
-// The chart view, which reports where the mouse is in chart values.
-class CPreviewChartView : public QChartView {
-    Q_OBJECT
-public:
-    explicit CPreviewChartView(QChart* pChart, QWidget* pParent = nullptr);
-
-signals:
-    void Hovered(QPointF value);
-
-protected:
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-};
 
 class CPreviewWindow : public QWidget {
     Q_OBJECT
@@ -53,6 +42,13 @@ public:
 
     // The delay between the last edit and the evaluation.
     static constexpr int kDebounceMs = 200;
+    // The readout's text before anything is pointed at.
+    static constexpr const char* kReadoutHint =
+        "Point at the plot, or press Left or Right while it has the focus, to read the values "
+        "at an X.";
+    // The size of a window that has none saved.
+    static constexpr QSize kDefaultSize{860, 540};
+
     // Copy values puts at most this many lines of X on the clipboard.
     static constexpr std::size_t kMaxCopiedRows = 1000000;
 
@@ -75,12 +71,26 @@ public:
     void ShowExcluded(std::uint32_t nId, bool bShow);
     // The readout for the X nearest to x, as hovering there shows it.
     void ShowReadoutAt(double x);
+    // The readout moved by a key of the plot: Left and Right to the X
+    // before and after, Page Up and Page Down a tenth of the range, Home and
+    // End to the first and the last X. The first key shows the first X (End
+    // the last).
+    void MoveReadout(int nKey);
+
+    // Where the window opens: its saved place, brought inside the screen it
+    // lies on; or, when it has none, beside or below owner, clear of the
+    // part of it that must stay in view (keepInView, in the screen's
+    // coordinates).
+    void PlaceForOpening(const QWidget& owner, const QRect& keepInView);
 
     // What the window shows, for the tests.
     QChart* GetChart() const { return m_pChart; }
     std::string GetStatusText() const;
     std::string GetFitText() const;
     std::string GetReadoutText() const;
+    CPreviewChartView* GetChartView() const { return m_pChartView; }
+    CBoundedText* GetReadoutLine() const { return m_pReadout; }
+    CBoundedText* GetFitLines() const { return m_pFitLine; }
     std::shared_ptr<const CPreviewResult> GetResult() const { return m_pResult; }
 
     // The table that Copy values puts on the clipboard: X and every shown
@@ -113,6 +123,10 @@ private:
     void Redraw();
     void UpdateFitLine();
     void UpdateReadout();
+    // The line that marks the readout's X on the plot.
+    void UpdateReadoutMark();
+    // What screen readers are told of the plot: the readout and the fit.
+    void UpdatePlotDescription();
     void ShowResultStatus();
     void SetStatus(const std::string& strText);
     bool IsShown(const CFormula& formula) const;
@@ -122,6 +136,13 @@ private:
     // arrays' clamped one with Saturate; none for a size that names none.
     std::optional<std::int64_t> WrittenAsShown(double value, int nDataSize) const;
     void SaveGeometry();
+    // The size and place saved in the profile, or the default size.
+    void RestoreGeometry();
+    // What the window shows can make it larger (more lines below the plot);
+    // it is then moved, or made smaller, to stay inside its screen.
+    void KeepInsideScreen();
+    // The index of the X that the readout shows (m_readoutX is set).
+    std::size_t ReadoutIndex() const;
     // Saves the chart as a PNG or (by the extension .svg) SVG picture.
     bool WriteImage(const std::string& strPath);
 
@@ -145,12 +166,14 @@ private:
     QComboBox* m_pExportFormat = nullptr;
     QPushButton* m_pExport = nullptr;
     QWidget* m_pExcludedRow = nullptr;
-    QHBoxLayout* m_pExcludedLayout = nullptr;
+    CFlowLayout* m_pExcludedLayout = nullptr;
     QChart* m_pChart = nullptr;
     QValueAxis* m_pAxisX = nullptr;
     QValueAxis* m_pAxisY = nullptr;
     CPreviewChartView* m_pChartView = nullptr;
-    QLabel* m_pFitLine = nullptr;
-    QLabel* m_pReadout = nullptr;
-    QLabel* m_pStatus = nullptr;
+    QGraphicsLineItem* m_pReadoutMark = nullptr;
+    CBoundedText* m_pFitLine = nullptr;
+    CBoundedText* m_pReadout = nullptr;
+    CBoundedText* m_pStatus = nullptr;
+    bool m_bGeometrySaved = false;  // the profile gave a size and place
 };

@@ -1,0 +1,78 @@
+// The Preview window's size and place: saved in the profile, brought inside
+// the screen, and at the first opening beside or below the main window.
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ui/preview/preview_placement.h"
+#include "ui/preview/preview_window.h"
+
+namespace {
+
+constexpr const char* kProfileSection = "Preview";
+constexpr const char* kGeometryKey = "Geometry";
+
+// The frame around a shown window's client area, or an estimate of it.
+QMargins FrameOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    if (frame == client) {
+        return {4, 28, 4, 4};
+    }
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+}  // namespace
+
+void CPreviewWindow::closeEvent(QCloseEvent* pEvent) {
+    SaveGeometry();
+    QWidget::closeEvent(pEvent);
+}
+
+void CPreviewWindow::SaveGeometry() {
+    const QByteArray geometry = saveGeometry().toBase64();
+    m_profile.WriteProfileString(kProfileSection, kGeometryKey, geometry.toStdString());
+}
+
+void CPreviewWindow::RestoreGeometry() {
+    resize(kDefaultSize);
+    const std::string strGeometry = m_profile.GetProfileString(kProfileSection, kGeometryKey, "");
+    if (!strGeometry.empty()) {
+        m_bGeometrySaved =
+            restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(strGeometry)));
+    }
+}
+
+void CPreviewWindow::KeepInsideScreen() {
+    const QRect frame = frameGeometry();
+    const QScreen* pScreen = screen();
+    if (pScreen == nullptr || pScreen->availableGeometry().contains(frame)) {
+        return;
+    }
+    const QMargins margins = FrameOf(*this);
+    const QRect inside =
+        BringInside(frame, minimumSizeHint().grownBy(margins), pScreen->availableGeometry());
+    resize(inside.size().shrunkBy(margins).expandedTo(minimumSize()));
+    move(inside.topLeft());
+}
+
+void CPreviewWindow::PlaceForOpening(const QWidget& owner, const QRect& keepInView) {
+    // Frames: the window's own once it has one, else the owner's.
+    const QMargins margins = isVisible() ? FrameOf(*this) : FrameOf(owner);
+    const QSize smallest = minimumSizeHint().expandedTo(minimumSize()).grownBy(margins);
+    QRect frame = geometry().marginsAdded(margins);
+    QScreen* pScreen = m_bGeometrySaved ? QGuiApplication::screenAt(frame.center()) : nullptr;
+    if (pScreen == nullptr) {
+        pScreen = owner.screen();
+    }
+    const QRect area = pScreen->availableGeometry();
+    if (m_bGeometrySaved) {
+        frame = BringInside(frame, smallest, area);
+    } else {
+        frame = PlaceBesideOwner(frame.size(), smallest, owner.frameGeometry(), keepInView.bottom(),
+                                 area);
+    }
+    resize(frame.size().shrunkBy(margins).expandedTo(minimumSize()));
+    move(frame.topLeft());
+}

@@ -1,0 +1,278 @@
+// The main window and the Preview on one screen at one scale: the screen and
+// the scale come from the environment (ctest runs this on a 1280 x 900
+// screen at QT_SCALE_FACTOR 1, 1.5 and 2). The main window fits the screen
+// and grows with its stretching fields; its check boxes and radio buttons
+// draw their whole indicator; the Preview stays on the screen however many
+// formulae it shows and whatever size was saved. Screenshots of each go
+// under the build tree, named after the screen and the scale.
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include "indicator_check.h"
+#include "preview_fixture.h"
+#include "screenshot.h"
+#include "ui/resources/templates.h"
+
+namespace {
+
+// "1280x900_at_1.5x": the screen in device pixels and the scale.
+std::string ScreenName() {
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    const QSize pixels = pScreen->geometry().size() * pScreen->devicePixelRatio();
+    return std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) + "_at_" +
+           QString::number(pScreen->devicePixelRatio()).toStdString() + "x";
+}
+
+QRect AvailableArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// The controls that never hold others: every one but the group boxes and
+// the tab strip, over whose display area the formula panel lies.
+bool IsContainer(const CControlTemplate& ctl) {
+    return ctl.kind == EControlKind::GroupBox || ctl.kind == EControlKind::TabStrip;
+}
+
+// No two controls of the window overlap, and all lie inside it. Controls
+// that the template puts edge to edge may share a pixel, as each edge is
+// rounded to whole pixels on its own.
+void ExpectLaidOutCleanly(const CDialog& dialog) {
+    const CDialogTemplate& tmpl = dialog.GetTemplate();
+    for (const CControlTemplate& ctl : tmpl.controls) {
+        const QRect rect = dialog.GetDlgItem(ctl.nId)->geometry();
+        EXPECT_TRUE(dialog.rect().contains(rect)) << ctl.nId << " lies outside the window";
+        if (IsContainer(ctl)) {
+            continue;
+        }
+        const QRect inner = rect.adjusted(1, 1, -1, -1);
+        for (const CControlTemplate& other : tmpl.controls) {
+            if (other.nId < ctl.nId && !IsContainer(other)) {
+                EXPECT_FALSE(inner.intersects(dialog.GetDlgItem(other.nId)->geometry()))
+                    << ctl.nId << " overlaps " << other.nId;
+            }
+        }
+    }
+}
+
+class ScaledWindowTest : public PreviewTest {
+protected:
+    QRect Geometry(int nId) { return dlg.GetDlgItem(nId)->geometry(); }
+};
+
+TEST_F(ScaledWindowTest, TheMainWindowFitsTheScreenAndGrowsWithItsStretchingFields) {
+    const QRect area = AvailableArea();
+    EXPECT_TRUE(area.contains(dlg.frameGeometry()))
+        << ScreenName() << ": the window is " << dlg.frameGeometry().width() << "x"
+        << dlg.frameGeometry().height() << " on " << area.width() << "x" << area.height();
+    // The template fits at the font it names, or the font was made smaller.
+    EXPECT_LE(dlg.font().pointSizeF(), 8.0);
+    EXPECT_EQ(dlg.size(), dlg.TemplateSize());
+    EXPECT_EQ(dlg.minimumSize(), dlg.TemplateSize());
+    ExpectLaidOutCleanly(dlg);
+    SaveScreenshot(dlg, "scaled_main_" + ScreenName());
+
+    // As large as the screen leaves room for.
+    const int nFields[] = {IDC_EXPRESSION, IDC_COMMENTS, IDC_OUTPUT_FILE, IDC_FORMULA_LIST};
+    const int nButtons[] = {IDC_FORMULA_HELP, IDC_GENERATE, IDC_LOAD, IDC_UP, IDC_BROWSE_OUTPUT};
+    std::map<int, QRect> before;
+    for (const int nId : nFields) {
+        before[nId] = Geometry(nId);
+    }
+    for (const int nId : nButtons) {
+        before[nId] = Geometry(nId);
+    }
+    const QPoint generateToCorner = dlg.rect().bottomRight() - Geometry(IDC_GENERATE).bottomRight();
+    const QSize grown = dlg.size() + QSize(400, 300);
+    dlg.SetSizeInDialogUnits(QSize(10000, 10000));
+    EXPECT_LE(dlg.frameGeometry().width(), area.width());
+    EXPECT_LE(dlg.frameGeometry().height(), area.height());
+    dlg.resize(grown.boundedTo(dlg.size()));
+    ASSERT_GT(dlg.width(), dlg.TemplateSize().width());
+    ASSERT_GT(dlg.height(), dlg.TemplateSize().height());
+
+    for (const int nId : nFields) {
+        SCOPED_TRACE("field " + std::to_string(nId));
+        EXPECT_GT(Geometry(nId).width(), before[nId].width());
+    }
+    EXPECT_GT(Geometry(IDC_COMMENTS).height(), before[IDC_COMMENTS].height());
+    EXPECT_GT(Geometry(IDC_FORMULA_LIST).height(), before[IDC_FORMULA_LIST].height());
+    // The formula field and the output file field share the width.
+    const int nExtra = dlg.width() - dlg.TemplateSize().width();
+    EXPECT_EQ(Geometry(IDC_EXPRESSION).width() - before[IDC_EXPRESSION].width() +
+                  Geometry(IDC_OUTPUT_FILE).width() - before[IDC_OUTPUT_FILE].width(),
+              nExtra);
+    for (const int nId : nButtons) {
+        SCOPED_TRACE("button " + std::to_string(nId));
+        EXPECT_EQ(Geometry(nId).size(), before[nId].size());
+    }
+    EXPECT_EQ(dlg.rect().bottomRight() - Geometry(IDC_GENERATE).bottomRight(), generateToCorner);
+    ExpectLaidOutCleanly(dlg);
+    SaveScreenshot(dlg, "scaled_main_grown_" + ScreenName());
+}
+
+// The darkest pixel of the window's picture along a line of device pixels
+// that crosses a control's edge: from a pixel outside it to two inside.
+int DarkestAcross(const QImage& image, QPoint from, QPoint step) {
+    int nDarkest = 255;
+    for (int i = 0; i < 4; ++i) {
+        nDarkest = std::min(nDarkest, qGray(image.pixel(from + i * step)));
+    }
+    return nDarkest;
+}
+
+// Every field and list draws its frame on all four sides, wherever the
+// window's size puts it: at a fractional scale a frame drawn around a child
+// widget is lost on a side that does not start on a whole device pixel.
+TEST_F(ScaledWindowTest, FieldsAndListsDrawTheirWholeFrame) {
+    for (const int nGrow : {0, 1, 2, 3}) {
+        dlg.resize(dlg.TemplateSize() + QSize(nGrow * 37, nGrow * 23));
+        QApplication::processEvents();
+        const QImage image = dlg.grab().toImage();
+        const qreal d = image.devicePixelRatio();
+        for (const CControlTemplate& ctl : dlg.GetTemplate().controls) {
+            if (ctl.kind != EControlKind::Edit && ctl.kind != EControlKind::MultiLineEdit &&
+                ctl.kind != EControlKind::ReportList) {
+                continue;
+            }
+            SCOPED_TRACE("control " + std::to_string(ctl.nId) + " grown " + std::to_string(nGrow) +
+                         " at " + ScreenName());
+            const QRect rect = Geometry(ctl.nId);
+            const int nMidX = static_cast<int>((rect.left() + rect.width() / 3) * d);
+            const int nMidY = static_cast<int>((rect.top() + rect.height() / 2) * d);
+            const int nLeft = static_cast<int>(rect.left() * d) - 1;
+            const int nTop = static_cast<int>(rect.top() * d) - 1;
+            const int nRight = static_cast<int>((rect.right() + 1) * d);
+            const int nBottom = static_cast<int>((rect.bottom() + 1) * d);
+            EXPECT_LT(DarkestAcross(image, QPoint(nLeft, nMidY), QPoint(1, 0)), 200) << "left";
+            EXPECT_LT(DarkestAcross(image, QPoint(nMidX, nTop), QPoint(0, 1)), 200) << "top";
+            EXPECT_LT(DarkestAcross(image, QPoint(nRight, nMidY), QPoint(-1, 0)), 200) << "right";
+            EXPECT_LT(DarkestAcross(image, QPoint(nMidX, nBottom), QPoint(0, -1)), 200) << "bottom";
+        }
+    }
+}
+
+// At the font the window shows, every button's caption fits its button, and
+// the formula list's columns fit the list.
+TEST_F(ScaledWindowTest, CaptionsAndColumnsFitTheirControls) {
+    for (const CControlTemplate& ctl : dlg.GetTemplate().controls) {
+        auto* pButton = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(ctl.nId));
+        if (pButton == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE("control " + std::to_string(ctl.nId) + " at " + ScreenName());
+        const int nText =
+            pButton->fontMetrics().horizontalAdvance(pButton->text().remove(QLatin1Char('&')));
+        QStyleOptionButton option;
+        option.initFrom(pButton);
+        QRect room = pButton->rect();
+        if (qobject_cast<QRadioButton*>(pButton)) {
+            room =
+                pButton->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, pButton);
+        } else if (qobject_cast<QCheckBox*>(pButton)) {
+            room = pButton->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, pButton);
+        }
+        EXPECT_LE(nText, room.width()) << pButton->text().toStdString();
+    }
+    const CReportList* pList = dlg.GetReportList(IDC_FORMULA_LIST);
+    EXPECT_LE(pList->header()->length(), pList->viewport()->width());
+}
+
+// A size saved on a larger screen comes back no larger than this one, and
+// the window opens centred on it.
+TEST(ScaledWindow, ASavedSizeLargerThanTheScreenIsBroughtWithinIt) {
+    CFakePlatform fakes;
+    fakes.profile.values[{"Window", "Size"}] = "2000x1500";
+    CMainDialog dlg(fakes.Get(), false);
+    CDialog::SetMainWindow(&dlg);
+    QRect frame;
+    QTimer::singleShot(0, &dlg, [&] {
+        frame = dlg.frameGeometry();
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    CDialog::SetMainWindow(nullptr);
+    EXPECT_TRUE(AvailableArea().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GT(frame.width(), dlg.TemplateSize().width());
+}
+
+// Down the indicator's middle column, the first and the last pixel that
+// differ from the window colour belong to the dark frame, not to the light
+// inside: the whole indicator is drawn, at the device pixels of this scale.
+TEST_F(ScaledWindowTest, CheckBoxesAndRadioButtonsDrawTheirWholeIndicator) {
+    for (const CControlTemplate& ctl : dlg.GetTemplate().controls) {
+        const bool bRadio = ctl.kind == EControlKind::RadioButton;
+        if (!bRadio && ctl.kind != EControlKind::CheckBox) {
+            continue;
+        }
+        SCOPED_TRACE("control " + std::to_string(ctl.nId) + " at " + ScreenName());
+        auto* pButton = static_cast<QAbstractButton*>(dlg.GetDlgItem(ctl.nId));
+        pButton->setEnabled(true);
+        for (const bool bChecked : {false, true}) {
+            pButton->setChecked(bChecked);
+            QStyleOptionButton option;
+            option.initFrom(pButton);
+            const QRect indicator = pButton->style()->subElementRect(
+                bRadio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option,
+                pButton);
+            const QImage image = pButton->grab().toImage();
+            const qreal dScale = image.devicePixelRatio();
+            const int x = static_cast<int>(indicator.center().x() * dScale);
+            const int nWindow = qGray(pButton->palette().window().color().rgb());
+            ExpectWholeIndicatorColumn(image, x, nWindow);
+        }
+    }
+}
+
+// Twelve formulae, each with a long readout: the window keeps within the
+// screen, its readout and fit lines are cut and shown whole when hovered.
+TEST_F(ScaledWindowTest, ThePreviewWithTwelveFormulaeStaysOnTheScreen) {
+    while (dlg.GetProject().GetCount() < 12) {
+        ClickNewTab();
+        Type(IDC_EXPRESSION,
+             "*(1000, sin(/(%x, " + std::to_string(dlg.GetProject().GetCount()) + ")))");
+        Focus(IDC_COMMENTS);
+    }
+    CPreviewWindow& preview = OpenPreview();
+    preview.ShowReadoutAt(100);
+    QApplication::processEvents();
+    const QRect area = AvailableArea();
+    const QRect frame = preview.frameGeometry();
+    EXPECT_TRUE(area.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+        << " minimum " << preview.minimumSizeHint().width() << "x"
+        << preview.minimumSizeHint().height() << " main " << dlg.frameGeometry().x() << ","
+        << dlg.frameGeometry().y() << " " << dlg.frameGeometry().width() << "x"
+        << dlg.frameGeometry().height();
+    EXPECT_TRUE(preview.GetReadoutLine()->IsCut());
+    EXPECT_TRUE(preview.GetFitLines()->IsCut());
+    const QString whole = preview.GetReadoutLine()->WholeText();
+    EXPECT_EQ(whole.count(QLatin1Char('\n')), 12) << whole.toStdString();
+    EXPECT_TRUE(whole.contains(QStringLiteral("Formula_12: "))) << whole.toStdString();
+    EXPECT_EQ(preview.GetFitLines()->text().count(QLatin1Char('\n')), 11);
+    // Its first place leaves the formula field in view.
+    const QWidget* pField = dlg.GetDlgItem(IDC_EXPRESSION);
+    const QRect field(pField->mapToGlobal(QPoint(0, 0)), pField->size());
+    EXPECT_FALSE(preview.frameGeometry().intersects(field))
+        << "field " << field.y() << "-" << field.bottom() << ", preview from "
+        << preview.frameGeometry().y() << " height " << preview.frameGeometry().height()
+        << " minimum " << preview.minimumSizeHint().height();
+    SaveScreenshot(preview, "scaled_preview_twelve_" + ScreenName());
+}
+
+TEST_F(ScaledWindowTest, APreviewSizeSavedLargerThanTheScreenIsBroughtWithinIt) {
+    QWidget saved;
+    saved.setGeometry(QRect(-400, 2500, 3321, 1400));
+    fakes.profile.values[{"Preview", "Geometry"}] = saved.saveGeometry().toBase64().toStdString();
+    CPreviewWindow& preview = OpenPreview();
+    const QRect frame = preview.frameGeometry();
+    EXPECT_TRUE(AvailableArea().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    SaveScreenshot(preview, "scaled_preview_saved_too_large_" + ScreenName());
+}
+
+}  // namespace
