@@ -5,6 +5,7 @@
 // a failed run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -127,6 +128,53 @@ TEST(OrderedPipeline, TheCommittingThreadMakesItemsWhileTheNextOneIsNotMade) {
     std::iota(inOrder.begin(), inOrder.end(), std::size_t{0});
     EXPECT_EQ(committed, inOrder);
     EXPECT_GE(nByCaller, 4);
+}
+
+// The threads of this process, counted whenever the run reports progress.
+class CThreadCounter : public IGenerationObserver {
+public:
+    void OnProgressPosition(int) override {
+        m_nMost = std::max(m_nMost, DirectoryEntries("/proc/self/task").size());
+    }
+    void OnProgressText(const std::string&) override {}
+    EValues TakesValues() const override { return EValues::None; }
+    std::size_t Most() const { return m_nMost; }
+
+private:
+    std::size_t m_nMost = 0;
+};
+
+// A small table (one chunk of X) starts no worker, whatever the processors;
+// a run on one thread starts none either, and its frames make their files
+// themselves, with no thread to make them ahead.
+TEST(RunThreads, ARunOfOneChunkOrOfOneThreadStartsNoThread) {
+    const struct {
+        const char* pszCase;
+        int nFormat;
+        const char* pszOutput;
+        const char* pszEnd;
+        unsigned nThreads;
+    } cases[] = {
+        {"256 values on four threads", kFormatRaw, "out.raw", "256", 4},
+        {"many values on one thread", kFormatRaw, "out.raw", "300000", 1},
+        {"200 frames on one thread", kFormatPov, "frame.pov", "200", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        CTempDir dir;
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "a", "*(%x, 3)", kDataSizeWord);
+        const CProjectSettings settings =
+            MakeSettings(c.nFormat, dir.Path(c.pszOutput), "0", c.pszEnd);
+        CWorkerPool pool;
+        CThreadCounter counter;
+        CGenerationRun run(project, settings, &counter);
+        run.SetParallelism({c.nThreads, 0, 512, &pool});
+        const std::size_t nBefore = DirectoryEntries("/proc/self/task").size();
+        EXPECT_EQ(run.Run(), std::nullopt);
+        EXPECT_EQ(counter.Most(), nBefore);
+        EXPECT_EQ(pool.CountThreads(), 0u);
+    }
 }
 
 // The raw format, failing where the test says: in the encoding of the X from
