@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -22,50 +23,122 @@ CUnnamedFileSupply::~CUnnamedFileSupply() {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_bStop = true;
     }
-    m_wake.notify_one();
+    m_work.notify_one();
     if (m_thread.joinable()) {
         m_thread.join();
     }
-    for (; m_nCount > 0; --m_nCount) {
-        ::close(m_files[m_nFirst]);
-        m_nFirst = (m_nFirst + 1) % kFiles;
+    for (const CJob& job : m_jobs) {
+        if (job.nFd >= 0) {
+            ::close(job.nFd);
+        }
     }
 }
 
-CDescriptor CUnnamedFileSupply::Take() {
+std::size_t CUnnamedFileSupply::CountAhead() const {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_nCount == 0) {
+    return static_cast<std::size_t>(
+        std::count_if(m_jobs.begin(), m_jobs.end(),
+                      [](const CJob& job) { return job.state != EState::Dropped; }));
+}
+
+void CUnnamedFileSupply::MakeAhead(std::string_view bytes) {
+    if (!m_thread.joinable()) {
+        return;  // no thread makes it: Take gives none
+    }
+    bool bWake = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back({std::string(bytes)});
+        bWake = m_bIdle;
+    }
+    // The thread goes through every job there is before it waits again, so
+    // it is woken only when it waits.
+    if (bWake) {
+        m_work.notify_one();
+    }
+}
+
+CDescriptor CUnnamedFileSupply::Take(std::string_view bytes) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                 [](const CJob& job) { return job.state != EState::Dropped; });
+    if (it == m_jobs.end()) {
         return CDescriptor();
     }
-    CDescriptor file(m_files[m_nFirst]);
-    m_nFirst = (m_nFirst + 1) % kFiles;
-    --m_nCount;
-    // Woken once per half of the ring rather than for every file taken.
-    if (m_nCount == kRefillAt) {
-        m_wake.notify_one();
+    if (it->bytes != bytes) {
+        DropAheadLocked();
+        return CDescriptor();
     }
+    m_bWriterWaits = true;
+    m_made.wait(lock, [&] { return it->state == EState::Made; });
+    m_bWriterWaits = false;
+    CDescriptor file(it->nFd);
+    m_jobs.erase(it);
     return file;
 }
 
-// Fills the ring whenever it runs low, until stopped. A file that cannot be
-// made ends the supply: the writer makes its own from then on, and learns
-// why from that.
+void CUnnamedFileSupply::DropAhead() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    DropAheadLocked();
+}
+
+// A job being made stays where it is, marked: the thread closes its file
+// and removes it once made.
+void CUnnamedFileSupply::DropAheadLocked() {
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if (it->state == EState::Making || it->state == EState::Dropped) {
+            it->state = EState::Dropped;
+            ++it;
+            continue;
+        }
+        if (it->nFd >= 0) {
+            ::close(it->nFd);
+        }
+        it = m_jobs.erase(it);
+    }
+}
+
+// Makes the jobs in the order they came, until stopped. A file that cannot
+// be made or written is handed over as none: the writer then makes its own,
+// and learns why from that.
 void CUnnamedFileSupply::Supply() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const auto waiting = [this] {
+        return std::find_if(m_jobs.begin(), m_jobs.end(),
+                            [](const CJob& job) { return job.state == EState::Waiting; });
+    };
     while (true) {
-        m_wake.wait(lock, [this] { return m_bStop || m_nCount <= kRefillAt; });
-        while (!m_bStop && m_nCount < kFiles) {
-            lock.unlock();
-            const int nFd = OpenUnnamedFile(m_strDirectory);
-            lock.lock();
-            if (nFd < 0) {
-                return;
-            }
-            m_files[(m_nFirst + m_nCount) % kFiles] = nFd;
-            ++m_nCount;
+        auto it = waiting();
+        if (it == m_jobs.end()) {
+            m_bIdle = true;
+            m_work.wait(lock, [&] { return m_bStop || (it = waiting()) != m_jobs.end(); });
+            m_bIdle = false;
         }
         if (m_bStop) {
             return;
+        }
+        // Only this thread removes a job that is being made, and nothing
+        // changes its bytes meanwhile.
+        it->state = EState::Making;
+        const std::string& bytes = it->bytes;
+        lock.unlock();
+        int nFd = OpenUnnamedFile(m_strDirectory);
+        if (nFd >= 0 && !WriteAllToDescriptor(nFd, bytes.data(), bytes.size()).Succeeded()) {
+            ::close(nFd);
+            nFd = -1;
+        }
+        lock.lock();
+        if (it->state == EState::Dropped) {
+            if (nFd >= 0) {
+                ::close(nFd);
+            }
+            m_jobs.erase(it);
+            continue;
+        }
+        it->nFd = nFd;
+        it->state = EState::Made;
+        if (m_bWriterWaits) {
+            m_made.notify_one();
         }
     }
 }

@@ -27,9 +27,30 @@ using namespace expr_syntax;
 
 void CProgramStack::Reserve(std::size_t nHeight, std::size_t nLanes) {
     const std::size_t nSlots = std::max({nHeight, m_operands.size(), std::size_t{1}});
-    m_nLanes = std::max(nLanes, m_nLanes);
+    if (nLanes > m_nLanes) {
+        m_nLanes = nLanes;
+        m_constants.clear();
+    }
+    // Slots a multiple of 4 KiB apart would make every step that reads one
+    // and writes another wait for stores it does not depend on.
+    constexpr std::size_t kSlotGap = 40;
+    m_nStride = m_nLanes + kSlotGap;
     m_operands.resize(nSlots);
-    m_values.resize(nSlots * m_nLanes);
+    m_values.resize(nSlots * m_nStride);
+}
+
+const double* CProgramStack::ConstantLane(double dValue) {
+    for (const CConstantLane& constant : m_constants) {
+        // Bit for bit, so that -0 and 0 keep lanes of their own.
+        if (std::memcmp(&constant.dValue, &dValue, sizeof dValue) == 0) {
+            return constant.lane.data();
+        }
+    }
+    if (m_constants.size() == kMaxConstants) {
+        return nullptr;
+    }
+    m_constants.push_back({dValue, std::vector<double>(m_nLanes, dValue)});
+    return m_constants.back().lane.data();
 }
 
 class CProgram::CParser {
@@ -328,9 +349,13 @@ std::size_t CProgram::Run(const CLanes& lanes, std::size_t n, double* out, CProg
         const CStep& step = m_steps[s];
         switch (step.op) {
             case Op::Constant: {
-                double* pSlot = s == nLast ? out : stack.Slot(nHeight);
-                std::fill(pSlot, pSlot + nLimit, step.dValue);
-                operands[nHeight++] = pSlot;
+                const double* pLane = s == nLast ? nullptr : stack.ConstantLane(step.dValue);
+                if (pLane == nullptr) {
+                    double* pSlot = s == nLast ? out : stack.Slot(nHeight);
+                    std::fill(pSlot, pSlot + nLimit, step.dValue);
+                    pLane = pSlot;
+                }
+                operands[nHeight++] = pLane;
                 break;
             }
             case Op::X:
@@ -364,6 +389,18 @@ std::size_t CProgram::Run(const CLanes& lanes, std::size_t n, double* out, CProg
         std::memcpy(out, operands[0], nLimit * sizeof(double));
     }
     return nLimit;
+}
+
+bool CProgram::ReadsX() const {
+    return std::any_of(m_steps.begin(), m_steps.end(),
+                       [](const CStep& step) { return step.op == Op::X; });
+}
+
+std::optional<std::size_t> CProgram::GetPlainReference() const {
+    if (m_steps.size() == 1 && m_steps[0].op == Op::Value) {
+        return m_steps[0].nIndex;
+    }
+    return std::nullopt;
 }
 
 std::vector<CProgram::CFormulaReference> CProgram::GetFormulaReferences() const {

@@ -31,17 +31,30 @@
 #include "model/project_settings.h"
 
 // The stack of a run: room for a program's deepest point at n lanes. Kept by
-// the caller between runs, so that running allocates nothing.
+// the caller between runs, so that running allocates nothing once the
+// constants of its programs have their lanes.
 class CProgramStack {
 public:
     void Reserve(std::size_t nHeight, std::size_t nLanes);
-    double* Slot(std::size_t nAt) { return m_values.data() + nAt * m_nLanes; }
+    double* Slot(std::size_t nAt) { return m_values.data() + nAt * m_nStride; }
     const double** Operands() { return m_operands.data(); }
+    // A lane of the reserved number of copies of dValue, filled once and
+    // kept for the runs after; null once kMaxConstants are kept (the
+    // caller then fills a slot).
+    const double* ConstantLane(double dValue);
 
 private:
+    static constexpr std::size_t kMaxConstants = 32;
+    struct CConstantLane {
+        double dValue;
+        std::vector<double> lane;
+    };
+
     std::vector<double> m_values;
     std::vector<const double*> m_operands;
+    std::vector<CConstantLane> m_constants;
     std::size_t m_nLanes = 0;
+    std::size_t m_nStride = 0;  // from one slot to the next
 };
 
 // A part of a formula's text: nLength characters from nBegin. A part of no
@@ -109,6 +122,11 @@ public:
     bool IsCallPastItsBrackets() const { return m_bCallPastBrackets; }
     // Whether it reads some formula's value one X earlier.
     bool ReadsEarlierValues() const { return m_bReadsEarlier; }
+    // Whether it reads X.
+    bool ReadsX() const;
+    // When the whole program is one reference to a formula's value at the
+    // same X: that formula's list index.
+    std::optional<std::size_t> GetPlainReference() const;
     std::size_t GetStackHeight() const { return m_nStackHeight; }
 
     // A reference to a formula as the parse met it: the list index of the

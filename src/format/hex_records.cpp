@@ -70,6 +70,7 @@ public:
           m_nTotal(CXRange::Of(setup.settings).Count() * m_layout.GetStride()) {}
 
     std::size_t EstimateBytesPerX() const override { return m_layout.GetStride(); }
+    bool EncodesItems(std::size_t) const override { return true; }
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override {
         m_layout.Append(lanes, bEnds, out);
     }

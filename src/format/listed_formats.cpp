@@ -15,6 +15,7 @@ public:
         : CSingleFileFormat(setup), m_layout(setup.project) {}
 
     std::size_t EstimateBytesPerX() const override { return m_layout.GetStride(); }
+    bool EncodesItems(std::size_t) const override { return true; }
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override {
         m_layout.Append(lanes, bEnds, out);
     }

@@ -42,12 +42,27 @@ struct CFormatSetup {
     CFormatOptions options = {};
 };
 
+// The items of an input file as the run read them, which are some formula's
+// values, of the formula's own data size: its value at lane i is the
+// unsigned number of the nSize bytes at pBytes + i * nSize, the first the
+// most significant with bMostSignificantFirst (ReadInputValue). pBytes is
+// null for a formula whose values are no such items.
+struct CItemLane {
+    const unsigned char* pBytes = nullptr;
+    std::size_t nSize = 0;
+    bool bMostSignificantFirst = false;
+};
+
 // The values of n X of a run, for encoding: pValues[f][i] is the value of
 // the formula at list index f at lane i, the X of run index nFirst + i.
 struct CValueLanes {
     const double* const* pValues = nullptr;
     std::size_t nCount = 0;
     std::uint64_t nFirst = 0;
+    // By list index, or null: the items that formulae's values are. For a
+    // formula given here that the format encodes from its items
+    // (EncodesItems), pValues may hold nothing.
+    const CItemLane* pItems = nullptr;
 };
 
 // What a format makes of the X of one chunk, in memory.
@@ -132,6 +147,10 @@ public:
     virtual std::string CheckOpen() { return {}; }
     // Begins the new contents, once the input files are open.
     virtual std::string Open() { return {}; }
+    // Whether the format may start a thread of its own to work ahead of
+    // Take: only when the run has a processor to spare. Told before the
+    // first X is taken.
+    virtual void AllowThreadOfItsOwn(bool bAllowed) { (void)bAllowed; }
 
     // ---- Encoding, on any thread, at once for different chunks ----
     // Whether Take reads the values of the committed X.
@@ -141,6 +160,13 @@ public:
     virtual bool TakesEachX() const { return false; }
     // About how many bytes one X makes, for sizing chunks.
     virtual std::size_t EstimateBytesPerX() const { return 0; }
+    // Whether Encode reads nothing of the formula at list index nFormula
+    // from pValues when CValueLanes::pItems gives its items: it writes it
+    // from the items' bytes, or does not write it at all.
+    virtual bool EncodesItems(std::size_t nFormula) const {
+        (void)nFormula;
+        return false;
+    }
     // Appends what the X of lanes make to out; with bEnds, marks where each
     // X ends.
     virtual void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const {

@@ -23,9 +23,11 @@ using EStatus = EOpenStatus;
 // (and at each of thousands of frames) would cost far more than it saves.
 constexpr CFileReplacement::EFlush kOutputFlush = CFileReplacement::EFlush::None;
 
-// Frames made the quick way before their unnamed files are made ahead on a
-// thread of their own: a run of a few frames does without the thread.
+// Frames made the quick way before their files are made ahead on a thread
+// of their own: a run of a few frames does without the thread.
 constexpr unsigned kFramesBeforeSupply = 16;
+// The most frames whose files wait made ahead.
+constexpr std::size_t kFramesAhead = 32;
 
 std::string FormatErrno(int nErrno) {
     return "(err " + std::to_string(nErrno) + ")";
@@ -243,7 +245,29 @@ COutputTarget::CFrameResult COutputTarget::WriteFrame(const std::string& strName
     if (m_frames.bUnnamed && !m_frames.bNameTaken && CreateNewFrame(strName, bytes)) {
         return {};
     }
+    if (m_frames.pSupply) {
+        m_frames.pSupply->DropAhead();
+    }
     return ReplaceFrame(strName, bytes, bOverwrite, refusal);
+}
+
+bool COutputTarget::WantsFrameAhead() {
+    if (!m_frames.pSupply || !m_frames.bUnnamed || m_frames.bNameTaken) {
+        return false;
+    }
+    const std::size_t nAhead = m_frames.pSupply->CountAhead();
+    if (nAhead >= kFramesAhead) {
+        m_frames.bFillingAhead = false;
+    } else if (nAhead <= kFramesAhead / 2) {
+        m_frames.bFillingAhead = true;
+    }
+    return m_frames.bFillingAhead;
+}
+
+void COutputTarget::FrameAhead(std::string_view bytes) {
+    if (m_frames.pSupply) {
+        m_frames.pSupply->MakeAhead(bytes);
+    }
 }
 
 // An unnamed file, written and linked in at the frame's name: true when the
@@ -252,18 +276,21 @@ COutputTarget::CFrameResult COutputTarget::WriteFrame(const std::string& strName
 // (writing it again is the price of a failure only).
 bool COutputTarget::CreateNewFrame(const std::string& strName, std::string_view bytes) {
     CFileReplacement file;
-    CDescriptor unnamed = m_frames.pSupply ? m_frames.pSupply->Take() : CDescriptor();
+    // A file made ahead holds the bytes already.
+    CDescriptor unnamed = m_frames.pSupply ? m_frames.pSupply->Take(bytes) : CDescriptor();
+    const bool bWritten = unnamed.IsOpen();
     if (!file.OpenNew(strName, kOutputFlush, std::move(unnamed))) {
         if (file.Failure()->nErrno == EOPNOTSUPP) {
             m_frames.bUnnamed = false;
         }
         return false;
     }
-    if (!WriteAllToDescriptor(file.Descriptor(), bytes.data(), bytes.size()).Succeeded()) {
+    if (!bWritten &&
+        !WriteAllToDescriptor(file.Descriptor(), bytes.data(), bytes.size()).Succeeded()) {
         return false;
     }
     if (file.Commit()) {
-        if (++m_frames.nMadeNew == kFramesBeforeSupply) {
+        if (++m_frames.nMadeNew == kFramesBeforeSupply && m_bSupplyAllowed) {
             m_frames.pSupply = std::make_unique<CUnnamedFileSupply>(m_frames.strPath);
         }
         return true;

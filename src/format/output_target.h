@@ -98,6 +98,18 @@ public:
     // their folder at the first frame holds for the others.
     CFrameResult WriteFrame(const std::string& strName, std::string_view bytes, bool bOverwrite,
                             const std::function<std::string()>& refusal);
+    // Whether the files of many frames may be made ahead on a thread of
+    // their own (CUnnamedFileSupply); otherwise each frame makes its own.
+    void AllowFileSupply(bool bAllowed) { m_bSupplyAllowed = bAllowed; }
+    // Whether a frame's bytes handed over now would be made ahead: the
+    // frames are many and new, and those ahead have run low (then it takes
+    // frames until they are many again, so that the supply's thread is woken
+    // once for many files).
+    bool WantsFrameAhead();
+    // The bytes of the frame that the WriteFrame after the ones handed over
+    // so far will write, to make its file ahead. Handed over in the order
+    // of the frames; a frame that goes another way drops those ahead.
+    void FrameAhead(std::string_view bytes);
 
 private:
     // How committing ended: a file that appeared meanwhile (Overwrite off)
@@ -114,7 +126,8 @@ private:
         bool bNameTaken = false;                      // something was at the last frame's name
         bool bWritable = false;                       // new files may be made there
         unsigned nMadeNew = 0;                        // frames made the quick way
-        std::unique_ptr<CUnnamedFileSupply> pSupply;  // once they are many
+        std::unique_ptr<CUnnamedFileSupply> pSupply;  // once they are many, when allowed
+        bool bFillingAhead = true;                    // taking frames ahead
     };
 
     bool CreateNewFrame(const std::string& strName, std::string_view bytes);
@@ -142,6 +155,7 @@ private:
     bool m_bInPlace = false;
     int m_nErrno = 0;  // the first failed write
     CFrameFolder m_frames;
+    bool m_bSupplyAllowed = true;
     // A frame's own object: its run's knowledge of the folder.
     CFrameFolder* m_pFolder = nullptr;
 };

@@ -3,6 +3,8 @@
 // main.pov. Each frame is made whole before the next X goes on, so that an
 // interruption or a failure leaves the frames before it, each complete; the
 // frame of an X that fails holds the lines up to the failing formula's.
+#include <algorithm>
+
 #include "archive/folder_entries.h"
 #include "archive/path_parts.h"
 #include "archive/temporary_names.h"
@@ -34,6 +36,7 @@ public:
     std::optional<CFormulaRefusal> RefusedFormula() const override;
 
     std::string Open() override;
+    void AllowThreadOfItsOwn(bool bAllowed) override { m_frames.AllowFileSupply(bAllowed); }
     bool TakesEachX() const override { return true; }
     std::size_t EstimateBytesPerX() const override;
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override;
@@ -70,6 +73,11 @@ private:
     std::vector<CPiece> m_pieces;
     const CReadFiles* m_pReadFiles = nullptr;
     COutputTarget m_frames;
+    // The chunk whose frames are handed over ahead, and the first of them
+    // not handed over yet.
+    const CEncodedX* m_pAheadOf = nullptr;
+    std::uint64_t m_nAheadFirst = 0;
+    std::size_t m_nAhead = 0;
 };
 
 // Every frame file is named prefix, number, suffix; a file read whose name
@@ -196,16 +204,28 @@ CTaken CPovFramesFormat::Describe(const COutputTarget::CFrameResult& result,
     return {};
 }
 
+// After each frame, the frames after it in the chunk are handed over to be
+// made ahead, as many as the target takes.
 CTaken CPovFramesFormat::Take(const CCommittedX& committed) {
+    const CEncodedX& encoded = committed.encoded;
+    if (&encoded != m_pAheadOf || committed.nFirst != m_nAheadFirst) {
+        m_pAheadOf = &encoded;
+        m_nAheadFirst = committed.nFirst;
+        m_nAhead = 0;
+    }
     for (std::size_t i = committed.nBegin; i < committed.nEnd; ++i) {
-        const std::string strName(committed.encoded.NameOf(i));
+        const std::string strName(encoded.NameOf(i));
         const std::string strShown = strName + BuildFrameLabel(m_range.XAt(committed.nFirst + i));
         const CTaken taken =
-            Describe(m_frames.WriteFrame(strName, committed.encoded.BytesOf(i, i + 1),
+            Describe(m_frames.WriteFrame(strName, encoded.BytesOf(i, i + 1),
                                          m_setup.settings.m_bOverwrite, Refusal(strName, strShown)),
                      strShown);
         if (taken.status != CTaken::EStatus::Taken) {
             return taken;
+        }
+        for (m_nAhead = std::max(m_nAhead, i + 1);
+             m_nAhead < encoded.nameEnds.size() && m_frames.WantsFrameAhead(); ++m_nAhead) {
+            m_frames.FrameAhead(encoded.BytesOf(m_nAhead, m_nAhead + 1));
         }
     }
     return {};

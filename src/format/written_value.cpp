@@ -1,5 +1,96 @@
 #include "format/written_value.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool Inside(double v, CSizeView::CInterval interval) {
+    return v > interval.dBelow && v < interval.dAbove;
+}
+
+// How many of the n values lie inside each of the N intervals: with SSE2,
+// two values at a time, each comparison a mask of all ones (-1) or zeros
+// that is subtracted from a pair of counts.
+template <std::size_t N>
+std::array<std::uint64_t, N> CountInside(const double* pValues, std::size_t n,
+                                         const std::array<CSizeView::CInterval, N>& intervals) {
+    std::array<std::uint64_t, N> counts{};
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128d below[N];
+    __m128d above[N];
+    __m128i inside[N];
+    for (std::size_t j = 0; j < N; ++j) {
+        below[j] = _mm_set1_pd(intervals[j].dBelow);
+        above[j] = _mm_set1_pd(intervals[j].dAbove);
+        inside[j] = _mm_setzero_si128();
+    }
+    for (; i + 2 <= n; i += 2) {
+        const __m128d v = _mm_loadu_pd(pValues + i);
+        for (std::size_t j = 0; j < N; ++j) {
+            const __m128d in = _mm_and_pd(_mm_cmpgt_pd(v, below[j]), _mm_cmplt_pd(v, above[j]));
+            inside[j] = _mm_sub_epi64(inside[j], _mm_castpd_si128(in));
+        }
+    }
+    for (std::size_t j = 0; j < N; ++j) {
+        std::int64_t pair[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pair), inside[j]);
+        counts[j] = static_cast<std::uint64_t>(pair[0] + pair[1]);
+    }
+#endif
+    for (; i < n; ++i) {
+        for (std::size_t j = 0; j < N; ++j) {
+            counts[j] += Inside(pValues[i], intervals[j]) ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+}  // namespace
+
+std::uint64_t CountOutside(const double* pValues, std::size_t n, CSizeView::CInterval interval) {
+    return n - CountInside<1>(pValues, n, {interval})[0];
+}
+
+std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
+                                          CSizeView::CInterval a, CSizeView::CInterval b) {
+    const std::array<std::uint64_t, 2> inside = CountInside<2>(pValues, n, {a, b});
+    return {n - inside[0], n - inside[1]};
+}
+
+void ValuesToLowBits(const double* v, std::size_t n, std::uint32_t* bits) {
+    // The values whose truncation a signed 32-bit integer holds, as
+    // CSizeView(kDataSizeDoubleWord, false).FitInterval() gives them.
+    constexpr CSizeView::CInterval kSigned32{-2147483649.0, 2147483648.0};
+    std::size_t i = 0;
+    bool bAllInside = true;
+#if defined(__SSE2__)
+    // Two at a time, converted and checked in one pass: a value outside is
+    // converted as 0 here, and sends every value the slow way below.
+    const __m128d below = _mm_set1_pd(kSigned32.dBelow);
+    const __m128d above = _mm_set1_pd(kSigned32.dAbove);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; i + 2 <= n; i += 2) {
+        const __m128d x = _mm_loadu_pd(v + i);
+        const __m128d in = _mm_and_pd(_mm_cmpgt_pd(x, below), _mm_cmplt_pd(x, above));
+        inside = _mm_and_pd(inside, in);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bits + i), _mm_cvttpd_epi32(_mm_and_pd(x, in)));
+    }
+    bAllInside = _mm_movemask_pd(inside) == 3;
+#endif
+    for (; i < n && bAllInside; ++i) {
+        bAllInside = Inside(v[i], kSigned32);
+        bits[i] = bAllInside ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v[i])) : 0;
+    }
+    if (!bAllInside) {
+        for (i = 0; i < n; ++i) {
+            bits[i] = ValueToLowBits(v[i]);
+        }
+    }
+}
+
 std::optional<CSizeLimits> DataSizeLimits(int nDataSize, bool bUnsigned) {
     const int nBits = 8 * DataSizeBytes(nDataSize);
     if (nBits == 0) {

@@ -11,6 +11,8 @@
 // holds 0 for them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -108,6 +110,19 @@ private:
     std::int64_t m_nMin = 0;
     std::int64_t m_nMax = 0;
 };
+
+// How many of the n values lie outside the open interval (NaN lies outside
+// every interval), and outside each of two in one pass: counted without
+// branches, several values at a time.
+std::uint64_t CountOutside(const double* pValues, std::size_t n, CSizeView::CInterval interval);
+std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
+                                          CSizeView::CInterval a, CSizeView::CInterval b);
+
+// ValueToLowBits of the n values at v, into bits. Values that all fit a
+// signed double word, as nearly all do, are converted as signed 32-bit
+// integers, whose bits are then exactly the low 32 bits, several at a time.
+// Any other value sends the n values through ValueToLowBits one by one.
+void ValuesToLowBits(const double* v, std::size_t n, std::uint32_t* bits);
 
 // How a value format writes each value: the written value in its view, or,
 // with saturation, the value clamped to the view's limits.

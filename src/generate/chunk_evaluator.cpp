@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <utility>
 
 #include "expr/functions.h"
 #include "generate/run_sizing.h"
@@ -27,30 +28,44 @@
 
 namespace {
 
-// How many of the n values lie outside each of the two open intervals (NaN
-// lies outside both). Counted in doubles, four lanes at a time, so that the
-// compiler makes vector compares of the loop without branches; a block's
-// counts are far below 2^53, so the doubles hold them exactly.
-std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
-                                          CSizeView::CInterval a, CSizeView::CInterval b) {
-    constexpr std::size_t kLanes = 4;
-    double outsideA[kLanes] = {};
-    double outsideB[kLanes] = {};
-    std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            const double v = pValues[i + k];
-            outsideA[k] += v > a.dBelow && v < a.dAbove ? 0.0 : 1.0;
-            outsideB[k] += v > b.dBelow && v < b.dAbove ? 0.0 : 1.0;
+// How many of the n items at p, of nSize bytes each with the most
+// significant at nTop, have its top bit set, and the first of them (n when
+// none). Counted without branches in 32 bits, a piece at a time, so that
+// the compiler makes narrow vector code of the loop.
+template <std::size_t nSize, std::size_t nTop>
+std::pair<std::uint64_t, std::size_t> CountTopBits(const unsigned char* p, std::size_t n) {
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::uint64_t nCount = 0;
+    for (std::size_t nDone = 0; nDone < n; nDone += kPiece) {
+        const unsigned char* const pPiece = p + nDone * nSize + nTop;
+        const std::size_t m = std::min(kPiece, n - nDone);
+        std::uint32_t nPiece = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            nPiece += pPiece[i * nSize] >> 7;
+        }
+        nCount += nPiece;
+    }
+    std::size_t nFirst = 0;
+    if (nCount != 0) {
+        while ((p[nFirst * nSize + nTop] & 0x80) == 0) {
+            ++nFirst;
         }
     }
-    for (; i < n; ++i) {
-        const double v = pValues[i];
-        outsideA[0] += v > a.dBelow && v < a.dAbove ? 0.0 : 1.0;
-        outsideB[0] += v > b.dBelow && v < b.dAbove ? 0.0 : 1.0;
+    return {nCount, nCount == 0 ? n : nFirst};
+}
+
+using CTopBitCount = std::pair<std::uint64_t, std::size_t> (*)(const unsigned char*, std::size_t);
+
+// By the item size and whether the most significant byte comes first.
+CTopBitCount FindTopBitCount(std::size_t nSize, bool bMostSignificantFirst) {
+    switch (nSize) {
+        case 1:
+            return &CountTopBits<1, 0>;
+        case 2:
+            return bMostSignificantFirst ? &CountTopBits<2, 0> : &CountTopBits<2, 1>;
+        default:
+            return bMostSignificantFirst ? &CountTopBits<4, 0> : &CountTopBits<4, 3>;
     }
-    return {static_cast<std::uint64_t>(outsideA[0] + outsideA[1] + outsideA[2] + outsideA[3]),
-            static_cast<std::uint64_t>(outsideB[0] + outsideB[1] + outsideB[2] + outsideB[3])};
 }
 
 }  // namespace
@@ -74,6 +89,9 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
         bReadsEarlier = bReadsEarlier || programs.back().ReadsEarlierValues();
         initialValues.push_back(formula.m_dValue);
     }
+    // Until PlanLanes: every lane filled.
+    itemSources.assign(formulas.size(), kNone);
+    computed.assign(formulas.size(), 1);
     order.resize(formulas.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -92,8 +110,56 @@ void CRunPlan::CountMisfits() {
     }
 }
 
+void CRunPlan::PlanLanes() {
+    const auto& formulas = project.m_formulas;
+    const std::size_t nFormulas = formulas.size();
+    bReadsX = std::any_of(programs.begin(), programs.end(),
+                          [](const CProgram& program) { return program.ReadsX(); });
+    // In rising numbers, a reference's formula comes before it.
+    itemSources.assign(nFormulas, kNone);
+    for (const std::size_t f : order) {
+        const CFormula& formula = *formulas[f];
+        if (FindDataSize(formula.m_nDataSize) == nullptr) {
+            continue;
+        }
+        if (!formula.m_bIsFormula) {
+            itemSources[f] = inputs.IsOpen(f) ? f : kNone;
+            continue;
+        }
+        const std::optional<std::size_t> nTo = programs[f].GetPlainReference();
+        if (nTo && formulas[*nTo]->m_nDataSize == formula.m_nDataSize) {
+            itemSources[f] = itemSources[*nTo];
+        }
+    }
+    // In falling numbers, every formula that may read a formula's values is
+    // decided before it.
+    computed.assign(nFormulas, 1);
+    if (bKeepValues || bRowText) {
+        return;
+    }
+    std::vector<char> read(nFormulas, 0);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const std::size_t f = *it;
+        computed[f] = itemSources[f] == kNone || read[f] != 0 || !format.EncodesItems(f);
+        if (computed[f] != 0) {
+            for (const CProgram::CFormulaReference& reference :
+                 programs[f].GetFormulaReferences()) {
+                read[reference.nFormula] = 1;
+            }
+        }
+    }
+}
+
 CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
     : m_plan(plan), m_nFormulas(plan.project.m_formulas.size()), m_x(plan.nBlockX) {
+    // Every X of a run is a 32-bit number, so the doubles of X and of any
+    // number of steps between two of them are exact.
+    if (plan.bReadsX) {
+        m_steps.resize(plan.nBlockX);
+        for (std::size_t i = 0; i < plan.nBlockX; ++i) {
+            m_steps[i] = static_cast<double>(i) * static_cast<double>(plan.nStep);
+        }
+    }
     std::size_t nHeight = 1;
     for (const CProgram& program : plan.programs) {
         nHeight = std::max(nHeight, program.GetStackHeight());
@@ -112,6 +178,16 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
             static_cast<std::size_t>(DataSizeBytes(plan.project.m_formulas[k]->m_nDataSize)));
     }
     m_inputBytes.resize(m_nFormulas);
+    m_itemLanes.resize(m_nFormulas);
+    for (std::size_t k = 0; k < m_nFormulas; ++k) {
+        const std::size_t nSource = plan.itemSources[k];
+        if (nSource != CRunPlan::kNone) {
+            m_bHasItems = true;
+            m_itemLanes[k].nSize = m_itemSizes[nSource];
+            m_itemLanes[k].bMostSignificantFirst =
+                ByteOrderOf(plan.project.m_formulas[nSource]->m_nByteOrder).bMostSignificantFirst;
+        }
+    }
 }
 
 bool CChunkEvaluator::Make(CChunk& chunk) {
@@ -155,6 +231,7 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
         for (double* values : m_values) {
             values[0] = values[n];
         }
+        FillFromItems(nDone + n - 1, 0);
         nDone += n;
     }
     TakeRow(chunk.lastRow, 0);
@@ -163,8 +240,11 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
 
 CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::size_t nOffset,
                                                          std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        m_x[i] = static_cast<double>(m_plan.XAt(k + i));
+    if (m_plan.bReadsX) {
+        const double dFirst = m_plan.XAt(k);
+        for (std::size_t i = 0; i < n; ++i) {
+            m_x[i] = dFirst + m_steps[i];
+        }
     }
     CFailure first{n};
     if (m_plan.refusal) {
@@ -174,6 +254,9 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
     for (const std::size_t f : m_plan.order) {
         const CProgram& program = m_plan.programs[f];
         double* const pOut = m_values[f] + 1;
+        if (m_plan.computed[f] == 0) {
+            continue;  // found from its items where needed
+        }
         if (!m_plan.project.m_formulas[f]->m_bIsFormula) {
             // Read for the whole chunk: every item, so that a file read
             // forward stays in step.
@@ -203,7 +286,15 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
 
 void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n) {
     const double* const* values = m_lanes.data();
-    m_plan.format.Encode({values, n, k}, m_plan.bEnds, chunk.encoded);
+    if (m_bHasItems) {
+        for (std::size_t f = 0; f < m_nFormulas; ++f) {
+            if (m_itemLanes[f].nSize != 0) {
+                m_itemLanes[f].pBytes = ItemsAt(f, chunk.nComplete);
+            }
+        }
+    }
+    m_plan.format.Encode({values, n, k, m_bHasItems ? m_itemLanes.data() : nullptr}, m_plan.bEnds,
+                         chunk.encoded);
     if (m_plan.bRowText) {
         AppendValueRows(m_plan.XAt(k), m_plan.nStep, values, m_nFormulas, n, chunk.rowText,
                         chunk.rowEnds);
@@ -221,9 +312,14 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
 // readings of a formula in one pass over its values.
 void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
     for (std::size_t m = 0; m + 1 < m_plan.misfitViews.size(); m += 2) {
+        const std::size_t f = m_plan.misfitFormulae[m / 2];
+        if (m_plan.computed[f] == 0) {
+            CountItemMisfits(chunk, m, n);
+            continue;
+        }
         const CSizeView& signedView = m_plan.misfitViews[m];
         const CSizeView& unsignedView = m_plan.misfitViews[m + 1];
-        const double* const pValues = m_lanes[m_plan.misfitFormulae[m / 2]];
+        const double* const pValues = m_lanes[f];
         const std::array<std::uint64_t, 2> counts =
             CountOutside(pValues, n, signedView.FitInterval(), unsignedView.FitInterval());
         for (std::size_t v = 0; v < 2; ++v) {
@@ -242,6 +338,23 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
     }
 }
 
+// A formula whose values are items of its own size (unsigned numbers that
+// fill it) always fits the unsigned reading; the signed one fails for the
+// items with the top bit set.
+void CChunkEvaluator::CountItemMisfits(CChunk& chunk, std::size_t m, std::size_t n) const {
+    const std::size_t f = m_plan.misfitFormulae[m / 2];
+    const CItemLane& item = m_itemLanes[f];
+    const auto [nCount, nFirst] =
+        FindTopBitCount(item.nSize, item.bMostSignificantFirst)(ItemsAt(f, chunk.nComplete), n);
+    if (nCount == 0) {
+        return;
+    }
+    if (chunk.misfitCounts[m] == 0) {
+        chunk.firstMisfits[m] = chunk.nComplete + nFirst;
+    }
+    chunk.misfitCounts[m] += nCount;
+}
+
 // The failing formula holds the value its evaluation gives on failure. A
 // format that writes each X on its own writes the failing X too, up to and
 // including the failing formula; the others keep nothing of it.
@@ -249,6 +362,11 @@ void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailur
     const std::size_t i = failure.nLane;
     const std::size_t f = failure.nFormula;
     chunk.evaluationFailure.reset();
+    // The complete X before it hold the chunk's nComplete first lanes.
+    FillFromItems(chunk.nComplete, 1 + i);
+    if (i > 0) {
+        FillFromItems(chunk.nComplete - 1, i);
+    }
     if (failure.bEvaluation) {
         const CProgram& program = m_plan.programs[f];
         m_values[f][1 + i] = program.GetFailureValue();
@@ -273,6 +391,15 @@ void CChunkEvaluator::AppendFailed(CChunk& chunk, std::uint64_t k, const CFailur
     // The X before the failing one: the lane before it, or the one before
     // the block.
     TakeRow(chunk.lastRow, i);
+}
+
+void CChunkEvaluator::FillFromItems(std::size_t nLane, std::size_t nAt) {
+    for (std::size_t f = 0; f < m_nFormulas; ++f) {
+        if (m_plan.computed[f] == 0) {
+            m_plan.inputs.ItemValues(m_plan.itemSources[f], ItemsAt(f, nLane), 1,
+                                     m_values[f] + nAt);
+        }
+    }
 }
 
 void CChunkEvaluator::TakeRow(std::vector<double>& row, std::size_t nAt) const {

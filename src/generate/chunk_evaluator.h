@@ -37,6 +37,17 @@ struct CRunPlan {
     std::optional<CFormulaRefusal> refusal;
     std::vector<double> initialValues;  // every formula's m_dValue before the run
     bool bReadsEarlier = false;         // some formula reads another's previous value
+    bool bReadsX = true;                // some formula reads X: the blocks fill its lanes
+    // By list index: where the formula's values are the items of an input
+    // file as read, of its own data size (a file input, or a plain
+    // reference at the same X to a formula whose values are such items),
+    // the list index of that file input; kNone elsewhere.
+    std::vector<std::size_t> itemSources;
+    // By list index: whether the blocks compute the formula's values. Those
+    // of items that nothing reads as values (the format writes them from
+    // the items, EncodesItems, or not at all) are not computed: where a row
+    // of values needs one, it is found from its item.
+    std::vector<char> computed;
     std::size_t nBlockX = 512;
     bool bKeepValues = false;  // keep every X's values (observed X, a format that takes them)
     bool bEnds = false;        // mark where each X's bytes end (X committed apart)
@@ -50,6 +61,9 @@ struct CRunPlan {
     std::vector<CSizeView> misfitViews;
     // Has every chunk count the misfits of every included formula.
     void CountMisfits();
+    // Works out which lanes the blocks fill, once bKeepValues and bRowText
+    // are set and the input files are open.
+    void PlanLanes();
 
     static constexpr std::size_t kNone = CProgram::kNoFormula;
 
@@ -115,7 +129,19 @@ private:
     void AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n);
     void AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure);
     void CountMisfits(CChunk& chunk, std::size_t n) const;
+    // Those of the pair of views m of a formula whose values are not
+    // computed, from its items.
+    void CountItemMisfits(CChunk& chunk, std::size_t m, std::size_t n) const;
     void TakeRow(std::vector<double>& row, std::size_t nAt) const;
+    // The values that are not computed, at lane nLane of the chunk, into
+    // place nAt of every formula's values (0 the X before the block, 1 + i
+    // lane i).
+    void FillFromItems(std::size_t nLane, std::size_t nAt);
+    // The items of the formula at list index f at lane nLane of the chunk.
+    const unsigned char* ItemsAt(std::size_t f, std::size_t nLane) const {
+        const std::size_t nSource = m_plan.itemSources[f];
+        return m_inputBytes[nSource].data() + nLane * m_itemSizes[nSource];
+    }
     bool IsCancelled() const {
         return m_plan.pCancel != nullptr && m_plan.pCancel->load(std::memory_order_relaxed);
     }
@@ -123,6 +149,8 @@ private:
     const CRunPlan& m_plan;
     std::size_t m_nFormulas;
     std::vector<double> m_x;
+    // i steps of X at lane i, for filling the X of a block.
+    std::vector<double> m_steps;
     // By list index: [0] the value one X before the block, [1 + i] lane i.
     std::vector<double*> m_values;
     std::vector<double> m_storage;
@@ -133,4 +161,7 @@ private:
     // the size of one.
     std::vector<std::vector<unsigned char>> m_inputBytes;
     std::vector<std::size_t> m_itemSizes;
+    // By list index: the items of a block's formulae, for the format.
+    std::vector<CItemLane> m_itemLanes;
+    bool m_bHasItems = false;  // some formula's values are items
 };

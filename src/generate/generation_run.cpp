@@ -30,6 +30,9 @@
 
 namespace {
 
+// The most X of one block: its lanes are meant to stay in the cache.
+constexpr std::size_t kMaxBlockX = std::size_t{1} << 16;
+
 // One run's state, from the checks to the closing of the files. Every file it
 // opens belongs to a member that closes it when the run ends, on every way
 // out.
@@ -75,6 +78,10 @@ private:
     bool Cancel(std::uint64_t k);
     void RunChunks();
     CRunSizes SizeChunks(const CRunPlan& plan, std::uint64_t nCount) const;
+    // The threads the run may use, the calling one included.
+    unsigned RunThreads() const {
+        return m_parallelism.nThreads == 0 ? AvailableProcessors() : m_parallelism.nThreads;
+    }
     bool Commit(CChunk& chunk);
     bool CommitEachX(CChunk& chunk);
     CTaken Take(const CChunk& chunk, std::size_t nBegin, std::size_t nEnd);
@@ -261,6 +268,7 @@ void CRunner::RunChunks() {
     plan.bEnds = m_values != EValues::None || m_format.TakesEachX();
     plan.bKeepValues = plan.bEnds || m_format.KeepsValues();
     plan.bRowText = m_values == EValues::RowText;
+    plan.PlanLanes();
     const CRunSizes sizes = SizeChunks(plan, nCount);
     const std::size_t nChunkX = sizes.nChunkX;
     plan.nBlockX = sizes.nBlockX;
@@ -269,9 +277,15 @@ void CRunner::RunChunks() {
         m_misfits.push_back({f, 0, 0, true});
     }
     const std::size_t nChunks = static_cast<std::size_t>((nCount + nChunkX - 1) / nChunkX);
-    const unsigned nWorkers = static_cast<unsigned>(std::min<std::size_t>(sizes.nWorkers, nChunks));
+    // The calling thread makes chunks too, between its commits: the workers
+    // are the threads besides it, and a run of one chunk has none.
+    const auto nMakers = static_cast<unsigned>(std::min<std::size_t>(sizes.nWorkers, nChunks));
+    const unsigned nWorkers = nMakers <= 1 ? 0u : nMakers - 1;
+    // A thread of the format's own (the frames' supply of files) would take
+    // the one processor from the run.
+    m_format.AllowThreadOfItsOwn(RunThreads() > 1);
     std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
-    for (unsigned w = 0; w < std::max(nWorkers, 1u); ++w) {
+    for (unsigned w = 0; w <= nWorkers; ++w) {
         evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
     }
 
@@ -279,7 +293,7 @@ void CRunner::RunChunks() {
     // the pipeline has workers, and joins them when the run ends.
     CWorkerPool ownPool;
     CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : ownPool;
-    COrderedPipeline<CChunk> pipeline(nWorkers, 2 * static_cast<std::size_t>(nWorkers) + 1);
+    COrderedPipeline<CChunk> pipeline(nWorkers, 2 * (static_cast<std::size_t>(nWorkers) + 1) + 1);
     pipeline.Run(
         pool, nChunks,
         [&](unsigned nWorker, std::size_t nChunk, CChunk& chunk) {
@@ -305,13 +319,12 @@ CRunSizes CRunner::SizeChunks(const CRunPlan& plan, std::uint64_t nCount) const 
                        (plan.bKeepValues ? sizeof(double) * nFormulas : 0) +
                        (m_values == EValues::RowText ? EstimateValueRowBytes(nFormulas) : 0);
     shape.nCount = nCount;
-    shape.nBlockX = std::max<std::size_t>(m_parallelism.nBlockX, 1);
+    shape.nBlockX = std::clamp<std::size_t>(m_parallelism.nBlockX, 1, kMaxBlockX);
     shape.nChunkX = m_parallelism.nChunkX;
     const bool bStream = !m_inputs.CanReadAnywhere();
     if (!plan.bReadsEarlier && !bStream) {
-        shape.nWorkers =
-            m_parallelism.nThreads == 0 ? AvailableProcessors() : m_parallelism.nThreads;
-        shape.nWorkers = shape.nWorkers <= 1 ? 0 : shape.nWorkers;
+        // Every thread makes chunks, the calling one included.
+        shape.nWorkers = RunThreads() <= 1 ? 0 : RunThreads();
     }
     CRunSizes sizes = SizeRun(shape);
     if (bStream && m_parallelism.nChunkX == 0) {
@@ -320,6 +333,10 @@ CRunSizes CRunner::SizeChunks(const CRunPlan& plan, std::uint64_t nCount) const 
         // failure is reported, without waiting for a large chunk of items.
         sizes.nChunkX = sizes.nBlockX;
     }
+    // A run shorter than a chunk is one chunk of its own length: nothing is
+    // sized beyond what it needs.
+    sizes.nChunkX = static_cast<std::size_t>(
+        std::min<std::uint64_t>(sizes.nChunkX, std::max<std::uint64_t>(nCount, 1)));
     sizes.nBlockX = std::min(sizes.nBlockX, sizes.nChunkX);
     return sizes;
 }

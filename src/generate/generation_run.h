@@ -133,8 +133,9 @@ private:
 // How a run spreads its work. Every choice gives the same files, values,
 // reports and progress.
 struct CRunParallelism {
-    // Worker threads; 0 for one per processor. With 1 the calling thread
-    // does all the work, one chunk at a time.
+    // Threads that do the work, the calling thread among them; 0 for one per
+    // processor. With 1, and for a run of one chunk, the calling thread does
+    // all the work, one chunk at a time.
     unsigned nThreads = 0;
     // X per chunk, 0 to size chunks by the bytes an X writes; X per block.
     std::size_t nChunkX = 0;

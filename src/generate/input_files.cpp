@@ -63,10 +63,17 @@ std::string RefusalOf(const struct stat& st, bool bStreams) {
 
 // The items of one size and byte order at pBytes as their values, each by
 // ReadInputValue with both known, so that the loop is a few loads per item.
+// An item shorter than 4 bytes is a signed 32-bit number as well, which
+// converts to a double in vector instructions.
 template <int nSize, bool bFirstMostSignificant>
 void CombineItems(const unsigned char* pBytes, std::size_t n, double* out) {
     for (std::size_t i = 0; i < n; ++i, pBytes += nSize) {
-        out[i] = ReadInputValue(pBytes, nSize, bFirstMostSignificant);
+        if constexpr (nSize < 4) {
+            out[i] = static_cast<double>(
+                static_cast<std::int32_t>(ReadInputBits(pBytes, nSize, bFirstMostSignificant)));
+        } else {
+            out[i] = ReadInputValue(pBytes, nSize, bFirstMostSignificant);
+        }
     }
 }
 
@@ -128,8 +135,7 @@ void CInputFiles::ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::siz
                             std::vector<unsigned char>& bytes) {
     const CFormula& formula = *m_project.m_formulas[nFormula];
     const auto nSize = static_cast<std::size_t>(DataSizeBytes(formula.m_nDataSize));
-    const bool bOpen = nFormula < m_inputs.size() && m_inputs[nFormula].nFd >= 0;
-    const std::size_t nBytes = bOpen ? n * nSize : 0;
+    const std::size_t nBytes = IsOpen(nFormula) ? n * nSize : 0;
     bytes.resize(nBytes);
     if (nBytes == 0) {
         return;
@@ -174,9 +180,8 @@ bool CInputFiles::WaitForData(int nFd) const {
 void CInputFiles::ItemValues(std::size_t nFormula, const unsigned char* pBytes, std::size_t n,
                              double* out) const {
     const CFormula& formula = *m_project.m_formulas[nFormula];
-    const bool bOpen = nFormula < m_inputs.size() && m_inputs[nFormula].nFd >= 0;
     const CDataSize* pSize = FindDataSize(formula.m_nDataSize);
-    if (!bOpen || pSize == nullptr) {
+    if (!IsOpen(nFormula) || pSize == nullptr) {
         std::fill(out, out + n, 0.0);
         return;
     }

@@ -27,12 +27,16 @@
 // bFirstMostSignificant (byte order code 0), the last otherwise. Always a
 // whole number from 0 to 4294967295. The step every item of a file-input
 // formula is read by.
-inline double ReadInputValue(const unsigned char* pItem, int nBytes, bool bFirstMostSignificant) {
+inline std::uint32_t ReadInputBits(const unsigned char* pItem, int nBytes,
+                                   bool bFirstMostSignificant) {
     std::uint32_t value = 0;
     for (int j = 0; j < nBytes; ++j) {
         value = value << 8 | pItem[bFirstMostSignificant ? j : nBytes - 1 - j];
     }
-    return static_cast<double>(value);
+    return value;
+}
+inline double ReadInputValue(const unsigned char* pItem, int nBytes, bool bFirstMostSignificant) {
+    return static_cast<double>(ReadInputBits(pItem, nBytes, bFirstMostSignificant));
 }
 
 // The "File Error..." box for the first input file name that the system
@@ -63,6 +67,10 @@ public:
     void OpenInputFiles();
     // Whether every open input file can be read at any position.
     bool CanReadAnywhere() const;
+    // Whether the formula at list index nFormula has its file open.
+    bool IsOpen(std::size_t nFormula) const {
+        return nFormula < m_inputs.size() && m_inputs[nFormula].nFd >= 0;
+    }
     // The bytes of items nFirst to nFirst + n - 1 of the file of the formula
     // at list index nFormula, into bytes: what the file has, zeros after its
     // end (also within a last partial item) and where reading fails; nothing

@@ -1,7 +1,10 @@
 // Items 0, 1, 2, ... made by worker jobs into a fixed ring of slots and
 // handed to the calling thread strictly in order, as the output of a run must
 // be written. At most as many items as there are slots are in flight, so the
-// memory held stays bounded however many items there are.
+// memory held stays bounded however many items there are. The calling thread
+// makes items too whenever the next one to commit is not made yet, so that
+// it never holds a processor only to wait: on two processors one worker and
+// the calling thread share the work.
 //
 // The workers are jobs of a pool, waited for by a scope guard on every way
 // out. An exception in a worker ends the pipeline and is thrown on the
@@ -22,17 +25,17 @@
 template <typename Slot>
 class COrderedPipeline {
 public:
-    // nWorkers jobs make the items (fewer when the system cannot start that
-    // many threads); with 0 the calling thread makes each item itself just
-    // before it commits it, one item in flight.
+    // nWorkers jobs make the items, and the calling thread (maker number
+    // nWorkers) between its commits; with 0 workers the calling thread makes
+    // each item itself just before it commits it, one item in flight.
     COrderedPipeline(unsigned nWorkers, std::size_t nSlots)
         : m_nWorkers(nWorkers), m_slots(nWorkers == 0 ? 1 : nSlots), m_done(m_slots.size()) {}
 
-    // Runs make(worker, item, slot) for the items 0 to nItems - 1, each on
-    // some worker (numbered from 0), and commit(item, slot) for each in
-    // order on the calling thread. make returns false when no item after
-    // this one is needed; commit returns false to end the run there. Returns
-    // the number of items committed.
+    // Runs make(maker, item, slot) for the items 0 to nItems - 1, each on
+    // some worker or the calling thread (numbered from 0 to nWorkers), and
+    // commit(item, slot) for each in order on the calling thread. make returns false when no item
+    // after this one is needed; commit returns false to end the run there. Returns the number of
+    // items committed.
     template <typename Make, typename Commit>
     std::size_t Run(CWorkerPool& pool, std::size_t nItems, Make make, Commit commit) {
         m_nItems = nItems;
@@ -59,7 +62,7 @@ public:
         if (nStarted == 0) {
             return RunHere(make, commit);
         }
-        const std::size_t nCommitted = CommitInOrder(commit);
+        const std::size_t nCommitted = CommitInOrder(make, commit);
         Stop();
         workers.Wait();
         if (m_failure) {
@@ -88,19 +91,32 @@ private:
         ~CStopOnExit() { pipeline.Stop(); }
     };
 
-    template <typename Commit>
-    std::size_t CommitInOrder(Commit& commit) {
+    // Commits the items in order; while the next one is not made yet, makes
+    // the next one that no worker has taken, if a slot is free for it.
+    template <typename Make, typename Commit>
+    std::size_t CommitInOrder(Make& make, Commit& commit) {
         std::size_t nCommitted = 0;
         for (;;) {
             const std::size_t nSlot = nCommitted % m_slots.size();
+            bool bMake = false;
+            std::size_t nItem = 0;
             {
                 std::unique_lock lock(m_mutex);
                 m_ready.wait(lock, [&] {
-                    return nCommitted >= m_nItems || m_done[nSlot] || m_failure != nullptr;
+                    return nCommitted >= m_nItems || m_done[nSlot] || m_failure != nullptr ||
+                           CanTakeItem();
                 });
                 if (nCommitted >= m_nItems || m_failure != nullptr) {
                     return nCommitted;
                 }
+                if (!m_done[nSlot]) {
+                    bMake = true;
+                    nItem = m_nNext++;
+                }
+            }
+            if (bMake) {
+                MakeItem(m_nWorkers, nItem, make);
+                continue;
             }
             const bool bGoOn = commit(nCommitted, m_slots[nSlot]);
             ++nCommitted;
@@ -145,35 +161,44 @@ private:
         }
     }
 
+    // Whether an item is left to make and a slot is free for it (under the
+    // lock).
+    bool CanTakeItem() const {
+        return m_nNext < m_nItems && m_nNext < m_nCommitted + m_slots.size();
+    }
+
     template <typename Make>
     void MakeItems(unsigned nWorker, Make& make) {
         for (;;) {
             std::size_t nItem = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_free.wait(lock, [&] {
-                    return m_bStop || m_nNext >= m_nItems ||
-                           m_nNext < m_nCommitted + m_slots.size();
-                });
+                m_free.wait(lock, [&] { return m_bStop || m_nNext >= m_nItems || CanTakeItem(); });
                 if (m_bStop || m_nNext >= m_nItems) {
                     return;
                 }
                 nItem = m_nNext++;
             }
-            const bool bMore = make(nWorker, nItem, m_slots[nItem % m_slots.size()]);
-            bool bFewer = false;
-            {
-                std::lock_guard lock(m_mutex);
-                m_done[nItem % m_slots.size()] = true;
-                if (!bMore && nItem + 1 < m_nItems) {
-                    m_nItems = nItem + 1;
-                    bFewer = true;
-                }
+            MakeItem(nWorker, nItem, make);
+        }
+    }
+
+    // Makes item nItem into its slot and marks it made.
+    template <typename Make>
+    void MakeItem(unsigned nMaker, std::size_t nItem, Make& make) {
+        const bool bMore = make(nMaker, nItem, m_slots[nItem % m_slots.size()]);
+        bool bFewer = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_done[nItem % m_slots.size()] = true;
+            if (!bMore && nItem + 1 < m_nItems) {
+                m_nItems = nItem + 1;
+                bFewer = true;
             }
-            m_ready.notify_one();
-            if (bFewer) {
-                m_free.notify_all();  // the workers waiting for later items can end
-            }
+        }
+        m_ready.notify_one();
+        if (bFewer) {
+            m_free.notify_all();  // the workers waiting for later items can end
         }
     }
 

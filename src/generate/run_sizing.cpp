@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "expr/program.h"
+
 namespace {
 
 // Chunks sized by their bytes hold about this many, and at most this many
@@ -31,7 +33,7 @@ std::size_t Cost(const CRunShape& shape, unsigned nWorkers, std::size_t nBlockX,
                  std::size_t nChunkX) {
     const std::size_t nWorker =
         shape.nFormulas * (kWorkerBytesPerFormula + sizeof(double) * BlockStride(nBlockX)) +
-        sizeof(double) * nBlockX * (shape.nStackHeight + 1);
+        sizeof(double) * nBlockX * (shape.nStackHeight + 1 + CProgramStack::kMaxConstants);
     const std::size_t nX = static_cast<std::size_t>(std::min<std::uint64_t>(nChunkX, shape.nCount));
     const std::size_t nChunk = shape.nFormulas * kChunkBytesPerFormula + nX * shape.nBytesPerX;
     return std::max(nWorkers, 1u) * nWorker + SlotsFor(nWorkers) * nChunk;

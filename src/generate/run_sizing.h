@@ -23,7 +23,9 @@ struct CRunShape {
     // What a chunk holds per X: its bytes, kept values and table rows.
     std::size_t nBytesPerX = 1;
     std::uint64_t nCount = 0;   // X of the run
-    unsigned nWorkers = 0;      // wanted; 0 runs on the calling thread alone
+    // Threads that make chunks, wanted (the calling thread is one of them);
+    // 0 runs on the calling thread alone.
+    unsigned nWorkers = 0;
     std::size_t nBlockX = 512;  // the largest block wanted
     // X per chunk wanted; 0 sizes chunks by their bytes.
     std::size_t nChunkX = 0;

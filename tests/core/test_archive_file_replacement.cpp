@@ -333,9 +333,11 @@ std::size_t OpenDescriptors() {
     return DirectoryEntries("/proc/self/fd").size();
 }
 
-// Files made ahead become files only where they are linked in; those never
-// taken are closed with the supply.
-TEST(UnnamedFileSupply, FilesMadeAheadAreLinkedInWhereUsedAndTheRestAreClosed) {
+// Files made ahead hold the bytes handed over and become files only where
+// they are linked in, in the order handed over; contents other than those
+// handed over drop the files ahead, and those never taken are closed with
+// the supply.
+TEST(UnnamedFileSupply, FilesMadeAheadHoldTheirBytesAndTheRestAreClosed) {
     CTempDir dir;
     if (!MakesUnnamedFiles(dir.Path(""))) {
         GTEST_SKIP() << "the temporary folder's file system has no O_TMPFILE";
@@ -345,28 +347,32 @@ TEST(UnnamedFileSupply, FilesMadeAheadAreLinkedInWhereUsedAndTheRestAreClosed) {
     {
         const CWatchdog watchdog(std::chrono::seconds(20), "files made ahead");
         CUnnamedFileSupply supply(dir.Path(""));
+        EXPECT_FALSE(supply.Take("f0").IsOpen()) << "nothing handed over";
+        for (int i = 0; i < 20; ++i) {
+            supply.MakeAhead("f" + std::to_string(i));
+        }
+        EXPECT_EQ(supply.CountAhead(), 20u);
         for (int i = 0; i < 12; ++i) {
-            CDescriptor unnamed;
-            while (!(unnamed = supply.Take()).IsOpen()) {
-                std::this_thread::yield();  // made on the supply's thread
-            }
             const std::string strName = "f" + std::to_string(i);
+            CDescriptor made = supply.Take(strName);
+            ASSERT_TRUE(made.IsOpen());
             CFileReplacement file;
-            ASSERT_TRUE(file.OpenNew(dir.Path(strName), CFileReplacement::EFlush::None,
-                                     std::move(unnamed)));
-            WriteThrough(file, strName);
+            ASSERT_TRUE(
+                file.OpenNew(dir.Path(strName), CFileReplacement::EFlush::None, std::move(made)));
             ASSERT_TRUE(file.Commit());
             names.insert(strName);
         }
         EXPECT_EQ(DirectoryEntries(dir.Path()), names);
-        // The supply makes more ahead on its thread, as soon as it runs.
-        while (OpenDescriptors() <= nDescriptors) {
-            std::this_thread::yield();
-        }
+        EXPECT_EQ(ReadBytes(dir.Path("f11")), "f11");
+        EXPECT_EQ(supply.CountAhead(), 8u);
+        EXPECT_FALSE(supply.Take("other").IsOpen());
+        EXPECT_EQ(supply.CountAhead(), 0u) << "the files ahead are dropped";
+        EXPECT_FALSE(supply.Take("f13").IsOpen());
+        supply.MakeAhead("late");
+        supply.MakeAhead("later");
     }
     EXPECT_EQ(OpenDescriptors(), nDescriptors);
     EXPECT_EQ(DirectoryEntries(dir.Path()), names);
-    EXPECT_EQ(ReadBytes(dir.Path("f11")), "f11");
 }
 
 TEST(FileReplacementKilled, AProcessKilledWhileWritingLeavesNoTemporaryFile) {

@@ -12,7 +12,9 @@
 #include "format/asm_text.h"
 #include "format/pov_text.h"
 #include "format/raw_values.h"
+#include "generate/input_files.h"
 #include "model/formula.h"
+#include "support/formulae.h"
 
 namespace {
 
@@ -79,6 +81,83 @@ TEST(WriteRawValue, WritesTheLowBytesInTheOrderOfTheCode) {
     for (const auto& c : cases) {
         EXPECT_EQ(RawBytes(c.value, c.nSize, c.nOrder), c.expected)
             << c.value << " size " << c.nSize << " order " << c.nOrder;
+    }
+}
+
+// A block of values is converted a piece at a time, the pieces whose values
+// all fit 32 bits by a loop of their own, two values at a time where it can:
+// the bytes of every column, alone in an X (one after the other) or beside
+// another (strided), are those of WriteRawValue, in pieces with and without
+// a value outside 32 bits (among the pairs and the odd last value), at the
+// edges of the range and in a last piece that is short. A column whose
+// values are given as items of a file writes those, in its own byte order.
+TEST(CRawLayout, WritesEveryColumnOfABlockAsWriteRawValueDoes) {
+    // The last values inside 32 bits, alone and with one just outside, first
+    // or last.
+    std::vector<double> inside = {-2147483648.9, -2147483648.0, 2147483647.9, -0.5, 65535, 40000.7};
+    std::vector<double> belowInside = inside;
+    belowInside.insert(belowInside.begin(), -2147483649.0);
+    std::vector<double> aboveInside = inside;
+    aboveInside.push_back(2147483648.0);
+    std::vector<double> beyond = {
+        2.9, -2.9, kTwo32 + 255, 1e30, -1e30, std::numeric_limits<double>::infinity(), kNaN};
+    std::vector<double> sines(301);
+    for (std::size_t i = 0; i < sines.size(); ++i) {
+        sines[i] = 127.0 * std::sin(static_cast<double>(i) / 7.0) * (i % 5 == 0 ? 1e6 : 1.0);
+    }
+    std::vector<double> mixed = sines;
+    mixed[150] = 1e30;  // one value beyond 32 bits in the first piece
+    mixed[300] = kNaN;  // and one as the odd last value of the last, short one
+    std::vector<unsigned char> items(4 * mixed.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i] = static_cast<unsigned char>(i * 37 + 11);
+    }
+    for (const std::vector<double>* pValues :
+         {&inside, &belowInside, &aboveInside, &beyond, &sines, &mixed}) {
+        for (const int nSize : {kDataSizeByte, kDataSizeWord, kDataSizeDoubleWord}) {
+            for (const int nOrder :
+                 {kByteOrderMostSignificantFirst, kByteOrderLeastSignificantFirst}) {
+                for (const bool bBeside : {false, true}) {
+                    for (const bool bItems : {false, true}) {
+                        const std::vector<double>& values = *pValues;
+                        CProject project = CProject::MakeEmpty();
+                        AddExpression(project, "a", "0", nSize, nOrder);
+                        if (bBeside) {
+                            AddExpression(project, "b", "0", kDataSizeByte, nOrder);
+                        }
+                        const int nItemSize = DataSizeBytes(nSize);
+                        // The items are read in the other byte order.
+                        const bool bItemsMostSignificantFirst =
+                            nOrder != kByteOrderMostSignificantFirst;
+                        std::vector<double> itemValues(values.size());
+                        for (std::size_t i = 0; i < values.size(); ++i) {
+                            itemValues[i] = bItems
+                                                ? ReadInputValue(&items[i * nItemSize], nItemSize,
+                                                                 bItemsMostSignificantFirst)
+                                                : values[i];
+                        }
+                        const double* columns[] = {bItems ? nullptr : values.data(), values.data()};
+                        const CItemLane itemLanes[] = {
+                            {items.data(), static_cast<std::size_t>(nItemSize),
+                             bItemsMostSignificantFirst},
+                            {}};
+                        CEncodedX out;
+                        CRawLayout(project).Append(
+                            {columns, values.size(), 0, bItems ? itemLanes : nullptr}, false, out);
+                        std::string expected;
+                        for (std::size_t i = 0; i < values.size(); ++i) {
+                            expected += RawBytes(itemValues[i], nSize, nOrder);
+                            if (bBeside) {
+                                expected += RawBytes(values[i], kDataSizeByte, nOrder);
+                            }
+                        }
+                        ASSERT_EQ(out.bytes, expected) << "size " << nSize << " order " << nOrder
+                                                       << (bBeside ? ", beside another" : "")
+                                                       << (bItems ? ", from items" : "");
+                    }
+                }
+            }
+        }
     }
 }
 

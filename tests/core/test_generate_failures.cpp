@@ -1,22 +1,28 @@
 // The threads of a run: one pool reuses its threads, a group of jobs waits
-// for all of them and carries an exception to its caller, and an exception
-// in a worker or in a commit ends a run with a clear error, leaving its
-// output as a failed run does.
+// for all of them and carries an exception to its caller, the thread that
+// commits makes items while the next one is not made, and an exception in a
+// worker or in a commit ends a run with a clear error, leaving its output as
+// a failed run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "format/format_table.h"
 #include "generate/generation_run.h"
+#include "generate/ordered_pipeline.h"
 #include "generate/worker_pool.h"
 #include "support/file_bytes.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -82,6 +88,93 @@ TEST(WorkerPool, AGroupWaitsForEveryJobAndThrowsTheFirstFailure) {
         std::runtime_error);
     EXPECT_EQ(nDone, 3) << "the others ran to their end";
     group.Wait();  // the failure was handed on once
+}
+
+// The one worker holds the first item it takes until the calling thread has
+// made four: the calling thread must make items while it waits for the next
+// one to commit, or the pipeline would never end. The ring of five slots
+// leaves room for four made beside the held one, whichever item that is.
+TEST(OrderedPipeline, TheCommittingThreadMakesItemsWhileTheNextOneIsNotMade) {
+    CWatchdog watchdog(std::chrono::seconds(60), "a pipeline whose only worker is held");
+    constexpr std::size_t kItems = 40;
+    CWorkerPool pool;
+    COrderedPipeline<std::size_t> pipeline(1, 5);
+    std::mutex mutex;
+    std::condition_variable made;
+    int nByCaller = 0;
+    bool bHeld = false;
+    std::vector<std::size_t> committed;
+    const std::size_t nCommitted = pipeline.Run(
+        pool, kItems,
+        [&](unsigned nMaker, std::size_t nItem, std::size_t& slot) {
+            slot = nItem;
+            std::unique_lock lock(mutex);
+            if (nMaker == 1) {
+                ++nByCaller;
+                made.notify_all();
+            } else if (!bHeld) {
+                bHeld = true;
+                made.wait(lock, [&] { return nByCaller >= 4; });
+            }
+            return true;
+        },
+        [&](std::size_t nItem, std::size_t& slot) {
+            EXPECT_EQ(slot, nItem);
+            committed.push_back(nItem);
+            return true;
+        });
+    EXPECT_EQ(nCommitted, kItems);
+    std::vector<std::size_t> inOrder(kItems);
+    std::iota(inOrder.begin(), inOrder.end(), std::size_t{0});
+    EXPECT_EQ(committed, inOrder);
+    EXPECT_GE(nByCaller, 4);
+}
+
+// The threads of this process, counted whenever the run reports progress.
+class CThreadCounter : public IGenerationObserver {
+public:
+    void OnProgressPosition(int) override {
+        m_nMost = std::max(m_nMost, DirectoryEntries("/proc/self/task").size());
+    }
+    void OnProgressText(const std::string&) override {}
+    EValues TakesValues() const override { return EValues::None; }
+    std::size_t Most() const { return m_nMost; }
+
+private:
+    std::size_t m_nMost = 0;
+};
+
+// A small table (one chunk of X) starts no worker, whatever the processors;
+// a run on one thread starts none either, and its frames make their files
+// themselves, with no thread to make them ahead.
+TEST(RunThreads, ARunOfOneChunkOrOfOneThreadStartsNoThread) {
+    const struct {
+        const char* pszCase;
+        int nFormat;
+        const char* pszOutput;
+        const char* pszEnd;
+        unsigned nThreads;
+    } cases[] = {
+        {"256 values on four threads", kFormatRaw, "out.raw", "256", 4},
+        {"many values on one thread", kFormatRaw, "out.raw", "300000", 1},
+        {"200 frames on one thread", kFormatPov, "frame.pov", "200", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        CTempDir dir;
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "a", "*(%x, 3)", kDataSizeWord);
+        const CProjectSettings settings =
+            MakeSettings(c.nFormat, dir.Path(c.pszOutput), "0", c.pszEnd);
+        CWorkerPool pool;
+        CThreadCounter counter;
+        CGenerationRun run(project, settings, &counter);
+        run.SetParallelism({c.nThreads, 0, 512, &pool});
+        const std::size_t nBefore = DirectoryEntries("/proc/self/task").size();
+        EXPECT_EQ(run.Run(), std::nullopt);
+        EXPECT_EQ(counter.Most(), nBefore);
+        EXPECT_EQ(pool.CountThreads(), 0u);
+    }
 }
 
 // The raw format, failing where the test says: in the encoding of the X from

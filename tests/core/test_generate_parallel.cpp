@@ -30,6 +30,7 @@
 #include "format/written_value.h"
 #include "generate/generation_run.h"
 #include "generate/processors.h"
+#include "support/file_bytes.h"
 #include "support/formulae.h"
 #include "support/reference_run.h"
 #include "support/set_later.h"
@@ -186,6 +187,73 @@ TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
             ExpectSameRun(
                 got, expected,
                 strCase + "\n" + DescribeRecord(got) + "\nexpected\n" + DescribeRecord(expected));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// Projects of file inputs and formulae that are plain references to them
+// (or to such references), of the same data size or another, in both byte
+// orders, included or not, read by other formulae or not, beside a formula
+// that fails at some X: a raw run writes some of them straight from the
+// items, and must give what the sequential run gives, misfits included.
+TEST(ParallelRun, FormulaeThatAreFileItemsGiveWhatTheSequentialRunGives) {
+    std::mt19937 random(20240611u);
+    const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const CRunParallelism kWays[] = {{1, 0, 512}, {4, 7, 3}, {3, 64, 16}};
+    for (int nProject = 0; nProject < 120; ++nProject) {
+        CTempDir inputs;
+        CProjectShape shape;
+        shape.nFormat = below(4) == 0 ? below(5) - 1 : kFormatRaw;
+        shape.nStart = below(20) - 10;
+        shape.nEnd = shape.nStart + 1 + below(below(3) == 0 ? 2000 : 150);
+        const bool bDamaged = below(6) == 0;  // numbers not rising along the list
+        const int nFormulae = 2 + below(5);
+        for (int i = 0; i < nFormulae; ++i) {
+            CFormulaShape f;
+            f.nId = static_cast<std::uint32_t>(bDamaged ? 10 + below(20) : 10 + 3 * i);
+            f.strName = "f" + std::to_string(i);
+            f.bIncluded = below(3) != 0;
+            f.nDataSize = below(12) == 0 ? 3 : below(3);
+            f.nByteOrder = below(2);
+            f.dValue = below(5) - 2;
+            const int nKind = i == 0 ? 0 : below(8);
+            if (nKind <= 1) {
+                f.bIsFormula = false;
+                f.strExpression = "in" + std::to_string(i) + ".bin";
+                std::string bytes;
+                const int nBytes = below(3) == 0 ? below(9) : below(9000);
+                for (int b = 0; b < nBytes; ++b) {
+                    bytes.push_back(static_cast<char>(below(256)));
+                }
+                WriteBytes(inputs.Path(f.strExpression), bytes);
+            } else if (nKind <= 5) {
+                // Mostly of the size of the formula referred to.
+                const int nTo = below(i);
+                f.strExpression = "%f" + std::to_string(nTo);
+                if (below(4) != 0) {
+                    f.nDataSize = shape.formulae[static_cast<std::size_t>(nTo)].nDataSize;
+                }
+            } else if (nKind == 6) {
+                f.strExpression = "+(%f" + std::to_string(below(i)) + ", %x)";
+            } else {
+                f.strExpression = "/(%f" + std::to_string(below(i)) + ", -(%x, " +
+                                  std::to_string(shape.nStart + below(400)) + "))";
+            }
+            shape.formulae.push_back(f);
+        }
+        shape.formulae.back().bIncluded = true;
+        for (std::size_t w = 0; w < std::size(kWays); ++w) {
+            const EValues values = below(3) == 0 ? kEveryWay[below(4)] : EValues::None;
+            CRunRecord expected;
+            const CRunRecord got =
+                ProductRun(shape, inputs.Path(""), kWays[w], {values, std::nullopt}, expected);
+            ExpectSameRun(got, expected,
+                          "project " + std::to_string(nProject) + ", way " + std::to_string(w) +
+                              "\n" + DescribeRecord(got) + "\nexpected\n" +
+                              DescribeRecord(expected));
             if (::testing::Test::HasFailure()) {
                 return;
             }
