@@ -35,6 +35,9 @@
 // constants of its programs have their lanes.
 class CProgramStack {
 public:
+    // The most constants that get lanes of their own.
+    static constexpr std::size_t kMaxConstants = 32;
+
     void Reserve(std::size_t nHeight, std::size_t nLanes);
     double* Slot(std::size_t nAt) { return m_values.data() + nAt * m_nStride; }
     const double** Operands() { return m_operands.data(); }
@@ -44,7 +47,6 @@ public:
     const double* ConstantLane(double dValue);
 
 private:
-    static constexpr std::size_t kMaxConstants = 32;
     struct CConstantLane {
         double dValue;
         std::vector<double> lane;
