@@ -12,7 +12,7 @@
 #include "format/frame_series.h"
 #include "format/output_target.h"
 #include "format/pov_text.h"
-#include "model/text.h"
+#include "model/formula.h"
 
 namespace {
 
@@ -163,12 +163,7 @@ void CPovFramesFormat::AppendFrame(const CValueLanes& lanes, std::size_t i, std:
         if (piece.nFormula > nLast) {
             break;
         }
-        const double dValue = lanes.pValues[piece.nFormula][i];
-        out.bytes += piece.povPieces[0];
-        for (std::size_t q = 1; q < piece.povPieces.size(); ++q) {
-            AppendFixed(out.bytes, dValue, 6);
-            out.bytes += piece.povPieces[q];
-        }
+        CFormula::AppendPovLine(out.bytes, piece.povPieces, lanes.pValues[piece.nFormula][i]);
     }
     out.bytes += kFrameTrailer;
     out.EndX();

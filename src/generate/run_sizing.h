@@ -22,7 +22,7 @@ struct CRunShape {
     std::size_t nStackHeight = 1;  // of the deepest program
     // What a chunk holds per X: its bytes, kept values and table rows.
     std::size_t nBytesPerX = 1;
-    std::uint64_t nCount = 0;   // X of the run
+    std::uint64_t nCount = 0;  // X of the run
     // Threads that make chunks, wanted (the calling thread is one of them);
     // 0 runs on the calling thread alone.
     unsigned nWorkers = 0;

@@ -53,11 +53,16 @@ std::vector<std::string> CFormula::SplitPovString() const {
 }
 
 std::string CFormula::ExpandPovString() const {
-    const std::vector<std::string> pieces = SplitPovString();
-    std::string line = pieces[0];
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        AppendFixed(line, m_dValue, 6);
-        line += pieces[i];
-    }
+    std::string line;
+    AppendPovLine(line, SplitPovString(), m_dValue);
     return line;
+}
+
+void CFormula::AppendPovLine(std::string& out, const std::vector<std::string>& pieces,
+                             double dValue) {
+    out += pieces[0];
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        AppendFixed(out, dValue, 6);
+        out += pieces[i];
+    }
 }

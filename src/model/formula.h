@@ -42,6 +42,10 @@ public:
     // pieces[0], the value, pieces[1], ..., the value, pieces.back(). It
     // depends on the POV string and the name only.
     std::vector<std::string> SplitPovString() const;
+    // Appends the line of SplitPovString's pieces with dValue in each place
+    // of the value (fixed, six decimals, a point whatever the locale).
+    static void AppendPovLine(std::string& out, const std::vector<std::string>& pieces,
+                              double dValue);
 
     // The class record written to and checked in project files; its name and
     // schema number must never change.
