@@ -56,12 +56,22 @@ std::optional<std::size_t> CTextOutput::WriteLines(std::string_view text) {
             nEnd = text.size();  // a last line without its line feed
         }
         const std::string_view lines = text.substr(nDone, nEnd - nDone);
+        nDone = nEnd;
+        if (m_strBuffer.empty() && !m_bEscapeControls &&
+            (m_bFlushEachWrite || lines.size() >= kFlushSize)) {
+            // The lines alone would fill the buffer and be written out at
+            // once: the same write, from where they are.
+            m_nErrno = WriteAllToDescriptor(m_nFd, lines.data(), lines.size()).nErrno;
+            if (Failed()) {
+                return countLines(nDone - 1);
+            }
+            continue;
+        }
         if (m_bEscapeControls) {
             m_strBuffer.append(EscapeControlCharacters(lines));
         } else {
             m_strBuffer.append(lines);
         }
-        nDone = nEnd;
         if ((m_bFlushEachWrite || m_strBuffer.size() >= kFlushSize) && !Flush()) {
             return countLines(nDone - 1);
         }
