@@ -570,22 +570,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, GenerateCancel, testing::Values(false, true),
 
 // Enter in a text field commits it as leaving the field would (the
 // expression stored, a range text normalised, the output text trimmed) and
-// then runs; a click on "Generate" commits through the focus it takes.
-TEST_F(GenerateWindow, EnterAndAClickEachCommitTheTypedTextBeforeTheRun) {
+// then runs; a click on "Generate" commits through the focus it takes, and
+// its access key, which leaves the focus in the field, commits as Enter does.
+TEST_F(GenerateWindow, EnterAClickAndTheAccessKeyEachCommitTheTypedTextBeforeTheRun) {
+    enum class EPress { Enter, Click, AccessKey };
     struct CCase {
         const char* pszName;
         int nField;
         std::string strTyped;
-        bool bEnter;
+        EPress press;
         std::string strOutput;  // the file the run writes, under temp()
         std::string strBytes;   // what it holds
     };
     const CCase cases[] = {
-        {"expression, Enter", IDC_EXPRESSION, "2", true, "out/data.dat", "\x02\x02"},
-        {"expression, click", IDC_EXPRESSION, "3", false, "out/data.dat", "\x03\x03"},
-        {"range end, Enter", IDC_RANGE_END, "3abc", true, "out/data.dat", "\x01\x01\x01"},
-        {"output file, Enter", IDC_OUTPUT_FILE, "", true, "out/other.dat", "\x01\x01"},
-        {"comments, Enter", IDC_COMMENTS, "a note", true, "out/data.dat", "\x01\x01"},
+        {"expression, Enter", IDC_EXPRESSION, "2", EPress::Enter, "out/data.dat", "\x02\x02"},
+        {"expression, click", IDC_EXPRESSION, "3", EPress::Click, "out/data.dat", "\x03\x03"},
+        {"expression, Alt+G", IDC_EXPRESSION, "4", EPress::AccessKey, "out/data.dat", "\x04\x04"},
+        {"range end, Enter", IDC_RANGE_END, "3abc", EPress::Enter, "out/data.dat", "\x01\x01\x01"},
+        {"range end, Alt+G", IDC_RANGE_END, "3abc", EPress::AccessKey, "out/data.dat",
+         "\x01\x01\x01"},
+        {"output file, Enter", IDC_OUTPUT_FILE, "", EPress::Enter, "out/other.dat", "\x01\x01"},
+        {"output file, Alt+G", IDC_OUTPUT_FILE, "", EPress::AccessKey, "out/other.dat", "\x01\x01"},
+        {"comments, Enter", IDC_COMMENTS, "a note", EPress::Enter, "out/data.dat", "\x01\x01"},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -604,11 +610,16 @@ TEST_F(GenerateWindow, EnterAndAClickEachCommitTheTypedTextBeforeTheRun) {
         const std::string strTyped =
             c.nField == IDC_OUTPUT_FILE ? "  " + temp().Path(c.strOutput) + "  " : c.strTyped;
         Type(c.nField, strTyped);
-        if (c.bEnter) {
+        if (c.press == EPress::Enter) {
             PressEnter();
             EXPECT_EQ(QApplication::focusWidget(), window().GetDlgItem(c.nField));
-        } else {
+        } else if (c.press == EPress::Click) {
             ClickGenerate();
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+            // The button shows the press for a moment before it acts.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return std::filesystem::exists(temp().Path(c.strOutput)); }, 2000));
         }
         EXPECT_EQ(ReadBytes(temp().Path(c.strOutput)), c.strBytes);
         EXPECT_TRUE(fakes().messageBox.shown.empty());

@@ -241,7 +241,15 @@ void CDialog::ConnectControl(const CControlTemplate& ctl, QWidget* pWidget) {
         case EControlKind::RadioButton:
         case EControlKind::CheckBox:
             connect(static_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
-                    [this, nId] { Notify(ENotify::Clicked, nId); });
+                    [this, nId, pWidget] {
+                        // A button pressed by its access key leaves the focus
+                        // in the field typed in: the field commits first, as
+                        // it does when a click takes the focus from it.
+                        if (focusWidget() != pWidget) {
+                            CommitFocusedEdit();
+                        }
+                        Notify(ENotify::Clicked, nId);
+                    });
             break;
         case EControlKind::Edit:
             pWidget->installEventFilter(this);
@@ -344,13 +352,13 @@ void CDialog::keyPressEvent(QKeyEvent* pEvent) {
 
 // Text fields commit when they lose the focus, and Enter leaves the focus
 // where it is: so the field's text is committed first, as leaving it would,
-// and the command acts on what the window shows.
+// and the command acts on what the window shows. (A button's click commits
+// the focused field itself.)
 void CDialog::PressDefaultButton() {
     for (const CControlTemplate& ctl : m_template.controls) {
         if (ctl.kind == EControlKind::DefPushButton) {
             QAbstractButton* pButton = GetButton(ctl.nId);
             if (pButton->isEnabled() && pButton->isVisible()) {
-                CommitFocusedEdit();
                 pButton->click();
             }
             return;
