@@ -24,9 +24,7 @@ int MeasureNote(CMainDialog& dlg) {
         return 1;
     }
     // A space at the end of the text: the same values, a new check.
-    auto* pEdit = static_cast<QLineEdit*>(dlg.GetDlgItem(IDC_EXPRESSION));
-    pEdit->setFocus();
-    pEdit->end(false);
+    QLineEdit* pEdit = FocusEndOfFormulaText(dlg);
     dlg.SetDlgItemText(IDC_FORMULA_NOTE, "");
     const auto start = Clock::now();
     QTest::keyClick(pEdit, Qt::Key_Space);
@@ -35,9 +33,7 @@ int MeasureNote(CMainDialog& dlg) {
         return 1;
     }
     const auto end = Clock::now();
-    std::printf("%lld\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count()));
+    std::printf("%lld\n", Millis(end - start));
     std::fprintf(stderr, "note: %s\n", dlg.GetDlgItemText(IDC_FORMULA_NOTE).c_str());
     return 0;
 }

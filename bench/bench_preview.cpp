@@ -18,11 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long long Millis(Clock::duration duration) {
-    return static_cast<long long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
-}
-
 // The edit to the drawn plot, then the evaluation alone.
 int MeasurePreview(CMainDialog& dlg) {
     dlg.OnPreview();
@@ -34,9 +29,7 @@ int MeasurePreview(CMainDialog& dlg) {
     }
 
     // A space at the end of the text: the same values, a new evaluation.
-    auto* pEdit = static_cast<QLineEdit*>(dlg.GetDlgItem(IDC_EXPRESSION));
-    pEdit->setFocus();
-    pEdit->end(false);
+    QLineEdit* pEdit = FocusEndOfFormulaText(dlg);
     const auto start = Clock::now();
     QTest::keyClick(pEdit, Qt::Key_Space);
     if (!QTest::qWaitFor(upToDate, 600000)) {

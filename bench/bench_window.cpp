@@ -15,10 +15,7 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         dlg.OnGenerate();
         const auto end = std::chrono::steady_clock::now();
-        std::printf(
-            "%lld\n",
-            static_cast<long long>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count()));
+        std::printf("%lld\n", Millis(end - start));
         return 0;
     });
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QStandardPaths>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -12,6 +14,22 @@
 #include "ui/main_dialog.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/resources/pictures.h"
+#include "ui/resources/resource.h"
+
+// Whole milliseconds of a duration, for printing.
+inline long long Millis(std::chrono::steady_clock::duration duration) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
+// The formula text of the window with the focus and the cursor at its end,
+// where a space changes the text but not its values.
+inline QLineEdit* FocusEndOfFormulaText(CMainDialog& dlg) {
+    auto* pEdit = static_cast<QLineEdit*>(dlg.GetDlgItem(IDC_EXPRESSION));
+    pEdit->setFocus();
+    pEdit->end(false);
+    return pEdit;
+}
 
 // Makes dlg the main window showing the project file at pszPath (which must
 // hold a formula) over X from pszStart up to pszEnd, the first formula

@@ -104,10 +104,13 @@ std::string ParseRange(std::string_view text, COverrides& overrides) {
     return {};
 }
 
-std::optional<std::uint64_t> ParseCount(std::string_view text) {
-    std::uint64_t nValue = 0;
+// The whole text as a number of T in nBase: digits only, no sign, no blank,
+// within T's range.
+template <typename T>
+std::optional<T> ParseWholeNumber(std::string_view text, int nBase = 10) {
+    T nValue = 0;
     const char* pEnd = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), pEnd, nValue);
+    auto [ptr, ec] = std::from_chars(text.data(), pEnd, nValue, nBase);
     if (text.empty() || ec != std::errc() || ptr != pEnd) {
         return std::nullopt;
     }
@@ -266,13 +269,7 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
         text.remove_prefix(2);
         nBase = 16;
     }
-    std::uint32_t nValue = 0;
-    const char* pEnd = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), pEnd, nValue, nBase);
-    if (text.empty() || ec != std::errc() || ptr != pEnd) {
-        return std::nullopt;
-    }
-    return nValue;
+    return ParseWholeNumber<std::uint32_t>(text, nBase);
 }
 
 // Takes one option and its value; returns an error text, empty on success.
@@ -304,7 +301,7 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
             state.bValues = true;
             break;
         case EOption::Rows:
-            state.options.nRows = ParseCount(value);
+            state.options.nRows = ParseWholeNumber<std::uint64_t>(value);
             if (!state.options.nRows) {
                 return "--rows needs a whole number, not '" + value + "'";
             }

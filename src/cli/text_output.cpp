@@ -23,11 +23,7 @@ bool CTextOutput::Write(std::string_view text) {
     if (Failed()) {
         return false;
     }
-    if (m_bEscapeControls) {
-        m_strBuffer.append(EscapeControlCharacters(text));
-    } else {
-        m_strBuffer.append(text);
-    }
+    Append(text);
     if (m_bFlushEachWrite || m_strBuffer.size() >= kFlushSize) {
         return Flush();
     }
@@ -67,16 +63,20 @@ std::optional<std::size_t> CTextOutput::WriteLines(std::string_view text) {
             }
             continue;
         }
-        if (m_bEscapeControls) {
-            m_strBuffer.append(EscapeControlCharacters(lines));
-        } else {
-            m_strBuffer.append(lines);
-        }
+        Append(lines);
         if ((m_bFlushEachWrite || m_strBuffer.size() >= kFlushSize) && !Flush()) {
             return countLines(nDone - 1);
         }
     }
     return std::nullopt;
+}
+
+void CTextOutput::Append(std::string_view text) {
+    if (m_bEscapeControls) {
+        m_strBuffer.append(EscapeControlCharacters(text));
+    } else {
+        m_strBuffer.append(text);
+    }
 }
 
 bool CTextOutput::Flush() {

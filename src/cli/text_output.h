@@ -45,6 +45,9 @@ public:
 private:
     static constexpr size_t kFlushSize = 64 * 1024;
 
+    // Puts text into the buffer, escaped when the controls are.
+    void Append(std::string_view text);
+
     int m_nFd;
     int m_nErrno = 0;
     bool m_bFlushEachWrite = false;

@@ -2,8 +2,9 @@
 // A project file can hold any bytes in its names, texts and paths: a
 // carriage return or an escape sequence would make a terminal overwrite
 // what it showed, set its title or hide text, and a direction override
-// would show a name backwards. Such characters are told apart here once,
-// for the terminal's escapes (below) and the window's symbols alike:
+// would show a name backwards. Such characters are told apart here for the
+// escapes that serivox-gen shows (below); the window, whose framework knows
+// no model, shows the same classes as symbols on its own:
 //
 //   - C0 controls (0x00 to 0x1F) and DEL (0x7F);
 //   - C1 controls (U+0080 to U+009F) and the characters that change the

@@ -139,10 +139,15 @@ class DepfileBuild : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteBytes(Input(), std::string("\x01\x02\x03\x04", 4));
+        SaveTable("in put$1.raw", "4");
+    }
+
+    // table.svx: one byte formula reading strInput, X from 0 up to strEnd.
+    void SaveTable(const std::string& strInput, const std::string& strEnd) const {
         CProject project = CProject::MakeEmpty();
-        AddFileInput(project, "In", "in put$1.raw", kDataSizeByte);
+        AddFileInput(project, "In", strInput, kDataSizeByte);
         SaveProject(m_dir.Path() / "table.svx", project,
-                    MakeSettings(kFormatRaw, "unused.raw", "0", "4"));
+                    MakeSettings(kFormatRaw, "unused.raw", "0", strEnd));
     }
 
     fs::path Input() const { return m_dir.Path() / "in put$1.raw"; }
@@ -214,10 +219,7 @@ TEST_F(DepfileBuild, MakeAndNinjaGoOnWhenAnInputFileIsRenamed) {
         const std::string strNew = strTool == "make" ? "make.raw" : "ninja.raw";
         const CToolResult first = Run(strTool, {});
         ASSERT_EQ(first.nExit, 0) << first.strOut << first.strErr;
-        CProject project = CProject::MakeEmpty();
-        AddFileInput(project, "In", strNew, kDataSizeByte);
-        SaveProject(m_dir.Path() / "table.svx", project,
-                    MakeSettings(kFormatRaw, "unused.raw", "0", "2"));
+        SaveTable(strNew, "2");
         fs::rename(m_dir.Path() / strOld, m_dir.Path() / strNew);
         Age({m_dir.Path() / "table.svx"});
         const CToolResult again = Run(strTool, {});
@@ -321,10 +323,7 @@ TEST_F(DepfileBuild, MakeAndNinjaReadNamesWithTheCharactersTheyTreatSpecially) {
          {"sp ace.raw", "h#sh.raw", "d$llar$1.raw", "100%.raw", "co:lon.raw", "all # $ % : .raw"}) {
         const fs::path input = m_dir.Path() / strName;
         WriteBytes(input, "\x01\x02");
-        CProject project = CProject::MakeEmpty();
-        AddFileInput(project, "In", strName, kDataSizeByte);
-        SaveProject(m_dir.Path() / "table.svx", project,
-                    MakeSettings(kFormatRaw, "unused.raw", "0", "2"));
+        SaveTable(strName, "2");
         for (const std::string strTool : {"make", "ninja"}) {
             fs::remove(Table());
             const CToolResult first = Run(strTool, {});
@@ -334,10 +333,9 @@ TEST_F(DepfileBuild, MakeAndNinjaReadNamesWithTheCharactersTheyTreatSpecially) {
             const std::vector<std::string> check = strTool == "make"
                                                        ? std::vector<std::string>{"-q", "table.raw"}
                                                        : std::vector<std::string>{"-n"};
-            const int nUpToDate = strTool == "make" ? 0 : -1;
             const auto isUpToDate = [&] {
                 const CToolResult result = Run(strTool, check);
-                return strTool == "make" ? result.nExit == nUpToDate
+                return strTool == "make" ? result.nExit == 0
                                          : result.strOut == "ninja: no work to do.\n";
             };
             EXPECT_TRUE(isUpToDate()) << strTool << ", " << strName;
@@ -373,10 +371,7 @@ TEST_F(DepfileBuild, ANameThatMakeOrNinjaCannotReadBackIsRefusedBeforeTheRun) {
     for (const auto& [strName, strCharacter] :
          {std::pair<std::string, std::string>{"semi;colon.raw", ";"}, {"pi|pe.raw", "|"}}) {
         WriteBytes(m_dir.Path() / strName, "\x01\x02");
-        CProject project = CProject::MakeEmpty();
-        AddFileInput(project, "In", strName, kDataSizeByte);
-        SaveProject(m_dir.Path() / "table.svx", project,
-                    MakeSettings(kFormatRaw, "unused.raw", "0", "2"));
+        SaveTable(strName, "2");
         WriteBytes(m_dir.Path() / "table.d", "table.raw: table.svx\n");
         const CToolResult refused =
             RunTool({"--depfile", "table.d", "-o", "table.raw", "table.svx"}, m_dir.Path());

@@ -60,23 +60,20 @@ std::vector<char*> MakeArgv(std::vector<std::string>& storage) {
     ExecProgram(SERIVOX_GEN_PATH, args, cwd, nOut, nErr);
 }
 
-// Fills how the child ended into result (when given), and gives its exit
-// status.
-int WaitFor(pid_t pid, CToolResult* pResult = nullptr) {
+// Waits for the child and fills how it ended into result: its exit status,
+// the signal that ended it and the most memory it held.
+void WaitFor(pid_t pid, CToolResult& result) {
     int nStatus = 0;
     struct rusage usage {};
     while (::wait4(pid, &nStatus, 0, &usage) < 0) {
         if (errno != EINTR) {
-            return -1;
+            result.nExit = -1;
+            return;
         }
     }
-    const int nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    if (pResult != nullptr) {
-        pResult->nExit = nExit;
-        pResult->nSignal = WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0;
-        pResult->nPeakRssKiB = usage.ru_maxrss;
-    }
-    return nExit;
+    result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    result.nSignal = WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0;
+    result.nPeakRssKiB = usage.ru_maxrss;
 }
 
 std::string ReadAll(int nFd) {
@@ -127,7 +124,7 @@ CToolResult RunProgram(const std::string& strProgram, const std::vector<std::str
         ExecProgram(strProgram, args, cwd, nOut, nErr, setup);
     }
     CToolResult result;
-    WaitFor(pid, &result);
+    WaitFor(pid, result);
     result.strOut = ReadCaptured(nOut);
     result.strErr = ReadCaptured(nErr);
     return result;
@@ -154,7 +151,7 @@ CToolResult RunToolReadingOneLine(const std::vector<std::string>& args, const fs
         }
     }
     ::close(pipeFds[0]);
-    result.nExit = WaitFor(pid);
+    WaitFor(pid, result);
     result.strErr = ReadCaptured(nErr);
     return result;
 }
@@ -205,7 +202,7 @@ CToolResult CToolProcess::Wait() {
         ::close(m_nMaster);
         m_nMaster = -1;
     }
-    result.nExit = WaitFor(m_nPid);
+    WaitFor(m_nPid, result);
     m_nPid = -1;
     result.strOut = ReadCaptured(m_nOut);
     if (m_nErr >= 0) {

@@ -1,7 +1,5 @@
 #include "support/reference_run.h"
 
-#include "generate/value_fit.h"
-
 #include <bit>
 #include <charconv>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "format/asm_text.h"
 #include "format/pov_text.h"
 #include "format/written_value.h"
+#include "generate/value_fit.h"
 #include "support/file_bytes.h"
 #include "support/reference_evaluator.h"
 
