@@ -119,9 +119,8 @@ public:
     // A preset chosen from a menu: its text is committed, and the change
     // mark, the note and the preview follow.
     void ApplyPreset(const std::string& strText);
-    // The helps of the expression field, and what checks the formula shown.
+    // The helps of the expression field.
     CFormulaField* GetFormulaField() const { return m_pFormulaField; }
-    CFormulaChecker* GetFormulaChecker() const { return m_pChecker; }
     // The presets for the formula shown, as the button and the context menu
     // offer them.
     void FillPresetsMenu(QMenu& menu);
