@@ -276,6 +276,9 @@ private:
     void ShowRunCancelled(std::int32_t x, bool bOutputIncomplete);
     // The line after a run that failed: what became of the output file.
     void ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete);
+    // Puts one of those lines in place of the progress label, for the
+    // project as it stands now.
+    void ShowRunLine(const std::string& strLine);
     // Before the first run of a loaded project: whether it may write where
     // it says when that is outside its folder or a hidden file (the user is
     // asked once).
@@ -317,7 +320,7 @@ private:
     // The settings as the last change of the output and range panel left
     // them, before the one a text field's focus loss commits.
     CProjectSettings m_committedSettings;
-    // Of the project of the last successful run, while its line shows.
+    // Of the project of the last run, while its line shows.
     std::optional<std::vector<std::uint8_t>> m_runBytes;
     CWindowRun* m_pRunning = nullptr;  // the run that holds the window, if any
     CFormulaField* m_pFormulaField = nullptr;
