@@ -1,9 +1,9 @@
 // The Preview window: a plain Qt window beside the main window that plots the
 // values of a copy of the project as it is being edited, computed or as the
-// file will hold them, marks the values that do not fit their data size, and
-// exports the picture, the values and C arrays. It never writes a data file,
-// never changes the open project and never shows a message box: what goes
-// wrong is said in its status line.
+// file will hold them, marks the values that do not fit their data size,
+// saves the picture, copies the values and exports them in the export
+// formats. It never writes a data file, never changes the open project and
+// never shows a message box: what goes wrong is said in its status line.
 //
 //   preview_window.cpp   layout, updates, the plot, the status and fit lines
 //   preview_readout.cpp  the readout, its mark on the plot, the plot's description
