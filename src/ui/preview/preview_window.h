@@ -132,8 +132,9 @@ private:
     bool IsShown(const CFormula& formula) const;
     bool IsUnsigned() const;
     EPreviewView GetView() const;
-    // What the As written view shows for value: the file's integer, or the C
-    // arrays' clamped one with Saturate; none for a size that names none.
+    // What the As written view shows for value: the file's integer, or with
+    // Saturate the clamped one of the exports of values; none for a size
+    // that names none.
     std::optional<std::int64_t> WrittenAsShown(double value, int nDataSize) const;
     void SaveGeometry();
     // The size and place saved in the profile, or the default size.
