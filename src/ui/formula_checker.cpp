@@ -24,7 +24,6 @@ void CFormulaChecker::Check(CRequest request) {
     m_pCancel->store(true);
     m_pCancel = std::make_shared<std::atomic<bool>>(false);
     const std::uint64_t nSerial = ++m_nSerial;
-    ++m_nPending;
     auto pRequest = std::make_shared<const CRequest>(std::move(request));
     m_pool.start([this, pRequest, pCancel = m_pCancel, nSerial] {
         const CFormulaCheck check =
@@ -43,7 +42,6 @@ void CFormulaChecker::Check(CRequest request) {
 }
 
 void CFormulaChecker::Deliver(std::uint64_t nSerial, bool bCancelled, const CResult& result) {
-    --m_nPending;
     if (nSerial == m_nSerial && !bCancelled) {
         emit Checked(result);
     }

@@ -37,8 +37,6 @@ public:
     ~CFormulaChecker() override;
 
     void Check(CRequest request);
-    // Whether a check has not delivered (or dropped) its result yet.
-    bool IsBusy() const { return m_nPending != 0; }
 
 signals:
     void Checked(const CFormulaChecker::CResult& result);
@@ -49,5 +47,4 @@ private:
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<bool>> m_pCancel;
     std::uint64_t m_nSerial = 0;
-    int m_nPending = 0;
 };

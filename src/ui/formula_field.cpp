@@ -12,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QToolTip>
 
+#include "ui/framework/qt_bytes.h"
 #include "ui/resources/help_pages.h"
 
 namespace {
@@ -20,15 +21,10 @@ namespace {
 const QColor kBracketBackground(255, 224, 130);
 const QColor kFailureUnderline(220, 0, 0);
 
-// The field's text as the core reads it, and positions between the two.
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
-
+// Positions between the field's text and its bytes as the core reads them
+// (QStringToBytes).
 int CharIndexOf(const std::string& bytes, std::size_t nByte) {
-    return static_cast<int>(
-        QString::fromUtf8(bytes.data(), static_cast<qsizetype>(std::min(nByte, bytes.size())))
-            .size());
+    return static_cast<int>(BytesToQString(std::string_view(bytes).substr(0, nByte)).size());
 }
 
 std::size_t ByteIndexOf(const QString& text, int nChar) {
@@ -76,7 +72,7 @@ void CFormulaField::SetActive(bool bActive) {
 void CFormulaField::MarkFailure(std::optional<CTextSpan> span) {
     m_failure.reset();
     if (span && m_bActive) {
-        const std::string bytes = Utf8(m_pEdit->text());
+        const std::string bytes = QStringToBytes(m_pEdit->text());
         int nBegin = CharIndexOf(bytes, span->nBegin);
         int nLength = CharIndexOf(bytes, span->nBegin + span->nLength) - nBegin;
         // A place is shown on the character before it, or on the first.
@@ -96,7 +92,7 @@ QString CFormulaField::HintAt(int nChar) const {
         return {};
     }
     const QString text = m_pEdit->text();
-    const std::string bytes = Utf8(text);
+    const std::string bytes = QStringToBytes(text);
     const std::optional<CTextSpan> name = FindCallNameAt(bytes, ByteIndexOf(text, nChar));
     if (!name) {
         return {};
@@ -106,7 +102,7 @@ QString CFormulaField::HintAt(int nChar) const {
         return {};
     }
     // "sin\t\tSine, ..." as "sin  -  Sine, ...".
-    QString hint = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    QString hint = BytesToQString(line);
     const qsizetype nTab = hint.indexOf(QLatin1Char('\t'));
     if (nTab >= 0) {
         qsizetype nAfter = nTab;
@@ -176,7 +172,7 @@ void CFormulaField::OnCursorMoved() {
     if (m_bActive) {
         // The bracket after the cursor, or else the one before it.
         const QString text = m_pEdit->text();
-        const std::string bytes = Utf8(text);
+        const std::string bytes = QStringToBytes(text);
         const int nCursor = m_pEdit->cursorPosition();
         for (const int nAt : {nCursor, nCursor - 1}) {
             if (nAt < 0) {
@@ -195,7 +191,7 @@ void CFormulaField::OnCursorMoved() {
 void CFormulaField::OfferCompletion(bool bTyped) {
     const QString text = m_pEdit->text();
     const int nCursor = m_pEdit->cursorPosition();
-    const std::string bytes = Utf8(text);
+    const std::string bytes = QStringToBytes(text);
     const CCompletionPlace place = FindCompletionPlace(bytes, ByteIndexOf(text, nCursor));
     // Typing '%' or a letter opens the list; typing on in the word keeps it.
     const QChar typed = nCursor > 0 ? text[nCursor - 1] : QChar();
@@ -236,7 +232,7 @@ void CFormulaField::OfferCompletion(bool bTyped) {
 // brackets with the cursor between them, unless a '(' follows already.
 void CFormulaField::InsertCompletion(const QString& strChosen) {
     const QString text = m_pEdit->text();
-    const std::string bytes = Utf8(text);
+    const std::string bytes = QStringToBytes(text);
     const CCompletionPlace place =
         FindCompletionPlace(bytes, ByteIndexOf(text, m_pEdit->cursorPosition()));
     if (place.kind != m_completing) {

@@ -119,9 +119,8 @@ public:
     // A preset chosen from a menu: its text is committed, and the change
     // mark, the note and the preview follow.
     void ApplyPreset(const std::string& strText);
-    // The helps of the expression field, and what checks the formula shown.
+    // The helps of the expression field.
     CFormulaField* GetFormulaField() const { return m_pFormulaField; }
-    CFormulaChecker* GetFormulaChecker() const { return m_pChecker; }
     // The presets for the formula shown, as the button and the context menu
     // offer them.
     void FillPresetsMenu(QMenu& menu);
@@ -277,6 +276,9 @@ private:
     void ShowRunCancelled(std::int32_t x, bool bOutputIncomplete);
     // The line after a run that failed: what became of the output file.
     void ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete);
+    // Puts one of those lines in place of the progress label, for the
+    // project as it stands now.
+    void ShowRunLine(const std::string& strLine);
     // Before the first run of a loaded project: whether it may write where
     // it says when that is outside its folder or a hidden file (the user is
     // asked once).
@@ -318,7 +320,7 @@ private:
     // The settings as the last change of the output and range panel left
     // them, before the one a text field's focus loss commits.
     CProjectSettings m_committedSettings;
-    // Of the project of the last successful run, while its line shows.
+    // Of the project of the last run, while its line shows.
     std::optional<std::vector<std::uint8_t>> m_runBytes;
     CWindowRun* m_pRunning = nullptr;  // the run that holds the window, if any
     CFormulaField* m_pFormulaField = nullptr;

@@ -133,11 +133,8 @@ bool CMainDialog::MayWriteWhereLoadedProjectSays(const CProjectSettings& setting
 // In place of the progress label, where a cancelled run stopped, until the
 // next run starts or the project changes.
 void CMainDialog::ShowRunCancelled(std::int32_t x, bool bOutputIncomplete) {
-    SetDlgItemText(IDC_PROGRESS_LABEL,
-                   "Generation cancelled at X = " + std::to_string(x) +
-                       (bOutputIncomplete ? " (the output, written in place, is incomplete)" : ""));
-    EnableDlgItem(IDC_PROGRESS_LABEL, true);
-    m_runBytes = ProjectBytesAsShown();
+    ShowRunLine("Generation cancelled at X = " + std::to_string(x) +
+                (bOutputIncomplete ? " (the output, written in place, is incomplete)" : ""));
 }
 
 // In place of the progress label, that the output file of one file is as it
@@ -145,12 +142,9 @@ void CMainDialog::ShowRunCancelled(std::int32_t x, bool bOutputIncomplete) {
 // written in place.
 void CMainDialog::ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete) {
     const std::string strLine = DescribeOutputAfterFailure(settings, bOutputIncomplete);
-    if (strLine.empty()) {
-        return;
+    if (!strLine.empty()) {
+        ShowRunLine(strLine);
     }
-    SetDlgItemText(IDC_PROGRESS_LABEL, strLine);
-    EnableDlgItem(IDC_PROGRESS_LABEL, true);
-    m_runBytes = ProjectBytesAsShown();
 }
 
 // In place of the progress label, what was written and how many values do
@@ -167,7 +161,12 @@ void CMainDialog::ShowRunSummary(const CProjectSettings& settings,
             nBytes = nSize;
         }
     }
-    SetDlgItemText(IDC_PROGRESS_LABEL, FormatRunSummary(m_project, settings, nBytes, misfits));
+    ShowRunLine(FormatRunSummary(m_project, settings, nBytes, misfits));
+}
+
+// The line stays until the next run starts or the project changes.
+void CMainDialog::ShowRunLine(const std::string& strLine) {
+    SetDlgItemText(IDC_PROGRESS_LABEL, strLine);
     EnableDlgItem(IDC_PROGRESS_LABEL, true);
     m_runBytes = ProjectBytesAsShown();
 }

@@ -6,8 +6,10 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ui/framework/dialog.h"
+#include "ui/framework/window_frame.h"
 
 QRect CDialog::MapDialogRect(int x, int y, int cx, int cy) const {
     return m_baseUnits.MapRect(x, y, cx, cy);
@@ -80,11 +82,8 @@ QMargins CDialog::FrameMargins() const {
     if (m_template.nStyle & DS_FRAMELESS) {
         return {};
     }
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    if (frame != client) {
-        return {client.left() - frame.left(), client.top() - frame.top(),
-                frame.right() - client.right(), frame.bottom() - client.bottom()};
+    if (const std::optional<QMargins> frame = MeasuredFrame(*this)) {
+        return *frame;
     }
     // No frame yet: a title bar and thin borders, as most window managers
     // draw them.

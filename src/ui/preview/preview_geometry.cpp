@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "ui/framework/window_frame.h"
 #include "ui/preview/preview_placement.h"
 #include "ui/preview/preview_window.h"
 
@@ -14,13 +15,7 @@ constexpr const char* kGeometryKey = "Geometry";
 
 // The frame around a shown window's client area, or an estimate of it.
 QMargins FrameOf(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    if (frame == client) {
-        return {4, 28, 4, 4};
-    }
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
+    return MeasuredFrame(window).value_or(QMargins(4, 28, 4, 4));
 }
 
 }  // namespace

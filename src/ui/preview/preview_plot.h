@@ -15,7 +15,7 @@
 enum class EPreviewView {
     Computed,   // the double the formula gives
     Written,    // the integer the file holds for it
-    Saturated,  // the integer the C arrays hold with "Saturate instead of wrap"
+    Saturated,  // the integer the exports of values hold with "Saturate instead of wrap"
 };
 
 struct CPlotPoints {
@@ -25,7 +25,7 @@ struct CPlotPoints {
 };
 
 // Points for column nFormula of the series over nColumns pixel columns: the
-// value itself or what the file (or the saturated C arrays) holds for it,
+// value itself or what the file (or a saturated export of values) holds for it,
 // read signed or unsigned.
 // Values that cannot be drawn (NaN, infinities, a data size code that names
 // no size in the written view) leave a gap. With the summary of the series,

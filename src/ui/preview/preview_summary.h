@@ -15,7 +15,7 @@
 #include "model/project.h"
 
 // What the plot draws of a value: the value itself, or what the file holds
-// for it read signed or unsigned, or what the saturated C arrays hold.
+// for it read signed or unsigned, or what a saturated export of values holds.
 enum EPlotKind : std::size_t {
     kPlotComputed,
     kPlotSigned,

@@ -278,8 +278,8 @@ bool CPreviewWindow::IsUnsigned() const {
     return m_pUnsigned->isChecked();
 }
 
-// "As written" shows what the export holds: the file's wrapped integers, or
-// the clamped ones of the C arrays with "Saturate instead of wrap".
+// "As written" shows what the file holds, its wrapped integers, or with
+// "Saturate instead of wrap" the clamped ones of the exports of values.
 EPreviewView CPreviewWindow::GetView() const {
     if (m_pView->currentIndex() != 1) {
         return EPreviewView::Computed;

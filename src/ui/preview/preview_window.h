@@ -1,9 +1,9 @@
 // The Preview window: a plain Qt window beside the main window that plots the
 // values of a copy of the project as it is being edited, computed or as the
-// file will hold them, marks the values that do not fit their data size, and
-// exports the picture, the values and C arrays. It never writes a data file,
-// never changes the open project and never shows a message box: what goes
-// wrong is said in its status line.
+// file will hold them, marks the values that do not fit their data size,
+// saves the picture, copies the values and exports them in the export
+// formats. It never writes a data file, never changes the open project and
+// never shows a message box: what goes wrong is said in its status line.
 //
 //   preview_window.cpp   layout, updates, the plot, the status and fit lines
 //   preview_readout.cpp  the readout, its mark on the plot, the plot's description
@@ -132,8 +132,9 @@ private:
     bool IsShown(const CFormula& formula) const;
     bool IsUnsigned() const;
     EPreviewView GetView() const;
-    // What the As written view shows for value: the file's integer, or the C
-    // arrays' clamped one with Saturate; none for a size that names none.
+    // What the As written view shows for value: the file's integer, or with
+    // Saturate the clamped one of the exports of values; none for a size
+    // that names none.
     std::optional<std::int64_t> WrittenAsShown(double value, int nDataSize) const;
     void SaveGeometry();
     // The size and place saved in the profile, or the default size.
