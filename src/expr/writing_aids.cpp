@@ -75,10 +75,7 @@ std::vector<std::string> ListReferenceNames(const CProject& project, std::uint32
 std::vector<CFunctionSignature> ListFunctionSignatures() {
     std::vector<CFunctionSignature> signatures;
     for (const CFunction& function : GetFunctionTable()) {
-        std::string strName(function.name);
-        for (char& c : strName) {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+        const std::string strName = ToLowerAscii(function.name);
         signatures.push_back({strName, strName + "(" + std::string(function.arguments) + ")"});
     }
     return signatures;
