@@ -1,9 +1,9 @@
 #include "expr/writing_aids.h"
 
 #include <array>
-#include <map>
 
 #include "expr/functions.h"
+#include "expr/name_index.h"
 #include "expr/syntax.h"
 #include "model/text.h"
 
@@ -57,20 +57,14 @@ CCompletionPlace FindCompletionPlace(std::string_view text, std::size_t nCursor)
 }
 
 std::vector<std::string> ListReferenceNames(const CProject& project, std::uint32_t nNumber) {
-    // By name in upper case: the list index of the last formula a
-    // reference finds, as the parser resolves it.
-    std::map<std::string, std::size_t> found;
+    // A formula is offered where a reference by its name finds it, as the
+    // parser resolves references.
+    const CNameIndex index(project);
+    std::vector<std::string> names;
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const std::string upper = ToUpperAscii(formulas[k]->m_strName);
-        if (formulas[k]->m_nId < nNumber && !upper.empty() && !IsBuiltInWord(upper)) {
-            found[upper] = k;
-        }
-    }
-    std::vector<std::string> names;
-    for (std::size_t k = 0; k < formulas.size(); ++k) {
-        const auto it = found.find(ToUpperAscii(formulas[k]->m_strName));
-        if (it != found.end() && it->second == k) {
+        if (!upper.empty() && !IsBuiltInWord(upper) && index.Find(upper, nNumber) == k) {
             names.push_back(formulas[k]->m_strName);
         }
     }
@@ -81,10 +75,7 @@ std::vector<std::string> ListReferenceNames(const CProject& project, std::uint32
 std::vector<CFunctionSignature> ListFunctionSignatures() {
     std::vector<CFunctionSignature> signatures;
     for (const CFunction& function : GetFunctionTable()) {
-        std::string strName(function.name);
-        for (char& c : strName) {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+        const std::string strName = ToLowerAscii(function.name);
         signatures.push_back({strName, strName + "(" + std::string(function.arguments) + ")"});
     }
     return signatures;

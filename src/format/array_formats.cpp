@@ -18,6 +18,7 @@
 //     end package sine_pkg;
 #include "archive/path_parts.h"
 #include "format/formats.h"
+#include "format/hex_digits.h"
 #include "format/identifiers.h"
 #include "format/recipe.h"
 #include "format/single_file_format.h"

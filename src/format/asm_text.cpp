@@ -1,24 +1,8 @@
 #include "format/asm_text.h"
 
-#include <array>
-
 #include "format/banner.h"
+#include "format/hex_digits.h"
 #include "format/written_value.h"
-
-namespace {
-
-// The two upper-case hexadecimal digits of every byte.
-constexpr std::array<std::array<char, 2>, 256> MakeHexPairs() {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    std::array<std::array<char, 2>, 256> pairs{};
-    for (int i = 0; i < 256; ++i) {
-        pairs[static_cast<std::size_t>(i)] = {kHex[i >> 4], kHex[i & 15]};
-    }
-    return pairs;
-}
-constexpr std::array<std::array<char, 2>, 256> kHexPairs = MakeHexPairs();
-
-}  // namespace
 
 // A "0" goes in front when the first digit is A to F, so the digits go one
 // place on then.
@@ -30,13 +14,7 @@ char* FormatAsmLiteral(char* p, double value, std::int32_t nDataSize) {
     const std::uint32_t bits = ValueToLowBits(value);
     const int nTop = static_cast<int>((bits >> (8 * nBytes - 4)) & 15);
     p[0] = '0';
-    char* q = p + (nTop > 9 ? 1 : 0);
-    for (int b = nBytes - 1; b >= 0; --b) {
-        const auto& pair = kHexPairs[(bits >> (8 * b)) & 0xFF];
-        q[0] = pair[0];
-        q[1] = pair[1];
-        q += 2;
-    }
+    char* q = WriteHexDigits(p + (nTop > 9 ? 1 : 0), bits, 2 * nBytes);
     *q++ = 'h';
     return q;
 }

@@ -130,11 +130,3 @@ std::optional<CNotice> CheckSharedDataSize(const CProject& project, std::string_
     }
     return std::nullopt;
 }
-
-char* WriteHexDigits(char* p, std::uint64_t bits, int nDigits) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (int i = nDigits - 1; i >= 0; --i) {
-        *p++ = kHex[(bits >> (4 * i)) & 0xF];
-    }
-    return p;
-}

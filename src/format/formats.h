@@ -88,7 +88,3 @@ std::optional<CNotice> CheckArrayNames(const CProject& project, const CArrayNami
 inline std::size_t ValuesPerLine(std::int32_t nDataSize) {
     return nDataSize == kDataSizeByte ? 16 : 12;
 }
-
-// Two upper-case hexadecimal digits per byte of the low nDigits / 2 bytes of
-// bits (nDigits even), at p; returns the end.
-char* WriteHexDigits(char* p, std::uint64_t bits, int nDigits);

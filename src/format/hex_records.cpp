@@ -16,6 +16,7 @@
 
 #include "archive/path_parts.h"
 #include "format/formats.h"
+#include "format/hex_digits.h"
 #include "format/raw_values.h"
 #include "format/single_file_format.h"
 

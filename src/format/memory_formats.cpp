@@ -16,6 +16,7 @@
 //                                                                        1 : 7F;
 //                                                                    END;
 #include "format/formats.h"
+#include "format/hex_digits.h"
 #include "format/recipe.h"
 #include "format/single_file_format.h"
 #include "format/written_value.h"

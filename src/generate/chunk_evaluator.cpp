@@ -76,8 +76,7 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
       inputs(inputs),
       format(format),
       names(project),
-      nStart(ConvertRangeText(settings.m_strRangeStart)),
-      nStep(ConvertRangeText(settings.m_strRangeStep)),
+      range(CXRange::Of(settings)),
       refusal(std::move(refusal)) {
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
@@ -157,7 +156,7 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
     if (plan.bReadsX) {
         m_steps.resize(plan.nBlockX);
         for (std::size_t i = 0; i < plan.nBlockX; ++i) {
-            m_steps[i] = static_cast<double>(i) * static_cast<double>(plan.nStep);
+            m_steps[i] = static_cast<double>(i) * static_cast<double>(plan.range.nStep);
         }
     }
     std::size_t nHeight = 1;
@@ -296,7 +295,7 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
     m_plan.format.Encode({values, n, k, m_bHasItems ? m_itemLanes.data() : nullptr}, m_plan.bEnds,
                          chunk.encoded);
     if (m_plan.bRowText) {
-        AppendValueRows(m_plan.XAt(k), m_plan.nStep, values, m_nFormulas, n, chunk.rowText,
+        AppendValueRows(m_plan.XAt(k), m_plan.range.nStep, values, m_nFormulas, n, chunk.rowText,
                         chunk.rowEnds);
     }
     if (m_plan.bKeepValues) {

@@ -14,6 +14,7 @@
 
 #include "expr/program.h"
 #include "format/output_format.h"
+#include "format/x_range.h"
 #include "generate/input_files.h"
 #include "generate/value_fit.h"
 #include "model/project.h"
@@ -28,10 +29,9 @@ struct CRunPlan {
 
     const CProject& project;
     CInputFiles& inputs;
-    const IOutputFormat& format;  // encodes the complete X of each block
-    CNameIndex names;             // every reference of the run is found here
-    std::int64_t nStart;
-    std::int64_t nStep;
+    const IOutputFormat& format;     // encodes the complete X of each block
+    CNameIndex names;                // every reference of the run is found here
+    CXRange range;                   // the X of the run
     std::vector<CProgram> programs;  // by list index; empty for file input
     std::vector<std::size_t> order;  // list indices by rising number: references come first
     std::optional<CFormulaRefusal> refusal;
@@ -67,9 +67,7 @@ struct CRunPlan {
 
     static constexpr std::size_t kNone = CProgram::kNoFormula;
 
-    std::int32_t XAt(std::uint64_t k) const {
-        return static_cast<std::int32_t>(nStart + static_cast<std::int64_t>(k) * nStep);
-    }
+    std::int32_t XAt(std::uint64_t k) const { return range.XAt(k); }
 };
 
 // One chunk of X, as made by a worker and committed in order.

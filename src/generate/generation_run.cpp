@@ -7,6 +7,7 @@
 
 #include "expr/functions.h"
 #include "format/format_table.h"
+#include "format/x_range.h"
 #include "generate/chunk_evaluator.h"
 #include "generate/input_files.h"
 #include "generate/ordered_pipeline.h"
@@ -247,12 +248,10 @@ void CRunner::CheckRange() {
 }
 
 // X runs from the start while it is short of the end, never reaching it;
-// every X of the run is therefore a 32-bit number.
+// every X of the run is therefore a 32-bit number. The range passed its
+// checks, so it holds X.
 void CRunner::RunChunks() {
-    const std::int64_t nSpan = static_cast<std::int64_t>(m_nEnd) - m_nStart;
-    const std::int64_t nStep = m_nStep;
-    const auto nCount = static_cast<std::uint64_t>(nStep > 0 ? (nSpan + nStep - 1) / nStep
-                                                             : (-nSpan - nStep - 1) / -nStep);
+    const std::uint64_t nCount = CountRangeX(m_settings);
 
     using EValues = IGenerationObserver::EValues;
     std::optional<CFormulaRefusal> refusal = m_format.RefusedFormula();

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "generate/value_series.h"
+#include "format/x_range.h"
 #include "model/data_sizes.h"
 #include "model/text.h"
 
@@ -98,17 +98,15 @@ void AddRising(const CShape& s, std::vector<CPreset>& presets) {
 
 std::vector<CPreset> MakePresets(int nDataSize, const CProjectSettings& settings) {
     const int nBits = 8 * DataSizeBytes(nDataSize);
-    const std::uint64_t nCount = CountRangeX(settings);
+    const CXRange range = CXRange::Of(settings);
+    const std::uint64_t nCount = range.Count();
     if (nBits == 0 || nCount == 0) {
         return {};
     }
-    const std::int64_t nStart = ConvertRangeText(settings.m_strRangeStart);
-    const std::int64_t nEnd = ConvertRangeText(settings.m_strRangeEnd);
-    const std::int64_t nStep = ConvertRangeText(settings.m_strRangeStep);
     CShape shape;
-    shape.x = nStart == 0 ? "%x" : Call("-", "%x", Number(static_cast<double>(nStart)));
-    shape.nSpan = nEnd - nStart;
-    shape.nWidth = nStep * static_cast<std::int64_t>(nCount - 1);
+    shape.x = range.nStart == 0 ? "%x" : Call("-", "%x", Number(static_cast<double>(range.nStart)));
+    shape.nSpan = range.nEnd - range.nStart;
+    shape.nWidth = range.nStep * static_cast<std::int64_t>(nCount - 1);
     shape.angle = Angle(shape.x, shape.nSpan);
     shape.quarter =
         Call("*", shape.x, Call("/", "%pi", Number(2 * static_cast<double>(shape.nSpan))));

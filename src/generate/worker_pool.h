@@ -1,9 +1,10 @@
-// The threads that do the work of runs: every worker thread of the core is
-// started here. A pool keeps its threads for later jobs: a job goes to a
-// thread that is idle, or to a new one when every thread is busy, so a job
-// never waits for another to end (a run whose chunks wait for its workers
-// cannot hold up the workers of another run). The threads are std::jthread,
-// stopped and joined when the pool goes.
+// The threads that do the work of runs: every thread that evaluates or
+// encodes X is started here (the supply of frame files made ahead, below
+// this layer, keeps a thread of its own). A pool keeps its threads for later
+// jobs: a job goes to a thread that is idle, or to a new one when every
+// thread is busy, so a job never waits for another to end (a run whose
+// chunks wait for its workers cannot hold up the workers of another run).
+// The threads are std::jthread, stopped and joined when the pool goes.
 #pragma once
 
 #include <condition_variable>
