@@ -4,6 +4,7 @@
 
 #include "archive/descriptor.h"
 #include "archive/file_replacement.h"
+#include "format/formats.h"
 #include "format/read_files.h"
 #include "model/shown_text.h"
 
@@ -59,30 +60,20 @@ std::string Refusal(std::string_view name, const std::string& strWhy) {
 // first.
 class CNameList {
 public:
-    explicit CNameList(const std::function<void(std::string_view)>& write) : m_write(write) {}
+    explicit CNameList(std::function<void(std::string_view)> write) : m_sink(std::move(write)) {}
     void Add(std::string_view name, EDepfileRole role) {
-        m_strText += m_bEmpty ? "" : " \\\n ";
+        m_sink.Append(m_bEmpty ? "" : " \\\n ");
         m_bEmpty = false;
-        m_strText += EscapeDepfileName(name, role).strEscaped;
-        if (m_strText.size() >= kPieceBytes) {
-            Flush();
-        }
+        m_sink.Append(EscapeDepfileName(name, role).strEscaped);
     }
-    void Append(std::string_view text) { m_strText += text; }
+    void Append(std::string_view text) { m_sink.Append(text); }
     // The names after this begin a list of their own.
     void StartList() { m_bEmpty = true; }
-    void Flush() {
-        if (!m_strText.empty()) {
-            m_write(m_strText);
-            m_strText.clear();
-        }
-    }
+    void Flush() { m_sink.Flush(); }
     bool IsEmpty() const { return m_bEmpty; }
 
 private:
-    static constexpr std::size_t kPieceBytes = 64 * 1024;
-    const std::function<void(std::string_view)>& m_write;
-    std::string m_strText;
+    CTextSink m_sink;  // written out a piece at a time
     bool m_bEmpty = true;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "format/hex_digits.h"
 #include "format/raw_values.h"
 #include "generate/value_fit.h"
 #include "model/text.h"
@@ -18,14 +19,14 @@ namespace {
 std::string FormatHexBytes(double value, int nDataSize, int nByteOrder) {
     unsigned char bytes[4];
     const int nCount = WriteRawValue(bytes, value, nDataSize, nByteOrder);
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (int i = 0; i < nCount; ++i) {
         if (i > 0) {
             text += ' ';
         }
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 0xF];
+        char digits[2];
+        WriteHexDigits(digits, bytes[i], 2);
+        text.append(digits, 2);
     }
     return text;
 }
