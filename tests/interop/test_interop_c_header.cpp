@@ -14,6 +14,7 @@
 #include "model/project.h"
 #include "support/format_run.h"
 #include "support/formulae.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -77,22 +78,6 @@ std::string LinesFromRaw(const std::string& raw, std::size_t nCount, bool bUnsig
     return lines;
 }
 
-std::string RunCommand(const std::string& strCommand, int& nStatus) {
-    std::string output;
-    FILE* pPipe = ::popen(strCommand.c_str(), "r");
-    if (pPipe == nullptr) {
-        nStatus = -1;
-        return output;
-    }
-    char buffer[4096];
-    std::size_t nRead = 0;
-    while ((nRead = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0) {
-        output.append(buffer, nRead);
-    }
-    nStatus = ::pclose(pPipe);
-    return output;
-}
-
 TEST(CHeaderInterop, CompilesWithoutWarningsAndHoldsTheRawFilesValues) {
     CTempDir dir;
     const CProjectSettings settings{kFormatRaw, true, dir.Path("tables.raw"), "-40", "300", "3"};
@@ -118,7 +103,6 @@ TEST(CHeaderInterop, CompilesWithoutWarningsAndHoldsTheRawFilesValues) {
         std::ofstream(dir.Path("reader.c")) << kReader;
         std::ofstream(dir.Path("reader.cpp")) << kReader;
 
-        const std::string strDir = "'" + dir.Path("") + "'";
         const struct {
             const char* pszCompiler;
             const char* pszSource;
@@ -127,14 +111,16 @@ TEST(CHeaderInterop, CompilesWithoutWarningsAndHoldsTheRawFilesValues) {
             {SERIVOX_CXX " -std=c++17 -Wall -Wextra -pedantic -Werror", "reader.cpp"},
         };
         for (const auto& build : builds) {
-            int nStatus = 0;
-            const std::string strCompile = "cd " + strDir + " && " + build.pszCompiler +
-                                           " -o reader " + build.pszSource + " 2>&1";
-            const std::string diagnostics = RunCommand(strCompile, nStatus);
-            ASSERT_EQ(nStatus, 0) << variant.pszLabel << ": " << strCompile << "\n" << diagnostics;
+            const std::string strCompile =
+                std::string(build.pszCompiler) + " -o reader " + build.pszSource;
+            const CCommandResult compiled = RunIn(dir.Path(""), strCompile);
+            const std::string& diagnostics = compiled.strOutput;
+            ASSERT_EQ(compiled.nStatus, 0) << variant.pszLabel << ": " << strCompile << "\n"
+                                           << diagnostics;
             EXPECT_EQ(diagnostics, "") << variant.pszLabel << " " << build.pszSource;
-            const std::string lines = RunCommand("cd " + strDir + " && ./reader", nStatus);
-            ASSERT_EQ(nStatus, 0);
+            const CCommandResult read = RunIn(dir.Path(""), "./reader");
+            const std::string& lines = read.strOutput;
+            ASSERT_EQ(read.nStatus, 0);
             if (variant.options.bSaturate) {
                 // Clamped, not wrapped: the extremes of int8_t where the wave
                 // leaves the byte.

@@ -15,31 +15,10 @@
 #include "support/file_bytes.h"
 #include "support/format_run.h"
 #include "support/formulae.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// What a command prints on standard output and standard error together, and
-// its exit status.
-struct CCommandResult {
-    std::string strOutput;
-    int nStatus = -1;
-};
-
-CCommandResult RunIn(const std::string& strDir, const std::string& strCommand) {
-    CCommandResult result;
-    const std::string strFull = "cd '" + strDir + "' && " + strCommand + " 2>&1";
-    FILE* pPipe = ::popen(strFull.c_str(), "r");
-    if (pPipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0;) {
-        result.strOutput.append(buffer, n);
-    }
-    result.nStatus = ::pclose(pPipe);
-    return result;
-}
 
 // The sizes of the included formulae, in list order, all written most
 // significant byte first unless bLittle.
