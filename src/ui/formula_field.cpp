@@ -21,14 +21,14 @@ namespace {
 const QColor kBracketBackground(255, 224, 130);
 const QColor kFailureUnderline(220, 0, 0);
 
-// Positions between the field's text and its bytes as the core reads them
-// (QStringToBytes).
+// Positions between the field's text and its bytes as the core reads them:
+// a control character is one byte of the formula, shown as its picture.
 int CharIndexOf(const std::string& bytes, std::size_t nByte) {
-    return static_cast<int>(BytesToQString(std::string_view(bytes).substr(0, nByte)).size());
+    return static_cast<int>(ShownText(std::string_view(bytes).substr(0, nByte)).size());
 }
 
 std::size_t ByteIndexOf(const QString& text, int nChar) {
-    return static_cast<std::size_t>(text.left(nChar).toUtf8().size());
+    return BytesOfShownText(text.left(nChar)).size();
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void CFormulaField::SetActive(bool bActive) {
 void CFormulaField::MarkFailure(std::optional<CTextSpan> span) {
     m_failure.reset();
     if (span && m_bActive) {
-        const std::string bytes = QStringToBytes(m_pEdit->text());
+        const std::string bytes = BytesOfShownText(m_pEdit->text());
         int nBegin = CharIndexOf(bytes, span->nBegin);
         int nLength = CharIndexOf(bytes, span->nBegin + span->nLength) - nBegin;
         // A place is shown on the character before it, or on the first.
@@ -92,7 +92,7 @@ QString CFormulaField::HintAt(int nChar) const {
         return {};
     }
     const QString text = m_pEdit->text();
-    const std::string bytes = QStringToBytes(text);
+    const std::string bytes = BytesOfShownText(text);
     const std::optional<CTextSpan> name = FindCallNameAt(bytes, ByteIndexOf(text, nChar));
     if (!name) {
         return {};
@@ -172,7 +172,7 @@ void CFormulaField::OnCursorMoved() {
     if (m_bActive) {
         // The bracket after the cursor, or else the one before it.
         const QString text = m_pEdit->text();
-        const std::string bytes = QStringToBytes(text);
+        const std::string bytes = BytesOfShownText(text);
         const int nCursor = m_pEdit->cursorPosition();
         for (const int nAt : {nCursor, nCursor - 1}) {
             if (nAt < 0) {
@@ -191,7 +191,7 @@ void CFormulaField::OnCursorMoved() {
 void CFormulaField::OfferCompletion(bool bTyped) {
     const QString text = m_pEdit->text();
     const int nCursor = m_pEdit->cursorPosition();
-    const std::string bytes = QStringToBytes(text);
+    const std::string bytes = BytesOfShownText(text);
     const CCompletionPlace place = FindCompletionPlace(bytes, ByteIndexOf(text, nCursor));
     // Typing '%' or a letter opens the list; typing on in the word keeps it.
     const QChar typed = nCursor > 0 ? text[nCursor - 1] : QChar();
@@ -232,7 +232,7 @@ void CFormulaField::OfferCompletion(bool bTyped) {
 // brackets with the cursor between them, unless a '(' follows already.
 void CFormulaField::InsertCompletion(const QString& strChosen) {
     const QString text = m_pEdit->text();
-    const std::string bytes = QStringToBytes(text);
+    const std::string bytes = BytesOfShownText(text);
     const CCompletionPlace place =
         FindCompletionPlace(bytes, ByteIndexOf(text, m_pEdit->cursorPosition()));
     if (place.kind != m_completing) {

@@ -106,6 +106,25 @@ TEST_F(FormulaAidsTest, TypingABrokenFormulaMarksThePartThatFailsAndFixingItClea
     EXPECT_EQ(Formula(0).m_strExpression, "0");
 }
 
+// A control character of the formula is one byte of it, shown as its
+// picture (three bytes of UTF-8): the mark lies on the same characters as
+// in the text with a blank in its place.
+TEST_F(FormulaAidsTest, TheMarkStaysOnItsCharactersAfterAControlCharacter) {
+    Type(IDC_EXPRESSION, "+(1, /(%nope, 2))");
+    WaitForNote(
+        "At column 8: Reference to either a) an unexisting formula, or b) a later "
+        "formula: %nope");
+    const auto marked = Aids().GetMarkedFailure();
+    ASSERT_TRUE(marked.has_value());
+    Type(IDC_EXPRESSION, "+(1,");
+    Field()->insert(QString(QChar(0x2409)));  // the picture of a tab, as pasted
+    QTest::keyClicks(Field(), "/(%nope, 2))");
+    // The note reads as before: the edit takes the mark off until the new
+    // check is done.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Aids().GetMarkedFailure().has_value(); }, 5000));
+    EXPECT_EQ(Aids().GetMarkedFailure(), marked);
+}
+
 TEST_F(FormulaAidsTest, AFailureInTheRangeIsMarkedWithItsX) {
     Type(IDC_EXPRESSION, "+(1, /(100, -(%x, 100)))");
     WaitForNote("At X = 100: Divide by zero error! /(100, -(%x, 100))");
