@@ -44,10 +44,26 @@ CFunctionResult Failure(const char* pszMessage) {
     return {0.0, pszMessage};
 }
 
+// A sum or a product of two NaNs is the first of them, as the processor
+// gives it for the operands in the written order: the compiler may swap the
+// operands of an addition or a multiplication, which changes nothing else,
+// but a NaN's sign shows in the output ("-nan" in a frame). With one NaN or
+// none, either order gives the same.
+// (Computed first, so that the loops make vector code of the choice.)
+double Add(double a, double b) {
+    const double sum = a + b;
+    return std::isnan(a) ? a : sum;
+}
+
+double Multiply(double a, double b) {
+    const double product = a * b;
+    return std::isnan(a) ? a : product;
+}
+
 CFunctionResult Sum(const double* values, int nCount) {
     double d = 0.0;
     for (int i = 0; i < nCount; ++i) {
-        d += values[i];
+        d = Add(d, values[i]);
     }
     return Value(d);
 }
@@ -56,12 +72,12 @@ std::size_t SumBlock(const double* const* args, int nCount, double* out, std::si
     const double* a0 = args[0];
     const double* a1 = args[1];
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = (0.0 + a0[i]) + a1[i];
+        out[i] = Add(0.0 + a0[i], a1[i]);
     }
     for (int k = 2; k < nCount; ++k) {
         const double* a = args[k];
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] += a[i];
+            out[i] = Add(out[i], a[i]);
         }
     }
     return n;
@@ -93,7 +109,7 @@ std::size_t DifferenceBlock(const double* const* args, int nCount, double* out, 
 CFunctionResult Product(const double* values, int nCount) {
     double d = values[0];
     for (int i = 1; i < nCount; ++i) {
-        d *= values[i];
+        d = Multiply(d, values[i]);
     }
     return Value(d);
 }
@@ -102,12 +118,12 @@ std::size_t ProductBlock(const double* const* args, int nCount, double* out, std
     const double* a0 = args[0];
     const double* a1 = args[1];
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = a0[i] * a1[i];
+        out[i] = Multiply(a0[i], a1[i]);
     }
     for (int k = 2; k < nCount; ++k) {
         const double* a = args[k];
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] *= a[i];
+            out[i] = Multiply(out[i], a[i]);
         }
     }
     return n;
