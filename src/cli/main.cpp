@@ -278,7 +278,13 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
                                            options.strProjectPath,
                                            options.c,
                                            options.bStandardOutput ? STDOUT_FILENO : -1};
-        run.SetFormat(MakeOutputFormat(*pFormat, {project, settings, formatOptions}));
+        std::unique_ptr<IOutputFormat> pMade =
+            MakeOutputFormat(*pFormat, {project, settings, formatOptions});
+        if (options.pExport != nullptr) {
+            run.SetFormat(std::move(pMade));
+        } else {
+            run.SetListedFormat(std::move(pMade));
+        }
     }
     run.SetParallelism(ParallelismFromEnvironment());
     run.SetFileRules(FileRulesOf(options));

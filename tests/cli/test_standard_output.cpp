@@ -86,6 +86,18 @@ TEST_F(StandardOutputTest, AFailureSaysWhetherPartOfTheOutputWentOut) {
     }
 }
 
+// As for a data file, the values that do not fit are told, of standard
+// output.
+TEST_F(StandardOutputTest, ValuesThatDoNotFitAreToldAsForAFile) {
+    Save("*(%x, 100000)", kFormatRaw);
+    const CToolResult result = RunTool({"-o", "-", "t.svx"}, m_dir.Path());
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut.size(), 40u * 4);
+    EXPECT_TRUE(
+        result.strErr.starts_with("serivox-gen: warning: standard output holds 80 values; "))
+        << result.strErr;
+}
+
 TEST_F(StandardOutputTest, FramesAndADependencyFileCannotGoThere) {
     Save("-(%x, 10)", kFormatPov);
     const struct {
