@@ -29,12 +29,14 @@
 # serivox-gen runs in WORKING_DIRECTORY, by default the project's directory:
 # relative input file names in the project are taken from there.
 #
-# For FORMAT pov, OUTPUT names the frame files as serivox-gen names them
-# (frames.pov gives frames00000.pov, frames00001.pov, ...), and the frame
-# files are worked out here, from RANGE (plain integers) or, without it, from
-# the range that serivox-gen --list reads from the project when CMake
-# configures; a change of the project file then configures again. The
-# variable named by FRAMES, if given, receives their list.
+# For FORMAT pov (or a project of format pov without FORMAT), OUTPUT names
+# the frame files as serivox-gen names them (frames.pov gives
+# frames00000.pov, frames00001.pov, ...), and the frame files are worked out
+# here, from RANGE (plain integers) or, without it, from the range that
+# serivox-gen --list reads from the project when CMake configures. Without
+# FORMAT the project's format is read so too. Whatever is read from the
+# project makes a change of the project file configure again. The variable
+# named by FRAMES, if given, receives the frames' list.
 #
 #   serivox_generate(OUTPUT sine.inc PROJECT sine.svx FORMAT asm)
 #   add_executable(demo main.asm ${CMAKE_CURRENT_BINARY_DIR}/sine.inc)
@@ -94,9 +96,10 @@ function(_serivox_frame_files out_var output range)
     set(${out_var} "${frames}" PARENT_SCOPE)
 endfunction()
 
-# The range of the project as serivox-gen reads it (START:END:STEP), from
-# its --list, at configure time; configuring again when the project changes.
-function(_serivox_project_range out_var project working_directory)
+# The format and the range of the project as serivox-gen reads them (a name
+# of -f, and START:END:STEP), from its --list, at configure time;
+# configuring again when the project changes.
+function(_serivox_project_settings format_var range_var project working_directory)
     get_target_property(program Serivox::serivox-gen LOCATION)
     execute_process(
         COMMAND "${program}" --list "${project}"
@@ -104,10 +107,14 @@ function(_serivox_project_range out_var project working_directory)
         OUTPUT_VARIABLE listing
         ERROR_VARIABLE errors
         RESULT_VARIABLE result)
-    if(NOT result EQUAL 0 OR NOT listing MATCHES "\nrange\t(-?[0-9]+:-?[0-9]+:-?[0-9]+)\n")
-        message(FATAL_ERROR "serivox_generate: cannot read the range of ${project}: ${errors}")
+    if(NOT result EQUAL 0 OR NOT listing MATCHES "\nformat\t([^\n]+)\n")
+        message(FATAL_ERROR "serivox_generate: cannot read the settings of ${project}: ${errors}")
     endif()
-    set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(${format_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    if(NOT listing MATCHES "\nrange\t(-?[0-9]+:-?[0-9]+:-?[0-9]+)\n")
+        message(FATAL_ERROR "serivox_generate: cannot read the range of ${project}")
+    endif()
+    set(${range_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${project}")
 endfunction()
 
@@ -153,11 +160,19 @@ function(serivox_generate)
         list(APPEND options --c-source "${source}")
         list(APPEND outputs "${source}")
     endif()
-    if(SVX_FORMAT STREQUAL "pov" OR SVX_FORMAT STREQUAL "3")
-        set(range "${SVX_RANGE}")
-        if(NOT range)
-            _serivox_project_range(range "${project}" "${working_directory}")
+    # Without FORMAT the project's own format is written: pov, too.
+    set(format "${SVX_FORMAT}")
+    set(range "${SVX_RANGE}")
+    if(NOT format OR ((format STREQUAL "pov" OR format STREQUAL "3") AND NOT range))
+        _serivox_project_settings(listed_format listed_range "${project}" "${working_directory}")
+        if(NOT format)
+            set(format "${listed_format}")
         endif()
+        if(NOT range)
+            set(range "${listed_range}")
+        endif()
+    endif()
+    if(format STREQUAL "pov" OR format STREQUAL "3")
         _serivox_frame_files(outputs "${output}" "${range}")
         set(frames_range "${range}")
         if(NOT outputs)

@@ -100,7 +100,7 @@ std::string CLiteral(std::int64_t nValue) {
 }
 
 // The opening comments of a file of the export: the mark of a generated
-// file, then what it holds and how it was made again. strFileName names the
+// file, then what it holds and how to make it again. strFileName names the
 // file itself (the header, or the source of the split form).
 void AppendBanner(std::string& text, const CFormatSetup& setup, std::uint64_t nCount,
                   std::string_view strFileName) {

@@ -242,6 +242,7 @@ fi
 opts=$work/options
 mkdir -p "$opts"
 cp "$share/doc/serivox/examples/sine/sine.svx" "$share/doc/serivox/examples/pov/anim.svx" "$opts/"
+cp "$opts/anim.svx" "$opts/own.svx"
 cat >"$opts/main.c" <<'C'
 #include <stdio.h>
 #include "sine.h"
@@ -268,7 +269,9 @@ serivox_generate(OUTPUT sine.hex PROJECT sine.svx FORMAT ihex ADDRESS 0x8000 RAN
 serivox_generate(OUTPUT scene.inc PROJECT anim.svx FORMAT pov FRAMES frames)
 list(LENGTH frames count)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/frame-count "${count}\n")
-add_custom_target(tables ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex ${frames})
+# Without FORMAT: the project's own, pov.
+serivox_generate(OUTPUT own.pov PROJECT own.svx FRAMES own)
+add_custom_target(tables ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex ${frames} ${own})
 CMAKE
 find "$opts" -type f -exec touch -d '2 hours ago' {} +
 if out=$(cmake -S "$opts" -B "$opts/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
@@ -286,6 +289,7 @@ if out=$(cmake -S "$opts" -B "$opts/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix
     expect_equal "frames of the project's range, made" \
         "$(cd "$opts/build" && ls scene*.inc | sed -n '1p;$p')" \
         "$(printf '%s\n' scene00000.inc scene00029.inc)"
+    expect_equal "frames of the project's own format" "$(cd "$opts/build" && ls own*.pov | wc -l)" 30
     expect_equal "options, built again" "$(ninja -C "$opts/build" -n | tail -1)" "ninja: no work to do."
     # Another project of 16 X in the same place: configured again, 16 frames.
     cp "$share/doc/serivox/examples/cmake/wave.svx" "$opts/anim.svx"
