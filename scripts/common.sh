@@ -25,9 +25,11 @@ SERIVOX_TEST_PACKAGES=(
     # same version.
     clang libclang-rt-dev
     # The real readers of the exports that tests/interop runs (Intel HEX and
-    # S-records, MIF, Verilog, VHDL, Rust). The window and serivox-gen need
-    # none of them.
-    srecord python3-intelhex iverilog ghdl rustc
+    # S-records, MIF, Verilog, VHDL, Rust and its formatter, which Debian
+    # ships apart from rustc), and the AVR toolchain that builds a firmware
+    # with its tables in flash. The window and serivox-gen need none of them.
+    srecord python3-intelhex iverilog ghdl rustc rustfmt
+    gcc-avr avr-libc binutils-avr
 )
 
 # serivox_missing_packages PACKAGE...: those not installed.

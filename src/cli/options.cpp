@@ -30,6 +30,9 @@ enum class EOption {
     Unsigned,
     Saturate,
     Address,
+    CAttribute,
+    CInclude,
+    CSource,
     Help,
     Version
 };
@@ -57,6 +60,9 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::Unsigned, "unsigned", '\0', false},
     {EOption::Saturate, "saturate", '\0', false},
     {EOption::Address, "address", '\0', true},
+    {EOption::CAttribute, "c-attribute", '\0', true},
+    {EOption::CInclude, "c-include", '\0', true},
+    {EOption::CSource, "c-source", '\0', true},
     {EOption::Help, "help", 'h', false},
     {EOption::Version, "version", '\0', false},
 });
@@ -247,7 +253,8 @@ struct CParseState {
     bool bValues = false;
     bool bList = false;
     bool bCheck = false;
-    bool bAnswered = false;  // --help or --version: the rest is not looked at
+    bool bAnswered = false;   // --help or --version: the rest is not looked at
+    bool bPlacement = false;  // some --c- option was given
 };
 
 // The names of the formats whose row has the flag, for messages: "c, mem,
@@ -331,6 +338,29 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
                        value + "'";
             }
             break;
+        case EOption::CAttribute:
+            if (const std::string strWhy = WhyNotACAttribute(value); !strWhy.empty()) {
+                return "--c-attribute '" + value + "' cannot follow a C declarator: " + strWhy;
+            }
+            // Given again, the texts follow each other.
+            state.options.c.strAttribute +=
+                (state.options.c.strAttribute.empty() ? "" : " ") + value;
+            state.bPlacement = true;
+            break;
+        case EOption::CInclude:
+            if (const std::string strWhy = WhyNotACInclude(value); !strWhy.empty()) {
+                return "--c-include '" + value + "' names no header that C can include: " + strWhy;
+            }
+            state.options.c.includes.push_back(value);
+            state.bPlacement = true;
+            break;
+        case EOption::CSource:
+            if (value.empty() || value == "-") {
+                return "--c-source needs the name of a file";
+            }
+            state.options.c.strSourceFile = value;
+            state.bPlacement = true;
+            break;
         case EOption::Help:
         case EOption::Version:
             state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
@@ -366,6 +396,23 @@ CParseResult Finish(CParseState state) {
     if (state.options.nAddress && (pExport == nullptr || !pExport->bAddress)) {
         return Fail("--address works only with a format of addresses (" +
                     NamesOfFormats(&CFormatRow::bAddress) + ")");
+    }
+    if (state.bPlacement && (pExport == nullptr || pExport->name != "c")) {
+        return Fail("--c-attribute, --c-include and --c-source work only with -f c");
+    }
+    // -o - when generating: standard output takes the one file.
+    const std::optional<std::string>& strOutput = state.options.overrides.strOutputFile;
+    if (nModes == 0 && strOutput && *strOutput == "-") {
+        if (state.options.strDepfile) {
+            return Fail(
+                "--depfile cannot be used with -o -: standard output is no file that a "
+                "build can depend on");
+        }
+        if (state.options.c.IsSplit()) {
+            return Fail("--c-source writes two files, and -o - takes one");
+        }
+        state.options.bStandardOutput = true;
+        state.options.overrides.strOutputFile.reset();
     }
     if (state.options.nRows && !state.bValues) {
         return Fail("--rows works only with --values");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "format/c_placement.h"
 #include "format/format_table.h"
 #include "model/project_settings.h"
 
@@ -48,6 +49,11 @@ struct COptions {
     bool bSaturate = false;
     // --address: the first address of a format that takes one.
     std::optional<std::uint32_t> nAddress;
+    // --c-attribute, --c-include and --c-source: where -f c puts its arrays.
+    CCPlacement c;
+    // -o -: the output goes to standard output. The output file text is then
+    // the one the run would write without -o, which names it in its text.
+    bool bStandardOutput = false;
 };
 
 struct CParseResult {

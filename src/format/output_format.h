@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/c_placement.h"
 #include "format/read_files.h"
 #include "format/x_range.h"
 #include "model/notice.h"
@@ -30,6 +31,14 @@ struct CFormatOptions {
     // The project's file, named in banners and recipes; empty when it has
     // none.
     std::string strProjectFile;
+    // The C header export: where its arrays go.
+    CCPlacement c;
+    // An open descriptor that a format writing one file writes to instead
+    // of a file at the output file text (serivox-gen -o -), which then only
+    // names the output in its text. Nothing is checked or replaced there and
+    // no temporary file is made: the bytes go out as the run commits them,
+    // and a run that fails after some went out leaves them there. -1: none.
+    int nOutputFd = -1;
 };
 
 // What a format object is made from: the project it writes (its formulae's

@@ -1,12 +1,24 @@
 #include "format/single_file_format.h"
 
+// The name a descriptor has in reports.
+constexpr const char* kDescriptorShown = "standard output";
+
+CSingleFileFormat::CSingleFileFormat(const CFormatSetup& setup) : m_setup(setup) {
+    if (WritesToDescriptor()) {
+        m_target.UseDescriptor(setup.options.nOutputFd, kDescriptorShown);
+    }
+}
+
 std::optional<CNotice> CSingleFileFormat::CheckNames() const {
-    return CheckOutputFileName(Path());
+    return WritesToDescriptor() ? std::nullopt : CheckOutputFileName(Path());
 }
 
 std::optional<CNotice> CSingleFileFormat::CheckTargets(const CReadFiles& readFiles) {
     if (std::optional<CNotice> refusal = CheckFormulae()) {
         return refusal;
+    }
+    if (WritesToDescriptor()) {
+        return std::nullopt;
     }
     const std::string strRefusal = readFiles.CheckOutput(Path());
     if (!strRefusal.empty()) {

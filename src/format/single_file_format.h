@@ -14,7 +14,8 @@
 
 class CSingleFileFormat : public IOutputFormat {
 public:
-    explicit CSingleFileFormat(const CFormatSetup& setup) : m_setup(setup) {}
+    // With the options' output descriptor, the file is that descriptor.
+    explicit CSingleFileFormat(const CFormatSetup& setup);
 
     std::optional<CNotice> CheckNames() const override;
     // The formulae first (CheckFormulae), then whether the file is one the
@@ -29,7 +30,10 @@ public:
     bool WritesInPlace() const override { return m_target.WritesInPlace(); }
 
 protected:
+    // The output file text, which names the file in its text; with an output
+    // descriptor no file is at it.
     const std::string& Path() const { return m_setup.settings.m_strOutputFile; }
+    bool WritesToDescriptor() const { return m_setup.options.nOutputFd >= 0; }
     // Why the included formulae cannot be written; none when they can.
     virtual std::optional<CNotice> CheckFormulae() const { return std::nullopt; }
     virtual std::string Header() const { return {}; }

@@ -551,7 +551,7 @@ std::optional<CNotice> CGenerationRun::Run() {
     m_evaluationFailure.reset();
     try {
         std::unique_ptr<IOutputFormat> pFormat = std::move(m_pFormat);
-        const bool bExport = pFormat != nullptr;
+        const bool bExport = pFormat != nullptr && !m_bListedFormat;
         if (pFormat == nullptr) {
             pFormat = MakeListedFormat({m_project, m_settings});
         }

@@ -180,7 +180,17 @@ public:
     // The format the run writes, made from the same project and settings,
     // instead of the one of the settings' format index (an export: serivox-gen
     // -f NAME). It serves one Run.
-    void SetFormat(std::unique_ptr<IOutputFormat> pFormat) { m_pFormat = std::move(pFormat); }
+    void SetFormat(std::unique_ptr<IOutputFormat> pFormat) {
+        m_pFormat = std::move(pFormat);
+        m_bListedFormat = false;
+    }
+    // The format of the settings' format index, made here with options of
+    // its own (serivox-gen -o -: an output descriptor): the run is one in
+    // that format, its values that do not fit told as ever. It serves one Run.
+    void SetListedFormat(std::unique_ptr<IOutputFormat> pFormat) {
+        m_pFormat = std::move(pFormat);
+        m_bListedFormat = true;
+    }
     void SetParallelism(const CRunParallelism& parallelism) { m_parallelism = parallelism; }
     // A flag that another thread may set to end the run (checked between
     // blocks of X and between chunks); it must outlive the run.
@@ -231,6 +241,7 @@ public:
 
 private:
     std::unique_ptr<IOutputFormat> m_pFormat;
+    bool m_bListedFormat = false;  // m_pFormat is the settings' own format
     CProject& m_project;
     const CProjectSettings& m_settings;
     IGenerationObserver* m_pObserver;

@@ -94,6 +94,35 @@ TEST_P(InterruptionTest, ASignalEndsTheRunAndLeavesThePreviousOutput) {
               (std::set<std::string>{"in.fifo", "out.raw", "project.svx"}));
 }
 
+// With -o - the bytes that went out stay with the reader, and the tool says
+// that they are incomplete.
+TEST(InterruptionToStandardOutputTest, SaysThatWhatWentOutIsIncomplete) {
+    CWatchdog watchdog(std::chrono::seconds(120), "serivox-gen -o - interrupted");
+    CTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("in.fifo").c_str(), 0600), 0);
+    SaveCopyProject(dir.Path(), "100000000");
+
+    CToolProcess tool({"-o", "-", "project.svx"}, dir.Path(),
+                      CToolProcess::EStandardError::Captured);
+    CDescriptor writer(::open(dir.Path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(writer.IsOpen());
+    const std::string bytes = Pattern(1 << 20);
+    ASSERT_TRUE(WriteAllToDescriptor(writer.Get(), bytes.data(), bytes.size()).Succeeded());
+    int nUnread = 1;
+    while (::ioctl(writer.Get(), FIONREAD, &nUnread) == 0 && nUnread > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    tool.Signal(SIGINT);
+    const CToolResult result = tool.Wait();
+    EXPECT_EQ(result.nExit, 128 + SIGINT);
+    EXPECT_EQ(result.strErr,
+              "serivox-gen: interrupted; standard output got part of the output, which is "
+              "incomplete\n");
+    EXPECT_FALSE(result.strOut.empty());
+    EXPECT_EQ(result.strOut, bytes.substr(0, result.strOut.size()));
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"in.fifo", "project.svx"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptionTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));

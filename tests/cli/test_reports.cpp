@@ -334,16 +334,25 @@ TEST(ReportTest, ListShowsTheFormulaeAndTheSettingsInEffect) {
               "output\ttable.inc\n"
               "start\t0\n"
               "end\t256\n"
-              "step\t1\n");
+              "step\t1\n"
+              "range\t0:256:1\n");
 
     result = RunTool({"--list", "-f", "pov", "-r", "3:9", "--overwrite", "-o", "f.pov", "p.svx"},
                      dir.Path());
     EXPECT_EQ(result.nExit, 0);
     EXPECT_NE(result.strOut.find("format\tpov\noverwrite\ton\noutput\tf.pov\nstart\t3\nend\t9\n"
-                                 "step\t1\n"),
+                                 "step\t1\nrange\t3:9:1\n"),
               std::string::npos)
         << result.strOut;
     EXPECT_FALSE(fs::exists(dir.Path() / "table.inc"));
+
+    // The last line reads the range texts as the run does, for build tools.
+    SaveProject(dir.Path() / "q.svx", project,
+                MakeSettings(kFormatPov, "f.pov", "  -4", "7 apples", "+2", false));
+    result = RunTool({"--list", "q.svx"}, dir.Path());
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_TRUE(result.strOut.ends_with("start\t  -4\nend\t7 apples\nstep\t+2\nrange\t-4:7:2\n"))
+        << result.strOut;
 }
 
 }  // namespace

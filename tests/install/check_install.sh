@@ -234,4 +234,74 @@ else
     fail "Intel HEX: $out"
 fi
 
+# The options of serivox_generate: a C table as a header and a source of its
+# own (C_SOURCE), unsigned and clamped, aligned through ARGS, which two files
+# of a program share; Intel HEX at an ADDRESS; and POV-Ray frames without
+# RANGE, whose files follow the project's own range and are worked out again
+# when the project changes.
+opts=$work/options
+mkdir -p "$opts"
+cp "$share/doc/serivox/examples/sine/sine.svx" "$share/doc/serivox/examples/pov/anim.svx" "$opts/"
+cp "$opts/anim.svx" "$opts/own.svx"
+cat >"$opts/main.c" <<'C'
+#include <stdio.h>
+#include "sine.h"
+unsigned top(void);
+int main(void) {
+    printf("%u %u\n", top(), (unsigned)Sine[192]);
+    return 0;
+}
+C
+cat >"$opts/top.c" <<'C'
+#include "sine.h"
+unsigned top(void) { return Sine[64]; }
+C
+cat >"$opts/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(Options C)
+find_package(Serivox REQUIRED)
+serivox_generate(OUTPUT sine.h PROJECT sine.svx FORMAT c UNSIGNED SATURATE C_SOURCE sine.c
+                 ARGS --c-attribute "__attribute__((aligned(64)))")
+add_executable(table main.c top.c ${CMAKE_CURRENT_BINARY_DIR}/sine.h
+               ${CMAKE_CURRENT_BINARY_DIR}/sine.c)
+target_include_directories(table PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+serivox_generate(OUTPUT sine.hex PROJECT sine.svx FORMAT ihex ADDRESS 0x8000 RANGE 0:4)
+serivox_generate(OUTPUT scene.inc PROJECT anim.svx FORMAT pov FRAMES frames)
+list(LENGTH frames count)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/frame-count "${count}\n")
+# Without FORMAT: the project's own, pov.
+serivox_generate(OUTPUT own.pov PROJECT own.svx FRAMES own)
+add_custom_target(tables ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex ${frames} ${own})
+CMAKE
+find "$opts" -type f -exec touch -d '2 hours ago' {} +
+if out=$(cmake -S "$opts" -B "$opts/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
+    out=$(cmake --build "$opts/build" 2>&1); then
+    # Sine[64] is 127; Sine[192], -127, clamped to 0 as unsigned (wrapped it
+    # would be 65409, signed -127).
+    expect_equal "C table, unsigned and clamped" "$("$opts/build/table")" "127 0"
+    grep -qxF 'extern const uint16_t Sine[256] __attribute__((aligned(64)));' "$opts/build/sine.h" ||
+        fail "C table: the header does not declare the aligned array"
+    expect_equal "C table, copies in the program" \
+        "$(nm "$opts/build/table" | grep -c ' [Rr] Sine$')" 1
+    expect_equal "Intel HEX at the address" "$(head -1 "$opts/build/sine.hex")" \
+        ":08800000000003000600090066"
+    expect_equal "frames of the project's range" "$(cat "$opts/build/frame-count")" 30
+    expect_equal "frames of the project's range, made" \
+        "$(cd "$opts/build" && ls scene*.inc | sed -n '1p;$p')" \
+        "$(printf '%s\n' scene00000.inc scene00029.inc)"
+    expect_equal "frames of the project's own format" "$(cd "$opts/build" && ls own*.pov | wc -l)" 30
+    expect_equal "options, built again" "$(ninja -C "$opts/build" -n | tail -1)" "ninja: no work to do."
+    # Another project of 16 X in the same place: configured again, 16 frames.
+    cp "$share/doc/serivox/examples/cmake/wave.svx" "$opts/anim.svx"
+    cp "$share/doc/serivox/examples/cmake/amplitude.raw" "$opts/"
+    if out=$(cmake --build "$opts/build" 2>&1); then
+        grep -q "Re-running CMake" <<<"$out" || fail "a changed project did not configure again: $out"
+        expect_equal "frames of the changed project" "$(cat "$opts/build/frame-count")" 16
+    else
+        fail "options, after the project changed: $out"
+    fi
+else
+    fail "options: $out"
+fi
+
 exit $status
