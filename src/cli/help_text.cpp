@@ -70,6 +70,8 @@ format: to the file -o names or, without it, to the output file's name with
 the export's extension. Exports of values (c, mem, coe, mif, vhdl, rust, csv)
 hold the values as the data file would (truncated toward zero, the low bits
 of each formula's data size); ihex and srec hold the bytes of the raw format.
+srec counts its data records in an S5 record (S6 past 65,535 of them) and
+leaves the count out past 16,777,215 records, which no count record holds.
 In mem, coe and mif each value is one word, so the included formulae must
 share one data size; in c, vhdl and rust the formula names must be names of
 the language. The text exports mem, coe, mif, vhdl and rust begin with a

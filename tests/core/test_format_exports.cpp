@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format/srecord_count.h"
 #include "support/file_bytes.h"
 #include "support/format_run.h"
 #include "support/formulae.h"
@@ -151,6 +152,28 @@ TEST(FormatExports, WriteTheExactBytesOfEachFormat) {
             }
         }
         EXPECT_EQ(ReadBytes(strPath), expected);
+    }
+}
+
+// The count record says how many data records came before it, as long as
+// one can: 16 bits for S5, 24 for S6, and past that none (a count modulo
+// 2^24 would be false).
+TEST(FormatExports, TheSRecordCountIsLeftOutWhereNoCountRecordHoldsIt) {
+    const struct {
+        std::uint64_t nRecords;
+        const char* pszRecord;
+    } cases[] = {
+        {0, "S5030000FC\n"},
+        {2, "S5030002FA\n"},
+        {kMaxS5Count, "S503FFFFFE\n"},
+        {kMaxS5Count + 1, "S604010000FA\n"},
+        {kMaxS6Count, "S604FFFFFFFE\n"},
+        {kMaxS6Count + 1, ""},
+        {kMaxS6Count + 2, ""},
+        {std::uint64_t{1} << 32, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildSRecordCount(c.nRecords), c.pszRecord) << c.nRecords;
     }
 }
 
