@@ -94,6 +94,7 @@ private:
     // Stores the values of the chunk's complete X i.
     void StoreValues(const CChunk& chunk, std::size_t i);
     void ReportFailure(const CChunk& chunk);
+    void TakeReadFailure(const CChunk& chunk);
     // Adds the misfits of a chunk whose complete X were all written.
     void AddMisfits(const CChunk& chunk);
     bool IsCancelled() const {
@@ -376,7 +377,16 @@ bool CRunner::Commit(CChunk& chunk) {
         ReportFailure(chunk);
         return false;
     }
+    TakeReadFailure(chunk);
     return m_strFileFailure.empty();
+}
+
+// A read of an input file that failed after the chunk's complete X ends the
+// run with a File Error box, unless writing failed before.
+void CRunner::TakeReadFailure(const CChunk& chunk) {
+    if (!chunk.bFailed && !chunk.strReadFailure.empty() && m_strFileFailure.empty()) {
+        m_strFileFailure = chunk.strReadFailure + "\n" + m_settings.m_strOutputFile;
+    }
 }
 
 // Hands the chunk's complete X nBegin to nBegin + n - 1 to the observer, as
@@ -455,7 +465,8 @@ bool CRunner::CommitEachX(CChunk& chunk) {
             return false;
         }
     }
-    return !chunk.bFailed;
+    TakeReadFailure(chunk);
+    return !chunk.bFailed && m_strFileFailure.empty();
 }
 
 void CRunner::AddMisfits(const CChunk& chunk) {
