@@ -144,6 +144,7 @@ std::optional<CNotice> CRunner::Run() {
     if (m_project.m_bError) {
         return MakeWarning("Range Error...", m_project.m_strError);
     }
+    m_format.SetCancelFlag(m_pCancel);
     if (std::optional<CNotice> box = CheckTargets()) {
         m_project.ReportError(box->strText);
         return box;
@@ -201,7 +202,12 @@ std::optional<CNotice> CRunner::Finish() {
     using EFinish = IOutputFormat::EFinish;
     const bool bWell = !m_bCancelled && m_strFileFailure.empty() && !m_project.m_bError;
     std::string strFailure = m_format.Finish(bWell ? EFinish::Keep : EFinish::Discard);
-    if (!bWell || !strFailure.empty()) {
+    if (bWell && m_format.FinishCancelled()) {
+        // Cancelled while the end of the file was written: nothing of the
+        // run is kept, from its first X on.
+        Cancel(0);
+    }
+    if (!bWell || m_bCancelled || !strFailure.empty()) {
         m_bOutputIncomplete = m_format.WritesInPlace();
     }
     if (m_bCancelled) {

@@ -3,6 +3,8 @@
 // past 64 KiB; and what they refuse before anything is written.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,48 @@ TEST(FormatExports, TheSRecordCountIsLeftOutWhereNoCountRecordHoldsIt) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BuildSRecordCount(c.nRecords), c.pszRecord) << c.nRecords;
+    }
+}
+
+// Sets the flag at the block of the range's last X: the run has computed
+// every X, and what remains is the end of the file (the whole text of the
+// arrays of c, vhdl and rust).
+class CCancelAtLastX : public CBlockObserver {
+public:
+    CCancelAtLastX(std::atomic<bool>& bCancel, std::uint64_t nCount)
+        : CBlockObserver(nullptr), m_bCancel(bCancel), m_nCount(nCount) {}
+    std::optional<std::size_t> OnValues(const CValueBlock& block) override {
+        if (block.nFirst + block.nCount == m_nCount) {
+            m_bCancel = true;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::atomic<bool>& m_bCancel;
+    const std::uint64_t m_nCount;
+};
+
+TEST(FormatExports, ARunCancelledWhileTheFileIsFinishedKeepsThePreviousFile) {
+    for (const char* pszFormat : {"c", "vhdl", "rust", "ihex", "csv"}) {
+        SCOPED_TRACE(pszFormat);
+        CTempDir dir;
+        const std::string strPath = dir.Path("t.out");
+        WriteBytes(strPath, "previous");
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "w", "%x", kDataSizeWord);
+        const CProjectSettings settings = MakeSettings(kFormatRaw, strPath, "0", "100000");
+        std::atomic<bool> bCancel = false;
+        CCancelAtLastX canceller(bCancel, 100000);
+        CGenerationRun run(project, settings, &canceller);
+        run.SetFormat(MakeOutputFormat(*FindFormat(pszFormat), {project, settings}));
+        run.SetCancelFlag(&bCancel);
+        EXPECT_EQ(run.Run(), std::nullopt);
+        EXPECT_TRUE(bCancel);
+        EXPECT_TRUE(run.WasCancelled());
+        EXPECT_EQ(run.GetCancelledX(), 0) << "nothing of the run is kept";
+        EXPECT_EQ(ReadBytes(strPath), "previous");
+        EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"t.out"}));
     }
 }
 
