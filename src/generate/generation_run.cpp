@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -290,22 +291,36 @@ void CRunner::RunChunks() {
     // A thread of the format's own (the frames' supply of files) would take
     // the one processor from the run.
     m_format.AllowThreadOfItsOwn(RunThreads() > 1);
-    std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
-    for (unsigned w = 0; w <= nWorkers; ++w) {
-        evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
-    }
+    // Each maker's evaluator is made by the maker, when it first makes a
+    // chunk: where there is no memory for it, the pipeline goes on with
+    // fewer makers.
+    std::vector<std::unique_ptr<CChunkEvaluator>> evaluators(nWorkers + 1);
 
     // The run's own pool, when it is given none, starts threads only when
     // the pipeline has workers, and joins them when the run ends.
-    CWorkerPool ownPool;
-    CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : ownPool;
+    std::optional<CWorkerPool> ownPool;
+    if (m_parallelism.pPool == nullptr) {
+        ownPool.emplace();
+    }
+    CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : *ownPool;
     COrderedPipeline<CChunk> pipeline(nWorkers, 2 * (static_cast<std::size_t>(nWorkers) + 1) + 1);
+    // Short of memory, the calling thread goes on alone: the workers'
+    // evaluators go, and the threads of the run's own pool with their stacks.
+    pipeline.SetRelease([&] {
+        for (unsigned w = 0; w < nWorkers; ++w) {
+            evaluators[w].reset();
+        }
+        ownPool.reset();
+    });
     pipeline.Run(
         pool, nChunks,
         [&](unsigned nWorker, std::size_t nChunk, CChunk& chunk) {
             chunk.nFirst = static_cast<std::uint64_t>(nChunk) * nChunkX;
             chunk.nCount =
                 static_cast<std::size_t>(std::min<std::uint64_t>(nChunkX, nCount - chunk.nFirst));
+            if (!evaluators[nWorker]) {
+                evaluators[nWorker] = std::make_unique<CChunkEvaluator>(plan);
+            }
             return evaluators[nWorker]->Make(chunk);
         },
         [&](std::size_t, CChunk& chunk) { return Commit(chunk); });
