@@ -113,7 +113,9 @@ Environment:
   SERIVOX_THREADS=N     the number of threads a run uses, 1 to 1024 (1: the
                         calling thread alone); unset or anything else: one per
                         processor. The output, the reports and the values are
-                        the same whatever the number.
+                        the same whatever the number: where threads or memory
+                        run short (ulimit -v), a run goes on with fewer threads,
+                        down to the calling thread alone.
 
 Exit status:
   0  success
