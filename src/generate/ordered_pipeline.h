@@ -79,8 +79,11 @@ public:
                 return RunHere(make, commit, 0);
             }
             {
+                // Two slots for each maker (the calling thread among them)
+                // and one, as many as asked for when every worker started.
                 std::lock_guard lock(m_mutex);
-                m_nRing = std::min(m_slots.size(), 2 * static_cast<std::size_t>(nStarted) + 1);
+                m_nRing =
+                    std::min(m_slots.size(), 2 * (static_cast<std::size_t>(nStarted) + 1) + 1);
             }
             m_free.notify_all();
             nCommitted = CommitInOrder(make, commit);
