@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-
 #include <mutex>
 #include <system_error>
 #include <utility>
