@@ -114,8 +114,8 @@ Environment:
                         calling thread alone); unset or anything else: one per
                         processor. The output, the reports and the values are
                         the same whatever the number: where threads or memory
-                        run short (ulimit -v), a run goes on with fewer threads,
-                        down to the calling thread alone.
+                        run short (a limit of the address space), a run goes on
+                        with fewer threads, down to the calling thread alone.
 
 Exit status:
   0  success
