@@ -22,6 +22,7 @@
 #include "format/format_table.h"
 #include "fuzz_check.h"
 #include "fuzz_time_limit.h"
+#include "generate/worker_pool.h"
 #include "support/file_bytes.h"
 #include "support/reference_run.h"
 
@@ -30,10 +31,16 @@ namespace {
 constexpr std::size_t kMaxText = 200;
 constexpr std::size_t kMaxInput = 600;
 
+// The threads of every input's runs, kept from one to the next.
+CWorkerPool& Pool() {
+    static CWorkerPool s_pool;
+    return s_pool;
+}
+
 const CRunParallelism kWays[] = {
-    {1, 0, 512},  // the calling thread alone
-    {4, 7, 3},    // chunks of 7 X in blocks of 3
-    {3, 1, 1},
+    {1, 0, 512},         // the calling thread alone
+    {4, 7, 3, &Pool()},  // chunks of 7 X in blocks of 3
+    {3, 1, 1, &Pool()},
 };
 
 // Addresses where the records change: their upper 16 bits, the size of
