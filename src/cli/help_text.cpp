@@ -72,6 +72,8 @@ format: to the file -o names or, without it, to the output file's name with
 the export's extension. Exports of values (c, mem, coe, mif, vhdl, rust, csv)
 hold the values as the data file would (truncated toward zero, the low bits
 of each formula's data size); ihex and srec hold the bytes of the raw format.
+srec counts its data records in an S5 record (S6 past 65,535 of them) and
+leaves the count out past 16,777,215 records, which no count record holds.
 In mem, coe and mif each value is one word, so the included formulae must
 share one data size; in c, vhdl and rust the formula names must be names of
 the language. The text exports c, mem, coe, mif, vhdl and rust begin with a
@@ -135,7 +137,9 @@ Environment:
   SERIVOX_THREADS=N     the number of threads a run uses, 1 to 1024 (1: the
                         calling thread alone); unset or anything else: one per
                         processor. The output, the reports and the values are
-                        the same whatever the number.
+                        the same whatever the number: where threads or memory
+                        run short (a limit of the address space), a run goes on
+                        with fewer threads, down to the calling thread alone.
 
 Exit status:
   0  success

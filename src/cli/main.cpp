@@ -303,8 +303,11 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         if (options.bStandardOutput) {
             return ReportStandardOutputAfterFailure(run);
         }
-        if (run.OutputIncomplete()) {
-            PrintError(DescribeOutputAfterFailure(settings, true));
+        const CFormatRow* pFormat = FormatOf(options, settings);
+        if (run.OutputIncomplete() && pFormat != nullptr && !pFormat->bFrames) {
+            // Named as -o (or the project) gives it, folder and all.
+            PrintError(settings.m_strOutputFile +
+                       " is incomplete (it could only be written in place)");
         }
         return kExitReport;
     }

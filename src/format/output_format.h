@@ -8,6 +8,7 @@
 // replacement of files, never the run.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -156,6 +157,10 @@ public:
     virtual std::string CheckOpen() { return {}; }
     // Begins the new contents, once the input files are open.
     virtual std::string Open() { return {}; }
+    // The flag that ends the run (set from another thread), or null. Told
+    // before anything is opened; a format whose finishing writes much looks
+    // at it between the pieces it writes.
+    virtual void SetCancelFlag(const std::atomic<bool>* pCancel) { (void)pCancel; }
     // Whether the format may start a thread of its own to work ahead of
     // Take: only when the run has a processor to spare. Told before the
     // first X is taken.
@@ -214,6 +219,9 @@ public:
         (void)finish;
         return {};
     }
+    // After Finish(Keep): whether the cancel flag stopped it part-way, so
+    // that what was there stays (or, written in place, is incomplete).
+    virtual bool FinishCancelled() const { return false; }
     // Whether the target itself was written (its folder takes no new file,
     // or it has other hard links), so that after a failure it is incomplete.
     virtual bool WritesInPlace() const { return false; }

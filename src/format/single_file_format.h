@@ -25,8 +25,12 @@ public:
     // Opens the file and writes Header().
     std::string Open() override;
     CTaken Take(const CCommittedX& committed) override;
-    // Keep writes Trailer() and puts the file in its place.
+    void SetCancelFlag(const std::atomic<bool>* pCancel) override { m_pCancel = pCancel; }
+    // Keep writes Trailer() and puts the file in its place, unless the
+    // cancel flag is set before or while the trailer is written: then what
+    // was there stays.
     std::string Finish(EFinish finish) override;
+    bool FinishCancelled() const override { return m_bFinishCancelled; }
     bool WritesInPlace() const override { return m_target.WritesInPlace(); }
 
 protected:
@@ -45,7 +49,9 @@ protected:
     // Writes what ends the file, once the run has ended well: by default
     // Trailer().
     virtual void WriteTrailer() { Write(Trailer()); }
-    void Write(std::string_view text) { WriteText(m_target, text); }
+    // While the trailer is written, a set cancel flag ends the writing here
+    // (Finish then keeps what was there).
+    void Write(std::string_view text);
     // The file's contents could not be made (nErrno): the file is given up
     // as after a failed write.
     void FailWrite(int nErrno) { m_target.FailWrite(nErrno); }
@@ -53,5 +59,12 @@ protected:
     const CFormatSetup m_setup;
 
 private:
+    bool IsCancelled() const {
+        return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed);
+    }
+
     COutputTarget m_target;
+    const std::atomic<bool>* m_pCancel = nullptr;
+    bool m_bWritingTrailer = false;
+    bool m_bFinishCancelled = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +95,7 @@ private:
     // Stores the values of the chunk's complete X i.
     void StoreValues(const CChunk& chunk, std::size_t i);
     void ReportFailure(const CChunk& chunk);
+    void TakeReadFailure(const CChunk& chunk);
     // Adds the misfits of a chunk whose complete X were all written.
     void AddMisfits(const CChunk& chunk);
     bool IsCancelled() const {
@@ -143,6 +145,7 @@ std::optional<CNotice> CRunner::Run() {
     if (m_project.m_bError) {
         return MakeWarning("Range Error...", m_project.m_strError);
     }
+    m_format.SetCancelFlag(m_pCancel);
     if (std::optional<CNotice> box = CheckTargets()) {
         m_project.ReportError(box->strText);
         return box;
@@ -200,7 +203,12 @@ std::optional<CNotice> CRunner::Finish() {
     using EFinish = IOutputFormat::EFinish;
     const bool bWell = !m_bCancelled && m_strFileFailure.empty() && !m_project.m_bError;
     std::string strFailure = m_format.Finish(bWell ? EFinish::Keep : EFinish::Discard);
-    if (!bWell || !strFailure.empty()) {
+    if (bWell && m_format.FinishCancelled()) {
+        // Cancelled while the end of the file was written: nothing of the
+        // run is kept, from its first X on.
+        Cancel(0);
+    }
+    if (!bWell || m_bCancelled || !strFailure.empty()) {
         m_bOutputIncomplete = m_format.WritesInPlace();
     }
     if (m_bCancelled) {
@@ -283,22 +291,36 @@ void CRunner::RunChunks() {
     // A thread of the format's own (the frames' supply of files) would take
     // the one processor from the run.
     m_format.AllowThreadOfItsOwn(RunThreads() > 1);
-    std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
-    for (unsigned w = 0; w <= nWorkers; ++w) {
-        evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
-    }
+    // Each maker's evaluator is made by the maker, when it first makes a
+    // chunk: where there is no memory for it, the pipeline goes on with
+    // fewer makers.
+    std::vector<std::unique_ptr<CChunkEvaluator>> evaluators(nWorkers + 1);
 
     // The run's own pool, when it is given none, starts threads only when
     // the pipeline has workers, and joins them when the run ends.
-    CWorkerPool ownPool;
-    CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : ownPool;
+    std::optional<CWorkerPool> ownPool;
+    if (m_parallelism.pPool == nullptr) {
+        ownPool.emplace();
+    }
+    CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : *ownPool;
     COrderedPipeline<CChunk> pipeline(nWorkers, 2 * (static_cast<std::size_t>(nWorkers) + 1) + 1);
+    // Short of memory, the calling thread goes on alone: the workers'
+    // evaluators go, and the threads of the run's own pool with their stacks.
+    pipeline.SetRelease([&] {
+        for (unsigned w = 0; w < nWorkers; ++w) {
+            evaluators[w].reset();
+        }
+        ownPool.reset();
+    });
     pipeline.Run(
         pool, nChunks,
         [&](unsigned nWorker, std::size_t nChunk, CChunk& chunk) {
             chunk.nFirst = static_cast<std::uint64_t>(nChunk) * nChunkX;
             chunk.nCount =
                 static_cast<std::size_t>(std::min<std::uint64_t>(nChunkX, nCount - chunk.nFirst));
+            if (!evaluators[nWorker]) {
+                evaluators[nWorker] = std::make_unique<CChunkEvaluator>(plan);
+            }
             return evaluators[nWorker]->Make(chunk);
         },
         [&](std::size_t, CChunk& chunk) { return Commit(chunk); });
@@ -376,7 +398,16 @@ bool CRunner::Commit(CChunk& chunk) {
         ReportFailure(chunk);
         return false;
     }
+    TakeReadFailure(chunk);
     return m_strFileFailure.empty();
+}
+
+// A read of an input file that failed after the chunk's complete X ends the
+// run with a File Error box, unless writing failed before.
+void CRunner::TakeReadFailure(const CChunk& chunk) {
+    if (!chunk.bFailed && !chunk.strReadFailure.empty() && m_strFileFailure.empty()) {
+        m_strFileFailure = chunk.strReadFailure + "\n" + m_settings.m_strOutputFile;
+    }
 }
 
 // Hands the chunk's complete X nBegin to nBegin + n - 1 to the observer, as
@@ -455,7 +486,8 @@ bool CRunner::CommitEachX(CChunk& chunk) {
             return false;
         }
     }
-    return !chunk.bFailed;
+    TakeReadFailure(chunk);
+    return !chunk.bFailed && m_strFileFailure.empty();
 }
 
 void CRunner::AddMisfits(const CChunk& chunk) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "project_builder.h"
+#include "support/file_bytes.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 #include "tool_runner.h"
@@ -66,6 +67,33 @@ TEST(ReportTest, EachKindOfReportHasItsBoxAndExitStatus) {
          {},
          1,
          "File Error...\nCannot open input file for formula 2:\nmissing.bin\n" + strOut + "\n"},
+        // Reading the first address of the tool's own memory fails (EIO).
+        {"input file whose read fails",
+         [](CProject& p, CProjectSettings&) {
+             AddExpression(p, "A", "%x");
+             AddFileInput(p, "In", "/proc/self/mem", kDataSizeByte, kByteOrderMostSignificantFirst,
+                          false);
+         },
+         {},
+         1,
+         "File Error...\nError reading input file for formula 2 (err 5):\n/proc/self/mem\n"
+         "Input/output error\n" +
+             strOut + "\n"},
+        // A file with another hard link is written in place; the line after
+        // the box names it as -o gives it.
+        {"output written in place, left incomplete",
+         [&](CProject& p, CProjectSettings&) {
+             AddExpression(p, "Inv", "/(1, -(%x, 3))");
+             fs::create_directories(dir.Path() / "out");
+             WriteBytes(dir.Path() / "out" / "o.out", "previous");
+             fs::create_hard_link(dir.Path() / "out" / "o.out", dir.Path() / "out" / "link");
+         },
+         {"-o", "out/o.out", "-f", "raw"},
+         1,
+         "Calculation error...\nAn error has occured during the calculation of a formula. "
+         "Details...\n\n------  Formula:  'Inv'  ------\nDivide by zero error!\n/(1, -(%x, "
+         "3))\n\nX = 3.000000\nserivox-gen: out/o.out is incomplete (it could only be written "
+         "in place)\n"},
         {"calculation error",
          [](CProject& p, CProjectSettings&) {
              AddExpression(p, "A", "*(%x, 2)");
@@ -308,6 +336,8 @@ TEST(ReportTest, HelpNamesEveryOptionAndTheExitCodes) {
               "Examples:\n  serivox-gen "}) {
             EXPECT_NE(result.strOut.find(strPart), std::string::npos) << strPart;
         }
+        EXPECT_NE(result.strOut.find("leaves the count out past 16,777,215 records"),
+                  std::string::npos);
     }
     const CToolResult version = RunTool({"--version"}, dir.Path());
     EXPECT_EQ(version.nExit, 0);

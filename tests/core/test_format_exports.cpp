@@ -3,9 +3,12 @@
 // past 64 KiB; and what they refuse before anything is written.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "format/srecord_count.h"
 #include "support/file_bytes.h"
 #include "support/format_run.h"
 #include "support/formulae.h"
@@ -158,6 +161,70 @@ TEST(FormatExports, WriteTheExactBytesOfEachFormat) {
             }
         }
         EXPECT_EQ(ReadBytes(strPath), expected);
+    }
+}
+
+// The count record says how many data records came before it, as long as
+// one can: 16 bits for S5, 24 for S6, and past that none (a count modulo
+// 2^24 would be false).
+TEST(FormatExports, TheSRecordCountIsLeftOutWhereNoCountRecordHoldsIt) {
+    const struct {
+        std::uint64_t nRecords;
+        const char* pszRecord;
+    } cases[] = {
+        {0, "S5030000FC\n"},
+        {2, "S5030002FA\n"},
+        {kMaxS5Count, "S503FFFFFE\n"},
+        {kMaxS5Count + 1, "S604010000FA\n"},
+        {kMaxS6Count, "S604FFFFFFFE\n"},
+        {kMaxS6Count + 1, ""},
+        {kMaxS6Count + 2, ""},
+        {std::uint64_t{1} << 32, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildSRecordCount(c.nRecords), c.pszRecord) << c.nRecords;
+    }
+}
+
+// Sets the flag at the block of the range's last X: the run has computed
+// every X, and what remains is the end of the file (the whole text of the
+// arrays of c, vhdl and rust).
+class CCancelAtLastX : public CBlockObserver {
+public:
+    CCancelAtLastX(std::atomic<bool>& bCancel, std::uint64_t nCount)
+        : CBlockObserver(nullptr), m_bCancel(bCancel), m_nCount(nCount) {}
+    std::optional<std::size_t> OnValues(const CValueBlock& block) override {
+        if (block.nFirst + block.nCount == m_nCount) {
+            m_bCancel = true;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::atomic<bool>& m_bCancel;
+    const std::uint64_t m_nCount;
+};
+
+TEST(FormatExports, ARunCancelledWhileTheFileIsFinishedKeepsThePreviousFile) {
+    for (const char* pszFormat : {"c", "vhdl", "rust", "ihex", "csv"}) {
+        SCOPED_TRACE(pszFormat);
+        CTempDir dir;
+        const std::string strPath = dir.Path("t.out");
+        WriteBytes(strPath, "previous");
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "w", "%x", kDataSizeWord);
+        const CProjectSettings settings = MakeSettings(kFormatRaw, strPath, "0", "100000");
+        std::atomic<bool> bCancel = false;
+        CCancelAtLastX canceller(bCancel, 100000);
+        CGenerationRun run(project, settings, &canceller);
+        run.SetFormat(MakeOutputFormat(*FindFormat(pszFormat), {project, settings}));
+        run.SetCancelFlag(&bCancel);
+        EXPECT_EQ(run.Run(), std::nullopt);
+        EXPECT_TRUE(bCancel);
+        EXPECT_TRUE(run.WasCancelled());
+        EXPECT_EQ(run.GetCancelledX(), 0) << "nothing of the run is kept";
+        EXPECT_EQ(ReadBytes(strPath), "previous");
+        EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"t.out"}));
     }
 }
 
