@@ -303,7 +303,6 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         if (options.bStandardOutput) {
             return ReportStandardOutputAfterFailure(run);
         }
-        const CFormatRow* pFormat = FormatOf(options, settings);
         if (run.OutputIncomplete() && pFormat != nullptr && !pFormat->bFrames) {
             // Named as -o (or the project) gives it, folder and all.
             PrintError(settings.m_strOutputFile +
