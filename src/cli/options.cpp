@@ -30,6 +30,8 @@ enum class EOption {
     Unsigned,
     Saturate,
     Address,
+    Convert,
+    New,
     Help,
     Version
 };
@@ -57,6 +59,8 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::Unsigned, "unsigned", '\0', false},
     {EOption::Saturate, "saturate", '\0', false},
     {EOption::Address, "address", '\0', true},
+    {EOption::Convert, "convert", '\0', false},
+    {EOption::New, "new", '\0', false},
     {EOption::Help, "help", 'h', false},
     {EOption::Version, "version", '\0', false},
 });
@@ -247,6 +251,9 @@ struct CParseState {
     bool bValues = false;
     bool bList = false;
     bool bCheck = false;
+    bool bConvert = false;
+    bool bNew = false;
+    bool bOthers = false;    // any option but --convert and --new
     bool bAnswered = false;  // --help or --version: the rest is not looked at
 };
 
@@ -275,6 +282,7 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
 // Takes one option and its value; returns an error text, empty on success.
 std::string TakeOption(EOption which, const std::string& value, CParseState& state) {
     COverrides& overrides = state.options.overrides;
+    state.bOthers = state.bOthers || (which != EOption::Convert && which != EOption::New);
     switch (which) {
         case EOption::Output:
             overrides.strOutputFile = value;
@@ -331,6 +339,12 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
                        value + "'";
             }
             break;
+        case EOption::Convert:
+            state.bConvert = true;
+            break;
+        case EOption::New:
+            state.bNew = true;
+            break;
         case EOption::Help:
         case EOption::Version:
             state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
@@ -344,8 +358,35 @@ CParseResult Fail(std::string strError) {
     return {std::nullopt, std::move(strError)};
 }
 
+// --convert IN OUT and --new FILE, which take nothing else.
+CParseResult FinishFileCommand(CParseState state) {
+    if (state.bConvert && state.bNew) {
+        return Fail("--convert and --new cannot be used together");
+    }
+    const char* pszOption = state.bConvert ? "--convert" : "--new";
+    if (state.bOthers) {
+        return Fail(std::string(pszOption) + " takes no other option");
+    }
+    const std::size_t nFiles = state.bConvert ? 2 : 1;
+    if (state.positional.size() != nFiles) {
+        return Fail(state.bConvert ? "--convert takes two project files: IN and OUT"
+                                   : "--new takes one file: NAME.serivox.toml");
+    }
+    state.options.strProjectPath = state.positional[0];
+    if (state.bConvert) {
+        state.options.strConvertedPath = state.positional[1];
+        state.options.mode = EMode::Convert;
+    } else {
+        state.options.mode = EMode::New;
+    }
+    return {std::move(state.options), {}};
+}
+
 // The checks of the whole command line, once every word is read.
 CParseResult Finish(CParseState state) {
+    if (state.bConvert || state.bNew) {
+        return FinishFileCommand(std::move(state));
+    }
     const CFormatRow* pExport = state.options.pExport;
     const int nModes = (state.bValues ? 1 : 0) + (state.bList ? 1 : 0) + (state.bCheck ? 1 : 0);
     if (state.bValues && state.bList && nModes == 2) {

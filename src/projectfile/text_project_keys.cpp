@@ -194,7 +194,7 @@ const CFormulaKey kFormulaKeys[] = {
      [](CConstFormulaSlot slot) -> std::optional<CTextValue> {
          return CTextValue::MakeString(slot.formula.m_strName);
      },
-     kNoChoice, "%NAME refers to it in later formulae"},
+     kNoChoice, "later formulae refer to it as %name"},
     {"expression", kString, "a string",
      [](const CTextValue& value, CFormulaSlot slot) {
          slot.formula.m_strExpression = value.strValue;
