@@ -24,7 +24,8 @@ std::string FormatLines() {
 }  // namespace
 
 std::string UsageText() {
-    return R"(Usage: serivox-gen [OPTIONS] PROJECT.svx|PROJECT.serivox.toml
+    return R"(Usage: serivox-gen [OPTIONS] PROJECT.svx
+  or:  serivox-gen [OPTIONS] PROJECT.serivox.toml
   or:  serivox-gen --convert IN OUT
   or:  serivox-gen --new NAME.serivox.toml
 
