@@ -28,19 +28,25 @@ constexpr auto kFormatNames = std::to_array<CCodeName>({
     {kFormatNone, "none"},
 });
 
-std::vector<CCodeName> SizeNames() {
-    std::vector<CCodeName> names;
-    for (const CDataSize& size : kDataSizes) {
-        names.push_back({size.nCode, size.shortName});
-    }
+const std::vector<CCodeName>& SizeNames() {
+    static const std::vector<CCodeName> names = [] {
+        std::vector<CCodeName> list;
+        for (const CDataSize& size : kDataSizes) {
+            list.push_back({size.nCode, size.shortName});
+        }
+        return list;
+    }();
     return names;
 }
 
-std::vector<CCodeName> OrderNames() {
-    std::vector<CCodeName> names;
-    for (const CByteOrder& order : kByteOrders) {
-        names.push_back({order.nCode, order.name});
-    }
+const std::vector<CCodeName>& OrderNames() {
+    static const std::vector<CCodeName> names = [] {
+        std::vector<CCodeName> list;
+        for (const CByteOrder& order : kByteOrders) {
+            list.push_back({order.nCode, order.name});
+        }
+        return list;
+    }();
     return names;
 }
 

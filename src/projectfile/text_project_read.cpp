@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "projectfile/text_project.h"
 #include "projectfile/text_project_keys.h"
+#include "projectfile/text_project_pieces.h"
 
 namespace {
 
@@ -38,7 +43,13 @@ bool Before(const CTextFault& a, const CTextFault& b) {
 // the first one a reader meets whatever order the tables are walked in.
 class CFaults {
 public:
+    // nLineOffset: the lines before the piece of text whose places are told.
+    explicit CFaults(std::uint32_t nLineOffset = 0) : m_nLineOffset(nLineOffset) {}
+
     void Add(CTextFault fault) {
+        if (fault.nLine > 0) {
+            fault.nLine += m_nLineOffset;
+        }
         ++m_nCount;
         if (!m_first || Before(fault, *m_first)) {
             m_first = std::move(fault);
@@ -49,6 +60,7 @@ public:
     const std::optional<CTextFault>& First() const { return m_first; }
 
 private:
+    std::uint32_t m_nLineOffset;
     std::optional<CTextFault> m_first;
     std::size_t m_nCount = 0;
 };
@@ -278,8 +290,8 @@ std::unique_ptr<CFormula> ReadFormula(const toml::table& table, std::uint32_t nP
     return pFormula;
 }
 
-void ReadFormulae(const toml::key& key, const toml::node& node, CProject& project,
-                  CFaults& faults) {
+void ReadFormulae(const toml::key& key, const toml::node& node, std::uint32_t nFirstPosition,
+                  std::vector<std::unique_ptr<CFormula>>& formulae, CFaults& faults) {
     const toml::array* pArray = node.as_array();
     if (pArray == nullptr || !pArray->is_array_of_tables()) {
         faults.Add(FaultAt(node.source(), Quoted(key.str()) +
@@ -288,28 +300,136 @@ void ReadFormulae(const toml::key& key, const toml::node& node, CProject& projec
                                               DescribeType(node.type())));
         return;
     }
-    project.m_formulas.reserve(pArray->size());
+    formulae.reserve(pArray->size());
     for (const toml::node& element : *pArray) {
-        const auto nPosition = static_cast<std::uint32_t>(project.m_formulas.size() + 1);
-        project.m_formulas.push_back(ReadFormula(*element.as_table(), nPosition, faults));
+        const auto nPosition = static_cast<std::uint32_t>(nFirstPosition + formulae.size());
+        formulae.push_back(ReadFormula(*element.as_table(), nPosition, faults));
     }
 }
 
-void ReadDocument(const toml::table& root, CProject& project, CProjectSettings& settings,
-                  CFaults& faults) {
+// The keys at the top of a piece, all but the formula tables.
+void ReadTopKeys(const toml::table& root, CProjectSettings& settings, CFaults& faults) {
     std::vector<bool> given(ProjectKeys().size());
     std::vector<const toml::key*> choices;
     for (auto&& [key, node] : root) {
+        if (key.str() == kFormulaTableName) {
+            continue;
+        }
         if (key.str() == kRangeTableName) {
             ReadRange(key, node, settings, faults);
-        } else if (key.str() == kFormulaTableName) {
-            ReadFormulae(key, node, project, faults);
         } else if (!ReadKey<CProjectKey, CProjectSettings&>(key, node, ProjectKeys(), settings,
                                                             given, choices, faults)) {
             faults.Add(
                 UnknownKey(key, NamesOf(ProjectKeys(), {kRangeTableName, kFormulaTableName})));
         }
     }
+}
+
+// One piece of the text (text_project_pieces.h) as it goes through parsing
+// and reading, on a thread of its own.
+struct CPiece {
+    CTextPiece text;
+    std::optional<toml::table> root;
+    std::optional<CTextFault> syntaxFault;
+    std::uint32_t nFirstPosition = 1;
+    std::vector<std::unique_ptr<CFormula>> formulae;
+    CFaults faults;
+    std::exception_ptr pFailure;  // what a thread could not carry otherwise
+
+    explicit CPiece(CTextPiece piece) : text(piece), faults(piece.nLineOffset) {}
+};
+
+void ParsePiece(CPiece& piece, const std::string& strPath) {
+    try {
+        piece.root = toml::parse(piece.text.text, std::string_view(strPath));
+    } catch (const toml::parse_error& error) {
+        CFaults faults(piece.text.nLineOffset);
+        faults.Add(FaultAt(error.source(), std::string(error.description())));
+        piece.syntaxFault = faults.First();
+    }
+}
+
+// Reads the formula tables of a piece and lets go of its parsed document.
+void ReadPieceFormulae(CPiece& piece) {
+    for (auto&& [key, node] : *piece.root) {
+        if (key.str() == kFormulaTableName) {
+            ReadFormulae(key, node, piece.nFirstPosition, piece.formulae, piece.faults);
+        }
+    }
+    piece.root.reset();
+}
+
+// Runs each(piece) for every piece, the first on this thread and the others
+// on threads of their own (on this one too when no thread can be had), and
+// throws what any of them threw.
+template <typename Each>
+void ForEachPiece(std::vector<CPiece>& pieces, Each each) {
+    const auto run = [&each](CPiece& piece) {
+        try {
+            each(piece);
+        } catch (...) {
+            piece.pFailure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
+            try {
+                threads.emplace_back(run, std::ref(pieces[i]));
+            } catch (const std::system_error&) {
+                run(pieces[i]);
+            }
+        }
+        if (!pieces.empty()) {
+            run(pieces[0]);
+        }
+    }
+    for (const CPiece& piece : pieces) {
+        if (piece.pFailure) {
+            std::rethrow_exception(piece.pFailure);
+        }
+    }
+}
+
+// Whether the pieces, parsed alone, are what the whole text is: each one
+// parsed, the first holds no formula table (the others begin with one), and
+// no key at the top is given in two pieces.
+bool PiecesAgree(const std::vector<CPiece>& pieces) {
+    std::vector<std::string_view> topKeys;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].root) {
+            return false;
+        }
+        for (auto&& [key, node] : *pieces[i].root) {
+            if (key.str() == kFormulaTableName) {
+                if (i == 0 && pieces.size() > 1) {
+                    return false;
+                }
+                continue;
+            }
+            if (std::find(topKeys.begin(), topKeys.end(), key.str()) != topKeys.end()) {
+                return false;
+            }
+            topKeys.push_back(key.str());
+        }
+    }
+    return true;
+}
+
+// Parses the text in pieces on several threads where it is large, or whole.
+std::vector<CPiece> ParseText(std::string_view text, const std::string& strPath) {
+    const std::size_t nThreads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<CPiece> pieces;
+    for (const CTextPiece& piece : CutAtFormulaTables(text, nThreads)) {
+        pieces.emplace_back(piece);
+    }
+    ForEachPiece(pieces, [&strPath](CPiece& piece) { ParsePiece(piece, strPath); });
+    if (pieces.size() > 1 && !PiecesAgree(pieces)) {
+        pieces.clear();
+        pieces.emplace_back(CTextPiece{text, 0});
+        ParsePiece(pieces[0], strPath);
+    }
+    return pieces;
 }
 
 CLoadResult Refused(const std::string& strPath, const CTextFault& fault) {
@@ -334,15 +454,31 @@ CLoadResult LoadProjectText(std::string_view text, const std::string& strPath) {
                                      " bytes; a project text is at most 64 MiB"});
     }
     try {
-        CProject project = CProject::MakeEmpty();
-        CProjectSettings settings;
-        CFaults faults;
-        try {
-            const toml::table root = toml::parse(text, std::string_view(strPath));
-            ReadDocument(root, project, settings, faults);
-        } catch (const toml::parse_error& error) {
-            faults.Add(FaultAt(error.source(), std::string(error.description())));
+        std::vector<CPiece> pieces = ParseText(text, strPath);
+        if (pieces.size() == 1 && pieces[0].syntaxFault) {
+            return Refused(strPath, *pieces[0].syntaxFault);
         }
+        CProjectSettings settings;
+        std::uint32_t nPosition = 1;
+        for (CPiece& piece : pieces) {
+            ReadTopKeys(*piece.root, settings, piece.faults);
+            piece.nFirstPosition = nPosition;
+            if (const toml::array* pFormulae = (*piece.root)[kFormulaTableName].as_array()) {
+                nPosition += static_cast<std::uint32_t>(pFormulae->size());
+            }
+        }
+        ForEachPiece(pieces, &ReadPieceFormulae);
+        CFaults faults;
+        CProject project = CProject::MakeEmpty();
+        project.m_formulas.reserve(nPosition - 1);
+        for (CPiece& piece : pieces) {
+            if (piece.faults.Any()) {
+                faults.Add(*piece.faults.First());
+            }
+            std::move(piece.formulae.begin(), piece.formulae.end(),
+                      std::back_inserter(project.m_formulas));
+        }
+        pieces.clear();
         if (faults.Any()) {
             return Refused(strPath, *faults.First());
         }

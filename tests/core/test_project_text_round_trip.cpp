@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -15,6 +16,7 @@
 
 #include "projectfile/project_file.h"
 #include "projectfile/text_project.h"
+#include "projectfile/text_project_pieces.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 
@@ -262,6 +264,82 @@ TEST(TextProjectFile, AMissingFileOrAFolderIsNotOpened) {
               CLoadResult::Status::OpenFailed);
     std::filesystem::create_directory(dir.Path("d.serivox.toml"));
     EXPECT_EQ(LoadProjectFile(dir.Path("d.serivox.toml")).status, CLoadResult::Status::OpenFailed);
+}
+
+}  // namespace
+
+namespace {
+
+// A text of about 3 MB: formula tables enough to be read in pieces.
+CProject ManyFormulae(int nCount) {
+    CProject project = CProject::MakeEmpty();
+    for (int i = 0; i < nCount; ++i) {
+        AddExpression(project, "F" + std::to_string(i), "+(%x, " + std::to_string(i) + ")");
+    }
+    return project;
+}
+
+// The 1-based line of text on which nOffset stands.
+std::size_t LineAt(const std::string& text, std::size_t nOffset) {
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + nOffset, '\n'));
+}
+
+TEST(TextProjectPieces, ALargeTextIsCutAtFormulaHeadersOnly) {
+    const std::string text = StoreProjectText(ManyFormulae(20000), CProjectSettings());
+    const std::vector<CTextPiece> pieces = CutAtFormulaTables(text, 8);
+    ASSERT_GT(pieces.size(), 2u);
+    std::string joined;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].nLineOffset, LineAt(text, joined.size()) - 1);
+        if (i > 0) {
+            EXPECT_EQ(pieces[i].text.substr(0, 12), "[[formula]]\n");
+        }
+        joined += pieces[i].text;
+    }
+    EXPECT_EQ(joined, text);
+    // Never inside what could be a multi-line string, nor when small.
+    EXPECT_EQ(CutAtFormulaTables(text + "# '''\n", 8).size(), 1u);
+    EXPECT_EQ(CutAtFormulaTables(text.substr(0, kSmallestCutText - 1), 8).size(), 1u);
+    EXPECT_EQ(CutAtFormulaTables(text, 1).size(), 1u);
+}
+
+TEST(TextProjectPieces, ALargeTextReadsAndFailsAsTheWholeText) {
+    const CProject project = ManyFormulae(20000);
+    const std::string text = StoreProjectText(project, CProjectSettings());
+    const CLoadResult loaded = LoadProjectText(text, "many.serivox.toml");
+    ASSERT_EQ(loaded.status, CLoadResult::Status::Loaded);
+    ExpectSameProject(*loaded.project, project);
+
+    // A fault far down is told at its line in the whole text.
+    const std::size_t nFault = text.find("\nexpression = \"+(%x, 15000)\"") + 1;
+    std::string faulty = text;
+    faulty.replace(nFault, 10, "expresion ");
+    std::string strError = LoadProjectText(faulty, "many.serivox.toml").error->strText;
+    EXPECT_NE(strError.find("many.serivox.toml:" + std::to_string(LineAt(text, nFault)) +
+                            ":1: unknown key 'expresion'"),
+              std::string::npos)
+        << strError;
+    // Two faults in different pieces: the first one is told.
+    faulty.replace(text.find("\nsize = \"word\"") + 9, 4, "wird");
+    strError = LoadProjectText(faulty, "many.serivox.toml").error->strText;
+    EXPECT_NE(strError.find("unknown size 'wird'"), std::string::npos) << strError;
+
+    // A key given again in a table after the formulae is a fault of the
+    // whole text, which no piece sees alone.
+    const std::string again = text + "\n[range]\nfrom = 1\n";
+    strError = LoadProjectText(again, "many.serivox.toml").error->strText;
+    EXPECT_NE(strError.find("many.serivox.toml:" + std::to_string(LineAt(again, text.size() + 1))),
+              std::string::npos)
+        << strError;
+    // A table of settings after the formulae is read as in a small text.
+    std::string late = text;
+    late.erase(late.find("range = {"),
+               late.find('\n', late.find("range = {")) - late.find("range = {") + 1);
+    late += "\n[range]\nfrom = 3\n";
+    const CLoadResult lateLoaded = LoadProjectText(late, "many.serivox.toml");
+    ASSERT_EQ(lateLoaded.status, CLoadResult::Status::Loaded);
+    EXPECT_EQ(lateLoaded.settings.m_strRangeStart, "3");
+    EXPECT_EQ(lateLoaded.project->GetCount(), 20000);
 }
 
 }  // namespace
