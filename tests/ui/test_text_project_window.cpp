@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -212,6 +213,10 @@ TEST(TextProjectStartup, AFileNamedOnTheCommandLineOpens) {
 TEST(TextProjectDialogs, TheLoadEntryNamesBothKindsAndSaveAppendsTheExtensionChosen) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // Files of both kinds and another, which the entry leaves out.
+    for (const char* pszName : {"sine.svx", "sine.serivox.toml", "notes.txt"}) {
+        WriteBytes(dir.filePath(QString::fromLatin1(pszName)).toStdString(), "x");
+    }
     CFileDialogRequest load;
     load.strFilter = kLoadFilter;
     load.strDefaultExt = "svx";
@@ -260,6 +265,7 @@ TEST(TextProjectDialogs, TheLoadEntryNamesBothKindsAndSaveAppendsTheExtensionCho
     const std::optional<std::string> path = dialogs.GetSaveFileName(nullptr, save);
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(*path, dir.filePath(QStringLiteral("project.serivox.toml")).toStdString());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("project.svx"))));
     EXPECT_EQ(suffixes, (std::vector<QString>{QStringLiteral("svx"), QStringLiteral("svx"),
                                               QStringLiteral("serivox.toml")}));
 }
