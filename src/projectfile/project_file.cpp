@@ -372,7 +372,7 @@ CSaveResult SaveBytes(const std::string& strPath, std::string_view bytes,
 // largest text that is read.
 CLoadResult ReadTextFile(int nFd, std::uint64_t nSize, const std::string& strPath) {
     if (nSize > kMaxProjectTextBytes) {
-        return LoadProjectText(std::string(kMaxProjectTextBytes + 1, ' '), strPath);
+        return RefuseLargeProjectText(nSize, strPath);
     }
     if (!ClearNonBlocking(nFd)) {
         return OpenFailed(strPath, errno);
@@ -398,6 +398,9 @@ CLoadResult ReadTextFile(int nFd, std::uint64_t nSize, const std::string& strPat
             break;
         }
         nRead += static_cast<std::size_t>(n);
+    }
+    if (nRead > kMaxProjectTextBytes) {
+        return RefuseLargeProjectText(nRead, strPath);  // it grew while it was read
     }
     text.resize(nRead);
     return LoadProjectText(text, strPath);

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,8 @@ inline constexpr std::size_t kMaxProjectTextBytes = std::size_t{64} << 20;
 // Reads a whole text project. Damaged results carry "PATH:LINE:COLUMN:
 // message" in their error notice; strPath names the text in messages only.
 CLoadResult LoadProjectText(std::string_view text, const std::string& strPath);
+// The refusal of a text project of nBytes, more than kMaxProjectTextBytes.
+CLoadResult RefuseLargeProjectText(std::uint64_t nBytes, const std::string& strPath);
 
 enum class ETextStyle {
     Plain,      // what Save writes: the values, nothing else

@@ -1,69 +1,18 @@
-// Reading a project from text, strictly: the first fault in the file (a
-// syntax error, an unknown key, a value of the wrong type or out of range, a
-// formula with both or neither of its texts) refuses the whole file with its
-// line and column. Nothing is taken from a file that is refused.
-#include <toml++/toml.h>
+// Reading a parsed project text, strictly: an unknown key, a value of the
+// wrong type or out of range, or a formula with both or neither of its texts
+// is a fault with its place; the first one in the file is the one told.
+#include "projectfile/text_project_read.h"
 
-#include <algorithm>
-#include <exception>
-#include <functional>
-#include <iterator>
-#include <memory>
-#include <optional>
+#include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
-#include "projectfile/text_project.h"
 #include "projectfile/text_project_keys.h"
-#include "projectfile/text_project_pieces.h"
 
 namespace {
 
 // The one key of the form { bytes = "..." } of a text that is not UTF-8.
 constexpr const char* kBytesKey = "bytes";
-
-struct CTextFault {
-    std::uint32_t nLine = 0;  // 0 when the place is not known
-    std::uint32_t nColumn = 0;
-    std::string strMessage;
-};
-
-CTextFault FaultAt(const toml::source_region& where, std::string strMessage) {
-    return {where.begin.line, where.begin.column, std::move(strMessage)};
-}
-
-bool Before(const CTextFault& a, const CTextFault& b) {
-    return a.nLine != b.nLine ? a.nLine < b.nLine : a.nColumn < b.nColumn;
-}
-
-// Keeps the fault that comes first in the file, so that the fault reported is
-// the first one a reader meets whatever order the tables are walked in.
-class CFaults {
-public:
-    // nLineOffset: the lines before the piece of text whose places are told.
-    explicit CFaults(std::uint32_t nLineOffset = 0) : m_nLineOffset(nLineOffset) {}
-
-    void Add(CTextFault fault) {
-        if (fault.nLine > 0) {
-            fault.nLine += m_nLineOffset;
-        }
-        ++m_nCount;
-        if (!m_first || Before(fault, *m_first)) {
-            m_first = std::move(fault);
-        }
-    }
-    bool Any() const { return m_first.has_value(); }
-    std::size_t Count() const { return m_nCount; }
-    const std::optional<CTextFault>& First() const { return m_first; }
-
-private:
-    std::uint32_t m_nLineOffset;
-    std::optional<CTextFault> m_first;
-    std::size_t m_nCount = 0;
-};
 
 const char* DescribeType(toml::node_type type) {
     switch (type) {
@@ -290,6 +239,8 @@ std::unique_ptr<CFormula> ReadFormula(const toml::table& table, std::uint32_t nP
     return pFormula;
 }
 
+}  // namespace
+
 void ReadFormulae(const toml::key& key, const toml::node& node, std::uint32_t nFirstPosition,
                   std::vector<std::unique_ptr<CFormula>>& formulae, CFaults& faults) {
     const toml::array* pArray = node.as_array();
@@ -307,7 +258,6 @@ void ReadFormulae(const toml::key& key, const toml::node& node, std::uint32_t nF
     }
 }
 
-// The keys at the top of a piece, all but the formula tables.
 void ReadTopKeys(const toml::table& root, CProjectSettings& settings, CFaults& faults) {
     std::vector<bool> given(ProjectKeys().size());
     std::vector<const toml::key*> choices;
@@ -322,180 +272,5 @@ void ReadTopKeys(const toml::table& root, CProjectSettings& settings, CFaults& f
             faults.Add(
                 UnknownKey(key, NamesOf(ProjectKeys(), {kRangeTableName, kFormulaTableName})));
         }
-    }
-}
-
-// One piece of the text (text_project_pieces.h) as it goes through parsing
-// and reading, on a thread of its own.
-struct CPiece {
-    CTextPiece text;
-    std::optional<toml::table> root;
-    std::optional<CTextFault> syntaxFault;
-    std::uint32_t nFirstPosition = 1;
-    std::vector<std::unique_ptr<CFormula>> formulae;
-    CFaults faults;
-    std::exception_ptr pFailure;  // what a thread could not carry otherwise
-
-    explicit CPiece(CTextPiece piece) : text(piece), faults(piece.nLineOffset) {}
-};
-
-void ParsePiece(CPiece& piece, const std::string& strPath) {
-    try {
-        piece.root = toml::parse(piece.text.text, std::string_view(strPath));
-    } catch (const toml::parse_error& error) {
-        CFaults faults(piece.text.nLineOffset);
-        faults.Add(FaultAt(error.source(), std::string(error.description())));
-        piece.syntaxFault = faults.First();
-    }
-}
-
-// Reads the formula tables of a piece and lets go of its parsed document.
-void ReadPieceFormulae(CPiece& piece) {
-    for (auto&& [key, node] : *piece.root) {
-        if (key.str() == kFormulaTableName) {
-            ReadFormulae(key, node, piece.nFirstPosition, piece.formulae, piece.faults);
-        }
-    }
-    piece.root.reset();
-}
-
-// Runs each(piece) for every piece, the first on this thread and the others
-// on threads of their own (on this one too when no thread can be had), and
-// throws what any of them threw.
-template <typename Each>
-void ForEachPiece(std::vector<CPiece>& pieces, Each each) {
-    const auto run = [&each](CPiece& piece) {
-        try {
-            each(piece);
-        } catch (...) {
-            piece.pFailure = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 1; i < pieces.size(); ++i) {
-            try {
-                threads.emplace_back(run, std::ref(pieces[i]));
-            } catch (const std::system_error&) {
-                run(pieces[i]);
-            }
-        }
-        if (!pieces.empty()) {
-            run(pieces[0]);
-        }
-    }
-    for (const CPiece& piece : pieces) {
-        if (piece.pFailure) {
-            std::rethrow_exception(piece.pFailure);
-        }
-    }
-}
-
-// Whether the pieces, parsed alone, are what the whole text is: each one
-// parsed, the first holds no formula table (the others begin with one), and
-// no key at the top is given in two pieces.
-bool PiecesAgree(const std::vector<CPiece>& pieces) {
-    std::vector<std::string_view> topKeys;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!pieces[i].root) {
-            return false;
-        }
-        for (auto&& [key, node] : *pieces[i].root) {
-            if (key.str() == kFormulaTableName) {
-                if (i == 0 && pieces.size() > 1) {
-                    return false;
-                }
-                continue;
-            }
-            if (std::find(topKeys.begin(), topKeys.end(), key.str()) != topKeys.end()) {
-                return false;
-            }
-            topKeys.push_back(key.str());
-        }
-    }
-    return true;
-}
-
-// Parses the text in pieces on several threads where it is large, or whole.
-std::vector<CPiece> ParseText(std::string_view text, const std::string& strPath) {
-    const std::size_t nThreads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<CPiece> pieces;
-    for (const CTextPiece& piece : CutAtFormulaTables(text, nThreads)) {
-        pieces.emplace_back(piece);
-    }
-    ForEachPiece(pieces, [&strPath](CPiece& piece) { ParsePiece(piece, strPath); });
-    if (pieces.size() > 1 && !PiecesAgree(pieces)) {
-        pieces.clear();
-        pieces.emplace_back(CTextPiece{text, 0});
-        ParsePiece(pieces[0], strPath);
-    }
-    return pieces;
-}
-
-CLoadResult Refused(const std::string& strPath, const CTextFault& fault) {
-    std::string strPlace = strPath;
-    if (fault.nLine > 0) {
-        strPlace += ":" + std::to_string(fault.nLine) + ":" + std::to_string(fault.nColumn);
-    }
-    CLoadResult result;
-    result.status = CLoadResult::Status::Damaged;
-    result.error = MakeWarning(kFileErrorCaption, "Couldn't read the following file:\n" + strPath +
-                                                      "\n\n" + strPlace + ": " + fault.strMessage +
-                                                      "\n\nThe open project has not been changed.");
-    return result;
-}
-
-}  // namespace
-
-CLoadResult LoadProjectText(std::string_view text, const std::string& strPath) {
-    if (text.size() > kMaxProjectTextBytes) {
-        return Refused(strPath, {0, 0,
-                                 "the file holds " + std::to_string(text.size()) +
-                                     " bytes; a project text is at most 64 MiB"});
-    }
-    try {
-        std::vector<CPiece> pieces = ParseText(text, strPath);
-        if (pieces.size() == 1 && pieces[0].syntaxFault) {
-            return Refused(strPath, *pieces[0].syntaxFault);
-        }
-        CProjectSettings settings;
-        std::uint32_t nPosition = 1;
-        for (CPiece& piece : pieces) {
-            ReadTopKeys(*piece.root, settings, piece.faults);
-            piece.nFirstPosition = nPosition;
-            if (const toml::array* pFormulae = (*piece.root)[kFormulaTableName].as_array()) {
-                nPosition += static_cast<std::uint32_t>(pFormulae->size());
-            }
-        }
-        ForEachPiece(pieces, &ReadPieceFormulae);
-        CFaults faults;
-        CProject project = CProject::MakeEmpty();
-        project.m_formulas.reserve(nPosition - 1);
-        for (CPiece& piece : pieces) {
-            if (piece.faults.Any()) {
-                faults.Add(*piece.faults.First());
-            }
-            std::move(piece.formulae.begin(), piece.formulae.end(),
-                      std::back_inserter(project.m_formulas));
-        }
-        pieces.clear();
-        if (faults.Any()) {
-            return Refused(strPath, *faults.First());
-        }
-        std::uint32_t nLargest = 0;
-        for (const std::unique_ptr<CFormula>& pFormula : project.m_formulas) {
-            nLargest = std::max(nLargest, pFormula->m_nId);
-        }
-        project.m_nNextId = nLargest + 1;  // unsigned, as a binary file's
-        if (project.m_formulas.empty()) {
-            project = CProject();  // the list is never empty: the start-up formula
-        }
-        CLoadResult result;
-        result.status = CLoadResult::Status::Loaded;
-        result.project = std::move(project);
-        result.settings = std::move(settings);
-        return result;
-    } catch (const std::bad_alloc&) {
-        return Refused(strPath, {0, 0, "there is not enough memory to read it"});
     }
 }
