@@ -34,9 +34,11 @@ struct CPiece {
     explicit CPiece(CTextPiece piece) : text(piece), faults(piece.nLineOffset) {}
 };
 
-void ParsePiece(CPiece& piece, const std::string& strPath) {
+void ParsePiece(CPiece& piece) {
     try {
-        piece.root = toml::parse(piece.text.text, std::string_view(strPath));
+        // No path for the parser to keep: each node would hold a counted
+        // reference to it, and the messages name the file themselves.
+        piece.root = toml::parse(piece.text.text, std::string_view());
     } catch (const toml::parse_error& error) {
         CFaults faults(piece.text.nLineOffset);
         faults.Add(FaultAt(error.source(), std::string(error.description())));
@@ -112,17 +114,17 @@ bool PiecesAgree(const std::vector<CPiece>& pieces) {
 }
 
 // Parses the text in pieces on several threads where it is large, or whole.
-std::vector<CPiece> ParseText(std::string_view text, const std::string& strPath) {
+std::vector<CPiece> ParseText(std::string_view text) {
     const std::size_t nThreads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<CPiece> pieces;
     for (const CTextPiece& piece : CutAtFormulaTables(text, nThreads)) {
         pieces.emplace_back(piece);
     }
-    ForEachPiece(pieces, [&strPath](CPiece& piece) { ParsePiece(piece, strPath); });
+    ForEachPiece(pieces, &ParsePiece);
     if (pieces.size() > 1 && !PiecesAgree(pieces)) {
         pieces.clear();
         pieces.emplace_back(CTextPiece{text, 0});
-        ParsePiece(pieces[0], strPath);
+        ParsePiece(pieces[0]);
     }
     return pieces;
 }
@@ -153,7 +155,7 @@ CLoadResult LoadProjectText(std::string_view text, const std::string& strPath) {
         return RefuseLargeProjectText(text.size(), strPath);
     }
     try {
-        std::vector<CPiece> pieces = ParseText(text, strPath);
+        std::vector<CPiece> pieces = ParseText(text);
         if (pieces.size() == 1 && pieces[0].syntaxFault) {
             return Refused(strPath, *pieces[0].syntaxFault);
         }
