@@ -228,18 +228,27 @@ fi
 # again only when the project changes.
 hex=$work/hex
 mkdir -p "$hex"
-cp "$share/doc/serivox/examples/sine/sine.svx" "$hex/"
+cp "$share/doc/serivox/examples/sine/sine.svx" "$share/doc/serivox/examples/sine/sine.serivox.toml" \
+    "$hex/"
+# The same table from the text project beside the .svx.
 cat >"$hex/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(Hex NONE)
 find_package(Serivox REQUIRED)
 serivox_generate(OUTPUT sine.hex PROJECT sine.svx FORMAT ihex RANGE 0:64)
-add_custom_target(table ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex)
+serivox_generate(OUTPUT sine-text.hex PROJECT sine.serivox.toml FORMAT ihex RANGE 0:64)
+add_custom_target(table ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex
+                                    ${CMAKE_CURRENT_BINARY_DIR}/sine-text.hex)
 CMAKE
 if out=$(cmake -S "$hex" -B "$hex/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
     out=$(cmake --build "$hex/build" 2>&1); then
     expect_equal "Intel HEX, its last line" "$(tail -1 "$hex/build/sine.hex")" ":00000001FF"
     expect_equal "Intel HEX, built again" "$(ninja -C "$hex/build" -n | tail -1)" "ninja: no work to do."
+    cmp -s "$hex/build/sine.hex" "$hex/build/sine-text.hex" ||
+        fail "Intel HEX: the text project's table differs from the .svx's"
+    touch "$hex/sine.serivox.toml"
+    [ "$(ninja -C "$hex/build" -n | grep -c 'Generating sine-text.hex')" -eq 1 ] ||
+        fail "Intel HEX: a changed text project does not make its table again"
 else
     fail "Intel HEX: $out"
 fi
