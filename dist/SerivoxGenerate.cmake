@@ -1,10 +1,11 @@
-# serivox_generate(OUTPUT <file> PROJECT <project.svx>
+# serivox_generate(OUTPUT <file> PROJECT <project.svx | project.serivox.toml>
 #                  [FORMAT <name>] [RANGE <start>:<end>[:<step>]]
 #                  [UNSIGNED] [SATURATE] [ADDRESS <n>] [C_SOURCE <file>]
 #                  [WORKING_DIRECTORY <dir>] [FRAMES <variable>]
 #                  [ARGS <serivox-gen options>...])
 #
-# Adds a custom command that runs serivox-gen on the project and writes
+# Adds a custom command that runs serivox-gen on the project (a .svx or a
+# text project, which serivox-gen tells apart by the name) and writes
 # OUTPUT (relative to the current binary directory), replacing the file a
 # previous build wrote. serivox-gen writes a dependency file beside it, so
 # the command runs again when the project file or an input file of one of

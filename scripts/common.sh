@@ -8,6 +8,8 @@ SERIVOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SERIVOX_RUN_PACKAGES=(
     cmake g++ ninja-build git pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libgl-dev
+    # toml++: the reader of text projects (NAME.serivox.toml).
+    libtomlplusplus-dev
     fonts-liberation
     # The control pictures (␍, ␛) that the window shows for control
     # characters, on a desktop as in the window tests' screenshots.

@@ -25,11 +25,16 @@ std::string FormatLines() {
 
 std::string UsageText() {
     return R"(Usage: serivox-gen [OPTIONS] PROJECT.svx
+  or:  serivox-gen [OPTIONS] PROJECT.serivox.toml
+  or:  serivox-gen --convert IN OUT
+  or:  serivox-gen --new NAME.serivox.toml
 
 Generates the data files that a Serivox project describes, exactly as the
 window's Generate button does with the same settings: the same checks, the
 same files, the same bytes and the same reports. Project files of version
-1.10 are read and files of version 1.0 are imported.
+1.10 are read and files of version 1.0 are imported. A project may also be
+a text project, NAME.serivox.toml (a name ending in .toml), which holds all
+that a .svx holds; it is read wherever a .svx is.
 
 Overrides of the project's settings, for this run only:
   -o, --output FILE     output file (for pov: the name the frame files are made from);
@@ -110,6 +115,15 @@ truncated toward zero. NaN and infinities never fit. A raw or assembly run
 that writes such values says how many on standard error, read signed, and
 still succeeds; --check is the strict one.
 
+Project files:
+      --convert IN OUT  write the project of IN as OUT, a text project or a
+                        .svx as OUT's name tells; each converts to the other
+                        without losing a byte. OUT is replaced safely, as
+                        every output is
+      --new FILE        write the start-up project as a commented text
+                        project FILE (NAME.serivox.toml), a starting point; an
+                        existing FILE is never replaced
+
   -h, --help            show this text
       --version         show the version
 
@@ -144,7 +158,8 @@ Environment:
 Exit status:
   0  success
   1  the run reported an inclusion, range, file or calculation error
-  2  a usage error, or a project file that cannot be read
+  2  a usage error, or a project file that cannot be read (for a text
+     project: the file, line and column of its first fault)
   3  --check: some value does not fit its data size
   4  -o -: the run failed after part of its output went to standard output
   128+N  interrupted by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP): the
@@ -158,6 +173,8 @@ Examples:
   serivox-gen -f ihex --address 0x8000 -o table.hex table.svx
 
   serivox-gen -f c -o table.h --c-source table.c --c-attribute PROGMEM table.svx
+
+  serivox-gen --convert table.svx table.serivox.toml
 )";
 }
 

@@ -30,6 +30,7 @@
 #include "generate/run_summary.h"
 #include "generate/value_fit.h"
 #include "projectfile/project_file.h"
+#include "projectfile/text_project.h"
 
 namespace {
 
@@ -350,6 +351,48 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
+// --new FILE: the start-up project, commented, as a starting point. An
+// existing file is never replaced.
+int WriteNewProject(const COptions& options) {
+    const std::string& strPath = options.strProjectPath;
+    if (ProjectFileKindOf(strPath) != EProjectFileKind::Text) {
+        PrintError("--new writes a text project: give it a name ending in .serivox.toml, not '" +
+                   strPath + "'");
+        return kExitUsage;
+    }
+    const CSaveResult saved = SaveProjectFileBytes(
+        strPath, StoreProjectText(CProject(), CProjectSettings(), ETextStyle::Commented), true);
+    if (!saved.bSaved) {
+        if (saved.error) {
+            PrintNotice(*saved.error);
+        }
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
+// --convert IN OUT: the project of IN (either kind, a version-1.0 file
+// included) saved as the kind that OUT's name tells.
+int ConvertProject(const COptions& options) {
+    CLoadResult loaded = LoadProjectFile(options.strProjectPath);
+    for (const CNotice& notice : loaded.notices) {
+        PrintNotice(notice);
+    }
+    if (loaded.status != CLoadResult::Status::Loaded || !loaded.project) {
+        ReportLoadFailure(loaded, options.strProjectPath);
+        return kExitUsage;
+    }
+    const CSaveResult saved =
+        SaveProjectFile(options.strConvertedPath, *loaded.project, loaded.settings);
+    if (!saved.bSaved) {
+        if (saved.error) {
+            PrintNotice(*saved.error);
+        }
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
 int Main(const std::vector<std::string>& args) {
     const CParseResult parsed = ParseOptions(args);
     if (!parsed.options) {
@@ -363,6 +406,12 @@ int Main(const std::vector<std::string>& args) {
     }
     if (options.mode == EMode::Version) {
         return WriteStandardOutput(VersionText());
+    }
+    if (options.mode == EMode::New) {
+        return WriteNewProject(options);
+    }
+    if (options.mode == EMode::Convert) {
+        return ConvertProject(options);
     }
 
     CLoadResult loaded = LoadProjectFile(options.strProjectPath);

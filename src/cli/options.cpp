@@ -33,6 +33,8 @@ enum class EOption {
     CAttribute,
     CInclude,
     CSource,
+    Convert,
+    New,
     Help,
     Version
 };
@@ -63,6 +65,8 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::CAttribute, "c-attribute", '\0', true},
     {EOption::CInclude, "c-include", '\0', true},
     {EOption::CSource, "c-source", '\0', true},
+    {EOption::Convert, "convert", '\0', false},
+    {EOption::New, "new", '\0', false},
     {EOption::Help, "help", 'h', false},
     {EOption::Version, "version", '\0', false},
 });
@@ -255,6 +259,9 @@ struct CParseState {
     bool bCheck = false;
     bool bAnswered = false;   // --help or --version: the rest is not looked at
     bool bPlacement = false;  // some --c- option was given
+    bool bConvert = false;
+    bool bNew = false;
+    bool bOthers = false;  // any option but --convert and --new
 };
 
 // The names of the formats whose row has the flag, for messages: "c, mem,
@@ -282,6 +289,7 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
 // Takes one option and its value; returns an error text, empty on success.
 std::string TakeOption(EOption which, const std::string& value, CParseState& state) {
     COverrides& overrides = state.options.overrides;
+    state.bOthers = state.bOthers || (which != EOption::Convert && which != EOption::New);
     switch (which) {
         case EOption::Output:
             overrides.strOutputFile = value;
@@ -361,6 +369,12 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
             state.options.c.strSourceFile = value;
             state.bPlacement = true;
             break;
+        case EOption::Convert:
+            state.bConvert = true;
+            break;
+        case EOption::New:
+            state.bNew = true;
+            break;
         case EOption::Help:
         case EOption::Version:
             state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
@@ -374,8 +388,35 @@ CParseResult Fail(std::string strError) {
     return {std::nullopt, std::move(strError)};
 }
 
+// --convert IN OUT and --new FILE, which take nothing else.
+CParseResult FinishFileCommand(CParseState state) {
+    if (state.bConvert && state.bNew) {
+        return Fail("--convert and --new cannot be used together");
+    }
+    const char* pszOption = state.bConvert ? "--convert" : "--new";
+    if (state.bOthers) {
+        return Fail(std::string(pszOption) + " takes no other option");
+    }
+    const std::size_t nFiles = state.bConvert ? 2 : 1;
+    if (state.positional.size() != nFiles) {
+        return Fail(state.bConvert ? "--convert takes two project files: IN and OUT"
+                                   : "--new takes one file: NAME.serivox.toml");
+    }
+    state.options.strProjectPath = state.positional[0];
+    if (state.bConvert) {
+        state.options.strConvertedPath = state.positional[1];
+        state.options.mode = EMode::Convert;
+    } else {
+        state.options.mode = EMode::New;
+    }
+    return {std::move(state.options), {}};
+}
+
 // The checks of the whole command line, once every word is read.
 CParseResult Finish(CParseState state) {
+    if (state.bConvert || state.bNew) {
+        return FinishFileCommand(std::move(state));
+    }
     const CFormatRow* pExport = state.options.pExport;
     const int nModes = (state.bValues ? 1 : 0) + (state.bList ? 1 : 0) + (state.bCheck ? 1 : 0);
     if (state.bValues && state.bList && nModes == 2) {

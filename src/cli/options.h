@@ -17,7 +17,9 @@ enum class EMode {
     List,      // print the formulae and the settings
     Help,
     Version,
-    Check,  // print whether every value fits its data size, write nothing
+    Check,    // print whether every value fits its data size, write nothing
+    Convert,  // write the project as the other kind of project file
+    New,      // write the start-up project as a commented text project
 };
 
 // Overrides of the settings a project file holds, for one run only. Each is
@@ -35,6 +37,8 @@ struct COverrides {
 struct COptions {
     EMode mode = EMode::Generate;
     std::string strProjectPath;
+    // --convert: the project file to write (its name tells the kind).
+    std::string strConvertedPath;
     COverrides overrides;
     // --rows: the number of table lines after which --values stops.
     std::optional<std::uint64_t> nRows;
