@@ -12,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QToolTip>
 
+#include "ui/field_revert.h"
 #include "ui/framework/qt_bytes.h"
 #include "ui/resources/help_pages.h"
 
@@ -58,6 +59,18 @@ CFormulaField::CFormulaField(QLineEdit* pEdit,
     connect(m_pEdit, &QLineEdit::cursorPositionChanged, this, &CFormulaField::OnCursorMoved);
     m_pEdit->installEventFilter(this);
     m_pCompleter->popup()->installEventFilter(this);
+    // Its filter comes after this one's, and so sees each event first.
+    m_pRevert = new CRevertOnEscape(m_pEdit, {}, this);
+    connect(m_pRevert, &CRevertOnEscape::Reverted, this, [this] { m_pCompleter->popup()->hide(); });
+}
+
+void CFormulaField::SetCommittedText(std::function<std::string()> committed) {
+    if (!committed) {
+        m_pRevert->SetCommittedSource({});
+        return;
+    }
+    m_pRevert->SetCommittedSource(
+        [committed = std::move(committed)] { return ShownText(committed()); });
 }
 
 void CFormulaField::SetActive(bool bActive) {
@@ -156,7 +169,8 @@ bool CFormulaField::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 void CFormulaField::OnTextEdited() {
-    if (m_bActive) {
+    // Putting the text back is no typing that completion follows.
+    if (m_bActive && !m_pRevert->IsReverting()) {
         OfferCompletion(true);
     }
 }

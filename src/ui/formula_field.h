@@ -20,6 +20,7 @@
 #include "expr/program.h"
 #include "expr/writing_aids.h"
 
+class CRevertOnEscape;
 class QCompleter;
 class QLineEdit;
 class QStringListModel;
@@ -45,6 +46,12 @@ public:
     std::optional<std::pair<int, int>> GetMarkedFailure() const { return m_failure; }
     std::optional<std::pair<int, int>> GetMarkedBrackets() const { return m_brackets; }
     QCompleter* GetCompleter() const { return m_pCompleter; }
+    // Escape with typing not yet committed puts the field's text back
+    // (CRevertOnEscape); committed gives the text stored for the formula
+    // shown. Without it, the text that the field held when it took the focus
+    // or when code last set it.
+    void SetCommittedText(std::function<std::string()> committed);
+    CRevertOnEscape* GetRevertOnEscape() const { return m_pRevert; }
     // The tooltip of the character at position nChar, empty for none.
     QString HintAt(int nChar) const;
 
@@ -65,6 +72,7 @@ private:
     std::function<std::vector<std::string>()> m_referenceNames;
     QCompleter* m_pCompleter;
     QStringListModel* m_pModel;
+    CRevertOnEscape* m_pRevert;
     CCompletionPlace::EKind m_completing = CCompletionPlace::EKind::None;
     std::vector<CFunctionSignature> m_functions;
     bool m_bActive = true;
