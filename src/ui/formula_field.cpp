@@ -78,14 +78,21 @@ void CFormulaField::SetActive(bool bActive) {
     if (!bActive) {
         m_pCompleter->popup()->hide();
         m_failure.reset();
+        m_failureBracket.reset();
     }
     OnCursorMoved();
 }
 
-void CFormulaField::MarkFailure(std::optional<CTextSpan> span) {
+void CFormulaField::MarkFailure(std::optional<CTextSpan> span, std::optional<CTextSpan> bracket) {
     m_failure.reset();
+    m_failureBracket.reset();
     if (span && m_bActive) {
         const std::string bytes = BytesOfShownText(m_pEdit->text());
+        if (bracket && bracket->nLength > 0 && bracket->nBegin + bracket->nLength <= bytes.size()) {
+            const int nBracket = CharIndexOf(bytes, bracket->nBegin);
+            m_failureBracket = std::pair(
+                nBracket, CharIndexOf(bytes, bracket->nBegin + bracket->nLength) - nBracket);
+        }
         int nBegin = CharIndexOf(bytes, span->nBegin);
         int nLength = CharIndexOf(bytes, span->nBegin + span->nLength) - nBegin;
         // A place is shown on the character before it, or on the first.
@@ -178,6 +185,7 @@ void CFormulaField::OnTextEdited() {
 // The marked part belonged to the text as it was.
 void CFormulaField::OnTextChanged() {
     m_failure.reset();
+    m_failureBracket.reset();
     OnCursorMoved();
 }
 
@@ -276,12 +284,15 @@ void CFormulaField::InsertCompletion(const QString& strChosen) {
 void CFormulaField::ApplyFormats() {
     QList<QInputMethodEvent::Attribute> attributes;
     const int nCursor = m_pEdit->cursorPosition();
-    if (m_failure) {
-        QTextCharFormat format;
-        format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        format.setUnderlineColor(kFailureUnderline);
-        attributes << QInputMethodEvent::Attribute(
-            QInputMethodEvent::TextFormat, m_failure->first - nCursor, m_failure->second, format);
+    QTextCharFormat failureFormat;
+    failureFormat.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    failureFormat.setUnderlineColor(kFailureUnderline);
+    for (const auto& marked : {m_failure, m_failureBracket}) {
+        if (marked) {
+            attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
+                                                       marked->first - nCursor, marked->second,
+                                                       failureFormat);
+        }
     }
     if (m_brackets) {
         QTextCharFormat format;

@@ -16,4 +16,5 @@ serivox_add_ui_test(test_ui_window_screenshots SOURCES
 serivox_add_ui_test(test_ui_field_keys SOURCES
     main_window_fixture.h
     test_field_escape.cpp
+    test_field_marks.cpp
     LIBS serivox_window serivox_core)
