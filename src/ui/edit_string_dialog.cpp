@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "model/text.h"
+#include "ui/control_pictures.h"
 #include "ui/field_revert.h"
 #include "ui/framework/qt_bytes.h"
 #include "ui/note_dialog.h"
@@ -25,6 +26,7 @@ bool CEditStringDialog::OnInitDialog() {
     if (m_pRevert == nullptr) {
         m_pRevert = new CRevertOnEscape(
             pEdit, [this] { return m_strShownValue; }, this);
+        new CControlPictureSizing(pEdit, this);
     }
     pEdit->setFocus(Qt::OtherFocusReason);
     pEdit->selectAll();

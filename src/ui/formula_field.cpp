@@ -12,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QToolTip>
 
+#include "ui/control_pictures.h"
 #include "ui/field_revert.h"
 #include "ui/framework/qt_bytes.h"
 #include "ui/resources/help_pages.h"
@@ -187,6 +188,9 @@ void CFormulaField::OnTextChanged() {
     m_failure.reset();
     m_failureBracket.reset();
     OnCursorMoved();
+    // The field sets its formats aside once the change is done, after this
+    // signal: they are given again after it.
+    QMetaObject::invokeMethod(this, &CFormulaField::ApplyFormats, Qt::QueuedConnection);
 }
 
 void CFormulaField::OnCursorMoved() {
@@ -282,8 +286,9 @@ void CFormulaField::InsertCompletion(const QString& strChosen) {
 }
 
 void CFormulaField::ApplyFormats() {
-    QList<QInputMethodEvent::Attribute> attributes;
     const int nCursor = m_pEdit->cursorPosition();
+    QList<QInputMethodEvent::Attribute> attributes =
+        ControlPictureFormats(m_pEdit->text(), m_pEdit->font(), nCursor);
     QTextCharFormat failureFormat;
     failureFormat.setUnderlineStyle(QTextCharFormat::WaveUnderline);
     failureFormat.setUnderlineColor(kFailureUnderline);

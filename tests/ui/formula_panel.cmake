@@ -17,4 +17,5 @@ serivox_add_ui_test(test_ui_field_keys SOURCES
     main_window_fixture.h
     test_field_escape.cpp
     test_field_marks.cpp
+    test_shown_names.cpp
     LIBS serivox_window serivox_core)
