@@ -25,15 +25,25 @@ std::vector<std::size_t> CharacterStarts(std::string_view text) {
     return starts;
 }
 
-// The name cut to about nKeep characters in its middle: its start, an
-// ellipsis, and its end with the extension.
+// How many characters the extension of name has, its '.' included: 0 for
+// a name without one, or one that only begins with a '.'.
+std::size_t ExtensionCharacters(std::string_view name) {
+    const std::size_t nDot = name.rfind('.');
+    if (nDot == std::string_view::npos || nDot == 0) {
+        return 0;
+    }
+    return CharacterStarts(name.substr(nDot)).size() - 1;
+}
+
+// The name cut to nKeep of its characters in its middle: its start, an
+// ellipsis, and its end with the whole extension.
 std::string CutNameMiddle(std::string_view name, std::size_t nKeep) {
     const std::vector<std::size_t> starts = CharacterStarts(name);
     const std::size_t nCharacters = starts.size() - 1;
     if (nKeep >= nCharacters) {
         return std::string(name);
     }
-    const std::size_t nTail = nKeep / 2;
+    const std::size_t nTail = std::min(nKeep - 1, std::max(nKeep / 2, ExtensionCharacters(name)));
     const std::size_t nHead = nKeep - nTail;
     return std::string(name.substr(0, starts[nHead])) + std::string(kEllipsis) +
            std::string(name.substr(starts[nCharacters - nTail]));
@@ -92,7 +102,9 @@ std::string ShortenPath(std::string_view path, const std::function<bool(std::str
     // Then the middle of the name, after an ellipsis for the folder.
     const std::string strPrefix = folder.empty() ? "" : std::string(kEllipsis) + "/";
     const std::size_t nCharacters = CharacterStarts(name).size() - 1;
-    const std::size_t nShortest = std::max<std::size_t>(nShortestName, 2);
+    // At least one character before the ellipsis and the whole extension.
+    const std::size_t nShortest =
+        std::max({nShortestName, std::size_t{2}, ExtensionCharacters(name) + 1});
     for (std::size_t nKeep = nCharacters; nKeep-- > nShortest;) {
         std::string candidate = strPrefix + CutNameMiddle(name, nKeep);
         if (fits(candidate)) {

@@ -34,7 +34,7 @@ std::vector<std::string> FitRunLine(const CRunLineParts& parts, double nWidth,
 // The path made shorter for its place: the folder cut to its beginning and
 // an ellipsis ("/home/…/sine.raw", "…/sine.raw"), then the name cut in its
 // middle ("…/long…name.raw"), down to nShortestName of its characters (at
-// least 2). The longest such form for which fits holds, or the shortest one
-// when none does.
+// least its extension and one character before it). The longest such form for which fits holds, or
+// the shortest one when none does.
 std::string ShortenPath(std::string_view path, const std::function<bool(std::string_view)>& fits,
                         std::size_t nShortestName = 2);

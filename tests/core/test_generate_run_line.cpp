@@ -69,11 +69,12 @@ TEST(RunLine, ThePathGivesWayFirstThenTheLineBreaksInTwo) {
          45,
          {"Wrote 256 values (256 bytes) to /\xE2\x80\xA6/sine.raw",
           "88 do not fit a byte (first at X = 0)"}},
-        // Narrower than the counts: nothing of them is cut.
+        // Narrower than the counts: nothing of them is cut, and the name
+        // keeps its extension.
         {"counts stay whole",
          sine,
          20,
-         {"Wrote 256 values (256 bytes) to \xE2\x80\xA6/s\xE2\x80\xA6w",
+         {"Wrote 256 values (256 bytes) to \xE2\x80\xA6/s\xE2\x80\xA6.raw",
           "88 do not fit a byte (first at X = 0)"}},
         // Its start and its end with the extension, 21 characters of 31.
         {"name cut in its middle",

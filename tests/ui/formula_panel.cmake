@@ -18,4 +18,5 @@ serivox_add_ui_test(test_ui_field_keys SOURCES
     test_field_escape.cpp
     test_field_marks.cpp
     test_shown_names.cpp
+    test_run_line.cpp
     LIBS serivox_window serivox_core)
