@@ -44,6 +44,7 @@ TEST_F(MainWindowTest, TheRunLineFitsTheLabelWithoutCuttingItsNumbers) {
         auto* pShown = new QLabel(BytesToQString(strAll.substr(0, strAll.size() - 1)));
         pShown->setFont(pLabel->font());
         pShown->setFrameShape(QFrame::Box);
+        pShown->setIndent(0);
         pShown->setFixedWidth(static_cast<int>(nWidth) + 2 * pShown->frameWidth() + 1);
         pLayout->addWidget(pShown);
     }
