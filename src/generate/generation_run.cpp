@@ -240,18 +240,9 @@ bool CRunner::Cancel(std::uint64_t k) {
 
 // Every check that applies replaces the message: the last one is shown.
 void CRunner::CheckRange() {
-    if (m_nStep == 0) {
-        m_project.ReportError("Check the X range, you cannot have a step size of zero!");
-    }
-    if (m_nStart == m_nEnd) {
-        m_project.ReportError(
-            "Check the X range, the range start and end positions cannot be the same!");
-    }
-    if (m_nStart < m_nEnd && m_nStep < 0) {
-        m_project.ReportError("The step is negative for an increasing X range!");
-    }
-    if (m_nStart > m_nEnd && m_nStep > 0) {
-        m_project.ReportError("The step is positive for a decreasing X range!");
+    if (const std::string strError = DescribeRangeError({m_nStart, m_nEnd, m_nStep});
+        !strError.empty()) {
+        m_project.ReportError(strError);
     }
 }
 
