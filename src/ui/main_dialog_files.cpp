@@ -1,7 +1,7 @@
 // The Load and Save commands. The core reads and writes the project file;
 // the window asks for the file, remembers its directory, shows what the core
-// reports and, after a successful load only, puts the new project in place
-// and starts a new undo history. Load asks first about unsaved changes, as
+// reports and, after a successful load only, puts the new project in the
+// document, which starts a new undo history. Load asks first about unsaved changes, as
 // closing does; a .svx file dropped on the window is loaded the same way.
 // Ctrl+S saves to the project's own file, Ctrl+O is Load.
 #include <QDropEvent>
@@ -60,7 +60,7 @@ void CMainDialog::OnSaveToOwnFile() {
     if (m_bSaveNeedsDialog) {
         SaveWithDialog();
     } else {
-        SaveProjectTo(m_strProjectPath);
+        SaveProjectTo(m_document.GetPath());
     }
 }
 
@@ -77,14 +77,17 @@ bool CMainDialog::SaveWithDialog() {
 }
 
 bool CMainDialog::SaveProjectTo(const std::string& strPath) {
-    const CSaveResult result = SaveProjectFile(strPath, m_project, ReadSettingsFromControls());
+    const CSaveResult result =
+        SaveProjectFile(strPath, m_document.GetProject(), m_document.GetSettings());
     if (!result.bSaved) {
         if (result.error) {
             ShowNotice(*result.error);
         }
         return false;
     }
-    MarkProjectStored(strPath);
+    m_document.MarkStored(strPath, EDocumentFileKind::Binary);
+    m_bSaveNeedsDialog = false;
+    UpdateChangeState();
     return true;
 }
 
@@ -174,10 +177,10 @@ void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpen
         }
         return;
     }
-    m_project = std::move(*result.project);
-    PutSettingsIntoControls(result.settings);
-    m_undo.clear();  // a new project, a new history
-    MarkProjectStored(strPath);
+    // A new project, a new history.
+    m_document.Replace(std::move(*result.project), std::move(result.settings), strPath,
+                       EDocumentFileKind::Binary);
+    UpdateChangeState();
     // An imported file is not saved over without the Save dialog.
     m_bSaveNeedsDialog = result.bImported;
     m_bAskWhereItWrites = true;

@@ -175,14 +175,14 @@ TEST_F(FormulaPanelTest, CancelledRenameStillSanitisesTheOldName) {
 TEST_F(FormulaPanelTest, TabCaptionIsCutAt511CharactersAndTheListKeepsTheName) {
     const std::string strLong(600, 'n');
     Formula(0).m_strName = strLong;
-    dlg.RebuildFormulaTabs(-1);
+    ShowProject(dlg);
     EXPECT_EQ(TabCaptions()[0], strLong.substr(0, 511));
     EXPECT_EQ(ListRows()[0].first, strLong);
     EXPECT_EQ(SelectedTab(), 0);
 
     // A cut through a UTF-8 character drops the character's first byte too.
     Formula(0).m_strName = std::string(510, 'n') + "\xC3\xA9" + "tail";
-    dlg.RebuildFormulaTabs(-1);
+    ShowProject(dlg);
     EXPECT_EQ(TabCaptions()[0], std::string(510, 'n'));
 }
 
@@ -190,7 +190,7 @@ TEST_F(FormulaPanelTest, UpAndDownMoveTheSelectedFormulaAndSwapNumbers) {
     AddFormulae(2);
     Formula(0).m_strName = "A";
     Formula(1).m_strName = "B";
-    dlg.RebuildFormulaTabs(1);
+    ShowProject(dlg, 1);
 
     Click(IDC_UP);
     EXPECT_EQ(TabCaptions(), (Captions{"B", "A", "(New)"}));
@@ -299,8 +299,8 @@ TEST_F(FormulaPanelTest, FormatAndTypeDecideByteOrderAndPovStringEnablement) {
     for (const CCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.nFormat) + (c.bIsFormula ? " formula" : " file"));
         Formula(0).m_bIsFormula = c.bIsFormula;
-        dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(c.nFormat);
-        dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+        SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = c.nFormat; });
+        ShowProject(dlg);
         for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
             EXPECT_EQ(Enabled(nId), c.bOrder) << nId;
         }
@@ -313,7 +313,7 @@ TEST_F(FormulaPanelTest, FormatAndTypeDecideByteOrderAndPovStringEnablement) {
 TEST_F(FormulaPanelTest, UnknownSizeAndOrderCodesLeaveTheButtonsAsTheyWere) {
     Formula(0).m_nDataSize = 7;
     Formula(0).m_nByteOrder = -1;
-    dlg.RefreshFormulaPanel(&Formula(0));
+    ShowProject(dlg);
     EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_SIZE_WORD));
     EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_BYTE));
     EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_DWORD));
@@ -340,9 +340,11 @@ TEST_F(FormulaPanelTest, TypedTextReachesTheFormulaWhenAButtonIsPressed) {
 TEST_F(FormulaPanelTest, EnterStoresTheTypedExpressionThenGenerates) {
     const CTempDir temp;
     const std::string strOutput = temp.Path("enter.inc");
-    dlg.SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(0);  // raw words, X = 0 and 1
-    dlg.SetDlgItemText(IDC_RANGE_END, "2");
+    SetUpSettingText(dlg, IDC_OUTPUT_FILE, strOutput);
+    SetUpSettings(dlg, [&](CProjectSettings& settings) {
+        settings.m_nFormat = 0;
+    });  // raw words, X = 0 and 1
+    SetUpSettingText(dlg, IDC_RANGE_END, "2");
     Type(IDC_EXPRESSION, "+(%x, 1000)");
     PressEnter();
     EXPECT_EQ(Formula(0).m_strExpression, "+(%x, 1000)");
@@ -353,8 +355,8 @@ TEST_F(FormulaPanelTest, EnterStoresTheTypedExpressionThenGenerates) {
 }
 
 TEST_F(FormulaPanelTest, PovStringKeepsTheOldTextOnCancelAndTrimsOnOk) {
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
-    dlg.RefreshFormulaPanel(&Formula(0));
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = 3; });
+    ShowProject(dlg);
     ASSERT_TRUE(Enabled(IDC_POV_STRING));
 
     std::string strCaption;
@@ -401,7 +403,7 @@ TEST_F(FormulaPanelTest, BrowseInputPutsTheChosenPathIntoTheFormula) {
 TEST_F(FormulaPanelTest, UnchangedFieldsGiveBackTheirBytes) {
     Formula(0).m_strExpression = "caf\xE9";
     Formula(0).m_strComments = "\xFF\xFE note";
-    dlg.RefreshFormulaPanel(&Formula(0));
+    ShowProject(dlg);
     Focus(IDC_EXPRESSION);
     Focus(IDC_COMMENTS);
     Focus(IDC_REMOVE);
@@ -501,8 +503,8 @@ TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
 // Each edit-string dialog of the panel opens with its text field focused and
 // the text selected: typing replaces the text, Enter takes it.
 TEST_F(FormulaPanelTest, RenameAndPovStringOpenWithTheirTextSelectedForTyping) {
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
-    dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = 3; });
+    ShowProject(dlg);
     struct CCase {
         int nButton;
         std::string strShown;
@@ -557,8 +559,8 @@ TEST_F(FormulaPanelTest, RenameAndPovStringGiveTheirCaptionAndHelpNote) {
          "value."},
     };
     AddFormulae(2);
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
-    dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = 3; });
+    ShowProject(dlg);
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.nButton);
         std::string strCaption;

@@ -297,6 +297,13 @@ std::string CTabStrip::GetItemText(int nIndex) const {
     return BytesOfShownText(tabText(nIndex));
 }
 
+void CTabStrip::SetItemText(int nIndex, const std::string& strText) {
+    const QString strShown = ShownText(strText);
+    if (tabText(nIndex) != strShown) {
+        setTabText(nIndex, strShown);
+    }
+}
+
 QSize CTabStrip::tabSizeHint(int nIndex) const {
     QSize size = QTabBar::tabSizeHint(nIndex);
     size.setHeight(std::min(size.height(), fontMetrics().height() + 7));

@@ -144,6 +144,7 @@ public:
     void SetCurSel(int nIndex);
     void* GetItemData(int nIndex) const;
     std::string GetItemText(int nIndex) const;
+    void SetItemText(int nIndex, const std::string& strText);
 
     // Height of the row of tabs in pixels.
     int TabRowHeight() const;

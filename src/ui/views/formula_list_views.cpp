@@ -1,0 +1,97 @@
+#include "ui/views/formula_list_views.h"
+
+#include <cstdio>
+
+#include "ui/document/formula_list_model.h"
+#include "ui/document/project_document.h"
+#include "ui/framework/dialog.h"
+#include "ui/resources/resource.h"
+#include "ui/views/panel_lock.h"
+
+namespace {
+
+std::string FormatCounter(int nIncluded, int nTotal) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "(%u/%u)", static_cast<unsigned>(nIncluded),
+                  static_cast<unsigned>(nTotal));
+    return buffer;
+}
+
+const char* InclusionText(bool bIncluded) {
+    return bIncluded ? "Yes" : "No";
+}
+
+}  // namespace
+
+CFormulaListViews::CFormulaListViews(CDialog& window, CProjectDocument& document,
+                                     CFormulaListModel& model)
+    : QObject(&window),
+      m_window(window),
+      m_document(document),
+      m_model(model),
+      m_pTabs(window.GetTabStrip(IDC_FORMULA_TABS)),
+      m_pList(window.GetReportList(IDC_FORMULA_LIST)) {
+    connect(&model, &QAbstractItemModel::modelReset, this, &CFormulaListViews::Rebuild);
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                for (int nRow = first.row(); nRow <= last.row(); ++nRow) {
+                    UpdateRow(nRow);
+                }
+                ShowCounter();
+            });
+    connect(&document, &CProjectDocument::CurrentChanged, this, &CFormulaListViews::Select);
+}
+
+std::string CFormulaListViews::TabCaption(const std::string& strName) {
+    if (strName.size() <= kMaxTabCaption) {
+        return strName;
+    }
+    // A cut inside a UTF-8 sequence drops the sequence's partial bytes.
+    std::size_t nLength = kMaxTabCaption;
+    while (nLength > 0 && (static_cast<unsigned char>(strName[nLength]) & 0xC0) == 0x80) {
+        --nLength;
+    }
+    return strName.substr(0, nLength);
+}
+
+void CFormulaListViews::Rebuild() {
+    m_pTabs->DeleteAllItems();
+    m_pList->DeleteAllItems();
+    const int nCount = m_model.rowCount();
+    for (int nRow = 0; nRow < nCount; ++nRow) {
+        const CFormula& formula = *m_model.FormulaAt(nRow);
+        m_pTabs->InsertItem(nRow, TabCaption(formula.m_strName));
+        m_pList->InsertItem(nRow, formula.m_strName);
+        m_pList->SetItemText(nRow, 1, InclusionText(formula.m_bIncluded));
+    }
+    m_pTabs->InsertItem(nCount, "(New)");
+    ShowCounter();
+    Select(m_document.GetCurrentIndex());
+}
+
+void CFormulaListViews::UpdateRow(int nRow) {
+    const CFormula* pFormula = m_model.FormulaAt(nRow);
+    if (pFormula == nullptr || nRow >= m_pList->GetItemCount()) {
+        return;
+    }
+    m_pTabs->SetItemText(nRow, TabCaption(pFormula->m_strName));
+    m_pList->SetItemText(nRow, 0, pFormula->m_strName);
+    m_pList->SetItemText(nRow, 1, InclusionText(pFormula->m_bIncluded));
+}
+
+void CFormulaListViews::ShowCounter() {
+    m_window.SetDlgItemText(IDC_INCLUDED_COUNT,
+                            FormatCounter(m_model.GetIncludedCount(), m_model.rowCount()));
+}
+
+void CFormulaListViews::Select(int nIndex) {
+    m_pList->SelectItem(nIndex);
+    m_pTabs->SetCurSel(nIndex);
+}
+
+void CFormulaListViews::SetLocked(bool bLocked) {
+    LockControls(
+        m_window,
+        {IDC_FORMULA_TABS, IDC_LIST_LABEL, IDC_FORMULA_LIST, IDC_UP, IDC_DOWN, IDC_INCLUDED_COUNT},
+        bLocked);
+}
