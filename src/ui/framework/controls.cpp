@@ -400,10 +400,6 @@ int CDropDownList::InsertString(int nIndex, const std::string& strText) {
     return nAt;
 }
 
-void CDropDownList::ResetContent() {
-    clear();
-}
-
 void CDropDownList::SetCurSel(int nIndex) {
     setCurrentIndex(nIndex >= 0 && nIndex < count() ? nIndex : -1);
 }

@@ -229,7 +229,6 @@ public:
 
     // Inserts an entry at nIndex (clamped to the count); returns its index.
     int InsertString(int nIndex, const std::string& strText);
-    void ResetContent();
     int GetCount() const { return count(); }
     // -1 when nothing is selected.
     int GetCurSel() const { return currentIndex(); }
