@@ -223,7 +223,7 @@ void ReportInterruption(const CGenerationRun& run, const CProjectSettings& setti
         PrintError("interrupted");
         return;
     }
-    if (pFormat->bFrames) {
+    if (pFormat->WritesFrames()) {
         strOutput = BuildFrameFileName(strOutput, run.GetCancelledX());
     }
     PrintError("interrupted; " + strOutput +

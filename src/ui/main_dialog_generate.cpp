@@ -110,7 +110,7 @@ void CMainDialog::ShowRunSummary(const CProjectSettings& settings,
                                  const std::vector<CFormulaMisfits>& misfits) {
     std::optional<std::uint64_t> nBytes;
     const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
-    if (pFormat != nullptr && !pFormat->bFrames) {
+    if (pFormat != nullptr && pFormat->WritesOneFile()) {
         std::error_code error;
         const std::uintmax_t nSize =
             std::filesystem::file_size(AbsolutePath(settings.m_strOutputFile), error);

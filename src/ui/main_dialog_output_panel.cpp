@@ -12,10 +12,6 @@
 namespace {
 
 constexpr const char* kOutputDialogTitle = "Save output as...";
-constexpr const char* kOutputDialogFilter =
-    "Include Files (*.inc)|*.inc|Raw Data Files (*.dat)|*.dat|All Files (*.*)|*.*|";
-constexpr int kIncludeFilesFilter = 0;
-constexpr int kRawDataFilesFilter = 1;
 
 }  // namespace
 
@@ -41,7 +37,7 @@ void CMainDialog::SetOutputFormat(int nIndex) {
     CProjectSettings settings = m_pOutputPanel->SettingsWithField(IDC_OUTPUT_FILE);
     settings.m_nFormat = nIndex;
     settings.m_strOutputFile =
-        COutputPanel::WithFormatExtension(settings.m_strOutputFile, settings.m_nFormat);
+        WithListedFormatExtension(settings.m_strOutputFile, settings.m_nFormat);
     CommitSettings("Format", settings);
     // A format the list does not hold leaves the field as the format had it.
     m_pOutputPanel->Show();
@@ -56,9 +52,8 @@ void CMainDialog::OnOverwrite() {
 void CMainDialog::OnBrowseOutput() {
     CFileDialogRequest request;
     request.strTitle = kOutputDialogTitle;
-    request.strFilter = kOutputDialogFilter;
-    request.nFilterIndex = m_document.GetSettings().m_nFormat == kFormatRaw ? kRawDataFilesFilter
-                                                                            : kIncludeFilesFilter;
+    request.strFilter = std::string(OutputFileDialogFilter());
+    request.nFilterIndex = OutputFileDialogFilterIndex(m_document.GetSettings().m_nFormat);
     // No default extension, no initial folder, no overwrite question: the
     // run applies Overwrite when it creates the file.
     if (std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request)) {

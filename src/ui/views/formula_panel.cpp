@@ -64,12 +64,12 @@ bool CFormulaPanel::IsEnabledFor(int nId, const CFormula* pFormula, int nFormat)
         case IDC_ORDER_LITTLE:
         case IDC_ORDER_BIG:
         case IDC_BYTE_ORDER_LABEL:
-            return bFile || (pFormat != nullptr && pFormat->bByteOrder);
+            return bFile || (pFormat != nullptr && pFormat->UsesByteOrder());
         case IDC_BROWSE_INPUT:
         case IDC_USE_SIZE:
             return bFile;
         case IDC_POV_STRING:
-            return pFormat != nullptr && pFormat->bPovString;
+            return pFormat != nullptr && pFormat->UsesPovString();
         case IDC_PRESETS:
             // Presets are formulae, for a formula.
             return pFormula != nullptr && pFormula->m_bIsFormula;

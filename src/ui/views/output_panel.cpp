@@ -1,8 +1,5 @@
 #include "ui/views/output_panel.h"
 
-#include <array>
-#include <string_view>
-
 #include "format/format_table.h"
 #include "model/project_settings.h"
 #include "model/text.h"
@@ -21,9 +18,6 @@ constexpr std::initializer_list<int> kPanelControls = {
     IDC_BROWSE_OUTPUT,    IDC_FORMAT_LABEL,      IDC_FORMAT,      IDC_FORMAT_HELP,
     IDC_PREVIEW,
 };
-
-// Endings (compared in upper case) that a format change replaces.
-constexpr std::array<std::string_view, 3> kReplacedExtensions = {".INC", ".DAT", ".POV"};
 
 // The fields that hold a text of the settings.
 constexpr std::initializer_list<int> kTextFields = {IDC_OUTPUT_FILE, IDC_RANGE_START, IDC_RANGE_END,
@@ -49,22 +43,6 @@ COutputPanel::COutputPanel(CDialog& window, CProjectDocument& document)
     : QObject(&window), m_window(window), m_document(document) {
     connect(&document, &CProjectDocument::SettingsChanged, this, &COutputPanel::Show);
     connect(&document, &CProjectDocument::ProjectReplaced, this, &COutputPanel::Show);
-}
-
-std::string COutputPanel::WithFormatExtension(std::string strText, int nIndex) {
-    const std::size_t nTail = strText.size() < 4 ? strText.size() : 4;
-    const std::string strEnding =
-        ToUpperAscii(std::string_view(strText).substr(strText.size() - nTail));
-    for (std::string_view known : kReplacedExtensions) {
-        if (strEnding == known) {
-            strText.resize(strText.size() - 4);
-            break;
-        }
-    }
-    if (const CFormatRow* pFormat = FindFormatOfIndex(nIndex)) {
-        strText += pFormat->extension;
-    }
-    return strText;
 }
 
 void COutputPanel::Show() {

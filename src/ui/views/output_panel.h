@@ -36,11 +36,6 @@ public:
     // tooltip how the text is read.
     void ShowRangeReading(int nId);
 
-    // The output file text for format nIndex: a known extension in any
-    // letter case is cut off, then the format's own is appended (none for an
-    // unknown format).
-    static std::string WithFormatExtension(std::string strText, int nIndex);
-
 private:
     void SetRangeText(int nId, const std::string& strText);
 
