@@ -4,8 +4,28 @@
 
 CFormulaListModel::CFormulaListModel(CProjectDocument& document, QObject* pParent)
     : QAbstractListModel(pParent), m_document(document) {
-    connect(&document, &CProjectDocument::ListChanged, this, &CFormulaListModel::Reset);
     connect(&document, &CProjectDocument::ProjectReplaced, this, &CFormulaListModel::Reset);
+    connect(&document, &CProjectDocument::FormulaAboutToBeInserted, this,
+            [this](int nIndex) { beginInsertRows({}, nIndex, nIndex); });
+    connect(&document, &CProjectDocument::FormulaInserted, this, [this](int nIndex) {
+        const bool bIncluded = m_document.GetFormula(nIndex)->m_bIncluded;
+        m_included.insert(m_included.begin() + nIndex, bIncluded ? 1 : 0);
+        m_nIncluded += bIncluded ? 1 : 0;
+        endInsertRows();
+    });
+    connect(&document, &CProjectDocument::FormulaAboutToBeRemoved, this,
+            [this](int nIndex) { beginRemoveRows({}, nIndex, nIndex); });
+    connect(&document, &CProjectDocument::FormulaRemoved, this, [this](int nIndex) {
+        m_nIncluded -= m_included[static_cast<std::size_t>(nIndex)];
+        m_included.erase(m_included.begin() + nIndex);
+        endRemoveRows();
+    });
+    // The two rows show each other's formula now; the count stays.
+    connect(&document, &CProjectDocument::FormulasSwapped, this, [this](int nFirst) {
+        std::swap(m_included[static_cast<std::size_t>(nFirst)],
+                  m_included[static_cast<std::size_t>(nFirst) + 1]);
+        emit dataChanged(index(nFirst), index(nFirst + 1));
+    });
     connect(&document, &CProjectDocument::FormulaChanged, this,
             &CFormulaListModel::OnFormulaChanged);
     Recount();

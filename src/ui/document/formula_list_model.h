@@ -1,7 +1,7 @@
 // The document's formulae as a list model, row i for formula i: what the tab
 // strip and the report list show. It follows the document's signals: a
-// formula's fields change one row, adding, removing, moving and a new
-// project reset the rows.
+// formula's fields change one row, adding and removing insert and remove
+// one, moving changes two, and a new project resets the rows.
 #pragma once
 
 #include <QAbstractListModel>

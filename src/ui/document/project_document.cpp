@@ -74,20 +74,27 @@ void CProjectDocument::SetFormulaFields(int nIndex, const CFormula& fields) {
 
 int CProjectDocument::AddNewFormula() {
     ++m_nRevision;
-    const int nIndex = m_project.AddNewFormula();
+    const int nIndex = m_project.GetCount();
+    emit FormulaAboutToBeInserted(nIndex);
+    m_project.AddNewFormula();
+    emit FormulaInserted(nIndex);
     emit ListChanged();
     return nIndex;
 }
 
 void CProjectDocument::InsertFormula(int nIndex, std::unique_ptr<CFormula> pFormula) {
     ++m_nRevision;
+    emit FormulaAboutToBeInserted(nIndex);
     m_project.InsertFormula(nIndex, std::move(pFormula));
+    emit FormulaInserted(nIndex);
     emit ListChanged();
 }
 
 std::unique_ptr<CFormula> CProjectDocument::TakeFormula(int nIndex) {
     ++m_nRevision;
+    emit FormulaAboutToBeRemoved(nIndex);
     std::unique_ptr<CFormula> pFormula = m_project.TakeFormula(nIndex);
+    emit FormulaRemoved(nIndex);
     emit ListChanged();
     return pFormula;
 }
@@ -95,8 +102,13 @@ std::unique_ptr<CFormula> CProjectDocument::TakeFormula(int nIndex) {
 void CProjectDocument::SwapFormulas(int nFirst) {
     ++m_nRevision;
     const CListResult result = m_project.SwapFormulas(nFirst, m_nCurrent);
+    const bool bMoved = result.nSelect != m_nCurrent;
     m_nCurrent = result.nSelect;
+    emit FormulasSwapped(nFirst);
     emit ListChanged();
+    if (bMoved) {
+        emit CurrentChanged(m_nCurrent);
+    }
 }
 
 void CProjectDocument::SetSettings(const CProjectSettings& settings) {

@@ -87,7 +87,15 @@ public:
 signals:
     // A formula's stored fields changed (its row and tab show them).
     void FormulaChanged(int nIndex);
-    // Formulae were added, removed or moved.
+    // One formula is added at nIndex, or removed from there: the signal
+    // before the change and the one after it.
+    void FormulaAboutToBeInserted(int nIndex);
+    void FormulaInserted(int nIndex);
+    void FormulaAboutToBeRemoved(int nIndex);
+    void FormulaRemoved(int nIndex);
+    // The formulae at nFirst and nFirst + 1 exchanged places.
+    void FormulasSwapped(int nFirst);
+    // After each of those: formulae were added, removed or moved.
     void ListChanged();
     void CurrentChanged(int nIndex);
     void SettingsChanged();

@@ -241,6 +241,45 @@ int CTabStrip::InsertItem(int nIndex, const std::string& strText, void* pData) {
     return nAt;
 }
 
+void CTabStrip::DeleteItem(int nIndex) {
+    const CFromCode guard(m_nFromCode);
+    if (nIndex >= 0 && nIndex < count()) {
+        removeTab(nIndex);
+    }
+}
+
+// A tab bar lays all its tabs out again after each tab added or removed
+// while it is shown; hidden, it does so once when it is shown again.
+void CTabStrip::SetItems(const std::vector<std::string>& texts) {
+    const CFromCode guard(m_nFromCode);
+    const bool bShown = isVisible();
+    const bool bFocused = hasFocus();
+    if (bShown) {
+        if (bFocused) {
+            window()->setFocus(Qt::OtherFocusReason);  // no other control takes it meanwhile
+        }
+        hide();
+    }
+    m_bFilling = true;
+    while (count() > 0) {
+        removeTab(count() - 1);
+    }
+    for (const std::string& strText : texts) {
+        insertTab(count(), ShownText(strText));
+    }
+    m_bFilling = false;
+    // Measured now: setting a tab's text lays the tabs out anew.
+    if (count() > 0) {
+        setTabText(0, tabText(0));
+    }
+    if (bShown) {
+        show();
+        if (bFocused) {
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
 void CTabStrip::DeleteAllItems() {
     const CFromCode guard(m_nFromCode);
     while (count() > 0) {
@@ -305,6 +344,9 @@ void CTabStrip::SetItemText(int nIndex, const std::string& strText) {
 }
 
 QSize CTabStrip::tabSizeHint(int nIndex) const {
+    if (m_bFilling) {
+        return {1, 1};
+    }
     QSize size = QTabBar::tabSizeHint(nIndex);
     size.setHeight(std::min(size.height(), fontMetrics().height() + 7));
     return size;

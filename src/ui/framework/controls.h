@@ -136,7 +136,11 @@ public:
 
     // Inserts a tab at nIndex (clamped to the count); returns its index.
     int InsertItem(int nIndex, const std::string& strText, void* pData = nullptr);
+    void DeleteItem(int nIndex);
     void DeleteAllItems();
+    // All tabs at once, in place of those there: the tabs are laid out once,
+    // not once per tab. The focus stays where it is.
+    void SetItems(const std::vector<std::string>& texts);
     int GetItemCount() const { return count(); }
     // -1 when no tab is selected.
     int GetCurSel() const { return currentIndex(); }
@@ -169,6 +173,9 @@ private:
     void ScrollCurrentIntoView();
 
     int m_nFromCode = 0;  // > 0 while the selection changes from code
+    // While SetItems fills the strip, the tab bar lays its tabs out after
+    // every tab it takes; their sizes are measured once it has them all.
+    bool m_bFilling = false;
 };
 
 // A report-style list: columns with headers that do not sort, one selected
@@ -184,6 +191,10 @@ public:
     // Inserts a row at nRow (clamped to the count) with the first column's
     // text; returns its index.
     int InsertItem(int nRow, const std::string& strText);
+    void DeleteItem(int nRow);
+    // All rows at once, in place of those there; each row gives the texts
+    // of its columns from the first.
+    void SetItems(const std::vector<std::vector<std::string>>& rows);
     void SetItemText(int nRow, int nColumn, const std::string& strText);
     std::string GetItemText(int nRow, int nColumn) const;
     void DeleteAllItems();

@@ -1,9 +1,11 @@
 #include "ui/views/formula_list_views.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "ui/document/formula_list_model.h"
 #include "ui/document/project_document.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/dialog.h"
 #include "ui/resources/resource.h"
 #include "ui/views/panel_lock.h"
@@ -39,6 +41,26 @@ CFormulaListViews::CFormulaListViews(CDialog& window, CProjectDocument& document
                 }
                 ShowCounter();
             });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int nFirst, int nLast) {
+                for (int nRow = nFirst; nRow <= nLast; ++nRow) {
+                    const CFormula& formula = *m_model.FormulaAt(nRow);
+                    m_pTabs->InsertItem(nRow, TabCaption(formula.m_strName));
+                    m_pList->InsertItem(nRow, formula.m_strName);
+                    m_pList->SetItemText(nRow, 1, InclusionText(formula.m_bIncluded));
+                }
+                ShowCounter();
+                Select(m_document.GetCurrentIndex());
+            });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int nFirst, int nLast) {
+                for (int nRow = nLast; nRow >= nFirst; --nRow) {
+                    m_pTabs->DeleteItem(nRow);
+                    m_pList->DeleteItem(nRow);
+                }
+                ShowCounter();
+                Select(m_document.GetCurrentIndex());
+            });
     connect(&document, &CProjectDocument::CurrentChanged, this, &CFormulaListViews::Select);
 }
 
@@ -55,16 +77,19 @@ std::string CFormulaListViews::TabCaption(const std::string& strName) {
 }
 
 void CFormulaListViews::Rebuild() {
-    m_pTabs->DeleteAllItems();
-    m_pList->DeleteAllItems();
     const int nCount = m_model.rowCount();
+    std::vector<std::string> tabs;
+    std::vector<std::vector<std::string>> rows;
+    tabs.reserve(static_cast<std::size_t>(nCount) + 1);
+    rows.reserve(static_cast<std::size_t>(nCount));
     for (int nRow = 0; nRow < nCount; ++nRow) {
         const CFormula& formula = *m_model.FormulaAt(nRow);
-        m_pTabs->InsertItem(nRow, TabCaption(formula.m_strName));
-        m_pList->InsertItem(nRow, formula.m_strName);
-        m_pList->SetItemText(nRow, 1, InclusionText(formula.m_bIncluded));
+        tabs.push_back(TabCaption(formula.m_strName));
+        rows.push_back({formula.m_strName, InclusionText(formula.m_bIncluded)});
     }
-    m_pTabs->InsertItem(nCount, "(New)");
+    tabs.emplace_back("(New)");
+    m_pTabs->SetItems(tabs);
+    m_pList->SetItems(rows);
     ShowCounter();
     Select(m_document.GetCurrentIndex());
 }
