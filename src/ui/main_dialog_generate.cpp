@@ -2,6 +2,7 @@
 // performs the run on a worker thread while the window shows its progress
 // and takes no input but Cancel (views/window_run.h), and the one box of the
 // run is shown. Each panel locks itself for the run.
+#include <QAction>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -150,6 +151,11 @@ void CMainDialog::LockForGeneration() {
     for (int nId : kCommandControls) {
         EnableDlgItem(nId, false);
     }
+    // Generate stays: while the run goes it is Cancel.
+    for (QAction* pAction : {m_pUndoAction, m_pRedoAction, m_pSaveAction, m_pSaveAsAction,
+                             m_pLoadAction, m_pPreviewAction}) {
+        pAction->setEnabled(false);
+    }
 }
 
 void CMainDialog::UnlockAfterGeneration() {
@@ -161,6 +167,10 @@ void CMainDialog::UnlockAfterGeneration() {
     SetDlgItemText(IDC_PERCENT, "0%");
     for (int nId : kCommandControls) {
         EnableDlgItem(nId, true);
+    }
+    for (QAction* pAction : {m_pUndoAction, m_pRedoAction, m_pSaveAction, m_pSaveAsAction,
+                             m_pLoadAction, m_pPreviewAction}) {
+        pAction->setEnabled(true);
     }
     m_pListViews->SetLocked(false);
     m_pOutputPanel->SetLocked(false);
