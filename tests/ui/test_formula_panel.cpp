@@ -172,6 +172,31 @@ TEST_F(FormulaPanelTest, CancelledRenameStillSanitisesTheOldName) {
     EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
 }
 
+// The counter shows every digit of a large project in its place beside
+// Down, in a smaller font where the window's is too wide for it; a small
+// count is in the window's font again.
+TEST_F(FormulaPanelTest, TheInclusionCounterFitsItsNumbers) {
+    const auto fits = [this] {
+        const QWidget* pCounter = dlg.GetDlgItem(IDC_INCLUDED_COUNT);
+        return QFontMetrics(pCounter->font())
+                   .horizontalAdvance(QString::fromStdString(
+                       dlg.GetDlgItemText(IDC_INCLUDED_COUNT))) <= pCounter->contentsRect().width();
+    };
+    SetUpProject(dlg, [](CProject& project) {
+        while (project.GetCount() < 1000) {
+            project.AddNewFormula();
+        }
+    });
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(1000/1000)");
+    EXPECT_TRUE(fits());
+    EXPECT_LT(dlg.GetDlgItem(IDC_INCLUDED_COUNT)->font().pointSizeF(), dlg.font().pointSizeF());
+
+    SetUpProject(dlg, [](CProject& project) { project = CProject(); });
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(1/1)");
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(dlg.GetDlgItem(IDC_INCLUDED_COUNT)->font(), dlg.font());
+}
+
 TEST_F(FormulaPanelTest, TabCaptionIsCutAt511CharactersAndTheListKeepsTheName) {
     const std::string strLong(600, 'n');
     Formula(0).m_strName = strLong;

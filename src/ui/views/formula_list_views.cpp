@@ -1,5 +1,7 @@
 #include "ui/views/formula_list_views.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -104,9 +106,31 @@ void CFormulaListViews::UpdateRow(int nRow) {
     m_pList->SetItemText(nRow, 1, InclusionText(pFormula->m_bIncluded));
 }
 
+// The counter keeps its place beside Down; a count too wide for it at the
+// window's font is shown in a smaller one, so that every digit shows.
 void CFormulaListViews::ShowCounter() {
-    m_window.SetDlgItemText(IDC_INCLUDED_COUNT,
-                            FormatCounter(m_model.GetIncludedCount(), m_model.rowCount()));
+    const std::string strCounter = FormatCounter(m_model.GetIncludedCount(), m_model.rowCount());
+    m_window.SetDlgItemText(IDC_INCLUDED_COUNT, strCounter);
+    QWidget* pCounter = m_window.GetDlgItem(IDC_INCLUDED_COUNT);
+    QFont font = m_window.font();
+    const QString strShown = QString::fromStdString(strCounter);
+    const int nRoom = pCounter->contentsRect().width();
+    const int nWidth = QFontMetrics(font).horizontalAdvance(strShown);
+    if (nWidth <= nRoom || nRoom <= 0) {
+        pCounter->setFont(QFont());  // the window's, as the other controls
+        return;
+    }
+    const qreal dScale = static_cast<qreal>(nRoom) / nWidth;
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * dScale);
+        // Rounding may leave it a little wide: a step smaller until it fits.
+        while (QFontMetrics(font).horizontalAdvance(strShown) > nRoom && font.pointSizeF() > 1) {
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        }
+    } else {
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * dScale)));
+    }
+    pCounter->setFont(font);
 }
 
 void CFormulaListViews::Select(int nIndex) {
