@@ -91,16 +91,21 @@ void CMainDialog::SetUpActions() {
          {std::pair{IDC_SAVE, m_pSaveAsAction}, std::pair{IDC_LOAD, m_pLoadAction}}) {
         SetDlgItemToolTip(nId, pAction->toolTip().toStdString());
     }
-    // Whatever moved in the history: the title's mark, the run's line and
-    // the preview.
+    // Whatever moved in the history: the title's mark and the preview.
     connect(&m_document.GetUndoStack(), &QUndoStack::indexChanged, this, [this] {
-        ClearRunSummary();
         UpdateChangeState();
         if (m_pPreview) {
             m_pPreview->ScheduleUpdate();
         }
     });
     connect(&m_document, &CProjectDocument::ModifiedChanged, this, &CMainDialog::UpdateChangeState);
+    // The last run's line tells of the project as it was run: any change of
+    // it, or a new project, takes the line away.
+    for (auto signal : {&CProjectDocument::ListChanged, &CProjectDocument::SettingsChanged,
+                        &CProjectDocument::ProjectReplaced}) {
+        connect(&m_document, signal, this, &CMainDialog::ClearRunSummary);
+    }
+    connect(&m_document, &CProjectDocument::FormulaChanged, this, &CMainDialog::ClearRunSummary);
 }
 
 void CMainDialog::OnUndo() {

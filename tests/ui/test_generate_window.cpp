@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 
 #include "commands_window.h"
 #include "generate/generation_run.h"
+#include "projectfile/project_file.h"
 #include "screenshot.h"
 #include "support/formulae.h"
 #include "support/watchdog.h"
@@ -264,6 +266,27 @@ TEST_F(GenerateWindow, ASuccessfulRunTellsWhatItWroteUntilTheProjectChanges) {
     ClickGenerate();
     EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL),
               "Wrote 11 frames, frame00000.pov to frame00010.pov, in " + temp().Path("out"));
+}
+
+// The line tells of the project that was run: a project loaded in its place
+// takes it away, as a change of the settings or of the list does.
+TEST_F(GenerateWindow, TheRunsLineGoesWithTheProjectItTellsOf) {
+    const std::string strProject = temp().Path("other.svx");
+    ASSERT_TRUE(SaveProjectFile(strProject, CProject(), CProjectSettings()).bSaved);
+    const std::string strWrote = "Wrote 256 values (";
+    const auto runThen = [&](const std::function<void()>& change) {
+        SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+        SetUpOverwrite(window(), true);
+        ClickGenerate();
+        ASSERT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL).rfind(strWrote, 0), 0u)
+            << window().GetDlgItemText(IDC_PROGRESS_LABEL);
+        change();
+        EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "Generating datafile...");
+    };
+    runThen([&] { window().LoadProjectFromPath(strProject, false); });
+    runThen([&] { window().SetOutputFormat(kFormatAsmLf); });
+    runThen([&] { ClickNewTab(); });
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
 }
 
 struct CUnlockCase {
