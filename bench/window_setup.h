@@ -44,13 +44,11 @@ inline bool ShowProjectInWindow(CMainDialog& dlg, const char* pszPath, const cha
     CDialog::SetMainWindow(&dlg);
     dlg.OnInitDialog();
     dlg.show();
-    dlg.GetProject() = std::move(*loaded.project);
     CProjectSettings settings = loaded.settings;
     settings.m_strRangeStart = pszStart;
     settings.m_strRangeEnd = pszEnd;
-    dlg.PutSettingsIntoControls(settings);
-    dlg.RebuildFormulaTabs(0);
-    dlg.RefreshFormulaPanel(dlg.GetProject().m_formulas.front().get());
+    dlg.GetDocument().Replace(std::move(*loaded.project), std::move(settings), pszPath,
+                              EDocumentFileKind::Binary);
     return true;
 }
 

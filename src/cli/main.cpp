@@ -236,7 +236,7 @@ void ReportInterruption(const CGenerationRun& run, const CProjectSettings& setti
                        : "interrupted; nothing was written to standard output");
         return;
     }
-    if (pFormat->bFrames) {
+    if (pFormat->WritesFrames()) {
         strOutput = BuildFrameFileName(strOutput, run.GetCancelledX());
     }
     PrintError("interrupted; " + strOutput +
@@ -304,7 +304,7 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         if (options.bStandardOutput) {
             return ReportStandardOutputAfterFailure(run);
         }
-        if (run.OutputIncomplete() && pFormat != nullptr && !pFormat->bFrames) {
+        if (run.OutputIncomplete() && pFormat != nullptr && pFormat->WritesOneFile()) {
             // Named as -o (or the project) gives it, folder and all.
             PrintError(settings.m_strOutputFile +
                        " is incomplete (it could only be written in place)");
@@ -433,7 +433,7 @@ int Main(const std::vector<std::string>& args) {
     }
 
     if (options.bStandardOutput && FormatOf(options, settings) != nullptr &&
-        FormatOf(options, settings)->bFrames) {
+        FormatOf(options, settings)->WritesFrames()) {
         PrintError("-o - writes one file to standard output, and " +
                    std::string(FormatOf(options, settings)->name) + " writes a file per X");
         PrintError("try 'serivox-gen --help' for the options");

@@ -478,13 +478,16 @@ CParseResult Finish(CParseState state) {
 
 }  // namespace
 
+// A name of the table, or the window's position of a format written as a
+// plain decimal number ("0" to "3").
 const CFormatRow* ParseFormatName(const std::string& text) {
-    for (const CFormatRow& row : OutputFormats()) {
-        if (text == row.name || (row.nListIndex >= 0 && text == std::to_string(row.nListIndex))) {
-            return &row;
-        }
+    if (const CFormatRow* pRow = FindFormat(text)) {
+        return pRow;
     }
-    return nullptr;
+    const bool bDecimal = !text.empty() && text.size() <= 9 &&
+                          (text.size() == 1 || text.front() != '0') &&
+                          text.find_first_not_of("0123456789") == std::string::npos;
+    return bDecimal ? FindFormatOfIndex(std::stoi(text)) : nullptr;
 }
 
 std::string FormatName(int nFormat) {

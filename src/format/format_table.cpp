@@ -1,6 +1,7 @@
 #include "format/format_table.h"
 
 #include "format/formats.h"
+#include "model/text.h"
 
 namespace {
 
@@ -54,6 +55,33 @@ const CFormatRow* FindFormat(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+std::string WithListedFormatExtension(std::string strText, int nIndex) {
+    const std::string strUpper = ToUpperAscii(strText);
+    for (const CFormatRow& row : kFormats) {
+        const std::string strExtension = ToUpperAscii(row.extension);
+        if (row.nListIndex >= 0 && strUpper.ends_with(strExtension)) {
+            strText.resize(strText.size() - strExtension.size());
+            break;
+        }
+    }
+    if (const CFormatRow* pFormat = FindFormatOfIndex(nIndex)) {
+        strText += pFormat->extension;
+    }
+    return strText;
+}
+
+// The raw format's files are raw data files; the others' include files
+// (the frames too, as the dialog has always offered).
+std::string_view OutputFileDialogFilter() {
+    return "Include Files (*.inc)|*.inc|Raw Data Files (*.dat)|*.dat|All Files (*.*)|*.*|";
+}
+
+int OutputFileDialogFilterIndex(int nIndex) {
+    constexpr int kIncludeFiles = 0;
+    constexpr int kRawDataFiles = 1;
+    return nIndex == kFormatRaw ? kRawDataFiles : kIncludeFiles;
 }
 
 const CFormatRow* FindFormatOfIndex(int nIndex) {

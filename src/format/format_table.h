@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct CFormatRow {
     bool bPovString;            // writes the formulae's POV-Ray lines
     std::string_view consumer;  // what loads it
     std::unique_ptr<IOutputFormat> (*pMake)(const CFormatSetup& setup);
+
+    // What the format writes and which of a formula's settings apply: asked
+    // of the row, never read from its flags at the caller.
+    bool WritesFrames() const { return bFrames; }
+    bool WritesOneFile() const { return !bFrames; }
+    bool UsesByteOrder() const { return bByteOrder; }
+    bool UsesPovString() const { return bPovString; }
 };
 
 std::span<const CFormatRow> OutputFormats();
@@ -40,6 +48,15 @@ const CFormatRow* FindFormat(std::string_view name);
 // The row of a position in the format list; null for -1 (nothing selected)
 // and for every position that holds no format (a damaged project file).
 const CFormatRow* FindFormatOfIndex(int nIndex);
+
+// The output file text for the window's format nIndex: an extension of one
+// of the window's formats, in any letter case, is cut off, then the format's
+// own is appended (none for an index without a format).
+std::string WithListedFormatExtension(std::string strText, int nIndex);
+// The filter text of the window's dialog that chooses the output file, and
+// the filter it preselects for format nIndex.
+std::string_view OutputFileDialogFilter();
+int OutputFileDialogFilterIndex(int nIndex);
 
 // The formats whose one file can be written from values computed already
 // (the preview's export list): every one but the frames, in table order.

@@ -20,7 +20,7 @@ std::optional<CNotice> FileError(const std::string& strText) {
 std::optional<CNotice> ExportValues(const CProject& project, const CProjectSettings& settings,
                                     const CValueSeries& series, const CFormatRow& format,
                                     const CExportTarget& target, CFormatOptions options) {
-    if (format.bFrames) {
+    if (format.WritesFrames()) {
         return MakeWarning(kFileErrorCaption, "Frames are written by Generate, not exported.");
     }
     CProjectSettings exported = settings;

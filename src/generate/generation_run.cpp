@@ -586,7 +586,7 @@ std::optional<CNotice> CGenerationRun::Run() {
         // The values that do not fit are told of the listed formats that
         // write one file of the formulae's bytes (raw and assembly).
         const CFormatRow* pListed = FindFormatOfIndex(m_settings.m_nFormat);
-        const bool bCountMisfits = !bExport && pListed != nullptr && !pListed->bFrames;
+        const bool bCountMisfits = !bExport && pListed != nullptr && pListed->WritesOneFile();
         CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel, m_rules,
                        *pFormat, pChecked.get(), bCountMisfits);
         std::optional<CNotice> notice = runner.Run();

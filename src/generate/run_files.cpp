@@ -36,7 +36,7 @@ CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings
 CRunFiles ListRunFiles(const CProject& project, const CProjectSettings& settings,
                        const CFormatRow* pFormat) {
     CRunFiles files;
-    if (pFormat != nullptr && pFormat->bFrames) {
+    if (pFormat != nullptr && pFormat->WritesFrames()) {
         files.frames.emplace(settings);
     } else if (pFormat != nullptr) {
         files.outputs.push_back(settings.m_strOutputFile);
@@ -58,7 +58,7 @@ std::optional<CWriteToConfirm> FindWriteToConfirm(const CProjectSettings& settin
         return std::nullopt;
     }
     const std::string strFolder = ResolvePath(FolderOf(strProjectPath));
-    if (!pFormat->bFrames) {
+    if (pFormat->WritesOneFile()) {
         return Judge(settings.m_strOutputFile, strFolder);
     }
     const CFrameSeries frames(settings);

@@ -74,7 +74,7 @@ std::string DescribeMisfitsInFile(const CProject& project, const CProjectSetting
 
 std::string DescribeOutputAfterFailure(const CProjectSettings& settings, bool bIncomplete) {
     const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
-    if (pFormat == nullptr || pFormat->bFrames) {
+    if (pFormat == nullptr || pFormat->WritesFrames()) {
         return {};
     }
     const std::string strName = FileNameOf(settings.m_strOutputFile);
@@ -105,7 +105,7 @@ CRunLineParts FormatRunSummaryParts(const CProject& project, const CProjectSetti
     if (pFormat == nullptr) {
         return {"Wrote nothing: no output format is chosen", "", ""};
     }
-    if (pFormat->bFrames) {
+    if (pFormat->WritesFrames()) {
         // The first and the last frame are named, not the many between.
         const CXRange range = CXRange::Of(settings);
         const std::uint64_t nFrames = range.Count();

@@ -1,5 +1,5 @@
-// The main window: construction, start-up, the formula display (tab strip,
-// report list, inclusion counter, formula panel) and the end of the window.
+// The main window: construction, start-up, the views of the document and
+// the end of the window.
 #include "ui/main_dialog.h"
 
 #include <QApplication>
@@ -14,37 +14,16 @@
 #include "ui/resources/pictures.h"
 #include "ui/resources/templates.h"
 #include "ui/splash_dialog.h"
+#include "ui/views/formula_list_views.h"
+#include "ui/views/formula_panel.h"
+#include "ui/views/output_panel.h"
 
 namespace {
-
-// Longest tab caption, in bytes; longer names are cut.
-constexpr size_t kMaxTabCaption = 511;
-
-// The first kMaxTabCaption bytes of a name. A cut inside a UTF-8 sequence
-// drops the sequence's partial bytes, so the caption never ends in half a
-// character.
-std::string TabCaption(const std::string& strName) {
-    if (strName.size() <= kMaxTabCaption) {
-        return strName;
-    }
-    size_t nLength = kMaxTabCaption;
-    while (nLength > 0 && (static_cast<unsigned char>(strName[nLength]) & 0xC0) == 0x80) {
-        --nLength;
-    }
-    return strName.substr(0, nLength);
-}
 
 // The window's size as the user left it, in dialog units ("488x186"), so
 // that it keeps its proportions when the font differs at the next start.
 constexpr const char* kWindowSection = "Window";
 constexpr const char* kWindowSizeKey = "Size";
-
-std::string FormatCounter(int nIncluded, int nTotal) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "(%u/%u)", static_cast<unsigned>(nIncluded),
-                  static_cast<unsigned>(nTotal));
-    return buffer;
-}
 
 }  // namespace
 
@@ -52,16 +31,20 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
     : CDialog(GetDialogTemplate(IDD_MAIN)),
       m_platform(platform),
       m_bShowSplash(bShowSplash),
-      m_project(CProject::MakeEmpty()),
+      m_formulaModel(m_document),
+      m_pFormulaPanel(new CFormulaPanel(*this, m_document)),
+      m_pOutputPanel(new COutputPanel(*this, m_document)),
+      m_pListViews(new CFormulaListViews(*this, m_document, m_formulaModel)),
       m_hIcon(LoadApplicationIcon()) {
     RegisterFormulaPanelHandlers();
     RegisterHelpHandlers();
     RegisterOutputPanelHandlers();
     RegisterCommandHandlers();
     RegisterPreviewHandlers();
-    SetUpUndo();
+    SetUpActions();
     setAcceptDrops(true);
     SetUpFormulaAids();
+    connect(m_pFormulaPanel, &CFormulaPanel::FormulaShown, this, &CMainDialog::RefreshFormulaAids);
     RestoreWindowSize();
 }
 
@@ -80,10 +63,6 @@ bool CMainDialog::OnInitDialog() {
     QApplication::setFont(font());
     m_bInitialised = true;
 
-    // The project starts with formula number 1.
-    m_project.m_nNextId = 1;
-    m_project.AddNewFormula();
-
     CReportList* pList = GetReportList(IDC_FORMULA_LIST);
     // As wide as at the usual font; narrower when the font was made smaller
     // to fit the screen, with the list.
@@ -99,13 +78,6 @@ bool CMainDialog::OnInitDialog() {
                       "Least significant byte first (little-endian): 01234567h is written, and "
                       "read from an input file, as the bytes 67 45 23 01");
 
-    SetDlgItemToolTip(IDC_SAVE,
-                      "Save as: choose the file to save the project to (Ctrl+S saves "
-                      "it to its own file)");
-    SetDlgItemToolTip(IDC_LOAD,
-                      "Load a project (Ctrl+O); a .svx file dropped on the window is "
-                      "loaded too");
-
     // Filled by position: the position is the output format index.
     CDropDownList* pFormat = GetDropDownList(IDC_FORMAT);
     for (const CFormatRow& row : OutputFormats()) {
@@ -114,17 +86,18 @@ bool CMainDialog::OnInitDialog() {
         }
     }
 
-    // The settings of a new project, written as Load writes them: without the
-    // normalisation of the fields, whose form the start values already have.
-    // Then the tab strip with formula 1 selected, and the panel showing it.
+    // The start-up project: formula number 1, the next number 2, and the
+    // settings of a new project without the normalisation of the fields,
+    // whose form the start values already have. It counts as unchanged.
+    CProject project = CProject::MakeEmpty(1);
+    project.AddNewFormula();
     CProjectSettings settings;
     settings.m_strOutputFile = StartupOutputPath(
         settings.m_strOutputFile,
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
-    PutSettingsIntoControls(settings);
-    m_project.m_nNextId = 2;
-    m_undo.clear();
-    MarkProjectStored("");  // the start-up project counts as unchanged
+    m_document.Replace(std::move(project), std::move(settings), "", EProjectFileKind::Binary);
+    m_bSaveNeedsDialog = true;
+    UpdateChangeState();
 
     show();
     if (m_bShowSplash) {
@@ -139,7 +112,6 @@ bool CMainDialog::OnInitDialog() {
 
 void CMainDialog::OnDestroy() {
     SaveWindowSize();
-    m_project.DeleteAllFormulas();
 }
 
 void CMainDialog::RestoreWindowSize() {
@@ -172,99 +144,9 @@ EMessageResult CMainDialog::ShowNotice(const CNotice& notice) {
     return ::ShowNotice(m_platform.messageBox, this, shown);
 }
 
-void CMainDialog::RebuildFormulaTabs(int nIndex) {
-    CTabStrip* pTabs = GetTabStrip(IDC_FORMULA_TABS);
-    CReportList* pList = GetReportList(IDC_FORMULA_LIST);
-    const int nSelected = pTabs->GetCurSel();
-
-    pTabs->DeleteAllItems();
-    pList->DeleteAllItems();
-    int nRow = 0;
-    int nIncluded = 0;
-    for (const auto& pFormula : m_project.m_formulas) {
-        pTabs->InsertItem(nRow, TabCaption(pFormula->m_strName), pFormula.get());
-        pList->InsertItem(nRow, pFormula->m_strName);
-        pList->SetItemText(nRow, 1, pFormula->m_bIncluded ? "Yes" : "No");
-        if (pFormula->m_bIncluded) {
-            ++nIncluded;
-        }
-        ++nRow;
-    }
-    pTabs->InsertItem(nRow, "(New)");
-    SetDlgItemText(IDC_INCLUDED_COUNT, FormatCounter(nIncluded, nRow));
-
-    SelectFormulaIndex(nIndex == -1 ? nSelected : nIndex);
-}
-
-CFormula* CMainDialog::GetCurrentFormula() const {
-    const CTabStrip* pTabs = GetTabStrip(IDC_FORMULA_TABS);
-    const int nSelected = pTabs->GetCurSel();
-    if (nSelected < 0) {
-        return nullptr;
-    }
-    return static_cast<CFormula*>(pTabs->GetItemData(nSelected));
-}
-
 void CMainDialog::SelectFormulaIndex(int nIndex) {
-    GetReportList(IDC_FORMULA_LIST)->SelectItem(nIndex);
-    GetTabStrip(IDC_FORMULA_TABS)->SetCurSel(nIndex);
-}
-
-void CMainDialog::RefreshFormulaPanel(const CFormula* pFormula) {
-    if (pFormula == nullptr) {
-        return;
-    }
-    const int nFormat = GetDropDownList(IDC_FORMAT)->GetCurSel();
-
-    SetDlgItemText(IDC_EXPRESSION, pFormula->m_strExpression);
-    SetDlgItemText(IDC_COMMENTS, pFormula->m_strComments);
-
-    // A code outside the buttons' range leaves them as they are.
-    const std::int32_t nSize = pFormula->m_nDataSize;
-    if (nSize == kDataSizeByte || nSize == kDataSizeWord || nSize == kDataSizeDoubleWord) {
-        CheckDlgButton(IDC_SIZE_BYTE, nSize == kDataSizeByte);
-        CheckDlgButton(IDC_SIZE_WORD, nSize == kDataSizeWord);
-        CheckDlgButton(IDC_SIZE_DWORD, nSize == kDataSizeDoubleWord);
-    }
-    const std::int32_t nOrder = pFormula->m_nByteOrder;
-    if (nOrder == kByteOrderMostSignificantFirst || nOrder == kByteOrderLeastSignificantFirst) {
-        CheckDlgButton(IDC_ORDER_LITTLE, nOrder == kByteOrderMostSignificantFirst);
-        CheckDlgButton(IDC_ORDER_BIG, nOrder == kByteOrderLeastSignificantFirst);
-    }
-    CheckDlgButton(IDC_TYPE_FORMULA, pFormula->m_bIsFormula);
-    CheckDlgButton(IDC_TYPE_FILENAME, !pFormula->m_bIsFormula);
-    CheckDlgButton(IDC_INCLUDE, pFormula->m_bIncluded);
-
-    for (const CEnablement& control : FormulaPanelEnablement(pFormula, nFormat)) {
-        EnableDlgItem(control.nId, control.bEnabled);
-    }
-    RefreshFormulaAids(pFormula);
-
-    update();
-}
-
-std::array<CMainDialog::CEnablement, 11> CMainDialog::FormulaPanelEnablement(
-    const CFormula* pFormula, int nFormat) {
-    // Inclusion counts for the data size, the format for the byte order.
-    const bool bFile = pFormula != nullptr && !pFormula->m_bIsFormula;
-    const bool bSize = bFile || (pFormula != nullptr && pFormula->m_bIncluded);
-    const CFormatRow* pFormat = FindFormatOfIndex(nFormat);
-    const bool bOrder = bFile || (pFormat != nullptr && pFormat->bByteOrder);
-    const bool bPov = pFormat != nullptr && pFormat->bPovString;
-    return {{
-        {IDC_SIZE_BYTE, bSize},
-        {IDC_SIZE_WORD, bSize},
-        {IDC_SIZE_DWORD, bSize},
-        {IDC_DATA_SIZE_LABEL, bSize},
-        {IDC_ORDER_LITTLE, bOrder},
-        {IDC_ORDER_BIG, bOrder},
-        {IDC_BYTE_ORDER_LABEL, bOrder},
-        {IDC_BROWSE_INPUT, bFile},
-        {IDC_USE_SIZE, bFile},
-        {IDC_POV_STRING, bPov},
-        // Presets are formulae, for a formula.
-        {IDC_PRESETS, pFormula != nullptr && pFormula->m_bIsFormula},
-    }};
+    m_document.SetCurrentIndex(nIndex);
+    m_pListViews->Select(nIndex);
 }
 
 std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,

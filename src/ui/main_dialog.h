@@ -1,26 +1,23 @@
-// The main window: template 102, the open project, and the handlers of every
-// control. The class is split into files by concern:
-//   main_dialog.cpp               start-up, handler table, formula display
+// The main window: template 102, put together from the open project's
+// document and the views that follow it. The class keeps the handlers of
+// every control as thin steps that push a command on the document or start
+// a run; the views show the document. It is split into files by concern:
+//   main_dialog.cpp               start-up, the views, the end of the window
 //   main_dialog_formula_panel.cpp the formula panel's handlers
 //   main_dialog_formula_aids.cpp  the note under the expression field, its
 //                                 marks and completion, and the presets
 //   main_dialog_help.cpp          the four help buttons
-//   main_dialog_output_panel.cpp  output file, format and range fields
-//   main_dialog_generate.cpp      Generate and Use Size (the run itself: window_run.h)
+//   main_dialog_output_panel.cpp  output file, format and range handlers
+//   main_dialog_generate.cpp      Generate and Use Size (the run: views/window_run.h)
 //   main_dialog_files.cpp         Load and Save
 //   main_dialog_preview.cpp       the Preview window and what it is shown
 //   main_dialog_changes.cpp       unsaved changes, the title and closing
-//   main_dialog_undo.cpp          the undo history: its keys, and committing
-//                                 a change as one command (undo_commands.h)
-// Handlers read the controls, call the core and show what it returned; none
-// opens a file or computes a value itself.
+//   main_dialog_undo.cpp          the window's actions and their keys
 #pragma once
 
 #include <QIcon>
 #include <QPointer>
 #include <QString>
-#include <QUndoStack>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,13 +28,18 @@
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
+#include "ui/document/formula_list_model.h"
+#include "ui/document/project_document.h"
 #include "ui/framework/dialog.h"
 #include "ui/platform/platform.h"
 #include "ui/preview/preview_window.h"
-#include "ui/undo_commands.h"
 
 class CFormulaChecker;
 class CFormulaField;
+class CFormulaListViews;
+class CFormulaPanel;
+class COutputPanel;
+class QAction;
 class QMenu;
 class QTimer;
 class CWindowRun;
@@ -49,7 +51,7 @@ struct CFormulaNote;
 std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,
                               const QString& strHome);
 
-class CMainDialog : public CDialog, private IProjectView {
+class CMainDialog : public CDialog {
     Q_OBJECT
 public:
     // bShowSplash: whether OnInitDialog runs the splash window (tests pass
@@ -63,32 +65,34 @@ public:
     // the splash has ended, as the Load command loads a chosen file.
     void SetStartupFile(std::string strPath) { m_strStartupFile = std::move(strPath); }
 
-    // The open project; the window replaces it only after a successful Load.
-    CProject& GetProject() { return m_project; }
-    const CProject& GetProject() const { return m_project; }
-
-    // Formula display.
-    void RebuildFormulaTabs(int nIndex);
-    CFormula* GetCurrentFormula() const;
+    // The open project, its settings, file and history.
+    CProjectDocument& GetDocument() { return m_document; }
+    const CProject& GetProject() const { return m_document.GetProject(); }
+    QUndoStack& GetUndoStack() { return m_document.GetUndoStack(); }
+    // The formula of the selected tab; null on the "(New)" tab.
+    const CFormula* GetCurrentFormula() const { return m_document.GetCurrentFormula(); }
+    // Makes formula nIndex current, as a click on its tab does.
     void SelectFormulaIndex(int nIndex);
-    void RefreshFormulaPanel(const CFormula* pFormula);
 
-    // Output and range panel. bRefreshPanel is false while Load puts a new
-    // project in place: the tab strip still names the old formulae then.
-    void SetOutputFormat(int nIndex, bool bRefreshPanel = true);
-    // The settings that the controls hold now, and putting settings into the
-    // controls (at start-up and after Load), followed by the rebuild of the
-    // tab strip with index 0 and the panel refresh.
-    CProjectSettings ReadSettingsFromControls() const;
-    void PutSettingsIntoControls(const CProjectSettings& settings);
+    // The views, and the model of the formulae that the lists show.
+    CFormulaListModel& GetFormulaModel() { return m_formulaModel; }
+    CFormulaPanel& GetFormulaPanel() const { return *m_pFormulaPanel; }
+    COutputPanel& GetOutputPanel() const { return *m_pOutputPanel; }
+    CFormulaListViews& GetListViews() const { return *m_pListViews; }
+
+    // The actions of the window, with their keys.
+    QAction* GetUndoAction() const { return m_pUndoAction; }
+    QAction* GetRedoAction() const { return m_pRedoAction; }
+    QAction* GetSaveAction() const { return m_pSaveAction; }
+    QAction* GetSaveAsAction() const { return m_pSaveAsAction; }
+    QAction* GetLoadAction() const { return m_pLoadAction; }
+    QAction* GetGenerateAction() const { return m_pGenerateAction; }
+    QAction* GetPreviewAction() const { return m_pPreviewAction; }
 
     // Applies a committed text of the current formula's expression field
     // (its focus loss, Browse, a preset): shows it in the field and, when it
-    // differs from the formula's, stores it as one change of the undo
-    // history.
+    // differs from the formula's, stores it as one change of the history.
     void CommitFormulaText(const std::string& strText);
-    // The history of the project's changes; Load starts a new one.
-    QUndoStack& GetUndoStack() { return m_undo; }
     // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): a focused text field's own undo
     // and redo first, then the project's.
     void OnUndo();
@@ -131,10 +135,10 @@ public:
     void OnFormatHelp();
     void OnAbout();
 
-    // Output and range panel.
+    // Output and range panel. SetOutputFormat chooses format nIndex, and
+    // gives the output file text that format's extension, as one change.
+    void SetOutputFormat(int nIndex);
     void OnSelChangeFormat();
-    // Overwrite has no handler of its own to run; a click is a change of the
-    // undo history.
     void OnOverwrite();
     void OnBrowseOutput();
     void OnKillFocusRangeStart();
@@ -162,26 +166,29 @@ public:
     void OnPreview();
     // The Preview window, once it has been opened; null before.
     CPreviewWindow* GetPreviewWindow() const { return m_pPreview; }
-    // What the preview evaluates: a copy of the project with the text that
-    // the expression field holds now, and the settings of the controls.
+    // What the preview evaluates: a copy of the project and its settings
+    // with the text being typed in a field in place.
     CPreviewRequest MakePreviewRequest() const;
+    // The project and the settings as the window shows them: the document's
+    // with the text typed in a focused field, which leaving it would commit.
+    CProject ProjectAsShown() const;
+    CProjectSettings SettingsAsShown() const;
 
     // Escape and the close box: with unsaved changes, first asks whether to
     // save them; the window stays open when the user cancels or the save
     // fails.
     void OnCancel() override;
-    // After every event: the title's mark for unsaved changes, and the line
-    // of the last run, which goes once the project has changed.
+    // After every event: the title's mark for unsaved changes, and the
+    // formula check.
     void OnEventRouted(ENotify notify, int nId) override;
 
     // Whether the project differs from the one last loaded or saved (or the
     // start-up project), counting the pending text of a focused field.
     bool IsProjectModified() const;
     // The file last loaded or saved; empty for a project never stored.
-    const std::string& GetProjectPath() const { return m_strProjectPath; }
+    const std::string& GetProjectPath() const { return m_document.GetPath(); }
 
-    // The window is being destroyed: its size goes into the profile, and
-    // every formula record goes.
+    // The window is being destroyed: its size goes into the profile.
     void OnDestroy();
 
 protected:
@@ -215,31 +222,26 @@ private:
     void StartFormulaCheck();
     void ShowFormulaNote(const CFormulaNote& note);
     void OnExpressionContextMenu(const QPoint& pos);
-    // Every edit of a control that can change what the preview shows asks
-    // the preview for an update.
+    // The preview follows the document and the typing in the fields.
     void ConnectPreviewUpdates();
 
     // Up and Down: exchanges the formulae at nFirst and nFirst + 1.
     void MoveFormula(int nFirst);
 
-    // The undo history (main_dialog_undo.cpp). SetUpUndo binds the keys.
-    void SetUpUndo();
+    // The actions and their keys (main_dialog_undo.cpp).
+    void SetUpActions();
     // Pushes the change that fn makes to a copy of the current formula, as
     // one command; false when it changes nothing.
     bool ChangeCurrentFormula(const char* pszWhat, const std::function<void(CFormula&)>& fn);
-    // Pushes the change of the output and range panel's controls since the
-    // last commit, as one command.
-    void CommitSettings(const char* pszWhat);
-    // The focused text field's own undo or redo, when it has one to do.
+    // Pushes settings as the output and range panel's change, when they
+    // differ from the document's.
+    void CommitSettings(const char* pszWhat, const CProjectSettings& settings);
+    // Commits the range field nId in its normalised form.
+    void NormaliseRangeField(int nId);
+    // The focused text field's own undo or redo, when it has one to do, and
+    // forgetting what it had once the project's history has moved.
     bool UndoInFocusedField(bool bRedo);
-    // IProjectView, for the commands.
-    CProject& GetEditedProject() override { return m_project; }
-    int GetSelectedFormula() const override;
-    void ShowFormulaAt(int nIndex) override;
-    void ShowSettings(const CProjectSettings& settings) override;
-    // Puts settings into the output and range panel's controls; they are
-    // then the committed ones.
-    void PutSettingsIntoFields(const CProjectSettings& settings, bool bRefreshPanel);
+    void ForgetFocusedFieldHistory();
     // Load: asks about unsaved changes, and loads the chosen or dropped file.
     bool MayReplaceProject();
     void LoadChosenFile(const std::string& strPath);
@@ -247,25 +249,9 @@ private:
     // false for any other event or drag.
     bool HandleProjectFileDrag(QEvent* pEvent);
 
-    // The formula panel's enabling rules: for each control they govern,
-    // whether it is enabled for pFormula (none on the "(New)" tab) under
-    // output format nFormat.
-    struct CEnablement {
-        int nId;
-        bool bEnabled;
-    };
-    static std::array<CEnablement, 11> FormulaPanelEnablement(const CFormula* pFormula,
-                                                              int nFormat);
-
-    void NormaliseRangeField(int nId);
-    // Puts a text into a range field, and shows how it is read.
-    void SetRangeText(int nId, const std::string& strText);
-    // Marks a range field whose text holds no number, and tells in its
-    // tooltip how the text is read.
-    void ShowRangeReading(int nId);
     // Locks the window for a run and unlocks it afterwards.
     void LockForGeneration();
-    void UnlockAfterGeneration(int nFormat);
+    void UnlockAfterGeneration();
     // The line that tells what a successful run wrote, in place of the
     // progress label; and the label's own text again.
     void ShowRunSummary(const CProjectSettings& settings,
@@ -276,8 +262,8 @@ private:
     void ShowRunCancelled(std::int32_t x, bool bOutputIncomplete);
     // The line after a run that failed: what became of the output file.
     void ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete);
-    // Puts one of those lines in place of the progress label, for the
-    // project as it stands now.
+    // Puts one of those lines in place of the progress label, until the
+    // project changes.
     void ShowRunLine(const std::string& strLine);
     // Before the first run of a loaded project: whether it may write where
     // it says when that is outside its folder or a hidden file (the user is
@@ -288,14 +274,8 @@ private:
     // returns whether the project was saved.
     bool SaveWithDialog();
     bool SaveProjectTo(const std::string& strPath);
-    // After a load or save: the project as it now stands is stored in strPath.
-    void MarkProjectStored(const std::string& strPath);
-    // Whether a focused formula field holds text that leaving it would
-    // commit; a copy of the project with that text in it; the bytes that
-    // copy would be stored as.
-    bool HasPendingFormulaText() const;
-    CProject ProjectAsShown() const;
-    std::vector<std::uint8_t> ProjectBytesAsShown() const;
+    // Whether a focused field holds text that leaving it would commit.
+    bool HasUncommittedTyping() const;
     // The title with the file's name and the mark, and the run's line.
     void UpdateChangeState();
     // Asks whether to save the unsaved changes before the project goes
@@ -305,32 +285,40 @@ private:
     CPlatform m_platform;
     bool m_bShowSplash;
     std::optional<std::string> m_strStartupFile;
-    CProject m_project;
+    CProjectDocument m_document;
+    CFormulaListModel m_formulaModel;
+    CFormulaPanel* m_pFormulaPanel = nullptr;
+    COutputPanel* m_pOutputPanel = nullptr;
+    CFormulaListViews* m_pListViews = nullptr;
     QIcon m_hIcon;
     QPointer<CPreviewWindow> m_pPreview;
-    std::string m_strProjectPath;
     // Saving goes through the Save dialog: the project has no file, or its
     // file is of version 1.0.
     bool m_bSaveNeedsDialog = true;
     // The project came from a file, whose author chose where it writes: the
     // first Generate asks before it writes outside its folder.
     bool m_bAskWhereItWrites = false;
-    std::vector<std::uint8_t> m_storedBytes;  // of the project last loaded or saved
-    QUndoStack m_undo;
-    // The settings as the last change of the output and range panel left
-    // them, before the one a text field's focus loss commits.
-    CProjectSettings m_committedSettings;
-    // Of the project of the last run, while its line shows.
-    std::optional<std::vector<std::uint8_t>> m_runBytes;
+    // The run's line shows, until the project changes.
+    bool m_bRunLineShown = false;
     CWindowRun* m_pRunning = nullptr;  // the run that holds the window, if any
     CFormulaField* m_pFormulaField = nullptr;
     CFormulaChecker* m_pChecker = nullptr;
     QTimer* m_pCheckTimer = nullptr;
     const CFormula* m_pNotedFormula = nullptr;  // the formula the note is of
-    // What the last check was asked for: the project's bytes as shown, and
-    // the formula.
-    std::vector<std::uint8_t> m_checkedBytes;
+    bool m_bNotedIsFormula = true;              // and its type then
+    // What the last check was asked for: the formula, its text as shown,
+    // the settings as shown and the document's revision then.
     int m_nCheckedFormula = -1;
+    std::string m_strCheckedText;
+    std::uint64_t m_nCheckedRevision = 0;
+    std::optional<CProjectSettings> m_checkedSettings;
     bool m_bCheckAfterPreview = false;  // waits for the preview's plot
     bool m_bInitialised = false;        // OnInitDialog has run
+    QAction* m_pUndoAction = nullptr;
+    QAction* m_pRedoAction = nullptr;
+    QAction* m_pSaveAction = nullptr;
+    QAction* m_pSaveAsAction = nullptr;
+    QAction* m_pLoadAction = nullptr;
+    QAction* m_pGenerateAction = nullptr;
+    QAction* m_pPreviewAction = nullptr;
 };

@@ -1,15 +1,16 @@
-// Unsaved changes: the project is compared, as the bytes it would be stored
-// as, with the project last loaded or saved. The title shows the file's name
-// and a mark while they differ, and closing the window with unsaved changes
-// first asks whether to save them.
+// Unsaved changes: a change in the document's history since the project was
+// last loaded or saved, or typing that leaving a field would commit. The
+// title shows the file's name and a mark while there are such changes, and
+// closing the window with unsaved changes first asks whether to save them.
 
 #include <string>
 
 #include "archive/path_parts.h"
 #include "model/project_copy.h"
-#include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
+#include "ui/views/formula_panel.h"
+#include "ui/views/output_panel.h"
 
 namespace {
 
@@ -17,54 +18,37 @@ constexpr const char* kSaveChangesCaption = "Save Changes...";
 
 }  // namespace
 
-bool CMainDialog::HasPendingFormulaText() const {
-    const int nFocused = GetFocusedId();
-    return (nFocused == IDC_EXPRESSION || nFocused == IDC_COMMENTS) &&
-           m_project.IndexOf(GetCurrentFormula()) >= 0;
+bool CMainDialog::HasUncommittedTyping() const {
+    return m_pFormulaPanel->HasUncommittedTyping() || m_pOutputPanel->HasUncommittedTyping();
 }
 
 CProject CMainDialog::ProjectAsShown() const {
-    // The text typed into a focused formula field counts as committed, as
-    // leaving the field would commit it. The other fields are read as they
-    // stand.
-    CProject shown = CopyProject(m_project);
-    if (HasPendingFormulaText()) {
-        const int nFocused = GetFocusedId();
-        const auto nCurrent = static_cast<std::size_t>(m_project.IndexOf(GetCurrentFormula()));
-        CFormula& formula = *shown.m_formulas[nCurrent];
-        (nFocused == IDC_EXPRESSION ? formula.m_strExpression : formula.m_strComments) =
-            GetDlgItemText(nFocused);
-    }
+    CProject shown = CopyProject(m_document.GetProject());
+    m_pFormulaPanel->ApplyTyping(shown);
     return shown;
 }
 
-std::vector<std::uint8_t> CMainDialog::ProjectBytesAsShown() const {
-    // Without pending text the project is stored as it is, without a copy.
-    return HasPendingFormulaText() ? StoreProjectBytes(ProjectAsShown(), ReadSettingsFromControls())
-                                   : StoreProjectBytes(m_project, ReadSettingsFromControls());
+CProjectSettings CMainDialog::SettingsAsShown() const {
+    CProjectSettings shown = m_document.GetSettings();
+    m_pOutputPanel->ApplyTyping(shown);
+    return shown;
 }
 
 bool CMainDialog::IsProjectModified() const {
-    return ProjectBytesAsShown() != m_storedBytes;
-}
-
-void CMainDialog::MarkProjectStored(const std::string& strPath) {
-    m_strProjectPath = strPath;
-    m_bSaveNeedsDialog = strPath.empty();
-    m_storedBytes = ProjectBytesAsShown();
-    UpdateChangeState();
+    return m_document.IsModified() || HasUncommittedTyping();
 }
 
 void CMainDialog::UpdateChangeState() {
-    const std::vector<std::uint8_t> bytes = ProjectBytesAsShown();
-    if (m_runBytes && *m_runBytes != bytes) {
+    const bool bTyping = HasUncommittedTyping();
+    m_document.SetUncommittedTyping(bTyping);
+    if (bTyping) {
         ClearRunSummary();
     }
     std::string strTitle(GetTemplate().strCaption);
-    if (!m_strProjectPath.empty()) {
-        strTitle += "  -  " + FileNameOf(m_strProjectPath);
+    if (!m_document.GetPath().empty()) {
+        strTitle += "  -  " + FileNameOf(m_document.GetPath());
     }
-    if (bytes != m_storedBytes) {
+    if (m_document.IsModified()) {
         strTitle += " *";
     }
     if (strTitle != GetWindowText()) {
@@ -86,15 +70,16 @@ void CMainDialog::OnCancel() {
 }
 
 bool CMainDialog::SaveOrDiscardChanges() {
+    const std::string& strPath = m_document.GetPath();
     const std::string strName =
-        m_strProjectPath.empty() ? std::string("the new project") : FileNameOf(m_strProjectPath);
+        strPath.empty() ? std::string("the new project") : FileNameOf(strPath);
     switch (m_platform.messageBox.Show(this, EMessageIcon::Question,
                                        EMessageButtons::SaveDiscardCancel, kSaveChangesCaption,
                                        "Save changes to " + strName + "?")) {
         case EMessageResult::Save:
             // Through the Save command; its dialog when the project has no
             // file of the current version yet.
-            return m_bSaveNeedsDialog ? SaveWithDialog() : SaveProjectTo(m_strProjectPath);
+            return m_bSaveNeedsDialog ? SaveWithDialog() : SaveProjectTo(strPath);
         case EMessageResult::Discard:
             return true;
         default:

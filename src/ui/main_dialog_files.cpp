@@ -1,9 +1,10 @@
 // The Load and Save commands. The core reads and writes the project file;
 // the window asks for the file, remembers its directory, shows what the core
-// reports and, after a successful load only, puts the new project in place
-// and starts a new undo history. Load asks first about unsaved changes, as
-// closing does; a project file dropped on the window is loaded the same way.
-// Ctrl+S saves to the project's own file, of its own kind, Ctrl+O is Load.
+// reports and, after a successful load only, puts the new project in the
+// document, which starts a new undo history. Load asks first about unsaved
+// changes, as closing does; a project file dropped on the window is loaded
+// the same way. Ctrl+S saves to the project's own file, of its own kind,
+// Ctrl+O is Load.
 #include <QDropEvent>
 #include <QFile>
 #include <QMetaObject>
@@ -55,13 +56,13 @@ void CMainDialog::OnSaveToOwnFile() {
     if (m_bSaveNeedsDialog) {
         SaveWithDialog();
     } else {
-        SaveProjectTo(m_strProjectPath);
+        SaveProjectTo(m_document.GetPath());
     }
 }
 
 bool CMainDialog::SaveWithDialog() {
     const CFileDialogRequest request =
-        ProjectSaveRequest(RememberedDir(m_platform.profile, kLastSaveDirKey), m_strProjectPath);
+        ProjectSaveRequest(RememberedDir(m_platform.profile, kLastSaveDirKey), m_document.GetPath());
     const std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request);
     if (!path) {
         return false;
@@ -72,14 +73,17 @@ bool CMainDialog::SaveWithDialog() {
 }
 
 bool CMainDialog::SaveProjectTo(const std::string& strPath) {
-    const CSaveResult result = SaveProjectFile(strPath, m_project, ReadSettingsFromControls());
+    const CSaveResult result =
+        SaveProjectFile(strPath, m_document.GetProject(), m_document.GetSettings());
     if (!result.bSaved) {
         if (result.error) {
             ShowNotice(*result.error);
         }
         return false;
     }
-    MarkProjectStored(strPath);
+    m_document.MarkStored(strPath, ProjectFileKindOf(strPath));
+    m_bSaveNeedsDialog = false;
+    UpdateChangeState();
     return true;
 }
 
@@ -169,10 +173,10 @@ void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpen
         }
         return;
     }
-    m_project = std::move(*result.project);
-    PutSettingsIntoControls(result.settings);
-    m_undo.clear();  // a new project, a new history
-    MarkProjectStored(strPath);
+    // A new project, a new history.
+    m_document.Replace(std::move(*result.project), std::move(result.settings), strPath,
+                       ProjectFileKindOf(strPath));
+    UpdateChangeState();
     // An imported file is not saved over without the Save dialog.
     m_bSaveNeedsDialog = result.bImported;
     m_bAskWhereItWrites = true;

@@ -12,11 +12,10 @@
 
 #include "expr/writing_aids.h"
 #include "generate/presets.h"
-#include "projectfile/project_file.h"
-#include "ui/formula_checker.h"
 #include "ui/formula_field.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
+#include "ui/views/formula_checker.h"
 
 namespace {
 
@@ -34,17 +33,19 @@ void CMainDialog::SetUpFormulaAids() {
     m_pFormulaField = new CFormulaField(
         pEdit,
         [this] {
-            const CFormula* pFormula = GetCurrentFormula();
-            return pFormula != nullptr ? ListReferenceNames(m_project, pFormula->m_nId)
-                                       : std::vector<std::string>();
+            const CFormula* pFormula = m_document.GetCurrentFormula();
+            return pFormula != nullptr
+                       ? ListReferenceNames(m_document.GetProject(), pFormula->m_nId)
+                       : std::vector<std::string>();
         },
         this);
     m_pChecker = new CFormulaChecker(this);
     connect(m_pChecker, &CFormulaChecker::Checked, this,
             [this](const CFormulaChecker::CResult& result) {
-                const CFormula* pFormula = GetCurrentFormula();
+                const CFormula* pFormula = m_document.GetCurrentFormula();
                 // A result for another formula or text: a newer check follows.
-                if (m_project.IndexOf(pFormula) == static_cast<int>(result.nFormula) &&
+                if (pFormula != nullptr &&
+                    m_document.GetCurrentIndex() == static_cast<int>(result.nFormula) &&
                     pFormula->m_bIsFormula && GetDlgItemText(IDC_EXPRESSION) == result.strText) {
                     ShowFormulaNote(result.note);
                     m_pFormulaField->MarkFailure(result.note.span);
@@ -76,13 +77,19 @@ void CMainDialog::SetUpFormulaAids() {
     pNote->setFont(font);
 }
 
+// Only a change of the formula or of its type changes what the field helps
+// with: a commit of the text it shows leaves the field as it is (it may be
+// losing the focus that moment).
 void CMainDialog::RefreshFormulaAids(const CFormula* pFormula) {
-    m_pFormulaField->SetActive(pFormula->m_bIsFormula);
+    if (pFormula != m_pNotedFormula || pFormula->m_bIsFormula != m_bNotedIsFormula) {
+        m_pFormulaField->SetActive(pFormula->m_bIsFormula);
+        m_bNotedIsFormula = pFormula->m_bIsFormula;
+    }
     if (pFormula != m_pNotedFormula || !pFormula->m_bIsFormula) {
         ShowFormulaNote({});
         m_pFormulaField->MarkFailure(std::nullopt);
         m_pNotedFormula = pFormula;
-        m_checkedBytes.clear();
+        m_nCheckedFormula = -1;
     }
     ScheduleFormulaCheck();
 }
@@ -107,23 +114,25 @@ void CMainDialog::StartFormulaCheck() {
         ScheduleFormulaCheck();
         return;
     }
-    const CFormula* pFormula = GetCurrentFormula();
-    const int nFormula = m_project.IndexOf(pFormula);
-    if (nFormula < 0 || !pFormula->m_bIsFormula) {
+    const CFormula* pFormula = m_document.GetCurrentFormula();
+    const int nFormula = m_document.GetCurrentIndex();
+    if (pFormula == nullptr || !pFormula->m_bIsFormula) {
         return;
     }
-    CProject shown = ProjectAsShown();
-    const CProjectSettings settings = ReadSettingsFromControls();
-    std::vector<std::uint8_t> bytes = StoreProjectBytes(shown, settings);
-    if (bytes == m_checkedBytes && nFormula == m_nCheckedFormula) {
+    const std::string strText = GetDlgItemText(IDC_EXPRESSION);
+    CProjectSettings settings = SettingsAsShown();
+    if (nFormula == m_nCheckedFormula && strText == m_strCheckedText &&
+        m_document.GetRevision() == m_nCheckedRevision && settings == m_checkedSettings) {
         return;
     }
-    m_checkedBytes = std::move(bytes);
     m_nCheckedFormula = nFormula;
+    m_strCheckedText = strText;
+    m_nCheckedRevision = m_document.GetRevision();
+    m_checkedSettings = settings;
     // The window reads regular input files only, as its runs do.
-    m_pChecker->Check({std::move(shown),
-                       settings,
-                       {m_strProjectPath, false},
+    m_pChecker->Check({ProjectAsShown(),
+                       std::move(settings),
+                       {m_document.GetPath(), false},
                        static_cast<std::size_t>(nFormula)});
 }
 
@@ -157,14 +166,13 @@ void CMainDialog::OnExpressionContextMenu(const QPoint& pos) {
 void CMainDialog::FillPresetsMenu(QMenu& menu) {
     menu.clear();
     menu.setToolTipsVisible(true);
-    const CFormula* pFormula = GetCurrentFormula();
+    const CFormula* pFormula = m_document.GetCurrentFormula();
     if (pFormula == nullptr || !pFormula->m_bIsFormula) {
         menu.addAction(QStringLiteral("Presets are formulae: choose the type Formula first"))
             ->setEnabled(false);
         return;
     }
-    const std::vector<CPreset> presets =
-        MakePresets(pFormula->m_nDataSize, ReadSettingsFromControls());
+    const std::vector<CPreset> presets = MakePresets(pFormula->m_nDataSize, SettingsAsShown());
     if (presets.empty()) {
         menu.addAction(QStringLiteral("No presets: the range holds no X, or the data size is "
                                       "none of byte, word and double word"))

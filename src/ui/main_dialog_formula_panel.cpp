@@ -1,6 +1,5 @@
-// The formula panel: every change the user makes there goes into the current
-// formula as one change of the undo history, and every change of the list
-// ends with a rebuild of the tabs and a refresh of the panel.
+// The formula panel's handlers: every change the user makes there is one
+// command on the document, which the tabs, the list and the panel follow.
 #include "ui/main_dialog.h"
 
 #include <string>
@@ -8,8 +7,10 @@
 
 #include "expr/references.h"
 #include "model/project_copy.h"
+#include "ui/document/commands.h"
 #include "ui/edit_string_dialog.h"
 #include "ui/resources/resource.h"
+#include "ui/views/formula_panel.h"
 
 namespace {
 
@@ -57,26 +58,20 @@ void CMainDialog::RegisterFormulaPanelHandlers() {
     OnClicked(IDC_PRESETS, &CMainDialog::OnPresets);
 }
 
-// The user chose a tab; "(New)" adds a formula in its place, which the
-// command shows.
+// The user chose a tab; "(New)" adds a formula in its place.
 void CMainDialog::OnSelChangeFormulaTab() {
-    CFormula* pFormula = GetCurrentFormula();
-    SelectFormulaIndex(GetTabStrip(IDC_FORMULA_TABS)->GetCurSel());
-    if (pFormula == nullptr) {
-        m_undo.push(new CAddFormulaCommand(*this));
-        return;
+    const int nIndex = GetTabStrip(IDC_FORMULA_TABS)->GetCurSel();
+    SelectFormulaIndex(nIndex);
+    if (nIndex == m_document.GetCount()) {
+        m_document.Push(new CAddFormulaCommand(m_document));
     }
-    RebuildFormulaTabs(-1);
-    RefreshFormulaPanel(pFormula);
 }
 
 void CMainDialog::OnListClick() {
     const int nRow = GetReportList(IDC_FORMULA_LIST)->GetSelectedItem();
-    if (nRow < 0) {
-        return;
+    if (nRow >= 0) {
+        SelectFormulaIndex(nRow);
     }
-    RebuildFormulaTabs(nRow);
-    RefreshFormulaPanel(GetCurrentFormula());
 }
 
 // The texts are stored as they stand, untrimmed; a field the user did not
@@ -90,7 +85,6 @@ void CMainDialog::OnKillFocusComments() {
     ChangeCurrentFormula("Comments", [&strText](CFormula& f) { f.m_strComments = strText; });
 }
 
-// Size and order: no enablement depends on them, so no refresh.
 void CMainDialog::OnDataSizeByte() {
     ChangeCurrentFormula("Data size", [](CFormula& f) { f.m_nDataSize = kDataSizeByte; });
 }
@@ -118,87 +112,86 @@ void CMainDialog::OnByteOrderBig() {
 
 void CMainDialog::OnTypeFormula() {
     ChangeCurrentFormula("Type", [](CFormula& f) { f.m_bIsFormula = true; });
-    RefreshFormulaPanel(GetCurrentFormula());
 }
 
 void CMainDialog::OnTypeFilename() {
     ChangeCurrentFormula("Type", [](CFormula& f) { f.m_bIsFormula = false; });
-    RefreshFormulaPanel(GetCurrentFormula());
 }
 
-// The row's "Yes"/"No" and the counter follow through the rebuild.
+// The row's "Yes"/"No" and the counter follow the formula.
 void CMainDialog::OnInclude() {
     const bool bIncluded = IsDlgButtonChecked(IDC_INCLUDE);
     ChangeCurrentFormula("Inclusion", [bIncluded](CFormula& f) { f.m_bIncluded = bIncluded; });
-    RefreshFormulaPanel(GetCurrentFormula());
-    RebuildFormulaTabs(-1);
 }
 
 // A formula that others refer to is removed only when the user agrees: their
 // references would then fail, or read another formula of that name.
 void CMainDialog::OnRemove() {
-    const int nIndex = GetTabStrip(IDC_FORMULA_TABS)->GetCurSel();
-    if (const std::optional<CNotice> refusal = m_project.CheckRemoval(nIndex)) {
+    const int nIndex = m_document.GetCurrentIndex();
+    const CProject& project = m_document.GetProject();
+    if (const std::optional<CNotice> refusal = project.CheckRemoval(nIndex)) {
         ShowNotice(*refusal);
         return;
     }
-    const CFormula& formula = *m_project.GetFormula(nIndex);
-    if (const std::size_t nReferring = CountReferringFormulae(m_project, formula);
+    const CFormula& formula = *project.GetFormula(nIndex);
+    if (const std::size_t nReferring = CountReferringFormulae(project, formula);
         nReferring != 0 && ShowNotice(MakeRemoveReferencesQuestion(
                                nReferring, formula.m_strName)) != EMessageResult::Ok) {
         return;
     }
-    m_undo.push(new CRemoveFormulaCommand(*this, nIndex));
+    m_document.Push(new CRemoveFormulaCommand(m_document, nIndex));
 }
 
 // A cancelled dialog hands back the old name, which still goes through the
 // sanitising of RenameFormula. A name that another formula has, or an empty
 // one, is kept only when the user agrees. Later formulae that referred to the
 // old name are changed to the new one when the user agrees. The rename and
-// those changes are one change of the undo history.
+// those changes are one command; the questions are asked of a scratch copy
+// of the project, so the document changes only when the command is pushed.
 void CMainDialog::OnRename() {
-    CFormula* pFormula = GetCurrentFormula();
+    const int nIndex = m_document.GetCurrentIndex();
+    const CFormula* pFormula = m_document.GetCurrentFormula();
     if (pFormula == nullptr) {
         return;
     }
     const std::string strCaption =
         "Rename this formula...  (ID# " + std::to_string(static_cast<int>(pFormula->m_nId)) + ")";
     const std::string strName = EditString(this, strCaption, pFormula->m_strName, kRenameHelp);
-    const int nIndex = m_project.IndexOf(pFormula);
-    std::vector<CFormulaChange> changes;
-    changes.push_back({nIndex, CopyFormula(*pFormula), nullptr});
-    const CFormula& before = *changes.front().pBefore;
-    if (const auto notice = m_project.RenameFormula(*pFormula, strName)) {
+    CProject scratch = CopyProject(m_document.GetProject());
+    CFormula& renamed = *scratch.GetFormula(nIndex);
+    const std::string strOldName = renamed.m_strName;
+    if (const auto notice = scratch.RenameFormula(renamed, strName)) {
         ShowNotice(*notice);
     }
-    const std::optional<CNotice> clash = pFormula->m_strName != before.m_strName
-                                             ? MakeNameClashQuestion(m_project, *pFormula)
-                                             : std::nullopt;
+    const std::optional<CNotice> clash =
+        renamed.m_strName != strOldName ? MakeNameClashQuestion(scratch, renamed) : std::nullopt;
     if (clash && ShowNotice(*clash) != EMessageResult::Ok) {
-        CopyStoredFields(before, *pFormula);
         return;
     }
+    std::vector<CFormulaChange> changes;
+    changes.push_back({nIndex, CopyFormula(*pFormula), CopyFormula(renamed)});
     const std::vector<CReferenceChange> references =
-        FindRenamedReferences(m_project, *pFormula, before.m_strName);
+        FindRenamedReferences(scratch, renamed, strOldName);
     if (!references.empty() &&
-        ShowNotice(MakeRenameReferencesQuestion(references.size(), before.m_strName,
-                                                pFormula->m_strName)) == EMessageResult::Ok) {
+        ShowNotice(MakeRenameReferencesQuestion(references.size(), strOldName,
+                                                renamed.m_strName)) == EMessageResult::Ok) {
         for (const CReferenceChange& reference : references) {
-            CFormulaChange change{m_project.IndexOf(reference.pFormula),
+            CFormulaChange change{scratch.IndexOf(reference.pFormula),
                                   CopyFormula(*reference.pFormula), nullptr};
             change.pAfter = CopyFormula(*reference.pFormula);
             change.pAfter->m_strExpression = reference.strExpression;
             changes.push_back(std::move(change));
         }
     }
-    // The command makes the change: the formula goes back until it is pushed.
-    changes.front().pAfter = CopyFormula(*pFormula);
-    CopyStoredFields(before, *pFormula);
-    if (!HaveSameStoredFields(before, *changes.front().pAfter) || changes.size() > 1) {
-        m_undo.push(new CFormulaEditCommand(*this, "Rename", std::move(changes), nIndex));
+    if (!HaveSameStoredFields(*changes.front().pBefore, *changes.front().pAfter) ||
+        changes.size() > 1) {
+        m_document.Push(new CFormulaEditCommand(m_document, "Rename", std::move(changes), nIndex));
+        return;
     }
-    RebuildFormulaTabs(-1);
-    RefreshFormulaPanel(GetCurrentFormula());
+    // Nothing changed: the tabs and the panel show the formula again, as
+    // after every rename.
+    m_formulaModel.Reset();
+    m_pFormulaPanel->Show();
 }
 
 void CMainDialog::OnUp() {
@@ -218,15 +211,15 @@ void CMainDialog::OnDown() {
 // Exchanges the formulae at nFirst and nFirst + 1; the selected formula keeps
 // the selection. Without a formula on either side it only beeps.
 void CMainDialog::MoveFormula(int nFirst) {
-    if (const std::optional<CBeep> beep = m_project.CheckSwap(nFirst)) {
+    if (const std::optional<CBeep> beep = m_document.GetProject().CheckSwap(nFirst)) {
         m_platform.beeper.Beep(beep->nFrequencyHz, beep->nDurationMs);
         return;
     }
-    m_undo.push(new CSwapFormulasCommand(*this, nFirst));
+    m_document.Push(new CSwapFormulasCommand(m_document, nFirst));
 }
 
 void CMainDialog::OnPovString() {
-    const CFormula* pFormula = GetCurrentFormula();
+    const CFormula* pFormula = m_document.GetCurrentFormula();
     if (pFormula == nullptr) {
         return;
     }

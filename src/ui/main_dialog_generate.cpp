@@ -1,8 +1,8 @@
 // The Generate command and "Use Size". The window is locked, the core
 // performs the run on a worker thread while the window shows its progress
-// and takes no input but Cancel (window_run.h), and the one box of the run
-// is shown.
-#include <array>
+// and takes no input but Cancel (views/window_run.h), and the one box of the
+// run is shown. Each panel locks itself for the run.
+#include <QAction>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,7 +17,10 @@
 #include "generate/run_summary.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
-#include "ui/window_run.h"
+#include "ui/views/formula_list_views.h"
+#include "ui/views/formula_panel.h"
+#include "ui/views/output_panel.h"
+#include "ui/views/window_run.h"
 
 namespace {
 
@@ -25,55 +28,10 @@ namespace {
 constexpr const char* kProgressLabel = "Generating datafile...";
 constexpr const char* kGenerateCaption = "&Generate";
 
-// Disabled for a run, in this order.
-constexpr std::array kLockedDuringRun = {
-    IDC_GENERATION_GROUP,
-    IDC_RANGE_LABEL,
-    IDC_TO_LABEL,
-    IDC_STEP_LABEL,
-    IDC_OUTPUT_GROUP,
-    IDC_OUTPUT_FILE_LABEL,
-    IDC_FORMAT_LABEL,
-    IDC_LIST_LABEL,
-    IDC_DATA_SIZE_LABEL,
-    IDC_CONTROL_LABEL,
-    IDC_BYTE_ORDER_LABEL,
-    IDC_COMMENTS_LABEL,
-    IDC_TYPE_LABEL,
-    IDC_INCLUDED_COUNT,
-    IDC_GENERATE,
-    IDC_LOAD,
-    IDC_SAVE,
-    IDC_ABOUT,
-    IDC_BROWSE_OUTPUT,
-    IDC_FORMULA_HELP,
-    IDC_RANGE_HELP,
-    IDC_FORMAT_HELP,
-    IDC_SIZE_BYTE,
-    IDC_SIZE_WORD,
-    IDC_SIZE_DWORD,
-    IDC_ORDER_LITTLE,
-    IDC_ORDER_BIG,
-    IDC_INCLUDE,
-    IDC_REMOVE,
-    IDC_OVERWRITE,
-    IDC_USE_SIZE,
-    IDC_BROWSE_INPUT,
-    IDC_TYPE_FILENAME,
-    IDC_TYPE_FORMULA,
-    IDC_POV_STRING,
-    IDC_PRESETS,
-    IDC_FORMAT,
-};
-
-// Enabled after a run whatever the current formula.
-constexpr std::array kEnabledAfterRun = {
-    IDC_INCLUDED_COUNT, IDC_GENERATION_GROUP,  IDC_RANGE_LABEL,  IDC_TO_LABEL,   IDC_STEP_LABEL,
-    IDC_OUTPUT_GROUP,   IDC_OUTPUT_FILE_LABEL, IDC_FORMAT_LABEL, IDC_LIST_LABEL, IDC_CONTROL_LABEL,
-    IDC_COMMENTS_LABEL, IDC_TYPE_LABEL,        IDC_GENERATE,     IDC_LOAD,       IDC_SAVE,
-    IDC_ABOUT,          IDC_BROWSE_OUTPUT,     IDC_FORMULA_HELP, IDC_RANGE_HELP, IDC_FORMAT_HELP,
-    IDC_TYPE_FILENAME,  IDC_TYPE_FORMULA,      IDC_FORMAT,
-};
+// The window's own controls that a run disables: the commands besides
+// Generate, which is the run's Cancel.
+constexpr std::initializer_list<int> kCommandControls = {IDC_GENERATE, IDC_LOAD, IDC_SAVE,
+                                                         IDC_ABOUT};
 
 }  // namespace
 
@@ -90,21 +48,21 @@ void CMainDialog::OnGenerate() {
         m_pRunning->Cancel();
         return;
     }
-    const CProjectSettings settings = ReadSettingsFromControls();
+    const CProjectSettings settings = m_document.GetSettings();
     if (!MayWriteWhereLoadedProjectSays(settings)) {
         return;
     }
     LockForGeneration();
     // No output may be the project's own file; the window reads regular
     // input files only.
-    CWindowRun run(*this, m_project, settings, {m_strProjectPath, false});
+    CWindowRun run(*this, m_document, settings, {m_document.GetPath(), false});
     m_pRunning = &run;
     run.Run();
     m_pRunning = nullptr;
     if (run.GetNotice()) {
         ShowNotice(*run.GetNotice());
     }
-    UnlockAfterGeneration(settings.m_nFormat);
+    UnlockAfterGeneration();
     if (run.WasCancelled()) {
         ShowRunCancelled(run.GetCancelledX(), run.OutputIncomplete());
     } else if (run.GetNotice()) {
@@ -122,7 +80,7 @@ bool CMainDialog::MayWriteWhereLoadedProjectSays(const CProjectSettings& setting
     if (!m_bAskWhereItWrites) {
         return true;
     }
-    const std::optional<CWriteToConfirm> write = FindWriteToConfirm(settings, m_strProjectPath);
+    const std::optional<CWriteToConfirm> write = FindWriteToConfirm(settings, m_document.GetPath());
     if (write && ShowNotice(BuildWriteQuestion(*write)) != EMessageResult::Ok) {
         return false;
     }
@@ -153,7 +111,7 @@ void CMainDialog::ShowRunSummary(const CProjectSettings& settings,
                                  const std::vector<CFormulaMisfits>& misfits) {
     std::optional<std::uint64_t> nBytes;
     const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
-    if (pFormat != nullptr && !pFormat->bFrames) {
+    if (pFormat != nullptr && pFormat->WritesOneFile()) {
         std::error_code error;
         const std::uintmax_t nSize =
             std::filesystem::file_size(AbsolutePath(settings.m_strOutputFile), error);
@@ -161,59 +119,66 @@ void CMainDialog::ShowRunSummary(const CProjectSettings& settings,
             nBytes = nSize;
         }
     }
-    ShowRunLine(FormatRunSummary(m_project, settings, nBytes, misfits));
+    ShowRunLine(FormatRunSummary(m_document.GetProject(), settings, nBytes, misfits));
 }
 
 // The line stays until the next run starts or the project changes.
 void CMainDialog::ShowRunLine(const std::string& strLine) {
     SetDlgItemText(IDC_PROGRESS_LABEL, strLine);
     EnableDlgItem(IDC_PROGRESS_LABEL, true);
-    m_runBytes = ProjectBytesAsShown();
+    m_bRunLineShown = true;
 }
 
 void CMainDialog::ClearRunSummary() {
+    if (!m_bRunLineShown) {
+        return;
+    }
     SetDlgItemText(IDC_PROGRESS_LABEL, kProgressLabel);
     EnableDlgItem(IDC_PROGRESS_LABEL, false);
-    m_runBytes.reset();
+    m_bRunLineShown = false;
 }
 
 void CMainDialog::LockForGeneration() {
     // The label tells of this run now, no longer of the last one.
     SetDlgItemText(IDC_PROGRESS_LABEL, kProgressLabel);
-    m_runBytes.reset();
+    m_bRunLineShown = false;
     EnableDlgItem(IDC_PROGRESS, true);
     EnableDlgItem(IDC_PROGRESS_LABEL, true);
     EnableDlgItem(IDC_PERCENT, true);
-    for (int nId : kLockedDuringRun) {
+    m_pFormulaPanel->SetLocked(true);
+    m_pOutputPanel->SetLocked(true);
+    m_pListViews->SetLocked(true);
+    for (int nId : kCommandControls) {
         EnableDlgItem(nId, false);
+    }
+    // Generate stays: while the run goes it is Cancel.
+    for (QAction* pAction : {m_pUndoAction, m_pRedoAction, m_pSaveAction, m_pSaveAsAction,
+                             m_pLoadAction, m_pPreviewAction}) {
+        pAction->setEnabled(false);
     }
 }
 
-void CMainDialog::UnlockAfterGeneration(int nFormat) {
+void CMainDialog::UnlockAfterGeneration() {
     SetDlgItemText(IDC_GENERATE, kGenerateCaption);  // Cancel while the run held the window
     EnableDlgItem(IDC_PROGRESS, false);
     SetProgressPos(IDC_PROGRESS, 0);
     EnableDlgItem(IDC_PROGRESS_LABEL, false);
     EnableDlgItem(IDC_PERCENT, false);
     SetDlgItemText(IDC_PERCENT, "0%");
-    for (int nId : kEnabledAfterRun) {
+    for (int nId : kCommandControls) {
         EnableDlgItem(nId, true);
     }
-
-    // The rest of the panel by the formula panel's rules for the formula it
-    // shows; a control the rules would disable stays as the run left it.
-    for (const CEnablement& control : FormulaPanelEnablement(GetCurrentFormula(), nFormat)) {
-        if (control.bEnabled) {
-            EnableDlgItem(control.nId, true);
-        }
+    for (QAction* pAction : {m_pUndoAction, m_pRedoAction, m_pSaveAction, m_pSaveAsAction,
+                             m_pLoadAction, m_pPreviewAction}) {
+        pAction->setEnabled(true);
     }
-    for (int nId : {IDC_INCLUDE, IDC_REMOVE, IDC_OVERWRITE}) {
-        EnableDlgItem(nId, true);
-    }
+    m_pListViews->SetLocked(false);
+    m_pOutputPanel->SetLocked(false);
+    m_pFormulaPanel->SetLocked(false);
 }
 
 void CMainDialog::OnUseSize() {
-    const CFormula* pFormula = GetCurrentFormula();
+    const CFormula* pFormula = m_document.GetCurrentFormula();
     if (pFormula == nullptr) {
         return;
     }
@@ -225,9 +190,11 @@ void CMainDialog::OnUseSize() {
         ShowNotice(*pError);
         return;
     }
-    // 0 up to, not including, the number of whole items: every item once.
-    SetRangeText(IDC_RANGE_START, "0");
-    SetRangeText(IDC_RANGE_END, std::to_string(std::get<std::int32_t>(size)));
-    SetRangeText(IDC_RANGE_STEP, "1");
-    CommitSettings("Use Size");
+    // 0 up to, not including, the number of whole items: every item once,
+    // as one change.
+    CProjectSettings settings = m_document.GetSettings();
+    settings.m_strRangeStart = "0";
+    settings.m_strRangeEnd = std::to_string(std::get<std::int32_t>(size));
+    settings.m_strRangeStep = "1";
+    CommitSettings("Use Size", settings);
 }

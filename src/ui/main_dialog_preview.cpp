@@ -1,8 +1,7 @@
 // The Preview button and what the Preview window is shown. The window
 // evaluates copies of the project on its own thread; the main window hands it
-// a copy with the text still being typed, and tells it of every edit.
-#include <QAbstractButton>
-#include <QComboBox>
+// a copy with the text still being typed, and tells it of every change of
+// the document and of the typing.
 #include <QLineEdit>
 
 #include "ui/main_dialog.h"
@@ -38,30 +37,23 @@ void CMainDialog::OnPreview() {
 
 CPreviewRequest CMainDialog::MakePreviewRequest() const {
     // With the text being typed, not yet committed.
-    return {ProjectAsShown(), ReadSettingsFromControls(), m_strProjectPath};
+    return {ProjectAsShown(), SettingsAsShown(), m_document.GetPath()};
 }
 
-// Connected after the framework's own connections, so each update is asked
-// for once the control's handler has changed the project. Texts and the
-// format count as they change, also when code sets them (Load, Use Size, a
-// tab change).
+// What the preview shows changes with the document, with the current
+// formula, and with the text typed into a field the preview reads.
 void CMainDialog::ConnectPreviewUpdates() {
     const auto update = [this] {
         if (m_pPreview) {
             m_pPreview->ScheduleUpdate();
         }
     };
-    for (const CControlTemplate& ctl : GetTemplate().controls) {
-        QWidget* pWidget = GetDlgItem(ctl.nId);
-        if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget)) {
-            connect(pEdit, &QLineEdit::textChanged, m_pPreview, update);
-        } else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
-            connect(pButton, &QAbstractButton::clicked, m_pPreview, update);
-        } else if (auto* pList = qobject_cast<QComboBox*>(pWidget)) {
-            // The format decides which checks the preview's run makes.
-            connect(pList, &QComboBox::currentIndexChanged, m_pPreview, update);
-        }
+    connect(&m_document, &CProjectDocument::FormulaChanged, m_pPreview, update);
+    connect(&m_document, &CProjectDocument::ListChanged, m_pPreview, update);
+    connect(&m_document, &CProjectDocument::CurrentChanged, m_pPreview, update);
+    connect(&m_document, &CProjectDocument::SettingsChanged, m_pPreview, update);
+    connect(&m_document, &CProjectDocument::ProjectReplaced, m_pPreview, update);
+    for (int nId : {IDC_EXPRESSION, IDC_RANGE_START, IDC_RANGE_END, IDC_RANGE_STEP}) {
+        connect(GetEdit(nId), &QLineEdit::textChanged, m_pPreview, update);
     }
-    connect(GetTabStrip(IDC_FORMULA_TABS), &CTabStrip::SelChangedByUser, m_pPreview, update);
-    connect(GetReportList(IDC_FORMULA_LIST), &CReportList::Clicked, m_pPreview, update);
 }

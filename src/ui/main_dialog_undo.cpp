@@ -1,19 +1,21 @@
-// The undo history of the project: every change goes onto one QUndoStack as
-// one command (undo_commands.h), and the keys that undo and redo it. A
-// focused text field undoes its own typing first; once it has nothing left
-// to undo, the keys undo the project's changes. The title's change mark
-// follows the history, as it compares the project with the one stored.
+// The window's actions (Undo, Redo, Save, Save As, Load, Generate, Preview)
+// with their keys and tooltips, and committing a change as one command on
+// the document (document/commands.h). A focused text field undoes its own
+// typing first; once it has nothing left to undo, the keys undo the
+// project's changes. The title's change mark follows the history.
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QTextDocument>
 #include <utility>
 #include <vector>
 
-#include "model/project_copy.h"
+#include "ui/document/commands.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
+#include "ui/views/formula_panel.h"
+#include "ui/views/output_panel.h"
 
 namespace {
 
@@ -47,28 +49,63 @@ bool Matches(const QKeyEvent& event, const QList<QKeySequence>& keys) {
     return keys.contains(pressed);
 }
 
-QShortcut* AddShortcut(QWidget* pWindow, const QList<QKeySequence>& keys) {
-    auto* pShortcut = new QShortcut(pWindow);
-    pShortcut->setKeys(keys);
-    return pShortcut;
+// An action of the window, with its keys: it works wherever the focus is in
+// the window.
+QAction* AddAction(QWidget* pWindow, const char* pszText, const QList<QKeySequence>& keys,
+                   const char* pszToolTip) {
+    auto* pAction = new QAction(QString::fromUtf8(pszText), pWindow);
+    pAction->setShortcuts(keys);
+    pAction->setShortcutContext(Qt::WindowShortcut);
+    if (pszToolTip != nullptr) {
+        pAction->setToolTip(QString::fromUtf8(pszToolTip));
+    }
+    pWindow->addAction(pAction);
+    return pAction;
 }
 
 }  // namespace
 
-void CMainDialog::SetUpUndo() {
-    connect(AddShortcut(this, UndoKeys()), &QShortcut::activated, this, &CMainDialog::OnUndo);
-    connect(AddShortcut(this, RedoKeys()), &QShortcut::activated, this, &CMainDialog::OnRedo);
-    connect(AddShortcut(this, QKeySequence::keyBindings(QKeySequence::Save)), &QShortcut::activated,
-            this, &CMainDialog::OnSaveToOwnFile);
-    connect(AddShortcut(this, QKeySequence::keyBindings(QKeySequence::Open)), &QShortcut::activated,
-            this, &CMainDialog::OnLoad);
+void CMainDialog::SetUpActions() {
+    m_pUndoAction = AddAction(this, "Undo", UndoKeys(), nullptr);
+    m_pRedoAction = AddAction(this, "Redo", RedoKeys(), nullptr);
+    m_pSaveAction = AddAction(this, "Save", QKeySequence::keyBindings(QKeySequence::Save), nullptr);
+    // The Save button's command: the dialog first.
+    m_pSaveAsAction = AddAction(this, "Save As", {},
+                                "Save as: choose the file to save the project to (Ctrl+S saves "
+                                "it to its own file)");
+    m_pLoadAction = AddAction(this, "Load", QKeySequence::keyBindings(QKeySequence::Open),
+                              "Load a project (Ctrl+O); a .svx file dropped on the window is "
+                              "loaded too");
+    // Enter presses the default button, which is Generate: no key of its own.
+    m_pGenerateAction = AddAction(this, "Generate", {}, nullptr);
+    m_pPreviewAction = AddAction(this, "Preview", {}, nullptr);
+    connect(m_pUndoAction, &QAction::triggered, this, &CMainDialog::OnUndo);
+    connect(m_pRedoAction, &QAction::triggered, this, &CMainDialog::OnRedo);
+    connect(m_pSaveAction, &QAction::triggered, this, &CMainDialog::OnSaveToOwnFile);
+    connect(m_pSaveAsAction, &QAction::triggered, this, &CMainDialog::OnSave);
+    connect(m_pLoadAction, &QAction::triggered, this, &CMainDialog::OnLoad);
+    connect(m_pGenerateAction, &QAction::triggered, this, &CMainDialog::OnGenerate);
+    connect(m_pPreviewAction, &QAction::triggered, this, &CMainDialog::OnPreview);
+    // The buttons show the actions' tooltips.
+    for (const auto& [nId, pAction] :
+         {std::pair{IDC_SAVE, m_pSaveAsAction}, std::pair{IDC_LOAD, m_pLoadAction}}) {
+        SetDlgItemToolTip(nId, pAction->toolTip().toStdString());
+    }
     // Whatever moved in the history: the title's mark and the preview.
-    connect(&m_undo, &QUndoStack::indexChanged, this, [this] {
+    connect(&m_document.GetUndoStack(), &QUndoStack::indexChanged, this, [this] {
         UpdateChangeState();
         if (m_pPreview) {
             m_pPreview->ScheduleUpdate();
         }
     });
+    connect(&m_document, &CProjectDocument::ModifiedChanged, this, &CMainDialog::UpdateChangeState);
+    // The last run's line tells of the project as it was run: any change of
+    // it, or a new project, takes the line away.
+    for (auto signal : {&CProjectDocument::ListChanged, &CProjectDocument::SettingsChanged,
+                        &CProjectDocument::ProjectReplaced}) {
+        connect(&m_document, signal, this, &CMainDialog::ClearRunSummary);
+    }
+    connect(&m_document, &CProjectDocument::FormulaChanged, this, &CMainDialog::ClearRunSummary);
 }
 
 void CMainDialog::OnUndo() {
@@ -78,7 +115,8 @@ void CMainDialog::OnUndo() {
     // Text the field holds but has no typing of its own to undo (set by
     // Browse, say) is a change of its own first.
     CommitFocusedEdit();
-    m_undo.undo();
+    m_document.GetUndoStack().undo();
+    ForgetFocusedFieldHistory();
 }
 
 void CMainDialog::OnRedo() {
@@ -88,7 +126,20 @@ void CMainDialog::OnRedo() {
     // Typed text left pending is a new change, after which nothing is left
     // to redo: it is never overwritten.
     CommitFocusedEdit();
-    m_undo.redo();
+    m_document.GetUndoStack().redo();
+    ForgetFocusedFieldHistory();
+}
+
+// Once the project's history has moved, the typing a focused field could
+// still undo or redo belongs to a project that is no more: the keys go to
+// the project's history next.
+void CMainDialog::ForgetFocusedFieldHistory() {
+    const int nId = GetFocusedId();
+    if (GetEdit(nId) != nullptr) {
+        SetDlgItemText(nId, GetDlgItemText(nId));  // a text set anew has no history
+    } else if (CMultiLineEdit* pText = GetMultiLineEdit(nId)) {
+        pText->document()->clearUndoRedoStacks();
+    }
 }
 
 bool CMainDialog::UndoInFocusedField(bool bRedo) {
@@ -99,7 +150,7 @@ bool CMainDialog::UndoInFocusedField(bool bRedo) {
         }
         bRedo ? pEdit->redo() : pEdit->undo();
         if (nId == IDC_RANGE_START || nId == IDC_RANGE_END || nId == IDC_RANGE_STEP) {
-            ShowRangeReading(nId);
+            m_pOutputPanel->ShowRangeReading(nId);
         }
     } else if (CMultiLineEdit* pText = GetMultiLineEdit(nId)) {
         QTextDocument* pDocument = pText->document();
@@ -146,41 +197,18 @@ void CMainDialog::CommitFormulaText(const std::string& strText) {
 
 bool CMainDialog::ChangeCurrentFormula(const char* pszWhat,
                                        const std::function<void(CFormula&)>& fn) {
-    const CFormula* pFormula = GetCurrentFormula();
-    const int nIndex = m_project.IndexOf(pFormula);
-    if (nIndex < 0) {
+    std::unique_ptr<CFormulaEditCommand> pCommand =
+        MakeFormulaEdit(m_document, m_document.GetCurrentIndex(), pszWhat, fn);
+    if (!pCommand) {
         return false;
     }
-    CFormulaChange change{nIndex, CopyFormula(*pFormula), CopyFormula(*pFormula)};
-    fn(*change.pAfter);
-    if (HaveSameStoredFields(*change.pBefore, *change.pAfter)) {
-        return false;
-    }
-    std::vector<CFormulaChange> changes;
-    changes.push_back(std::move(change));
-    m_undo.push(new CFormulaEditCommand(*this, pszWhat, std::move(changes), nIndex));
+    m_document.Push(pCommand.release());
     return true;
 }
 
-void CMainDialog::CommitSettings(const char* pszWhat) {
-    CProjectSettings settings = ReadSettingsFromControls();
-    if (settings == m_committedSettings) {
+void CMainDialog::CommitSettings(const char* pszWhat, const CProjectSettings& settings) {
+    if (settings == m_document.GetSettings()) {
         return;
     }
-    CProjectSettings before = std::exchange(m_committedSettings, settings);
-    m_undo.push(new CSettingsCommand(*this, pszWhat, std::move(before), std::move(settings)));
-}
-
-int CMainDialog::GetSelectedFormula() const {
-    return GetTabStrip(IDC_FORMULA_TABS)->GetCurSel();
-}
-
-void CMainDialog::ShowFormulaAt(int nIndex) {
-    RebuildFormulaTabs(nIndex);
-    RefreshFormulaPanel(GetCurrentFormula());
-    update();
-}
-
-void CMainDialog::ShowSettings(const CProjectSettings& settings) {
-    PutSettingsIntoFields(settings, true);
+    m_document.Push(new CSettingsCommand(m_document, pszWhat, m_document.GetSettings(), settings));
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "document_setup.h"
 #include "fakes.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"

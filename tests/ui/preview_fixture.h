@@ -51,7 +51,7 @@ protected:
     // The core's own values for the project as the window holds it.
     CValueSeries CoreValues() {
         CProject copy = CopyProject(dlg.GetProject());
-        CCollectResult result = CollectValues(copy, dlg.ReadSettingsFromControls(), {});
+        CCollectResult result = CollectValues(copy, dlg.SettingsAsShown(), {});
         return result.series;
     }
     // Makes formula 1 a byte formula of strText, committed.

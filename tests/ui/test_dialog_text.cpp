@@ -2,10 +2,14 @@
 // text, and the list controls' helpers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "framework_fixture.h"
 #include "ui/framework/qt_bytes.h"
@@ -134,6 +138,68 @@ TEST(DialogText, ReportListHasHeadedColumnsAndOneSelectedRow) {
     pList->DeleteAllItems();
     EXPECT_EQ(pList->GetItemCount(), 0);
     EXPECT_EQ(pList->GetSelectedItem(), -1);
+}
+
+// A strip of many items shows a run of them around the selected one: the
+// items keep their order and texts through inserts and deletes before, in
+// and after the run, and a click near the run's end moves the run along.
+TEST(DialogText, ATabStripOfManyItemsShowsARunAroundTheSelectedOne) {
+    CDialog dialog(GetDialogTemplate(IDD_MAIN));
+    dialog.show();
+    CTabStrip* pTabs = dialog.GetTabStrip(IDC_FORMULA_TABS);
+    std::vector<std::string> items;
+    for (int i = 0; i < 1000; ++i) {
+        items.push_back("T" + std::to_string(i));
+    }
+    pTabs->SetItems(items);
+    const auto expectItems = [&] {
+        ASSERT_EQ(pTabs->GetItemCount(), static_cast<int>(items.size()));
+        ASSERT_LE(pTabs->count(), CTabStrip::kMaxShownTabs);
+        EXPECT_EQ(pTabs->count(), std::min<int>(CTabStrip::kMaxShownTabs, items.size()));
+        for (int i = 0; i < pTabs->GetItemCount(); ++i) {
+            ASSERT_EQ(pTabs->GetItemText(i), items[static_cast<std::size_t>(i)]) << i;
+        }
+        for (int i = 0; i < pTabs->count(); ++i) {
+            ASSERT_EQ(BytesOfShownText(pTabs->tabText(i)),
+                      items[static_cast<std::size_t>(pTabs->GetFirstShownItem() + i)])
+                << i;
+        }
+    };
+    expectItems();
+
+    pTabs->SetCurSel(900);
+    EXPECT_EQ(pTabs->GetCurSel(), 900);
+    const int nFirst = pTabs->GetFirstShownItem();
+    EXPECT_LE(nFirst, 900);
+    EXPECT_GT(nFirst + pTabs->count(), 900);
+    expectItems();
+
+    // Before the run, in it and after it.
+    for (const int nAt : {3, 901, 999}) {
+        SCOPED_TRACE(nAt);
+        pTabs->InsertItem(nAt, "new");
+        items.insert(items.begin() + nAt, "new");
+        expectItems();
+        pTabs->DeleteItem(nAt);
+        items.erase(items.begin() + nAt);
+        expectItems();
+    }
+    pTabs->SetItemText(950, "renamed");
+    items[950] = "renamed";
+    expectItems();
+    EXPECT_EQ(pTabs->GetCurSel(), 900) << "the selected item stays selected";
+
+    // The last tab of the run, clicked: the run moves on past it.
+    int nUserChanges = 0;
+    QObject::connect(pTabs, &CTabStrip::SelChangedByUser, [&] { ++nUserChanges; });
+    pTabs->SetCurSel(300);  // a run with items after it
+    const int nLastShown = pTabs->GetFirstShownItem() + pTabs->count() - 1;
+    pTabs->setCurrentIndex(pTabs->count() - 1);  // as a click or a key selects it
+    QApplication::processEvents();
+    EXPECT_EQ(nUserChanges, 1);
+    EXPECT_EQ(pTabs->GetCurSel(), nLastShown);
+    EXPECT_GT(pTabs->GetFirstShownItem() + pTabs->count() - 1, nLastShown);
+    expectItems();
 }
 
 TEST(DialogText, TabStripAndDropDownListKeepTheirItemsInPlace) {

@@ -206,7 +206,7 @@ TEST_F(ForeignProject, OnlyOutputsOutsideTheFolderOrHiddenAsk) {
     // Made in the window, a project writes where its user says.
     CMainDialog fresh(fakes().Get(), false);
     fresh.OnInitDialog();
-    fresh.SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("elsewhere/made.inc"));
+    SetUpSettingText(fresh, IDC_OUTPUT_FILE, temp().Path("elsewhere/made.inc"));
     fakes().messageBox.shown.clear();
     fresh.GetButton(IDC_GENERATE)->click();
     EXPECT_TRUE(fakes().messageBox.shown.empty());

@@ -14,8 +14,8 @@
 #include "generate/presets.h"
 #include "main_window_fixture.h"
 #include "screenshot.h"
-#include "ui/formula_checker.h"
 #include "ui/formula_field.h"
+#include "ui/views/formula_checker.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ TEST_F(FormulaAidsTest, HoveringAFunctionNameShowsItsLineOfTheFunctionsPage) {
 }
 
 TEST_F(FormulaAidsTest, APresetFromTheButtonReplacesAndCommitsTheTextAsOneUndoableChange) {
-    const std::vector<CPreset> presets = MakePresets(kDataSizeWord, dlg.ReadSettingsFromControls());
+    const std::vector<CPreset> presets = MakePresets(kDataSizeWord, dlg.SettingsAsShown());
     const CPreset& cosine = presets.at(3);
     ASSERT_EQ(cosine.strCaption,
               "Cosine, one period, with an offset for unsigned use (0 to 65535)");

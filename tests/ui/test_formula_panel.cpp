@@ -172,17 +172,42 @@ TEST_F(FormulaPanelTest, CancelledRenameStillSanitisesTheOldName) {
     EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
 }
 
+// The counter shows every digit of a large project in its place beside
+// Down, in a smaller font where the window's is too wide for it; a small
+// count is in the window's font again.
+TEST_F(FormulaPanelTest, TheInclusionCounterFitsItsNumbers) {
+    const auto fits = [this] {
+        const QWidget* pCounter = dlg.GetDlgItem(IDC_INCLUDED_COUNT);
+        return QFontMetrics(pCounter->font())
+                   .horizontalAdvance(QString::fromStdString(
+                       dlg.GetDlgItemText(IDC_INCLUDED_COUNT))) <= pCounter->contentsRect().width();
+    };
+    SetUpProject(dlg, [](CProject& project) {
+        while (project.GetCount() < 1000) {
+            project.AddNewFormula();
+        }
+    });
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(1000/1000)");
+    EXPECT_TRUE(fits());
+    EXPECT_LT(dlg.GetDlgItem(IDC_INCLUDED_COUNT)->font().pointSizeF(), dlg.font().pointSizeF());
+
+    SetUpProject(dlg, [](CProject& project) { project = CProject(); });
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_INCLUDED_COUNT), "(1/1)");
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(dlg.GetDlgItem(IDC_INCLUDED_COUNT)->font(), dlg.font());
+}
+
 TEST_F(FormulaPanelTest, TabCaptionIsCutAt511CharactersAndTheListKeepsTheName) {
     const std::string strLong(600, 'n');
     Formula(0).m_strName = strLong;
-    dlg.RebuildFormulaTabs(-1);
+    ShowProject(dlg);
     EXPECT_EQ(TabCaptions()[0], strLong.substr(0, 511));
     EXPECT_EQ(ListRows()[0].first, strLong);
     EXPECT_EQ(SelectedTab(), 0);
 
     // A cut through a UTF-8 character drops the character's first byte too.
     Formula(0).m_strName = std::string(510, 'n') + "\xC3\xA9" + "tail";
-    dlg.RebuildFormulaTabs(-1);
+    ShowProject(dlg);
     EXPECT_EQ(TabCaptions()[0], std::string(510, 'n'));
 }
 
@@ -190,7 +215,7 @@ TEST_F(FormulaPanelTest, UpAndDownMoveTheSelectedFormulaAndSwapNumbers) {
     AddFormulae(2);
     Formula(0).m_strName = "A";
     Formula(1).m_strName = "B";
-    dlg.RebuildFormulaTabs(1);
+    ShowProject(dlg, 1);
 
     Click(IDC_UP);
     EXPECT_EQ(TabCaptions(), (Captions{"B", "A", "(New)"}));
@@ -299,8 +324,8 @@ TEST_F(FormulaPanelTest, FormatAndTypeDecideByteOrderAndPovStringEnablement) {
     for (const CCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.nFormat) + (c.bIsFormula ? " formula" : " file"));
         Formula(0).m_bIsFormula = c.bIsFormula;
-        dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(c.nFormat);
-        dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+        SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = c.nFormat; });
+        ShowProject(dlg);
         for (int nId : {IDC_ORDER_LITTLE, IDC_ORDER_BIG, IDC_BYTE_ORDER_LABEL}) {
             EXPECT_EQ(Enabled(nId), c.bOrder) << nId;
         }
@@ -313,7 +338,7 @@ TEST_F(FormulaPanelTest, FormatAndTypeDecideByteOrderAndPovStringEnablement) {
 TEST_F(FormulaPanelTest, UnknownSizeAndOrderCodesLeaveTheButtonsAsTheyWere) {
     Formula(0).m_nDataSize = 7;
     Formula(0).m_nByteOrder = -1;
-    dlg.RefreshFormulaPanel(&Formula(0));
+    ShowProject(dlg);
     EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_SIZE_WORD));
     EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_BYTE));
     EXPECT_FALSE(dlg.IsDlgButtonChecked(IDC_SIZE_DWORD));
@@ -340,9 +365,11 @@ TEST_F(FormulaPanelTest, TypedTextReachesTheFormulaWhenAButtonIsPressed) {
 TEST_F(FormulaPanelTest, EnterStoresTheTypedExpressionThenGenerates) {
     const CTempDir temp;
     const std::string strOutput = temp.Path("enter.inc");
-    dlg.SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(0);  // raw words, X = 0 and 1
-    dlg.SetDlgItemText(IDC_RANGE_END, "2");
+    SetUpSettingText(dlg, IDC_OUTPUT_FILE, strOutput);
+    SetUpSettings(dlg, [&](CProjectSettings& settings) {
+        settings.m_nFormat = 0;
+    });  // raw words, X = 0 and 1
+    SetUpSettingText(dlg, IDC_RANGE_END, "2");
     Type(IDC_EXPRESSION, "+(%x, 1000)");
     PressEnter();
     EXPECT_EQ(Formula(0).m_strExpression, "+(%x, 1000)");
@@ -353,8 +380,8 @@ TEST_F(FormulaPanelTest, EnterStoresTheTypedExpressionThenGenerates) {
 }
 
 TEST_F(FormulaPanelTest, PovStringKeepsTheOldTextOnCancelAndTrimsOnOk) {
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
-    dlg.RefreshFormulaPanel(&Formula(0));
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = 3; });
+    ShowProject(dlg);
     ASSERT_TRUE(Enabled(IDC_POV_STRING));
 
     std::string strCaption;
@@ -401,7 +428,7 @@ TEST_F(FormulaPanelTest, BrowseInputPutsTheChosenPathIntoTheFormula) {
 TEST_F(FormulaPanelTest, UnchangedFieldsGiveBackTheirBytes) {
     Formula(0).m_strExpression = "caf\xE9";
     Formula(0).m_strComments = "\xFF\xFE note";
-    dlg.RefreshFormulaPanel(&Formula(0));
+    ShowProject(dlg);
     Focus(IDC_EXPRESSION);
     Focus(IDC_COMMENTS);
     Focus(IDC_REMOVE);
@@ -502,8 +529,8 @@ TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
 // Each edit-string dialog of the panel opens with its text field focused and
 // the text selected: typing replaces the text, Enter takes it.
 TEST_F(FormulaPanelTest, RenameAndPovStringOpenWithTheirTextSelectedForTyping) {
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
-    dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = 3; });
+    ShowProject(dlg);
     struct CCase {
         int nButton;
         std::string strShown;
@@ -558,8 +585,8 @@ TEST_F(FormulaPanelTest, RenameAndPovStringGiveTheirCaptionAndHelpNote) {
          "value."},
     };
     AddFormulae(2);
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
-    dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = 3; });
+    ShowProject(dlg);
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.nButton);
         std::string strCaption;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,11 +24,14 @@
 
 #include "commands_window.h"
 #include "generate/generation_run.h"
+#include "projectfile/project_file.h"
 #include "screenshot.h"
 #include "support/formulae.h"
 #include "support/watchdog.h"
 #include "ui/framework/controls.h"
 #include "ui/resources/templates.h"
+#include "ui/views/formula_list_views.h"
+#include "ui/views/output_panel.h"
 
 namespace {
 
@@ -58,6 +62,7 @@ public:
     std::vector<std::string> percentages;          // the percentage text at each paint
     std::vector<int> positions;                    // the bar's position at each paint
     std::set<int> disabledWhilePainting;           // at the first paint of the bar
+    bool bReadOnlyWhilePainting = false;           // the text fields, then
     bool bRecording = true;
 
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
@@ -72,6 +77,11 @@ public:
         } else if (pEvent->type() == QEvent::Paint && it->second == IDC_PROGRESS) {
             if (positions.empty()) {
                 disabledWhilePainting = DisabledControls(m_window);
+                bReadOnlyWhilePainting = true;
+                for (int nId : {IDC_EXPRESSION, IDC_RANGE_START, IDC_OUTPUT_FILE}) {
+                    bReadOnlyWhilePainting =
+                        bReadOnlyWhilePainting && m_window.GetEdit(nId)->isReadOnly();
+                }
             }
             positions.push_back(m_window.GetProgressBar(IDC_PROGRESS)->value());
         }
@@ -93,12 +103,6 @@ private:
     std::map<QObject*, int> m_ids;
 };
 
-// The controls a run disables, in the order it disables them.
-const std::vector<int> kLockOrder = {1035, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043, 1044,
-                                     1045, 1058, 1062, 1031, 3,    4,    5,    6,    1032, 1023,
-                                     1029, 1048, 1020, 1021, 1022, 1024, 1025, 1016, 1019, 1010,
-                                     1061, 1047, 1060, 1059, 1063, 1071, 1064};
-
 class GenerateWindow : public CommandsWindow {
 protected:
     void SetUp() override {
@@ -108,16 +112,13 @@ protected:
         WriteBytes(m_strInput, std::string("\x01\x80\xFF\x10\x20", 5));
     }
 
-    void ShowProject() {
-        window().RebuildFormulaTabs(0);
-        window().RefreshFormulaPanel(window().GetCurrentFormula());
-    }
+    void ShowProject() { ::ShowProject(window(), 0); }
 
     void SetRange(const std::string& strStart, const std::string& strEnd,
                   const std::string& strStep) {
-        window().SetDlgItemText(IDC_RANGE_START, strStart);
-        window().SetDlgItemText(IDC_RANGE_END, strEnd);
-        window().SetDlgItemText(IDC_RANGE_STEP, strStep);
+        SetUpSettingText(window(), IDC_RANGE_START, strStart);
+        SetUpSettingText(window(), IDC_RANGE_END, strEnd);
+        SetUpSettingText(window(), IDC_RANGE_STEP, strStep);
     }
 
     void ClickGenerate() { QTest::mouseClick(window().GetButton(IDC_GENERATE), Qt::LeftButton); }
@@ -130,10 +131,11 @@ TEST_F(GenerateWindow, WritesTheFilesOfTheCoreRunInEveryFormat) {
         SCOPED_TRACE("format " + std::to_string(nFormat));
         const std::string strOutput =
             temp().Path(nFormat == kFormatPov ? "out/frames.pov" : "out/data.out");
-        BuildThreeFormulae(window().GetProject(), m_strInput);
+        SetUpProject(window(),
+                     [this](CProject& project) { BuildThreeFormulae(project, m_strInput); });
         ShowProject();
         window().SetOutputFormat(nFormat);
-        window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+        SetUpSettingText(window(), IDC_OUTPUT_FILE, strOutput);
         SetRange("-2", "7", "3");
         ClickGenerate();
         EXPECT_TRUE(fakes().messageBox.shown.empty());
@@ -152,36 +154,77 @@ TEST_F(GenerateWindow, WritesTheFilesOfTheCoreRunInEveryFormat) {
     }
 }
 
-TEST_F(GenerateWindow, LocksTheWindowInOrderWhileTheRunGoes) {
-    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+// A locked panel takes no input: clicks, keys and typing change neither the
+// document nor what the panel shows; unlocked, the same input works again.
+TEST_F(GenerateWindow, ALockedPanelTakesNoInput) {
+    CProjectDocument& document = window().GetDocument();
+    const auto lock = [this](bool bLocked) {
+        window().GetFormulaPanel().SetLocked(bLocked);
+        window().GetOutputPanel().SetLocked(bLocked);
+        window().GetListViews().SetLocked(bLocked);
+    };
+    const auto act = [this] {
+        Click(IDC_SIZE_BYTE);
+        Click(IDC_INCLUDE);
+        Type(IDC_EXPRESSION, "7");
+        Type(IDC_RANGE_END, "9");
+        Click(IDC_OVERWRITE);
+        Focus(IDC_FORMAT);
+        PressKeys(Qt::Key_Down);
+        ClickNewTab();
+        Focus(IDC_COMMENTS);
+    };
+    const std::uint64_t nRevision = document.GetRevision();
+    const CProjectSettings settings = document.GetSettings();
+    lock(true);
+    EXPECT_TRUE(window().GetFormulaPanel().IsLocked());
+    act();
+    EXPECT_EQ(document.GetRevision(), nRevision);
+    EXPECT_EQ(document.GetUndoStack().count(), 0);
+    EXPECT_EQ(document.GetCount(), 1);
+    EXPECT_EQ(Formula(0).m_nDataSize, kDataSizeWord);
+    EXPECT_EQ(window().GetDlgItemText(IDC_EXPRESSION), "0");
+    EXPECT_EQ(window().GetDlgItemText(IDC_RANGE_END), settings.m_strRangeEnd);
+    EXPECT_EQ(window().GetTabStrip(IDC_FORMULA_TABS)->GetCurSel(), 0);
+    EXPECT_FALSE(window().IsProjectModified());
+
+    lock(false);
+    EXPECT_FALSE(window().GetFormulaPanel().IsLocked());
+    act();
+    EXPECT_EQ(Formula(0).m_nDataSize, kDataSizeByte);
+    EXPECT_EQ(Formula(0).m_strExpression, "7");
+    EXPECT_EQ(document.GetSettings().m_strRangeEnd, "9");
+    EXPECT_NE(document.GetSettings().m_bOverwrite, settings.m_bOverwrite);
+    EXPECT_EQ(document.GetCount(), 2);
+    EXPECT_TRUE(window().IsProjectModified());
+}
+
+// While the run goes every panel is locked and the commands but Cancel are
+// disabled; afterwards the window is as it was before the run, but for the
+// progress label, which now tells what was written.
+TEST_F(GenerateWindow, LocksEveryPanelWhileTheRunGoes) {
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
     const std::set<int> disabledBefore = CRunSpy::DisabledControls(window());
     CRunSpy spy(window());
     ClickGenerate();
     spy.bRecording = false;
     ASSERT_TRUE(fakes().messageBox.shown.empty());
 
-    // The progress display first, then every listed control that was enabled.
-    std::vector<std::pair<int, bool>> expected = {
-        {IDC_PROGRESS, true}, {IDC_PROGRESS_LABEL, true}, {IDC_PERCENT, true}};
-    for (int nId : kLockOrder) {
-        if (!disabledBefore.contains(nId)) {
-            expected.emplace_back(nId, false);
-        }
-    }
-    ASSERT_GE(spy.enablement.size(), expected.size());
-    EXPECT_EQ(std::vector(spy.enablement.begin(), spy.enablement.begin() + expected.size()),
-              expected);
-
-    // While it paints its progress, exactly the listed controls are disabled:
-    // the tab strip, the list, the text fields, Rename, Up and Down are not.
     ASSERT_FALSE(spy.positions.empty());
-    EXPECT_EQ(spy.disabledWhilePainting, std::set<int>(kLockOrder.begin(), kLockOrder.end()));
+    EXPECT_TRUE(spy.bReadOnlyWhilePainting) << "the text fields take no typing";
+    for (int nId : {IDC_SIZE_BYTE, IDC_INCLUDE, IDC_REMOVE, IDC_FORMAT, IDC_OVERWRITE,
+                    IDC_BROWSE_OUTPUT, IDC_LOAD, IDC_SAVE, IDC_ABOUT}) {
+        EXPECT_TRUE(spy.disabledWhilePainting.contains(nId)) << nId;
+    }
+    for (int nId : {IDC_PROGRESS, IDC_PROGRESS_LABEL, IDC_PERCENT}) {
+        EXPECT_FALSE(spy.disabledWhilePainting.contains(nId)) << nId;
+    }
 
-    // Afterwards the window is as it was before the run, but for the
-    // progress label, which now tells what was written.
     std::set<int> disabledAfter = disabledBefore;
     disabledAfter.erase(IDC_PROGRESS_LABEL);
     EXPECT_EQ(CRunSpy::DisabledControls(window()), disabledAfter);
+    EXPECT_FALSE(window().GetFormulaPanel().IsLocked());
+    EXPECT_FALSE(window().GetEdit(IDC_EXPRESSION)->isReadOnly());
     EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL).rfind("Wrote 256 values (", 0), 0u);
     EXPECT_EQ(window().GetProgressBar(IDC_PROGRESS)->value(), 0);
     EXPECT_EQ(window().GetDlgItemText(IDC_PERCENT), "0%");
@@ -193,7 +236,7 @@ TEST_F(GenerateWindow, LocksTheWindowInOrderWhileTheRunGoes) {
 TEST_F(GenerateWindow, ASuccessfulRunTellsWhatItWroteUntilTheProjectChanges) {
     const std::string strOutput = temp().Path("out/table.dat");
     window().SetOutputFormat(kFormatRaw);  // words
-    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, strOutput);
     ClickGenerate();
     const std::string strWrote = "Wrote 256 values (512 bytes) to " + strOutput;
     EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), strWrote);
@@ -218,11 +261,32 @@ TEST_F(GenerateWindow, ASuccessfulRunTellsWhatItWroteUntilTheProjectChanges) {
     // Frames: their number, the first and last name, the directory.
     std::filesystem::create_directory(temp().Path("out"));
     window().SetOutputFormat(kFormatPov);
-    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/frame.pov"));
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/frame.pov"));
     SetRange("0", "11", "1");
     ClickGenerate();
     EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL),
               "Wrote 11 frames, frame00000.pov to frame00010.pov, in " + temp().Path("out"));
+}
+
+// The line tells of the project that was run: a project loaded in its place
+// takes it away, as a change of the settings or of the list does.
+TEST_F(GenerateWindow, TheRunsLineGoesWithTheProjectItTellsOf) {
+    const std::string strProject = temp().Path("other.svx");
+    ASSERT_TRUE(SaveProjectFile(strProject, CProject(), CProjectSettings()).bSaved);
+    const std::string strWrote = "Wrote 256 values (";
+    const auto runThen = [&](const std::function<void()>& change) {
+        SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+        SetUpOverwrite(window(), true);
+        ClickGenerate();
+        ASSERT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL).rfind(strWrote, 0), 0u)
+            << window().GetDlgItemText(IDC_PROGRESS_LABEL);
+        change();
+        EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), "Generating datafile...");
+    };
+    runThen([&] { window().LoadProjectFromPath(strProject, false); });
+    runThen([&] { window().SetOutputFormat(kFormatAsmLf); });
+    runThen([&] { ClickNewTab(); });
+    EXPECT_TRUE(fakes().messageBox.shown.empty());
 }
 
 struct CUnlockCase {
@@ -237,14 +301,14 @@ class GenerateUnlock : public GenerateWindow, public testing::WithParamInterface
 TEST_P(GenerateUnlock, EnablesThePanelByTheRulesOfTheCurrentFormula) {
     const CUnlockCase& c = GetParam();
     // The current formula is the second; the first keeps something included.
-    window().GetProject().AddNewFormula();
+    window().GetDocument().AddNewFormula();
     CFormula& formula = *window().GetProject().GetFormula(1);
     formula.m_bIsFormula = c.bIsFormula;
     formula.m_strExpression = c.bIsFormula ? "1" : m_strInput;
     formula.m_bIncluded = c.bIncluded;
-    window().RebuildFormulaTabs(1);
+    ::ShowProject(window(), 1);
     window().SetOutputFormat(c.nFormat);
-    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data"));
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data"));
     SetRange("0", "3", "1");
     // Whatever the panel showed before, only the rules decide.
     for (int nId : {IDC_SIZE_BYTE, IDC_ORDER_LITTLE, IDC_POV_STRING, IDC_USE_SIZE}) {
@@ -295,7 +359,7 @@ protected:
     // show when the case's text depends on the temporary directory.
     std::string Arrange(const std::string& strCase) {
         CFormula& first = *window().GetProject().GetFormula(0);
-        window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+        SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
         SetRange("0", "10", "1");
         if (strCase == "Inclusion") {
             first.m_bIncluded = false;
@@ -303,15 +367,15 @@ protected:
         } else if (strCase == "Range") {
             SetRange("5", "5", "0");
         } else if (strCase == "OutputFile") {
-            window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("missing/data.inc"));
+            SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("missing/data.inc"));
             return "Error opening output file (err 2):\n" + temp().Path("missing/data.inc");
         } else if (strCase == "OverwriteOff") {
             WriteBytes(temp().Path("out/data.inc"), "keep");
-            window().CheckDlgButton(IDC_OVERWRITE, false);
+            SetUpOverwrite(window(), false);
             return "You have the 'Overwrite' option off and the output file already exists:\n" +
                    temp().Path("out/data.inc");
         } else if (strCase == "InputFile") {
-            window().GetProject().AddNewFormula();
+            window().GetDocument().AddNewFormula();
             CFormula& input = *window().GetProject().GetFormula(1);
             input.m_bIsFormula = false;
             input.m_strExpression = temp().Path("absent.bin");
@@ -321,7 +385,7 @@ protected:
             // A pipe without a writer once held the window for ever.
             const std::string strPipe = temp().Path("pipe");
             ::mkfifo(strPipe.c_str(), 0600);
-            window().GetProject().AddNewFormula();
+            window().GetDocument().AddNewFormula();
             CFormula& input = *window().GetProject().GetFormula(1);
             input.m_bIsFormula = false;
             input.m_strExpression = strPipe;
@@ -333,16 +397,16 @@ protected:
             const std::string strProject = temp().Path("project.svx");
             fakes().fileDialogs.answers = {strProject};
             window().OnSave();
-            window().SetDlgItemText(IDC_OUTPUT_FILE, strProject);
+            SetUpSettingText(window(), IDC_OUTPUT_FILE, strProject);
             return "The output file is the same file as the project file:\n" + strProject + "\n" +
                    strProject;
         } else if (strCase == "Calculation") {
             first.m_strExpression = "+(%x, 1)";
-            window().GetProject().AddNewFormula();
+            window().GetDocument().AddNewFormula();
             window().GetProject().GetFormula(1)->m_strExpression = "%nosuch";
             SetRange("4", "10", "1");
         }
-        window().RebuildFormulaTabs(0);
+        ::ShowProject(window(), 0);
         return "";
     }
 };
@@ -382,12 +446,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST_F(GenerateWindow, ACalculationErrorNamesXAndTheValuesBelow) {
-    CProject& project = window().GetProject();
+    const CProject& project = window().GetProject();
     project.GetFormula(0)->m_strExpression = "+(%x, 1)";
-    project.AddNewFormula();
+    window().GetDocument().AddNewFormula();
     project.GetFormula(1)->m_strExpression = "%nosuch";
     ShowProject();
-    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
     SetRange("5", "10", "1");
     ClickGenerate();
     ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
@@ -398,11 +462,11 @@ TEST_F(GenerateWindow, ACalculationErrorNamesXAndTheValuesBelow) {
 // The box shows the start of an echoed text that is megabytes long; the
 // error text itself stays whole.
 TEST_F(GenerateWindow, ABoxShowsTheStartOfAnEchoedTextAndHowMuchIsLeftOut) {
-    CProject& project = window().GetProject();
+    const CProject& project = window().GetProject();
     const std::string strLong = "%" + std::string(3000000, 'n');
     project.GetFormula(0)->m_strExpression = strLong;
     ShowProject();
-    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.inc"));
     SetRange("0", "1", "1");
     ClickGenerate();
     ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
@@ -421,7 +485,7 @@ TEST_F(GenerateWindow, ACalculationErrorLeavesTheTableAsItWasAndSaysSo) {
     const std::string kGood(256, '\x7F');
     WriteBytes(strOutput, kGood);
     window().SetOutputFormat(kFormatRaw);
-    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, strOutput);
     Click(IDC_SIZE_BYTE);
     Type(IDC_EXPRESSION, "/(1, -(%x, 100))");
     ClickGenerate();
@@ -443,7 +507,7 @@ TEST_F(GenerateWindow, ACalculationErrorLeavesTheTableAsItWasAndSaysSo) {
 TEST_F(GenerateWindow, TheLineSaysHowManyValuesDoNotFit) {
     const std::string strOutput = temp().Path("out/cos.raw");
     window().SetOutputFormat(kFormatRaw);
-    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, strOutput);
     Click(IDC_SIZE_BYTE);
     Type(IDC_EXPRESSION, "*(150, cos(*(%x, /(%pi, 128))))");
     ClickGenerate();
@@ -457,11 +521,11 @@ TEST_F(GenerateWindow, TheLineSaysHowManyValuesDoNotFit) {
 TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
     const std::string strOutput = temp().Path("out/data.inc");
     WriteBytes(strOutput, "keep");
-    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
-    window().CheckDlgButton(IDC_OVERWRITE, false);
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, strOutput);
+    SetUpOverwrite(window(), false);
     ClickGenerate();
     EXPECT_EQ(ReadBytes(strOutput), "keep");
-    window().CheckDlgButton(IDC_OVERWRITE, true);
+    SetUpOverwrite(window(), true);
     ClickGenerate();
     EXPECT_NE(ReadBytes(strOutput), "keep");
     EXPECT_EQ(fakes().messageBox.shown.size(), 1u);
@@ -470,7 +534,7 @@ TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {
 TEST_F(GenerateWindow, ALongRunShowsRisingPercentages) {
     window().SetOutputFormat(kFormatRaw);
     window().GetProject().GetFormula(0)->m_nDataSize = kDataSizeByte;
-    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
     SetRange("0", "1000000", "1");
 
     CRunSpy spy(window());
@@ -521,7 +585,7 @@ TEST_P(GenerateCancel, EndsALongRunAndKeepsThePreviousOutput) {
     WriteBytes(strOutput, "previous");
     window().GetProject().GetFormula(0)->m_strExpression = "^(1.0000001, +(%x, 99999999999))";
     ShowProject();
-    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, strOutput);
     SetRange("0", "256", "1");
     const std::string strTypedBefore = window().GetDlgItemText(IDC_EXPRESSION);
 
@@ -601,7 +665,7 @@ TEST_F(GenerateWindow, EnterAClickAndTheAccessKeyEachCommitTheTypedTextBeforeThe
         formula.m_strExpression = "1";
         formula.m_strComments = "";
         ShowProject();
-        window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
+        SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out/data.dat"));
         SetRange("0", "2", "1");
         std::filesystem::remove_all(temp().Path("out"));
         std::filesystem::create_directory(temp().Path("out"));
@@ -645,7 +709,7 @@ TEST_F(GenerateWindow, ScreenshotOfAFirstTable) {
     Type(IDC_EXPRESSION, "*(127, sin(*(%x, /(%pi, 128))))");
     Click(IDC_SIZE_BYTE);
     const std::string strOutput = temp().Path("out/sine.inc");
-    window().SetDlgItemText(IDC_OUTPUT_FILE, strOutput);
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, strOutput);
     ClickGenerate();
     EXPECT_TRUE(fakes().messageBox.shown.empty());
     EXPECT_NE(ReadBytes(strOutput).find("\tDB\t"), std::string::npos);

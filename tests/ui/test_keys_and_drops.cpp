@@ -3,6 +3,7 @@
 // unsaved changes.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 
 #include "commands_window.h"
 #include "projectfile/project_file.h"
+#include "ui/document/project_document.h"
 
 namespace {
 
@@ -111,6 +113,42 @@ TEST_F(KeysAndDrops, ADroppedProjectFileIsLoadedAsLoadLoadsIt) {
     WriteBytes(temp().Path("notes.txt"), "text");
     EXPECT_FALSE(DropFile(&window(), temp().Path("notes.txt")));
     EXPECT_EQ(Formula(0).m_strExpression, "2");
+}
+
+// The window's commands are actions: each has its keys once, and triggering
+// it runs the command as its button or key does.
+TEST_F(KeysAndDrops, TheCommandsAreActionsWithTheirKeys) {
+    const auto has = [](const QAction* pAction, QKeyCombination key) {
+        return pAction->shortcuts().contains(QKeySequence(key));
+    };
+    EXPECT_TRUE(has(window().GetUndoAction(), Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(has(window().GetRedoAction(), Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EXPECT_TRUE(has(window().GetRedoAction(), Qt::CTRL | Qt::Key_Y));
+    EXPECT_TRUE(has(window().GetSaveAction(), Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(has(window().GetLoadAction(), Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(window().GetSaveAsAction()->toolTip().toStdString(),
+              window().GetDlgItem(IDC_SAVE)->toolTip().toStdString());
+    EXPECT_EQ(window().GetLoadAction()->toolTip().toStdString(),
+              window().GetDlgItem(IDC_LOAD)->toolTip().toStdString());
+
+    // Save As asks for the file; the answer is where the project goes.
+    const std::string strPath = temp().Path("saved.svx");
+    fakes().fileDialogs.answers = {strPath};
+    window().GetSaveAsAction()->trigger();
+    ASSERT_EQ(fakes().fileDialogs.calls.size(), 1u);
+    EXPECT_TRUE(fakes().fileDialogs.calls[0].bSave);
+    EXPECT_EQ(window().GetDocument().GetPath(), strPath);
+    EXPECT_FALSE(window().IsProjectModified());
+
+    // A change, then Undo and Redo through their actions.
+    Click(IDC_SIZE_BYTE);
+    ASSERT_EQ(window().GetProject().GetFormula(0)->m_nDataSize, kDataSizeByte);
+    window().GetUndoAction()->trigger();
+    EXPECT_EQ(window().GetProject().GetFormula(0)->m_nDataSize, kDataSizeWord);
+    EXPECT_FALSE(window().IsProjectModified());
+    window().GetRedoAction()->trigger();
+    EXPECT_EQ(window().GetProject().GetFormula(0)->m_nDataSize, kDataSizeByte);
+    EXPECT_TRUE(window().IsProjectModified());
 }
 
 }  // namespace

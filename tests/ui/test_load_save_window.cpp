@@ -90,18 +90,18 @@ protected:
         state.nSelectedTab = pTabs->GetCurSel();
         state.strCounter = window().GetDlgItemText(IDC_INCLUDED_COUNT);
         state.strExpression = window().GetDlgItemText(IDC_EXPRESSION);
-        state.settings = window().ReadSettingsFromControls();
+        state.settings = window().SettingsAsShown();
         return state;
     }
 
     // A second formula and settings that differ from the start values.
     void EditProject() {
-        CProject& project = window().GetProject();
+        const CProject& project = window().GetProject();
         CFormula& first = *project.GetFormula(0);
         first.m_strExpression = "sin(%x)";
         first.m_strComments = "first\r\nline";
         first.m_strPovString = "#declare %NAME = %VALUE;";
-        project.AddNewFormula();
+        window().GetDocument().AddNewFormula();
         CFormula& second = *project.GetFormula(1);
         second.m_strName = "second";
         second.m_bIsFormula = false;
@@ -109,16 +109,16 @@ protected:
         second.m_bIncluded = false;
         second.m_nDataSize = kDataSizeDoubleWord;
         second.m_nByteOrder = kByteOrderMostSignificantFirst;
-        project.m_nNextId = 9;
+        window().GetDocument().SetNextId(9);
         second.m_nId = 8;
-        window().RebuildFormulaTabs(1);
+        ShowProject(window(), 1);
         window().SetOutputFormat(kFormatRaw);
-        window().CheckDlgButton(IDC_OVERWRITE, false);
+        SetUpOverwrite(window(), false);
         // A text whose extension does not suit the format: Load must keep it.
-        window().SetDlgItemText(IDC_OUTPUT_FILE, "/tmp/table.inc");
-        window().SetDlgItemText(IDC_RANGE_START, "-3");
-        window().SetDlgItemText(IDC_RANGE_END, "12abc");
-        window().SetDlgItemText(IDC_RANGE_STEP, "2");
+        SetUpSettingText(window(), IDC_OUTPUT_FILE, "/tmp/table.inc");
+        SetUpSettingText(window(), IDC_RANGE_START, "-3");
+        SetUpSettingText(window(), IDC_RANGE_END, "12abc");
+        SetUpSettingText(window(), IDC_RANGE_STEP, "2");
     }
 
     // Answers the open dialog with strPath and presses Load.
@@ -169,11 +169,11 @@ TEST_F(LoadSave, SaveThenLoadGivesBackProjectAndSettings) {
     EXPECT_EQ(ReadBytes(strPath), std::string(expected.begin(), expected.end()));
 
     // Start afresh in the window, then load.
-    window().GetProject() = CProject();
-    window().RebuildFormulaTabs(0);
+    SetUpProject(window(), [](CProject& project) { project = CProject(); });
+    ShowProject(window(), 0);
     window().SetOutputFormat(kFormatPov);
-    window().CheckDlgButton(IDC_OVERWRITE, true);
-    window().SetDlgItemText(IDC_RANGE_END, "256");
+    SetUpOverwrite(window(), true);
+    SetUpSettingText(window(), IDC_RANGE_END, "256");
     LoadFile(strPath);
     ASSERT_TRUE(fakes().messageBox.shown.empty()) << fakes().messageBox.shown[0].strText;
 

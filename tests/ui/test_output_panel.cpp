@@ -25,7 +25,7 @@ class OutputFormatExtension : public CommandsWindow,
 
 TEST_P(OutputFormatExtension, RewritesTheOutputFileText) {
     const CExtensionCase& c = GetParam();
-    window().SetDlgItemText(IDC_OUTPUT_FILE, c.strBefore);
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, c.strBefore);
     window().SetOutputFormat(c.nFormat);
     EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), c.strAfter);
     EXPECT_EQ(window().GetDropDownList(IDC_FORMAT)->GetCurSel(), c.nSelected);
@@ -148,7 +148,7 @@ TEST_F(CommandsWindow, TheByteOrderButtonsSayWhichByteComesFirst) {
 }
 
 TEST_F(CommandsWindow, OutputFileTextIsTrimmedOnFocusLoss) {
-    window().SetDlgItemText(IDC_OUTPUT_FILE, " \t C:\\my data\\out.dat \r\n\v\f ");
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, " \t C:\\my data\\out.dat \r\n\v\f ");
     LeaveField(window(), IDC_OUTPUT_FILE);
     EXPECT_EQ(window().GetDlgItemText(IDC_OUTPUT_FILE), "C:\\my data\\out.dat");
 }

@@ -200,8 +200,8 @@ TEST_F(PreviewTest, ReadoutShowsTheBytesInTheFormulasByteOrder) {
     preview.ShowReadoutAt(2);
     EXPECT_EQ(preview.GetReadoutText(), "X = 2    Formula_1: -2 computed, -2 written (FE FF)");
     Focus(IDC_COMMENTS);  // commits the text
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatRaw);
-    dlg.RefreshFormulaPanel(&Formula(0));
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = kFormatRaw; });
+    ShowProject(dlg);
     Click(IDC_ORDER_LITTLE);  // code 0: the most significant byte first
     WaitForPreview();
     preview.ShowReadoutAt(2);
@@ -321,12 +321,12 @@ TEST_F(PreviewTest, ErrorsGoToTheStatusLineNeverIntoABox) {
 // as the format is chosen, and stops telling it when another is.
 TEST_F(PreviewTest, TheStatusLineTellsWhatGenerateReportsInTheChosenFormat) {
     CTempDir dir;
-    dlg.SetDlgItemText(IDC_OUTPUT_FILE, dir.Path("frame.pov"));
+    SetUpSettingText(dlg, IDC_OUTPUT_FILE, dir.Path("frame.pov"));
     Formula(0).m_strName = "1st";
     CPreviewWindow& preview = OpenPreview();
     EXPECT_EQ(preview.GetStatusText(), "256 values of X, from 0 to 255 in steps of 1");
 
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatPov);
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = kFormatPov; });
     WaitForPreview();
     const std::string strReport =
         "Calculation error...  An error has occured during the calculation of a formula. "
@@ -338,7 +338,7 @@ TEST_F(PreviewTest, TheStatusLineTellsWhatGenerateReportsInTheChosenFormat) {
     // What Generate itself reports for the same project and settings.
     CProject copy = CopyProject(dlg.GetProject());
     const std::optional<CNotice> generated =
-        CGenerationRun(copy, dlg.ReadSettingsFromControls(), nullptr).Run();
+        CGenerationRun(copy, dlg.SettingsAsShown(), nullptr).Run();
     ASSERT_TRUE(generated.has_value());
     EXPECT_EQ(generated->strCaption, "Calculation error...");
     EXPECT_EQ(generated->strText,
@@ -346,7 +346,7 @@ TEST_F(PreviewTest, TheStatusLineTellsWhatGenerateReportsInTheChosenFormat) {
               "Formula:  '1st'  ------\nCannot save a formula name starting with a number to a "
               "POV file!\n\nX = 0.000000");
 
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatRaw);
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = kFormatRaw; });
     WaitForPreview();
     EXPECT_EQ(preview.GetStatusText(), "256 values of X, from 0 to 255 in steps of 1");
     EXPECT_TRUE(fakes.messageBox.shown.empty());
@@ -355,8 +355,8 @@ TEST_F(PreviewTest, TheStatusLineTellsWhatGenerateReportsInTheChosenFormat) {
 TEST_F(PreviewTest, PreviewingWritesNothingAndReadsInputFilesAsTheRunDoes) {
     CTempDir dir;
     WriteBytes(dir.Path("in.bin"), std::string("\x01\x02\x03\x04", 4));
-    dlg.SetDlgItemText(IDC_OUTPUT_FILE, dir.Path("out.raw"));
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(kFormatRaw);
+    SetUpSettingText(dlg, IDC_OUTPUT_FILE, dir.Path("out.raw"));
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = kFormatRaw; });
     Click(IDC_TYPE_FILENAME);
     Click(IDC_SIZE_BYTE);
     Type(IDC_EXPRESSION, dir.Path("in.bin"));
@@ -626,8 +626,7 @@ TEST_F(PreviewEvaluatorTest, LaterRequestsReuseTheThreadsOfEarlierOnes) {
     // are depends on when each one came free; but however many requests
     // came one after the other, there are never more than one request and
     // the workers of its run need at once, not threads for every request.
-    EXPECT_LE(evaluator.CountThreads(),
-              std::max<std::size_t>(nThreads, 1 + AvailableProcessors()));
+    EXPECT_LE(evaluator.CountThreads(), std::max<std::size_t>(nThreads, 1 + AvailableProcessors()));
 }
 
 // Runs that are held where they do not look at their cancel flag, as a slow

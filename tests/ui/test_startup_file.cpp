@@ -67,7 +67,7 @@ TEST_F(StartupFile, IsLoadedAfterTheSplash) {
     EXPECT_EQ(nFormulaeDuringSplash, 1);
     EXPECT_TRUE(fakes.messageBox.shown.empty()) << fakes.messageBox.shown[0].strText;
     EXPECT_EQ(Tabs(), (std::vector<std::string>{"Wave", "Formula_2", "(New)"}));
-    EXPECT_EQ(dlg.ReadSettingsFromControls(), settings);
+    EXPECT_EQ(dlg.SettingsAsShown(), settings);
     EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "sin(%x)");
     EXPECT_EQ(dlg.GetProject().m_nNextId, 3u);
     // Opening from the command line is no choice in the Load dialog.
@@ -119,7 +119,7 @@ TEST_P(StartupFileUnloadable, LeavesTheStartUpProjectWithLoadsMessages) {
     CProjectSettings startSettings;
     startSettings.m_strOutputFile = dlg.GetDlgItemText(IDC_OUTPUT_FILE);
     EXPECT_TRUE(startSettings.m_strOutputFile.ends_with("/Data.inc"));
-    EXPECT_EQ(dlg.ReadSettingsFromControls(), startSettings);
+    EXPECT_EQ(dlg.SettingsAsShown(), startSettings);
     EXPECT_EQ(dlg.GetProject().m_nNextId, 2u);
     EXPECT_EQ(dlg.GetCurrentFormula(), dlg.GetProject().GetFormula(0));
 }

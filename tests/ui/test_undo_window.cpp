@@ -20,7 +20,7 @@ protected:
         bool operator==(const CState&) const = default;
     };
     CState State() const {
-        return {StoreProjectBytes(dlg.GetProject(), dlg.ReadSettingsFromControls()),
+        return {StoreProjectBytes(dlg.GetProject(), dlg.SettingsAsShown()),
                 dlg.GetProject().m_nNextId};
     }
     void Undo() { PressKeys(Qt::CTRL | Qt::Key_Z); }

@@ -17,10 +17,10 @@ protected:
         formula.m_bIsFormula = false;
         formula.m_strExpression = strPath;
         formula.m_nDataSize = nDataSize;
-        window().RefreshFormulaPanel(&formula);
-        window().SetDlgItemText(IDC_RANGE_START, "5");
-        window().SetDlgItemText(IDC_RANGE_END, "6");
-        window().SetDlgItemText(IDC_RANGE_STEP, "7");
+        ShowProject(window());
+        SetUpSettingText(window(), IDC_RANGE_START, "5");
+        SetUpSettingText(window(), IDC_RANGE_END, "6");
+        SetUpSettingText(window(), IDC_RANGE_STEP, "7");
     }
     void ClickUseSize() {
         ASSERT_TRUE(window().IsDlgItemEnabled(IDC_USE_SIZE));
@@ -102,7 +102,7 @@ TEST_F(UseSize, AnEmptyFileGivesARangeThatGenerateRefuses) {
     const std::string strPath = temp().Path("empty.bin");
     WriteBytes(strPath, "");
     MakeFileInput(strPath, kDataSizeByte);
-    window().SetDlgItemText(IDC_OUTPUT_FILE, temp().Path("out.inc"));
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, temp().Path("out.inc"));
     ClickUseSize();
     window().GetButton(IDC_GENERATE)->click();
     ASSERT_EQ(fakes().messageBox.shown.size(), 2u);

@@ -20,7 +20,7 @@ protected:
     std::string Title() const { return dlg.GetWindowText(); }
     // The project and the settings as the window holds them, stored.
     std::vector<std::uint8_t> ShownBytes() const {
-        return StoreProjectBytes(dlg.GetProject(), dlg.ReadSettingsFromControls());
+        return StoreProjectBytes(dlg.GetProject(), dlg.SettingsAsShown());
     }
     // Saves through the Save button and its dialog.
     void SaveAs(const std::string& strPath) {

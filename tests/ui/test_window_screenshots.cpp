@@ -40,9 +40,9 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithSeveralFormulae) {
     Formula(1).m_strComments = "A sine wave over 100 steps";
     Formula(2).m_bIncluded = false;
     Formula(3).m_bIsFormula = false;
-    dlg.GetDropDownList(IDC_FORMAT)->SetCurSel(3);
-    dlg.RebuildFormulaTabs(1);
-    dlg.RefreshFormulaPanel(dlg.GetCurrentFormula());
+    SetUpSettings(dlg, [&](CProjectSettings& settings) { settings.m_nFormat = 3; });
+    ShowProject(dlg, 1);
+    ShowProject(dlg);
     ExpectRendered(dlg, "main_window_formulae");
 }
 

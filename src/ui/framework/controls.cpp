@@ -13,6 +13,7 @@
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -227,22 +228,121 @@ CTabStrip::CTabStrip(QWidget* pParent) : QTabBar(pParent) {
     setExpanding(false);
     setElideMode(Qt::ElideNone);
     setDrawBase(false);  // the page frame below draws the base line
-    connect(this, &QTabBar::currentChanged, this, [this](int) {
-        if (m_nFromCode == 0) {
-            emit SelChangedByUser();
+    connect(this, &QTabBar::currentChanged, this, [this](int nShown) {
+        if (m_nFromCode != 0) {
+            return;
+        }
+        emit SelChangedByUser();
+        // Near an end of a run that can move, the run moves along once the
+        // click or key is done, so that the neighbours can be reached.
+        constexpr int kEdge = 8;
+        const bool bMore = (nShown < kEdge && m_nFirst > 0) ||
+                           (nShown >= count() - kEdge && m_nFirst + count() < GetItemCount());
+        if (bMore) {
+            QTimer::singleShot(0, this, [this] {
+                if (GetCurSel() >= 0) {
+                    ShowAround(GetCurSel());
+                    ScrollCurrentIntoView();
+                }
+            });
         }
     });
 }
 
 int CTabStrip::InsertItem(int nIndex, const std::string& strText, void* pData) {
     const CFromCode guard(m_nFromCode);
-    const int nAt = insertTab(std::clamp(nIndex, 0, count()), ShownText(strText));
-    setTabData(nAt, QVariant::fromValue(reinterpret_cast<quintptr>(pData)));
+    const int nAt = std::clamp(nIndex, 0, GetItemCount());
+    m_items.insert(m_items.begin() + nAt, CItem{ShownText(strText), pData});
+    if (nAt < m_nFirst || (nAt == m_nFirst && m_nFirst > 0 && count() >= kMaxShownTabs)) {
+        ++m_nFirst;  // before the run: the run's items move on by one
+    } else if (nAt <= m_nFirst + count()) {
+        insertTab(nAt - m_nFirst, m_items[static_cast<std::size_t>(nAt)].strText);
+    }
+    FillShownRun();
     return nAt;
+}
+
+void CTabStrip::DeleteItem(int nIndex) {
+    const CFromCode guard(m_nFromCode);
+    if (nIndex < 0 || nIndex >= GetItemCount()) {
+        return;
+    }
+    m_items.erase(m_items.begin() + nIndex);
+    if (nIndex < m_nFirst) {
+        --m_nFirst;
+    } else if (nIndex < m_nFirst + count()) {
+        removeTab(nIndex - m_nFirst);
+    }
+    FillShownRun();
+}
+
+// A run shorter than it can be takes the items after it, else those before.
+// One longer than kMaxShownTabs gives up its last tab (or its first, when
+// the last is the one selected).
+void CTabStrip::FillShownRun() {
+    while (count() > kMaxShownTabs) {
+        if (currentIndex() != count() - 1) {
+            removeTab(count() - 1);
+        } else {
+            removeTab(0);
+            ++m_nFirst;
+        }
+    }
+    while (count() < kMaxShownTabs && count() < GetItemCount()) {
+        if (m_nFirst + count() < GetItemCount()) {
+            insertTab(count(), m_items[static_cast<std::size_t>(m_nFirst + count())].strText);
+        } else {
+            --m_nFirst;
+            insertTab(0, m_items[static_cast<std::size_t>(m_nFirst)].strText);
+        }
+    }
+}
+
+// A tab bar lays all its tabs out again after each tab added or removed; the
+// sizes are measured once the run is in place.
+void CTabStrip::ShowItemsFrom(int nFirst) {
+    const CFromCode guard(m_nFromCode);
+    m_bFilling = true;
+    while (count() > 0) {
+        removeTab(count() - 1);
+    }
+    m_nFirst = std::clamp(nFirst, 0, std::max(0, GetItemCount() - kMaxShownTabs));
+    const int nEnd = std::min(GetItemCount(), m_nFirst + kMaxShownTabs);
+    for (int n = m_nFirst; n < nEnd; ++n) {
+        insertTab(count(), m_items[static_cast<std::size_t>(n)].strText);
+    }
+    m_bFilling = false;
+    if (count() > 0) {
+        setTabText(0, tabText(0));  // sets the layout going again
+    }
+}
+
+void CTabStrip::ShowAround(int nIndex) {
+    const CFromCode guard(m_nFromCode);
+    const int nFirst =
+        std::clamp(nIndex - kMaxShownTabs / 2, 0, std::max(0, GetItemCount() - kMaxShownTabs));
+    if (nFirst != m_nFirst) {
+        ShowItemsFrom(nFirst);
+    }
+    if (IsShown(nIndex)) {
+        setCurrentIndex(nIndex - m_nFirst);
+    }
+}
+
+void CTabStrip::SetItems(const std::vector<std::string>& texts) {
+    const CFromCode guard(m_nFromCode);
+    m_items.clear();
+    m_items.reserve(texts.size());
+    for (const std::string& strText : texts) {
+        m_items.push_back(CItem{ShownText(strText), nullptr});
+    }
+    ShowItemsFrom(0);
 }
 
 void CTabStrip::DeleteAllItems() {
     const CFromCode guard(m_nFromCode);
+    m_items.clear();
+    m_nFirst = 0;
     while (count() > 0) {
         removeTab(count() - 1);
     }
@@ -250,8 +350,11 @@ void CTabStrip::DeleteAllItems() {
 
 void CTabStrip::SetCurSel(int nIndex) {
     const CFromCode guard(m_nFromCode);
-    if (nIndex >= 0 && nIndex < count()) {
-        setCurrentIndex(nIndex);
+    if (nIndex >= 0 && nIndex < GetItemCount()) {
+        if (!IsShown(nIndex)) {
+            ShowAround(nIndex);
+        }
+        setCurrentIndex(nIndex - m_nFirst);
         ScrollCurrentIntoView();
     }
 }
@@ -287,17 +390,37 @@ void CTabStrip::tabLayoutChange() {
 }
 
 void* CTabStrip::GetItemData(int nIndex) const {
-    if (nIndex < 0 || nIndex >= count()) {
+    if (nIndex < 0 || nIndex >= GetItemCount()) {
         return nullptr;
     }
-    return reinterpret_cast<void*>(tabData(nIndex).value<quintptr>());
+    return m_items[static_cast<std::size_t>(nIndex)].pData;
 }
 
 std::string CTabStrip::GetItemText(int nIndex) const {
-    return BytesOfShownText(tabText(nIndex));
+    if (nIndex < 0 || nIndex >= GetItemCount()) {
+        return {};
+    }
+    return BytesOfShownText(m_items[static_cast<std::size_t>(nIndex)].strText);
+}
+
+void CTabStrip::SetItemText(int nIndex, const std::string& strText) {
+    if (nIndex < 0 || nIndex >= GetItemCount()) {
+        return;
+    }
+    QString strShown = ShownText(strText);
+    QString& strItem = m_items[static_cast<std::size_t>(nIndex)].strText;
+    if (strItem != strShown) {
+        strItem = std::move(strShown);
+        if (IsShown(nIndex)) {
+            setTabText(nIndex - m_nFirst, strItem);
+        }
+    }
 }
 
 QSize CTabStrip::tabSizeHint(int nIndex) const {
+    if (m_bFilling) {
+        return {1, 1};
+    }
     QSize size = QTabBar::tabSizeHint(nIndex);
     size.setHeight(std::min(size.height(), fontMetrics().height() + 7));
     return size;
@@ -391,10 +514,6 @@ int CDropDownList::InsertString(int nIndex, const std::string& strText) {
         setCurrentIndex(-1);
     }
     return nAt;
-}
-
-void CDropDownList::ResetContent() {
-    clear();
 }
 
 void CDropDownList::SetCurSel(int nIndex) {

@@ -129,6 +129,12 @@ protected:
 // kept in view whenever it is set or the tabs change. Each tab carries an
 // item data pointer. SelChangedByUser is emitted only when the user changes
 // the selection (mouse or keyboard).
+//
+// Indices are those of the items, however many there are. The strip shows
+// at most kMaxShownTabs of them at a time, a run of neighbours around the
+// selected one, so that a strip of a hundred thousand items is as quick as
+// one of a few hundred: selecting an item near either end of the run moves
+// the run along.
 class CTabStrip : public QTabBar {
     Q_OBJECT
 public:
@@ -136,14 +142,22 @@ public:
 
     // Inserts a tab at nIndex (clamped to the count); returns its index.
     int InsertItem(int nIndex, const std::string& strText, void* pData = nullptr);
+    void DeleteItem(int nIndex);
     void DeleteAllItems();
-    int GetItemCount() const { return count(); }
+    // All tabs at once, in place of those there: the tabs are laid out once,
+    // not once per tab. The focus stays where it is.
+    void SetItems(const std::vector<std::string>& texts);
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
     // -1 when no tab is selected.
-    int GetCurSel() const { return currentIndex(); }
+    int GetCurSel() const { return currentIndex() < 0 ? -1 : m_nFirst + currentIndex(); }
+    // The tabs shown at most, and the item of the first tab shown.
+    static constexpr int kMaxShownTabs = 256;
+    int GetFirstShownItem() const { return m_nFirst; }
     // Selects the tab and scrolls it into view, also when it was selected.
     void SetCurSel(int nIndex);
     void* GetItemData(int nIndex) const;
     std::string GetItemText(int nIndex) const;
+    void SetItemText(int nIndex, const std::string& strText);
 
     // Height of the row of tabs in pixels.
     int TabRowHeight() const;
@@ -166,8 +180,27 @@ protected:
 private:
     QSize TabRowSize() const;
     void ScrollCurrentIntoView();
+    // Shows the run of items from nFirst on.
+    void ShowItemsFrom(int nFirst);
+    // Moves the run so that item nIndex stands in its middle, where the run
+    // can be moved; the item is selected.
+    void ShowAround(int nIndex);
+    // After an item went in or out: the run holds as many items as it can.
+    void FillShownRun();
+    // Whether item nIndex has a tab now.
+    bool IsShown(int nIndex) const { return nIndex >= m_nFirst && nIndex < m_nFirst + count(); }
+
+    struct CItem {
+        QString strText;
+        void* pData = nullptr;
+    };
+    std::vector<CItem> m_items;
+    int m_nFirst = 0;  // the item of the first tab shown
 
     int m_nFromCode = 0;  // > 0 while the selection changes from code
+    // While SetItems fills the strip, the tab bar lays its tabs out after
+    // every tab it takes; their sizes are measured once it has them all.
+    bool m_bFilling = false;
 };
 
 // A report-style list: columns with headers that do not sort, one selected
@@ -183,6 +216,10 @@ public:
     // Inserts a row at nRow (clamped to the count) with the first column's
     // text; returns its index.
     int InsertItem(int nRow, const std::string& strText);
+    void DeleteItem(int nRow);
+    // All rows at once, in place of those there; each row gives the texts
+    // of its columns from the first.
+    void SetItems(const std::vector<std::vector<std::string>>& rows);
     void SetItemText(int nRow, int nColumn, const std::string& strText);
     std::string GetItemText(int nRow, int nColumn) const;
     void DeleteAllItems();
@@ -228,7 +265,6 @@ public:
 
     // Inserts an entry at nIndex (clamped to the count); returns its index.
     int InsertString(int nIndex, const std::string& strText);
-    void ResetContent();
     int GetCount() const { return count(); }
     // -1 when nothing is selected.
     int GetCurSel() const { return currentIndex(); }

@@ -118,6 +118,24 @@ int CReportList::InsertItem(int nRow, const std::string& strText) {
     return nAt;
 }
 
+void CReportList::DeleteItem(int nRow) {
+    delete takeTopLevelItem(nRow);
+}
+
+void CReportList::SetItems(const std::vector<std::vector<std::string>>& rows) {
+    clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const std::vector<std::string>& row : rows) {
+        auto* pItem = new QTreeWidgetItem();
+        for (std::size_t nColumn = 0; nColumn < row.size(); ++nColumn) {
+            pItem->setText(static_cast<int>(nColumn), ShownText(row[nColumn]));
+        }
+        items.append(pItem);
+    }
+    addTopLevelItems(items);
+}
+
 void CReportList::SetItemText(int nRow, int nColumn, const std::string& strText) {
     if (QTreeWidgetItem* pItem = topLevelItem(nRow)) {
         pItem->setText(nColumn, ShownText(strText));

@@ -166,12 +166,6 @@ public:
     void SetProgressRange(int nId, int nMin, int nMax);
     void SetProgressPos(int nId, int nPos);
 
-    // Paints the control (or the whole window) at once, without processing
-    // any event: a long synchronous run on the user-interface thread keeps
-    // its progress display moving this way.
-    void RepaintDlgItem(int nId);
-    void RepaintWindow();
-
     // Handler registration by control number. The pointer-to-member form
     // takes a member of the derived class:
     //     OnClicked(IDC_REMOVE, &CMainDialog::OnRemove);

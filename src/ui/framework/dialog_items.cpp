@@ -188,13 +188,3 @@ void CDialog::SetProgressPos(int nId, int nPos) {
         pBar->setValue(nPos);
     }
 }
-
-void CDialog::RepaintDlgItem(int nId) {
-    if (QWidget* pWidget = GetDlgItem(nId)) {
-        pWidget->repaint();
-    }
-}
-
-void CDialog::RepaintWindow() {
-    repaint();
-}

@@ -121,13 +121,4 @@ struct CDialogTemplate {
         }
         return false;
     }
-
-    const CControlTemplate* FindControl(int nControlId) const {
-        for (const CControlTemplate& c : controls) {
-            if (c.nId == nControlId) {
-                return &c;
-            }
-        }
-        return nullptr;
-    }
 };

@@ -91,7 +91,6 @@ public:
     CPreviewChartView* GetChartView() const { return m_pChartView; }
     CBoundedText* GetReadoutLine() const { return m_pReadout; }
     CBoundedText* GetFitLines() const { return m_pFitLine; }
-    std::shared_ptr<const CPreviewResult> GetResult() const { return m_pResult; }
 
     // The table that Copy values puts on the clipboard: X and every shown
     // formula's values in the chosen view, tab-separated, with a header line.

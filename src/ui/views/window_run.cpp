@@ -1,9 +1,8 @@
-#include "ui/window_run.h"
+#include "ui/views/window_run.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -37,12 +36,9 @@ private:
     CWindowRun& m_run;
 };
 
-CWindowRun::CWindowRun(CDialog& window, CProject& project, const CProjectSettings& settings,
-                       CRunFileRules rules)
-    : m_window(window),
-      m_project(project),
-      m_settings(settings),
-      m_rules(std::move(rules)) {}
+CWindowRun::CWindowRun(CDialog& window, CProjectDocument& document,
+                       const CProjectSettings& settings, CRunFileRules rules)
+    : m_window(window), m_document(document), m_settings(settings), m_rules(std::move(rules)) {}
 
 CWindowRun::~CWindowRun() {
     if (m_worker.joinable()) {
@@ -53,7 +49,7 @@ CWindowRun::~CWindowRun() {
 
 void CWindowRun::Run() {
     try {
-        m_copy = CopyProject(m_project);
+        m_copy = CopyProject(m_document.GetProject());
     } catch (const std::bad_alloc&) {
         EndWithFailure(std::current_exception());
         return;
@@ -87,7 +83,7 @@ void CWindowRun::Run() {
 
 void CWindowRun::EndWithFailure(const std::exception_ptr& pFailure) {
     const std::string strText = DescribeInternalFailure(pFailure);
-    m_project.ReportError(strText);
+    m_document.ReportRunError(strText);
     m_notice = MakeWarning(kGenerationErrorCaption, strText);
 }
 
@@ -159,14 +155,9 @@ void CWindowRun::OfferCancel() {
     m_window.EnableDlgItem(IDC_GENERATE, true);
 }
 
-// The values and the error state of the run's copy become the window's.
+// The values and the error state of the run's copy become the document's.
 void CWindowRun::TakeResults() {
-    const std::size_t nCount = std::min(m_project.m_formulas.size(), m_copy.m_formulas.size());
-    for (std::size_t k = 0; k < nCount; ++k) {
-        m_project.m_formulas[k]->m_dValue = m_copy.m_formulas[k]->m_dValue;
-    }
-    m_project.m_bError = m_copy.m_bError;
-    m_project.m_strError = m_copy.m_strError;
+    m_document.TakeRunValues(m_copy);
 }
 
 // Input reaches only the Cancel button (its click and access key) and

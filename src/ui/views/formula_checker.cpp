@@ -1,4 +1,4 @@
-#include "ui/formula_checker.h"
+#include "ui/views/formula_checker.h"
 
 #include <QMetaObject>
 

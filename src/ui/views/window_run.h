@@ -26,6 +26,7 @@
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
+#include "ui/document/project_document.h"
 #include "ui/framework/dialog.h"
 
 class CWindowRun : public QObject {
@@ -34,9 +35,9 @@ public:
     // without the button changing at all.
     static constexpr std::chrono::milliseconds kCancelAfter{500};
 
-    // window shows the progress; project is the window's, which the run
-    // leaves alone until it has ended.
-    CWindowRun(CDialog& window, CProject& project, const CProjectSettings& settings,
+    // window shows the progress; the run works on a copy of the document's
+    // project, and hands its values back once it has ended.
+    CWindowRun(CDialog& window, CProjectDocument& document, const CProjectSettings& settings,
                CRunFileRules rules);
     ~CWindowRun() override;
     CWindowRun(const CWindowRun&) = delete;
@@ -44,7 +45,7 @@ public:
 
     // Performs the run and returns once it has ended; then every formula's
     // m_dValue and the error state are the run's, as if it had run on the
-    // window's project. It throws nothing: a failure of its own (no memory)
+    // document's project. It throws nothing: a failure of its own (no memory)
     // is its Generation Error box.
     void Run();
     // Ends the run as an interruption, once Cancel is offered.
@@ -73,7 +74,7 @@ private:
     void TakeResults();
 
     CDialog& m_window;
-    CProject& m_project;
+    CProjectDocument& m_document;
     CProject m_copy;
     const CProjectSettings m_settings;
     CRunFileRules m_rules;
