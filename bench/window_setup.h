@@ -48,7 +48,7 @@ inline bool ShowProjectInWindow(CMainDialog& dlg, const char* pszPath, const cha
     settings.m_strRangeStart = pszStart;
     settings.m_strRangeEnd = pszEnd;
     dlg.GetDocument().Replace(std::move(*loaded.project), std::move(settings), pszPath,
-                              EDocumentFileKind::Binary);
+                              EProjectFileKind::Binary);
     return true;
 }
 

@@ -14,7 +14,7 @@ set(allowed_ui_framework ui/framework)
 set(allowed_ui_platform  ui/platform ui/framework model)
 set(allowed_ui_resources ui/resources ui/framework)
 # The window: the document below the views, the views below the window.
-set(allowed_ui_document  ui/document model archive)
+set(allowed_ui_document  ui/document projectfile model archive)
 set(allowed_ui_views     ui/views ui/document ui/resources ui/framework ui/platform generate
     format expr model archive)
 set(allowed_ui ui ui/views ui/document ui/resources ui/framework ui/platform projectfile generate

@@ -4,6 +4,7 @@
 // byte for byte.
 #include <QLineEdit>
 
+#include "document_setup.h"
 #include "main_window_fixture.h"
 #include "screenshot.h"
 #include "ui/control_pictures.h"
@@ -93,7 +94,7 @@ TEST(ControlPictures, RunsOfPicturesGetALargerFont) {
 // marks: a screenshot to look at.
 TEST_F(MainWindowTest, ScreenshotOfControlPicturesInTheFormulaField) {
     Formula(0).m_strExpression = "+(1, \x1b[2J)";
-    dlg.RefreshFormulaPanel(&Formula(0));
+    ShowProject(dlg);
     QLineEdit* pEdit = dlg.GetEdit(IDC_EXPRESSION);
     EXPECT_EQ(pEdit->text(), QString::fromUtf16(u"+(1, \u241B[2J)"));
     QCoreApplication::processEvents();

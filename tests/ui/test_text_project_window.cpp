@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands_window.h"
+#include "document_setup.h"
 #include "projectfile/project_file.h"
 #include "projectfile/text_project.h"
 #include "screenshot.h"
@@ -37,26 +38,29 @@ class TextProjectWindow : public CommandsWindow {
 protected:
     // Formulae and settings with values of every kind, some of them odd.
     void EditProject() {
-        CProject& project = window().GetProject();
-        CFormula& first = *project.GetFormula(0);
-        first.m_strExpression = "sin(%x)";
-        first.m_strComments = "first\r\nline \"quoted\"";
-        project.AddNewFormula();
-        CFormula& second = *project.GetFormula(1);
-        second.m_strName = "second";
-        second.m_bIsFormula = false;
-        second.m_strExpression = "/data/in\xe9.bin";  // not UTF-8
-        second.m_bIncluded = false;
-        second.m_nDataSize = kDataSizeDoubleWord;
-        second.m_nByteOrder = kByteOrderMostSignificantFirst;
-        second.m_nId = 8;
-        project.m_nNextId = 9;
-        window().RebuildFormulaTabs(1);
-        window().SetOutputFormat(kFormatRaw);
-        window().CheckDlgButton(IDC_OVERWRITE, false);
-        window().SetDlgItemText(IDC_OUTPUT_FILE, "/tmp/table.inc");
-        window().SetDlgItemText(IDC_RANGE_START, "-3");
-        window().SetDlgItemText(IDC_RANGE_END, "12abc");
+        SetUpProject(window(), [](CProject& project) {
+            CFormula& first = *project.GetFormula(0);
+            first.m_strExpression = "sin(%x)";
+            first.m_strComments = "first\r\nline \"quoted\"";
+            project.AddNewFormula();
+            CFormula& second = *project.GetFormula(1);
+            second.m_strName = "second";
+            second.m_bIsFormula = false;
+            second.m_strExpression = "/data/in\xe9.bin";  // not UTF-8
+            second.m_bIncluded = false;
+            second.m_nDataSize = kDataSizeDoubleWord;
+            second.m_nByteOrder = kByteOrderMostSignificantFirst;
+            second.m_nId = 8;
+            project.m_nNextId = 9;
+        });
+        window().GetDocument().SetCurrentIndex(1);
+        SetUpSettings(window(), [](CProjectSettings& settings) {
+            settings.m_nFormat = kFormatRaw;
+            settings.m_bOverwrite = false;
+            settings.m_strOutputFile = "/tmp/table.inc";
+            settings.m_strRangeStart = "-3";
+            settings.m_strRangeEnd = "12abc";
+        });
     }
 
     void SaveAs(const std::string& strPath) {
@@ -76,7 +80,7 @@ protected:
         }
     }
     std::string TextOfWindow() {
-        return StoreProjectText(window().GetProject(), window().ReadSettingsFromControls());
+        return StoreProjectText(window().GetProject(), window().SettingsAsShown());
     }
     bool DropFile(const std::string& strPath) {
         QMimeData data;
@@ -108,9 +112,8 @@ TEST_F(TextProjectWindow, SaveAndLoadOfATextProjectGiveTheSameProjectWithNothing
     EXPECT_EQ(ReadBytes(strPath), strExpected);
 
     // Another project in the window, then the text loaded back.
-    window().GetProject() = CProject();
-    window().RebuildFormulaTabs(0);
-    window().SetOutputFormat(kFormatPov);
+    SetUpProject(window(), [](CProject& project) { project = CProject(); });
+    SetUpSettings(window(), [](CProjectSettings& settings) { settings.m_nFormat = kFormatPov; });
     Load(strPath);
     ASSERT_TRUE(fakes().messageBox.shown.empty()) << fakes().messageBox.shown[0].strText;
     EXPECT_EQ(fakes().fileDialogs.calls.back().request.strFilter, kLoadFilter);
@@ -146,11 +149,11 @@ TEST_F(TextProjectWindow, CtrlSKeepsTheKindAndSaveAsTakesTheKindOfTheNameChosen)
     EXPECT_EQ(save.request.nFilterIndex, 1);
     EXPECT_EQ(save.request.strDefaultExt, "serivox.toml");
     std::vector<std::uint8_t> bytes =
-        StoreProjectBytes(window().GetProject(), window().ReadSettingsFromControls());
+        StoreProjectBytes(window().GetProject(), window().SettingsAsShown());
     EXPECT_EQ(ReadBytes(strBinary), std::string(bytes.begin(), bytes.end()));
     Type(IDC_EXPRESSION, "*(%x, 5)");
     PressKeys(Qt::CTRL | Qt::Key_S);
-    bytes = StoreProjectBytes(window().GetProject(), window().ReadSettingsFromControls());
+    bytes = StoreProjectBytes(window().GetProject(), window().SettingsAsShown());
     EXPECT_EQ(ReadBytes(strBinary), std::string(bytes.begin(), bytes.end()));
     EXPECT_NE(ReadBytes(strText).find("expression = \"*(%x, 4)\"\n"), std::string::npos);
     // Save As of a .svx project preselects the .svx entry again.
