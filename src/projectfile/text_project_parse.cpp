@@ -2,8 +2,8 @@
 // several threads (text_project_pieces.h), as the whole text wherever the
 // pieces alone could not tell. Nothing is taken from a text that is refused.
 #include <algorithm>
+#include <atomic>
 #include <exception>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -20,13 +20,20 @@
 
 namespace {
 
+// The pieces a large text is cut into are about this large: small enough
+// that a thread parses, reads and lets go of one while its memory is still
+// in the cache, and reuses that memory for the next.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+
 // One piece of the text (text_project_pieces.h) as it goes through parsing
-// and reading, on a thread of its own.
+// and reading, on one of the threads.
 struct CPiece {
     CTextPiece text;
+    std::uint32_t nFirstPosition = 1;  // the position of its first formula
+    // The parsed piece; once read, only its keys other than the formulae.
     std::optional<toml::table> root;
     std::optional<CTextFault> syntaxFault;
-    std::uint32_t nFirstPosition = 1;
+    bool bFormulaTables = false;  // whether it held formula tables
     std::vector<std::unique_ptr<CFormula>> formulae;
     CFaults faults;
     std::exception_ptr pFailure;  // what a thread could not carry otherwise
@@ -46,40 +53,56 @@ void ParsePiece(CPiece& piece) {
     }
 }
 
-// Reads the formula tables of a piece and lets go of its parsed document.
-void ReadPieceFormulae(CPiece& piece) {
+// Parses a piece, reads its formula tables and lets go of them.
+void ParseAndReadPiece(CPiece& piece) {
+    ParsePiece(piece);
+    if (!piece.root) {
+        return;
+    }
     for (auto&& [key, node] : *piece.root) {
         if (key.str() == kFormulaTableName) {
+            piece.bFormulaTables = true;
             ReadFormulae(key, node, piece.nFirstPosition, piece.formulae, piece.faults);
         }
     }
-    piece.root.reset();
+    piece.root->erase(kFormulaTableName);
 }
 
-// Runs each(piece) for every piece, the first on this thread and the others
-// on threads of their own (on this one too when no thread can be had), and
-// throws what any of them threw.
-template <typename Each>
-void ForEachPiece(std::vector<CPiece>& pieces, Each each) {
-    const auto run = [&each](CPiece& piece) {
-        try {
-            each(piece);
-        } catch (...) {
-            piece.pFailure = std::current_exception();
+// Whether a piece, parsed and read alone, is what that part of the whole
+// text is: parsed, holding the formula tables its header lines promised.
+bool PieceAsCut(const CPiece& piece) {
+    return piece.root && piece.formulae.size() == piece.text.nFormulaHeaders;
+}
+
+// Parses and reads every piece on up to nThreads threads, this one among
+// them, each taking the next piece not yet taken. Once a piece is not as
+// cut, the whole text is parsed again, so the pieces not yet taken are left.
+void ParseAndReadPieces(std::vector<CPiece>& pieces, std::size_t nThreads) {
+    std::atomic<std::size_t> nNext{0};
+    std::atomic<bool> bStop{false};
+    const auto work = [&pieces, &nNext, &bStop] {
+        for (std::size_t i = nNext++; i < pieces.size() && !bStop; i = nNext++) {
+            CPiece& piece = pieces[i];
+            try {
+                ParseAndReadPiece(piece);
+            } catch (...) {
+                piece.pFailure = std::current_exception();
+            }
+            if (piece.pFailure || !PieceAsCut(piece)) {
+                bStop = true;
+            }
         }
     };
     {
         std::vector<std::jthread> threads;
-        for (std::size_t i = 1; i < pieces.size(); ++i) {
+        for (std::size_t i = 1; i < nThreads; ++i) {
             try {
-                threads.emplace_back(run, std::ref(pieces[i]));
+                threads.emplace_back(work);
             } catch (const std::system_error&) {
-                run(pieces[i]);
+                break;  // the threads there are do the work
             }
         }
-        if (!pieces.empty()) {
-            run(pieces[0]);
-        }
+        work();
     }
     for (const CPiece& piece : pieces) {
         if (piece.pFailure) {
@@ -89,21 +112,15 @@ void ForEachPiece(std::vector<CPiece>& pieces, Each each) {
 }
 
 // Whether the pieces, parsed alone, are what the whole text is: each one
-// parsed, the first holds no formula table (the others begin with one), and
+// as cut, the first holds no formula table (the others begin with one), and
 // no key at the top is given in two pieces.
 bool PiecesAgree(const std::vector<CPiece>& pieces) {
     std::vector<std::string_view> topKeys;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!pieces[i].root) {
+        if (!PieceAsCut(pieces[i]) || (i == 0 && pieces[i].bFormulaTables)) {
             return false;
         }
         for (auto&& [key, node] : *pieces[i].root) {
-            if (key.str() == kFormulaTableName) {
-                if (i == 0 && pieces.size() > 1) {
-                    return false;
-                }
-                continue;
-            }
             if (std::find(topKeys.begin(), topKeys.end(), key.str()) != topKeys.end()) {
                 return false;
             }
@@ -113,19 +130,26 @@ bool PiecesAgree(const std::vector<CPiece>& pieces) {
     return true;
 }
 
-// Parses the text in pieces on several threads where it is large, or whole.
-std::vector<CPiece> ParseText(std::string_view text) {
+// Parses the text and reads its formula tables: in pieces on several
+// threads where it is large, whole where it is small or the pieces do not
+// agree with the whole.
+std::vector<CPiece> ParseAndReadText(std::string_view text) {
     const std::size_t nThreads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<CPiece> pieces;
-    for (const CTextPiece& piece : CutAtFormulaTables(text, nThreads)) {
-        pieces.emplace_back(piece);
+    std::uint32_t nPosition = 1;
+    for (const CTextPiece& piece : CutAtFormulaTables(text, text.size() / kPieceBytes + 1)) {
+        pieces.emplace_back(piece).nFirstPosition = nPosition;
+        nPosition += piece.nFormulaHeaders;
     }
-    ForEachPiece(pieces, &ParsePiece);
-    if (pieces.size() > 1 && !PiecesAgree(pieces)) {
+    if (pieces.size() > 1) {
+        ParseAndReadPieces(pieces, std::min(nThreads, pieces.size()));
+        if (PiecesAgree(pieces)) {
+            return pieces;
+        }
         pieces.clear();
-        pieces.emplace_back(CTextPiece{text, 0});
-        ParsePiece(pieces[0]);
+        pieces.emplace_back(CTextPiece{text, 0, 0});
     }
+    ParseAndReadPiece(pieces[0]);
     return pieces;
 }
 
@@ -155,23 +179,19 @@ CLoadResult LoadProjectText(std::string_view text, const std::string& strPath) {
         return RefuseLargeProjectText(text.size(), strPath);
     }
     try {
-        std::vector<CPiece> pieces = ParseText(text);
+        std::vector<CPiece> pieces = ParseAndReadText(text);
         if (pieces.size() == 1 && pieces[0].syntaxFault) {
             return Refused(strPath, *pieces[0].syntaxFault);
         }
         CProjectSettings settings;
-        std::uint32_t nPosition = 1;
+        std::size_t nFormulae = 0;
         for (CPiece& piece : pieces) {
             ReadTopKeys(*piece.root, settings, piece.faults);
-            piece.nFirstPosition = nPosition;
-            if (const toml::array* pFormulae = (*piece.root)[kFormulaTableName].as_array()) {
-                nPosition += static_cast<std::uint32_t>(pFormulae->size());
-            }
+            nFormulae += piece.formulae.size();
         }
-        ForEachPiece(pieces, &ReadPieceFormulae);
         CFaults faults;
         CProject project = CProject::MakeEmpty();
-        project.m_formulas.reserve(nPosition - 1);
+        project.m_formulas.reserve(nFormulae);
         for (CPiece& piece : pieces) {
             if (piece.faults.Any()) {
                 faults.Add(*piece.faults.First());

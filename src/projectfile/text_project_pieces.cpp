@@ -29,6 +29,32 @@ std::size_t NextHeaderLine(std::string_view text, std::size_t nFrom) {
     return std::string_view::npos;
 }
 
+// The header lines of a piece, which starts at the start of a line.
+std::uint32_t CountHeaderLines(std::string_view piece) {
+    std::uint32_t nHeaders = 0;
+    for (std::size_t nAt = NextHeaderLine(piece, 0); nAt != std::string_view::npos;
+         nAt = NextHeaderLine(piece, nAt + 1)) {
+        ++nHeaders;
+    }
+    return nHeaders;
+}
+
+// The line feeds of text, counted in blocks with a narrow counter so that
+// the compiler counts many bytes at once.
+std::uint32_t CountLineFeeds(std::string_view text) {
+    constexpr std::size_t kBlock = 4096;
+    std::uint32_t nLines = 0;
+    for (std::size_t nFrom = 0; nFrom < text.size(); nFrom += kBlock) {
+        const std::string_view block = text.substr(nFrom, kBlock);
+        std::uint32_t nInBlock = 0;
+        for (const char c : block) {
+            nInBlock += c == '\n' ? 1u : 0u;
+        }
+        nLines += nInBlock;
+    }
+    return nLines;
+}
+
 }  // namespace
 
 std::vector<CTextPiece> CutAtFormulaTables(std::string_view text, std::size_t nMaxPieces) {
@@ -60,8 +86,8 @@ std::vector<CTextPiece> CutAtFormulaTables(std::string_view text, std::size_t nM
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::size_t nEnd = i + 1 < starts.size() ? starts[i + 1] : text.size();
         const std::string_view piece = text.substr(starts[i], nEnd - starts[i]);
-        pieces.push_back({piece, nLines});
-        nLines += static_cast<std::uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+        pieces.push_back({piece, nLines, CountHeaderLines(piece)});
+        nLines += CountLineFeeds(piece);
     }
     return pieces;
 }

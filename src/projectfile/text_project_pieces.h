@@ -5,9 +5,10 @@
 //
 // Such a line is a header wherever it stands, except inside a multi-line
 // string: a text holding """ or ''' anywhere is never cut. The reader checks
-// what the pieces cannot tell alone (a key given in two pieces) and parses
-// the whole text as one where they disagree or one fails, so that the result
-// and the fault reported are always those of the whole text.
+// what the pieces cannot tell alone (a key given in two pieces, a formula
+// table whose header is spelt otherwise) and parses the whole text as one
+// where they disagree or one fails, so that the result and the fault reported
+// are always those of the whole text.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,10 @@
 struct CTextPiece {
     std::string_view text;
     std::uint32_t nLineOffset = 0;  // the lines of the text before the piece
+    // The lines of the piece that are exactly [[formula]]: the formula
+    // tables it holds when every header is spelt so. Counted only where the
+    // text is cut; a text left whole has 0.
+    std::uint32_t nFormulaHeaders = 0;
 };
 
 // Texts shorter than this are parsed as one piece: threads would cost more.
