@@ -29,7 +29,8 @@ constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 // and reading, on one of the threads.
 struct CPiece {
     CTextPiece text;
-    std::uint32_t nFirstPosition = 1;  // the position of its first formula
+    std::uint32_t nFormulaHeaders = 0;  // CountFormulaHeaders, once counted
+    std::uint32_t nFirstPosition = 1;   // the position of its first formula
     // The parsed piece; once read, only its keys other than the formulae.
     std::optional<toml::table> root;
     std::optional<CTextFault> syntaxFault;
@@ -53,12 +54,8 @@ void ParsePiece(CPiece& piece) {
     }
 }
 
-// Parses a piece, reads its formula tables and lets go of them.
-void ParseAndReadPiece(CPiece& piece) {
-    ParsePiece(piece);
-    if (!piece.root) {
-        return;
-    }
+// Reads the formula tables of a parsed piece and lets go of them.
+void ReadPieceFormulae(CPiece& piece) {
     for (auto&& [key, node] : *piece.root) {
         if (key.str() == kFormulaTableName) {
             piece.bFormulaTables = true;
@@ -71,38 +68,75 @@ void ParseAndReadPiece(CPiece& piece) {
 // Whether a piece, parsed and read alone, is what that part of the whole
 // text is: parsed, holding the formula tables its header lines promised.
 bool PieceAsCut(const CPiece& piece) {
-    return piece.root && piece.formulae.size() == piece.text.nFormulaHeaders;
+    return piece.root && piece.formulae.size() == piece.nFormulaHeaders;
 }
 
-// Parses and reads every piece on up to nThreads threads, this one among
-// them, each taking the next piece not yet taken. Once a piece is not as
-// cut, the whole text is parsed again, so the pieces not yet taken are left.
-void ParseAndReadPieces(std::vector<CPiece>& pieces, std::size_t nThreads) {
-    std::atomic<std::size_t> nNext{0};
-    std::atomic<bool> bStop{false};
-    const auto work = [&pieces, &nNext, &bStop] {
-        for (std::size_t i = nNext++; i < pieces.size() && !bStop; i = nNext++) {
-            CPiece& piece = pieces[i];
+// The pieces of a large text on their way through several threads. Each
+// thread takes the next piece not yet taken, counts its formula headers at
+// once and parses it. Before it reads the formulae it needs the position of
+// the first, from the headers of all the pieces before, which the threads
+// that took them counted first thing: a thread waits only where another has
+// taken a piece and not yet counted it.
+class CPieceWork {
+public:
+    explicit CPieceWork(std::vector<CPiece>& pieces) : m_pieces(pieces), m_counted(pieces.size()) {}
+
+    // Runs on each thread until no piece is left, or until a piece is not
+    // as cut: the whole text is then parsed again, and the pieces not yet
+    // taken are left.
+    void Work() {
+        for (std::size_t i = 0; !m_bStop && (i = m_nNext++) < m_pieces.size();) {
+            CPiece& piece = m_pieces[i];
+            piece.nFormulaHeaders = CountFormulaHeaders(piece.text.text);
+            m_counted[i].store(true, std::memory_order_release);
+            m_counted[i].notify_all();
             try {
-                ParseAndReadPiece(piece);
+                ParsePiece(piece);
+                if (piece.root) {
+                    piece.nFirstPosition = FirstPosition(i);
+                    ReadPieceFormulae(piece);
+                }
             } catch (...) {
                 piece.pFailure = std::current_exception();
             }
             if (piece.pFailure || !PieceAsCut(piece)) {
-                bStop = true;
+                m_bStop = true;
             }
         }
-    };
+    }
+
+private:
+    // Every piece before piece i has been taken, so each is counted or is
+    // about to be.
+    std::uint32_t FirstPosition(std::size_t i) {
+        std::uint32_t nPosition = 1;
+        for (std::size_t j = 0; j < i; ++j) {
+            m_counted[j].wait(false, std::memory_order_acquire);
+            nPosition += m_pieces[j].nFormulaHeaders;
+        }
+        return nPosition;
+    }
+
+    std::vector<CPiece>& m_pieces;
+    std::vector<std::atomic<bool>> m_counted;  // by piece: nFormulaHeaders is set
+    std::atomic<std::size_t> m_nNext{0};
+    std::atomic<bool> m_bStop{false};
+};
+
+// Parses and reads every piece on up to nThreads threads, this one among
+// them, and throws what any of them threw.
+void ParseAndReadPieces(std::vector<CPiece>& pieces, std::size_t nThreads) {
+    CPieceWork work(pieces);
     {
         std::vector<std::jthread> threads;
         for (std::size_t i = 1; i < nThreads; ++i) {
             try {
-                threads.emplace_back(work);
+                threads.emplace_back([&work] { work.Work(); });
             } catch (const std::system_error&) {
                 break;  // the threads there are do the work
             }
         }
-        work();
+        work.Work();
     }
     for (const CPiece& piece : pieces) {
         if (piece.pFailure) {
@@ -136,10 +170,8 @@ bool PiecesAgree(const std::vector<CPiece>& pieces) {
 std::vector<CPiece> ParseAndReadText(std::string_view text) {
     const std::size_t nThreads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<CPiece> pieces;
-    std::uint32_t nPosition = 1;
     for (const CTextPiece& piece : CutAtFormulaTables(text, text.size() / kPieceBytes + 1)) {
-        pieces.emplace_back(piece).nFirstPosition = nPosition;
-        nPosition += piece.nFormulaHeaders;
+        pieces.emplace_back(piece);
     }
     if (pieces.size() > 1) {
         ParseAndReadPieces(pieces, std::min(nThreads, pieces.size()));
@@ -147,9 +179,12 @@ std::vector<CPiece> ParseAndReadText(std::string_view text) {
             return pieces;
         }
         pieces.clear();
-        pieces.emplace_back(CTextPiece{text, 0, 0});
+        pieces.emplace_back(CTextPiece{text, 0});
     }
-    ParseAndReadPiece(pieces[0]);
+    ParsePiece(pieces[0]);
+    if (pieces[0].root) {
+        ReadPieceFormulae(pieces[0]);
+    }
     return pieces;
 }
 

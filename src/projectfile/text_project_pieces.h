@@ -19,10 +19,6 @@
 struct CTextPiece {
     std::string_view text;
     std::uint32_t nLineOffset = 0;  // the lines of the text before the piece
-    // The lines of the piece that are exactly [[formula]]: the formula
-    // tables it holds when every header is spelt so. Counted only where the
-    // text is cut; a text left whole has 0.
-    std::uint32_t nFormulaHeaders = 0;
 };
 
 // Texts shorter than this are parsed as one piece: threads would cost more.
@@ -32,3 +28,7 @@ inline constexpr std::size_t kSmallestCutText = std::size_t{1} << 20;
 // multi-line string or has no formula header to cut at), in text order,
 // which together are the whole text.
 std::vector<CTextPiece> CutAtFormulaTables(std::string_view text, std::size_t nMaxPieces);
+
+// The lines of a piece that are exactly [[formula]]: the formula tables it
+// holds when every header is spelt so.
+std::uint32_t CountFormulaHeaders(std::string_view piece);
