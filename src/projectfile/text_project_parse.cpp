@@ -23,7 +23,7 @@ namespace {
 // The pieces a large text is cut into are about this large: small enough
 // that a thread parses, reads and lets go of one while its memory is still
 // in the cache, and reuses that memory for the next.
-constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+constexpr std::size_t kPieceBytes = std::size_t{16} << 10;
 
 // One piece of the text (text_project_pieces.h) as it goes through parsing
 // and reading, on one of the threads.
@@ -74,12 +74,13 @@ bool PieceAsCut(const CPiece& piece) {
 // The pieces of a large text on their way through several threads. Each
 // thread takes the next piece not yet taken, counts its formula headers at
 // once and parses it. Before it reads the formulae it needs the position of
-// the first, from the headers of all the pieces before, which the threads
-// that took them counted first thing: a thread waits only where another has
-// taken a piece and not yet counted it.
+// the first: that of an earlier piece already read, and the headers of the
+// pieces between, which the threads that took them counted first thing. A
+// thread waits only where another has taken a piece and not yet counted it.
 class CPieceWork {
 public:
-    explicit CPieceWork(std::vector<CPiece>& pieces) : m_pieces(pieces), m_counted(pieces.size()) {}
+    explicit CPieceWork(std::vector<CPiece>& pieces)
+        : m_pieces(pieces), m_counted(pieces.size()), m_placed(pieces.size()) {}
 
     // Runs on each thread until no piece is left, or until a piece is not
     // as cut: the whole text is then parsed again, and the pieces not yet
@@ -94,6 +95,7 @@ public:
                 ParsePiece(piece);
                 if (piece.root) {
                     piece.nFirstPosition = FirstPosition(i);
+                    m_placed[i].store(true, std::memory_order_release);
                     ReadPieceFormulae(piece);
                 }
             } catch (...) {
@@ -107,18 +109,26 @@ public:
 
 private:
     // Every piece before piece i has been taken, so each is counted or is
-    // about to be.
+    // about to be. The pieces are taken in order, so the piece just before
+    // is usually placed already.
     std::uint32_t FirstPosition(std::size_t i) {
-        std::uint32_t nPosition = 1;
-        for (std::size_t j = 0; j < i; ++j) {
-            m_counted[j].wait(false, std::memory_order_acquire);
-            nPosition += m_pieces[j].nFormulaHeaders;
+        std::uint32_t nBetween = 0;
+        std::size_t j = i;
+        for (; j > 0 && !m_placed[j - 1].load(std::memory_order_acquire); --j) {
+            m_counted[j - 1].wait(false, std::memory_order_acquire);
+            nBetween += m_pieces[j - 1].nFormulaHeaders;
         }
-        return nPosition;
+        if (j == 0) {
+            return 1 + nBetween;
+        }
+        const CPiece& placed = m_pieces[j - 1];
+        return placed.nFirstPosition + placed.nFormulaHeaders + nBetween;
     }
 
     std::vector<CPiece>& m_pieces;
-    std::vector<std::atomic<bool>> m_counted;  // by piece: nFormulaHeaders is set
+    // By piece: nFormulaHeaders is set; nFirstPosition is set.
+    std::vector<std::atomic<bool>> m_counted;
+    std::vector<std::atomic<bool>> m_placed;
     std::atomic<std::size_t> m_nNext{0};
     std::atomic<bool> m_bStop{false};
 };
