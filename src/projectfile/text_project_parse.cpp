@@ -22,7 +22,9 @@ namespace {
 
 // The pieces a large text is cut into are about this large: small enough
 // that a thread parses, reads and lets go of one while its memory is still
-// in the cache, and reuses that memory for the next.
+// in the core's cache, and reuses that memory for the next; and that the
+// list of a piece's formula tables stays below the sizes at which the
+// allocator first sorts all the memory let go of before.
 constexpr std::size_t kPieceBytes = std::size_t{16} << 10;
 
 // One piece of the text (text_project_pieces.h) as it goes through parsing
