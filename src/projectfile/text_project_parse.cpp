@@ -181,8 +181,10 @@ bool PiecesAgree(const std::vector<CPiece>& pieces) {
 // agree with the whole.
 std::vector<CPiece> ParseAndReadText(std::string_view text) {
     const std::size_t nThreads = std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<CTextPiece> cut = CutAtFormulaTables(text, text.size() / kPieceBytes + 1);
     std::vector<CPiece> pieces;
-    for (const CTextPiece& piece : CutAtFormulaTables(text, text.size() / kPieceBytes + 1)) {
+    pieces.reserve(cut.size());
+    for (const CTextPiece& piece : cut) {
         pieces.emplace_back(piece);
     }
     if (pieces.size() > 1) {
