@@ -59,8 +59,10 @@ bool HoldsTripleQuote(std::string_view text) {
         std::uint8_t nAny = 0;
         for (std::size_t i = nFrom; i < nTo; ++i) {
             const char c = text[i];
-            const bool bQuote = c == '"' || c == '\'';
-            nAny |= static_cast<std::uint8_t>(bQuote & (c == text[i + 1]) & (c == text[i + 2]));
+            const auto nQuote = static_cast<std::uint8_t>(c == '"' || c == '\'');
+            const auto nSecond = static_cast<std::uint8_t>(c == text[i + 1]);
+            const auto nThird = static_cast<std::uint8_t>(c == text[i + 2]);
+            nAny |= nQuote & nSecond & nThird;
         }
         if (nAny != 0) {
             return true;
