@@ -75,12 +75,14 @@ std::string ReadCode(const CTextValue& value, std::span<const CCodeName> names, 
         nCode = static_cast<std::int32_t>(value.nValue);
         return {};
     }
-    std::vector<std::string> known;
     for (const CCodeName& name : names) {
         if (name.name == value.strValue) {
             nCode = name.nCode;
             return {};
         }
+    }
+    std::vector<std::string> known;
+    for (const CCodeName& name : names) {
         known.emplace_back(name.name);
     }
     std::string strError = std::string("unknown ") + pszWhat + " '" + value.strValue + "'";

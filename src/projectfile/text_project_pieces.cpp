@@ -29,13 +29,53 @@ std::size_t NextHeaderLine(std::string_view text, std::size_t nFrom) {
     return std::string_view::npos;
 }
 
+// The line feeds of text, counted in blocks with a narrow counter so that
+// the compiler counts many bytes at once.
+std::uint32_t CountLineFeeds(std::string_view text) {
+    constexpr std::size_t kBlock = 4096;
+    std::uint32_t nLines = 0;
+    for (std::size_t nFrom = 0; nFrom < text.size(); nFrom += kBlock) {
+        const std::string_view block = text.substr(nFrom, kBlock);
+        std::uint32_t nInBlock = 0;
+        for (const char c : block) {
+            nInBlock += c == '\n' ? 1u : 0u;
+        }
+        nLines += nInBlock;
+    }
+    return nLines;
+}
+
+// Whether text holds """ or ''' anywhere: what may open a multi-line string.
+// The bytes are looked at in blocks, each without a branch, so that the
+// compiler looks at many at once; quotes in pairs are common, in threes rare.
+bool HoldsTripleQuote(std::string_view text) {
+    constexpr std::size_t kBlock = 4096;
+    if (text.size() < 3) {
+        return false;
+    }
+    const std::size_t nStarts = text.size() - 2;
+    for (std::size_t nFrom = 0; nFrom < nStarts; nFrom += kBlock) {
+        const std::size_t nTo = std::min(nStarts, nFrom + kBlock);
+        std::uint8_t nAny = 0;
+        for (std::size_t i = nFrom; i < nTo; ++i) {
+            const char c = text[i];
+            const auto nQuote = static_cast<std::uint8_t>(c == '"' || c == '\'');
+            const auto nSecond = static_cast<std::uint8_t>(c == text[i + 1]);
+            const auto nThird = static_cast<std::uint8_t>(c == text[i + 2]);
+            nAny |= nQuote & nSecond & nThird;
+        }
+        if (nAny != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<CTextPiece> CutAtFormulaTables(std::string_view text, std::size_t nMaxPieces) {
     const std::vector<CTextPiece> whole = {{text, 0}};
-    if (nMaxPieces < 2 || text.size() < kSmallestCutText ||
-        text.find("\"\"\"") != std::string_view::npos ||
-        text.find("'''") != std::string_view::npos) {
+    if (nMaxPieces < 2 || text.size() < kSmallestCutText || HoldsTripleQuote(text)) {
         return whole;
     }
     const std::size_t nFirst = NextHeaderLine(text, 0);
@@ -61,7 +101,16 @@ std::vector<CTextPiece> CutAtFormulaTables(std::string_view text, std::size_t nM
         const std::size_t nEnd = i + 1 < starts.size() ? starts[i + 1] : text.size();
         const std::string_view piece = text.substr(starts[i], nEnd - starts[i]);
         pieces.push_back({piece, nLines});
-        nLines += static_cast<std::uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+        nLines += CountLineFeeds(piece);
     }
     return pieces;
+}
+
+std::uint32_t CountFormulaHeaders(std::string_view piece) {
+    std::uint32_t nHeaders = 0;
+    for (std::size_t nAt = NextHeaderLine(piece, 0); nAt != std::string_view::npos;
+         nAt = NextHeaderLine(piece, nAt + 1)) {
+        ++nHeaders;
+    }
+    return nHeaders;
 }

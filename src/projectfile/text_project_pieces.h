@@ -5,9 +5,10 @@
 //
 // Such a line is a header wherever it stands, except inside a multi-line
 // string: a text holding """ or ''' anywhere is never cut. The reader checks
-// what the pieces cannot tell alone (a key given in two pieces) and parses
-// the whole text as one where they disagree or one fails, so that the result
-// and the fault reported are always those of the whole text.
+// what the pieces cannot tell alone (a key given in two pieces, a formula
+// table whose header is spelt otherwise) and parses the whole text as one
+// where they disagree or one fails, so that the result and the fault reported
+// are always those of the whole text.
 #pragma once
 
 #include <cstddef>
@@ -27,3 +28,7 @@ inline constexpr std::size_t kSmallestCutText = std::size_t{1} << 20;
 // multi-line string or has no formula header to cut at), in text order,
 // which together are the whole text.
 std::vector<CTextPiece> CutAtFormulaTables(std::string_view text, std::size_t nMaxPieces);
+
+// The lines of a piece that are exactly [[formula]]: the formula tables it
+// holds when every header is spelt so.
+std::uint32_t CountFormulaHeaders(std::string_view piece);

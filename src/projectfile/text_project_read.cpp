@@ -3,6 +3,7 @@
 // is a fault with its place; the first one in the file is the one told.
 #include "projectfile/text_project_read.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -86,13 +87,14 @@ std::optional<std::string> DecodeBytes(std::string_view text) {
     return bytes;
 }
 
-// The value of key as a CTextValue of a kind the key takes, or the fault.
+// The value of key as a CTextValue of a kind the key takes, or the fault. A
+// string is taken out of its node, which is read only once.
 template <typename Key>
-std::optional<CTextValue> ValueOf(const toml::key& key, const toml::node& node, const Key& row,
+std::optional<CTextValue> ValueOf(const toml::key& key, toml::node& node, const Key& row,
                                   CFaults& faults) {
     std::optional<CTextValue> value;
-    if (const auto* pString = node.as_string()) {
-        value = CTextValue::MakeString(pString->get());
+    if (auto* pString = node.as_string()) {
+        value = CTextValue::MakeString(std::move(pString->get()));
     } else if (const auto* pInteger = node.as_integer()) {
         value = CTextValue::MakeInteger(pInteger->get());
     } else if (const auto* pBoolean = node.as_boolean()) {
@@ -131,7 +133,7 @@ std::optional<CTextValue> ValueOf(const toml::key& key, const toml::node& node, 
 
 // Reads one key of a table through its row; false when the key is no row.
 template <typename Key, typename Target>
-bool ReadKey(const toml::key& key, const toml::node& node, std::span<const Key> keys, Target target,
+bool ReadKey(const toml::key& key, toml::node& node, std::span<const Key> keys, Target target,
              std::vector<bool>& given, std::vector<const toml::key*>& choices, CFaults& faults) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const Key& row = keys[i];
@@ -198,9 +200,9 @@ void CheckChoicesGiven(std::span<const Key> keys, const std::vector<bool>& given
     }
 }
 
-void ReadRange(const toml::key& key, const toml::node& node, CProjectSettings& settings,
+void ReadRange(const toml::key& key, toml::node& node, CProjectSettings& settings,
                CFaults& faults) {
-    const toml::table* pTable = node.as_table();
+    toml::table* pTable = node.as_table();
     if (pTable == nullptr) {
         faults.Add(FaultAt(node.source(), Quoted(key.str()) +
                                               " must be a table such as { from = 0, to = 256, "
@@ -218,32 +220,43 @@ void ReadRange(const toml::key& key, const toml::node& node, CProjectSettings& s
     }
 }
 
-std::unique_ptr<CFormula> ReadFormula(const toml::table& table, std::uint32_t nPosition,
-                                      CFaults& faults) {
-    auto pFormula = std::make_unique<CFormula>(nPosition);
-    std::vector<bool> given(FormulaKeys().size());
+// What the reading of one formula table notes down, kept from one formula
+// to the next so that a formula costs no more than its own values.
+struct CFormulaScratch {
+    std::vector<bool> given = std::vector<bool>(FormulaKeys().size());
     std::vector<const toml::key*> choices;
+
+    void Clear() {
+        std::fill(given.begin(), given.end(), false);
+        std::fill(choices.begin(), choices.end(), nullptr);
+    }
+};
+
+std::unique_ptr<CFormula> ReadFormula(toml::table& table, std::uint32_t nPosition,
+                                      CFormulaScratch& scratch, CFaults& faults) {
+    auto pFormula = std::make_unique<CFormula>(nPosition);
+    scratch.Clear();
     const CFormulaSlot slot{*pFormula, nPosition};
     const std::size_t nFaultsBefore = faults.Count();
     for (auto&& [key, node] : table) {
-        if (!ReadKey<CFormulaKey, CFormulaSlot>(key, node, FormulaKeys(), slot, given, choices,
-                                                faults)) {
+        if (!ReadKey<CFormulaKey, CFormulaSlot>(key, node, FormulaKeys(), slot, scratch.given,
+                                                scratch.choices, faults)) {
             faults.Add(UnknownKey(key, NamesOf(FormulaKeys())));
         }
     }
     // A misspelt key is the fault to tell, not the text that it then lacks.
     if (faults.Count() == nFaultsBefore) {
-        CheckChoicesGiven(FormulaKeys(), given, table.source(), faults);
+        CheckChoicesGiven(FormulaKeys(), scratch.given, table.source(), faults);
     }
-    CompleteFormula(*pFormula, given);
+    CompleteFormula(*pFormula, scratch.given);
     return pFormula;
 }
 
 }  // namespace
 
-void ReadFormulae(const toml::key& key, const toml::node& node, std::uint32_t nFirstPosition,
+void ReadFormulae(const toml::key& key, toml::node& node, std::uint32_t nFirstPosition,
                   std::vector<std::unique_ptr<CFormula>>& formulae, CFaults& faults) {
-    const toml::array* pArray = node.as_array();
+    toml::array* pArray = node.as_array();
     if (pArray == nullptr || !pArray->is_array_of_tables()) {
         faults.Add(FaultAt(node.source(), Quoted(key.str()) +
                                               " must be formula tables, each under a line "
@@ -251,14 +264,15 @@ void ReadFormulae(const toml::key& key, const toml::node& node, std::uint32_t nF
                                               DescribeType(node.type())));
         return;
     }
-    formulae.reserve(pArray->size());
-    for (const toml::node& element : *pArray) {
+    formulae.reserve(formulae.size() + pArray->size());
+    CFormulaScratch scratch;
+    for (toml::node& element : *pArray) {
         const auto nPosition = static_cast<std::uint32_t>(nFirstPosition + formulae.size());
-        formulae.push_back(ReadFormula(*element.as_table(), nPosition, faults));
+        formulae.push_back(ReadFormula(*element.as_table(), nPosition, scratch, faults));
     }
 }
 
-void ReadTopKeys(const toml::table& root, CProjectSettings& settings, CFaults& faults) {
+void ReadTopKeys(toml::table& root, CProjectSettings& settings, CFaults& faults) {
     std::vector<bool> given(ProjectKeys().size());
     std::vector<const toml::key*> choices;
     for (auto&& [key, node] : root) {

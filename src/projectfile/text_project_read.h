@@ -54,9 +54,11 @@ private:
     std::size_t m_nCount = 0;
 };
 
+// Both take the texts out of the parsed nodes that they read: each node is
+// read once.
 // The keys at the top of a parsed text, all but the formula tables.
-void ReadTopKeys(const toml::table& root, CProjectSettings& settings, CFaults& faults);
+void ReadTopKeys(toml::table& root, CProjectSettings& settings, CFaults& faults);
 // The formula tables under key, numbered from nFirstPosition, appended to
 // formulae.
-void ReadFormulae(const toml::key& key, const toml::node& node, std::uint32_t nFirstPosition,
+void ReadFormulae(const toml::key& key, toml::node& node, std::uint32_t nFirstPosition,
                   std::vector<std::unique_ptr<CFormula>>& formulae, CFaults& faults);

@@ -1,6 +1,7 @@
 // Writing a project as text. The text is the same for the same project and
 // settings, byte for byte: every key of the tables, in table order, with the
 // values in one form each.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -46,12 +47,19 @@ void AppendEscape(std::string& out, std::uint32_t nCode) {
     out += buffer;
 }
 
+// Characters that need no escape, with a backslash before each quote and
+// backslash; the runs between are appended whole.
 void AppendPlainCharacters(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
+    const auto needsEscape = [](char c) { return c == '"' || c == '\\'; };
+    for (auto it = text.begin(); it != text.end();) {
+        const auto special = std::find_if(it, text.end(), needsEscape);
+        out.append(it, special);
+        if (special == text.end()) {
+            break;
         }
-        out += c;
+        out += '\\';
+        out += *special;
+        it = special + 1;
     }
 }
 
@@ -73,6 +81,14 @@ void AppendBytes(std::string& out, std::string_view text) {
 // read otherwise than it is (direction overrides, separators), as escapes,
 // so that a review of the file sees every character there is.
 void AppendString(std::string& out, std::string_view text) {
+    // Most texts are printable ASCII, one plain piece: written without
+    // looking at their characters twice.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        out += '"';
+        AppendPlainCharacters(out, text);
+        out += '"';
+        return;
+    }
     bool bUtf8 = true;
     ForEachShownPiece(text, [&bUtf8](const CShownPiece& piece) {
         bUtf8 = bUtf8 && piece.kind != CShownPiece::EKind::InvalidByte;
@@ -155,7 +171,12 @@ void AppendRange(std::string& out, const CProjectSettings& settings, ETextStyle 
 
 std::string StoreProjectText(const CProject& project, const CProjectSettings& settings,
                              ETextStyle style) {
-    std::string out = style == ETextStyle::Commented ? kCommentedHeader : kHeader;
+    // About what a formula table of short texts takes, so that a large
+    // project's text is rarely copied as it grows.
+    constexpr std::size_t kFormulaBytes = 192;
+    std::string out;
+    out.reserve(1024 + project.m_formulas.size() * kFormulaBytes);
+    out += style == ETextStyle::Commented ? kCommentedHeader : kHeader;
     AppendKeys(out, ProjectKeys(), settings, style);
     AppendRange(out, settings, style);
     std::uint32_t nPosition = 0;

@@ -14,6 +14,7 @@ serivox_add_test(test_project_text
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/test_project_text.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_text_round_trip.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_project_text_pieces.cpp
     LIBS serivox_projectfile)
 target_compile_definitions(test_project_text PRIVATE
     SERIVOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
