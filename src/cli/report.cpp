@@ -168,9 +168,14 @@ std::string FormatFitCheck(const CFitCheck& check) {
     const auto written = [](const std::optional<std::int64_t>& value) {
         return value ? std::to_string(*value) : std::string("-");
     };
+    const auto fixed = [](double value) {
+        std::string text;
+        AppendFixed(text, value, 3);
+        return text;
+    };
     std::string text =
         "formula\tsize\tcomputed min\tcomputed max\twritten min\twritten max\tnot fitting\t"
-        "first X\n";
+        "first X\tmax error (LSB)\tat X\tRMS error (LSB)\tmonotonic\n";
     for (const CFitCheck::CEntry& entry : check.entries) {
         const CFitTally& tally = entry.tally;
         const std::optional<std::int32_t> first = tally.GetFirstMisfitX();
@@ -178,7 +183,19 @@ std::string FormatFitCheck(const CFitCheck& check) {
                 computed(tally.GetComputedMin()) + '\t' + computed(tally.GetComputedMax()) + '\t' +
                 written(tally.GetWrittenMin()) + '\t' + written(tally.GetWrittenMax()) + '\t' +
                 std::to_string(tally.GetMisfitCount()) + '\t' +
-                (first ? std::to_string(*first) : std::string("-")) + '\n';
+                (first ? std::to_string(*first) : std::string("-")) + '\t';
+        // The accuracy of the written integers, of the finite values.
+        const CAccuracy accuracy = tally.GetAccuracy();
+        if (accuracy.nCount == 0) {
+            text += "-\t-\t-\t-\n";
+            continue;
+        }
+        text +=
+            fixed(accuracy.dMaxError) + '\t' + std::to_string(accuracy.nMaxX) + '\t' +
+            fixed(accuracy.dRmsError) + '\t' +
+            (accuracy.bMonotonic ? std::string("yes")
+                                 : "no (X = " + std::to_string(accuracy.nFirstUnorderedX) + ")") +
+            '\n';
     }
     return text;
 }

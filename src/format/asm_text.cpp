@@ -6,12 +6,12 @@
 
 // A "0" goes in front when the first digit is A to F, so the digits go one
 // place on then.
-char* FormatAsmLiteral(char* p, double value, std::int32_t nDataSize) {
-    const int nBytes = DataSizeBytes(nDataSize);
+char* FormatAsmLiteral(char* p, double value, const CSizeView& view) {
+    const int nBytes = DataSizeBytes(view.GetRule().nDataSize);
     if (nBytes == 0) {
         return p;
     }
-    const std::uint32_t bits = ValueToLowBits(value);
+    const std::uint32_t bits = view.LowBits(value);
     const int nTop = static_cast<int>((bits >> (8 * nBytes - 4)) & 15);
     p[0] = '0';
     char* q = WriteHexDigits(p + (nTop > 9 ? 1 : 0), bits, 2 * nBytes);
@@ -21,7 +21,7 @@ char* FormatAsmLiteral(char* p, double value, std::int32_t nDataSize) {
 
 std::string FormatAsmLiteral(double value, int nDataSize) {
     char buffer[kMaxAsmLiteral];
-    return std::string(buffer, FormatAsmLiteral(buffer, value, nDataSize));
+    return std::string(buffer, FormatAsmLiteral(buffer, value, CSizeView(nDataSize, false)));
 }
 
 std::string CAsmRowWriter::Next(std::int32_t nDataSize) {

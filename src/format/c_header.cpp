@@ -83,6 +83,11 @@ std::string CTypeName(int nDataSize, bool bUnsigned) {
                             : std::string(bUnsigned ? pSize->cUnsignedType : pSize->cSignedType);
 }
 
+// The rule of a formula in the header: its own with the options' overrides.
+CIntegerRule RuleIn(const CFormula& formula, const CCHeaderOptions& options) {
+    return CIntegerRule::Of(formula, options.bUnsigned, options.bSaturate);
+}
+
 // Banner text that can stand inside a block comment.
 std::string CommentText(std::string_view text) {
     return CommentSafe(text, "/*", "*/");
@@ -118,8 +123,14 @@ void AppendBanner(std::string& text, const CProject& project, const CProjectSett
         if (!pFormula->m_bIncluded) {
             continue;
         }
+        const CIntegerRule rule = RuleIn(*pFormula, options);
         text += " * " + pFormula->m_strName + " (" +
-                CTypeName(pFormula->m_nDataSize, options.bUnsigned) + "): ";
+                CTypeName(pFormula->m_nDataSize, !rule.bSigned) +
+                // The options' saturation has a line of its own above.
+                DescribeRuleExtras({rule.nDataSize, rule.nBits, rule.bSigned,
+                                    options.bSaturate ? EOverflow::Wrap : rule.eOverflow,
+                                    rule.eRounding}) +
+                "): ";
         text += pFormula->m_bIsFormula ? "" : "input file ";
         // Between backticks, so that a line never ends in a backslash or a
         // trigraph of one.
@@ -135,8 +146,8 @@ bool AppendArray(CTextSink& sink, const CFormula& formula, CColumnStore& store, 
     const int nSize = formula.m_nDataSize;
     const std::size_t nWidth =
         std::max(CLiteral(store.GetMin(c)).size(), CLiteral(store.GetMax(c)).size());
-    sink.Append("\nstatic const " + CTypeName(nSize, options.bUnsigned) + " " + formula.m_strName +
-                "[" + std::to_string(store.GetCount()) + "] = {\n");
+    sink.Append("\nstatic const " + CTypeName(nSize, !RuleIn(formula, options).bSigned) + " " +
+                formula.m_strName + "[" + std::to_string(store.GetCount()) + "] = {\n");
     const bool bRead = AppendColumnValues(
         store, c, nSize, "    ",
         [nWidth](std::string& text, std::int64_t nValue) {

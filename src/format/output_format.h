@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "format/read_files.h"
+#include "format/written_value.h"
 #include "format/x_range.h"
 #include "model/notice.h"
 #include "model/project.h"
@@ -155,6 +156,15 @@ public:
     // ---- Encoding, on any thread, at once for different chunks ----
     // Whether Take reads the values of the committed X.
     virtual bool KeepsValues() const { return false; }
+    // The rule by which the format writes the values of the formula at list
+    // index nFormula as integers; null when it writes none of them as
+    // integers (frames, no format, a formula that is not included). The rule
+    // of a data size code that names no size writes nothing, which no value
+    // fits.
+    virtual const CSizeView* WrittenIntegers(std::size_t nFormula) const {
+        (void)nFormula;
+        return nullptr;
+    }
     // Whether each X is taken on its own (its file made before the next X
     // goes on), rather than a chunk at once.
     virtual bool TakesEachX() const { return false; }

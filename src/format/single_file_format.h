@@ -8,13 +8,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "format/output_format.h"
 #include "format/output_target.h"
 
 class CSingleFileFormat : public IOutputFormat {
 public:
-    explicit CSingleFileFormat(const CFormatSetup& setup) : m_setup(setup) {}
+    // Every format of one file writes the integers of its included
+    // formulae, each by its own rule with the setup's overrides.
+    explicit CSingleFileFormat(const CFormatSetup& setup);
 
     std::optional<CNotice> CheckNames() const override;
     // The formulae first (CheckFormulae), then whether the file is one the
@@ -27,6 +30,7 @@ public:
     // Keep writes Trailer() and puts the file in its place.
     std::string Finish(EFinish finish) override;
     bool WritesInPlace() const override { return m_target.WritesInPlace(); }
+    const CSizeView* WrittenIntegers(std::size_t nFormula) const override;
 
 protected:
     const std::string& Path() const { return m_setup.settings.m_strOutputFile; }
@@ -46,8 +50,13 @@ protected:
     // as after a failed write.
     void FailWrite(int nErrno) { m_target.FailWrite(nErrno); }
 
+    // The rule of the formula at list index nFormula (WrittenIntegers for an
+    // included one of a named size).
+    const CSizeView& View(std::size_t nFormula) const { return m_views[nFormula]; }
+
     const CFormatSetup m_setup;
 
 private:
+    std::vector<CSizeView> m_views;  // by list index
     COutputTarget m_target;
 };

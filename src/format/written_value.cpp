@@ -102,21 +102,70 @@ std::optional<CSizeLimits> DataSizeLimits(int nDataSize, bool bUnsigned) {
     return CSizeLimits{-(std::int64_t{1} << (nBits - 1)), (std::int64_t{1} << (nBits - 1)) - 1};
 }
 
-CSizeView::CSizeView(int nDataSize, bool bUnsigned) {
-    const std::optional<CSizeLimits> limits = DataSizeLimits(nDataSize, bUnsigned);
-    if (!limits) {
+CIntegerRule CIntegerRule::Of(const CFormula& formula, bool bUnsigned, bool bSaturate) {
+    CIntegerRule rule;
+    rule.nDataSize = formula.m_nDataSize;
+    rule.nBits = formula.m_nBits;
+    rule.bSigned = formula.m_bSigned && !bUnsigned;
+    rule.eOverflow = bSaturate ? EOverflow::Saturate : formula.m_eOverflow;
+    rule.eRounding = formula.m_eRounding;
+    return rule;
+}
+
+CSizeView::CSizeView(int nDataSize, bool bUnsigned)
+    : CSizeView(CIntegerRule{nDataSize, 0, !bUnsigned, EOverflow::Wrap, ERounding::TowardZero}) {}
+
+CSizeView::CSizeView(const CIntegerRule& rule) : m_rule(rule) {
+    const int nSizeBits = 8 * DataSizeBytes(rule.nDataSize);
+    if (nSizeBits == 0) {
         // Nothing is written, so nothing fits: no value lies in (0, 0).
         return;
     }
-    m_nBits = 8 * DataSizeBytes(nDataSize);
+    m_nBits = rule.nBits >= 1 && rule.nBits < nSizeBits ? rule.nBits : nSizeBits;
     m_nMask = (std::uint64_t{1} << m_nBits) - 1;
-    m_nSignBit = bUnsigned ? 0 : std::uint64_t{1} << (m_nBits - 1);
-    m_dBelow = static_cast<double>(limits->nMin) - 1;
-    m_dAbove = static_cast<double>(limits->nMax) + 1;
-    m_dMin = static_cast<double>(limits->nMin);
-    m_dMax = static_cast<double>(limits->nMax);
-    m_nMin = limits->nMin;
-    m_nMax = limits->nMax;
+    m_nSignBit = rule.bSigned ? std::uint64_t{1} << (m_nBits - 1) : 0;
+    m_nMin = rule.bSigned ? -(std::int64_t{1} << (m_nBits - 1)) : 0;
+    m_nMax =
+        rule.bSigned ? (std::int64_t{1} << (m_nBits - 1)) - 1 : (std::int64_t{1} << m_nBits) - 1;
+    m_dMin = static_cast<double>(m_nMin);
+    m_dMax = static_cast<double>(m_nMax);
+    // The values whose rounding lies within the limits; every bound is
+    // exact, the limits having at most 32 bits.
+    switch (rule.eRounding) {
+        case ERounding::TowardZero:
+            m_dBelow = m_dMin - 1;
+            m_dAbove = m_dMax + 1;
+            break;
+        case ERounding::Nearest:
+            // Halves go away from zero: max + 0.5 rounds beyond the limit.
+            m_dBelow = m_dMin - 0.5;
+            m_dAbove = m_dMax + 0.5;
+            break;
+        case ERounding::Down:
+            // From the smallest limit itself up to the next integer after
+            // the largest.
+            m_dBelow = std::nextafter(m_dMin, -std::numeric_limits<double>::infinity());
+            m_dAbove = m_dMax + 1;
+            break;
+    }
+}
+
+CSizeView CSizeView::WithOtherSignedness() const {
+    CIntegerRule rule = m_rule;
+    rule.bSigned = !rule.bSigned;
+    return CSizeView(rule);
+}
+
+void CSizeView::ToLowBits(const double* v, std::size_t n, std::uint32_t* bits) const {
+    // Truncated and wrapped over the whole size, the low bits are those of
+    // the truncation, whatever the signedness.
+    if (m_rule.eRounding == ERounding::TowardZero && KeepsWholeSize()) {
+        ValuesToLowBits(v, n, bits);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        bits[i] = LowBits(v[i]);
+    }
 }
 
 std::optional<std::int64_t> WrittenValue(double value, int nDataSize, bool bUnsigned) {

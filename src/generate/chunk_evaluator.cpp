@@ -99,12 +99,11 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
 }
 
 void CRunPlan::CountMisfits() {
-    const auto& formulas = project.m_formulas;
-    for (std::size_t k = 0; k < formulas.size(); ++k) {
-        if (formulas[k]->m_bIncluded) {
+    for (std::size_t k = 0; k < project.m_formulas.size(); ++k) {
+        if (const CSizeView* pView = format.WrittenIntegers(k)) {
             misfitFormulae.push_back(k);
-            misfitViews.emplace_back(formulas[k]->m_nDataSize, false);
-            misfitViews.emplace_back(formulas[k]->m_nDataSize, true);
+            misfitViews.push_back(*pView);
+            misfitViews.push_back(pView->WithOtherSignedness());
         }
     }
 }
@@ -308,7 +307,7 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
 }
 
 // The n complete X of the block, which follow the chunk's nComplete X: both
-// readings of a formula in one pass over its values.
+// signednesses of a formula's rule in one pass over its values.
 void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
     for (std::size_t m = 0; m + 1 < m_plan.misfitViews.size(); m += 2) {
         const std::size_t f = m_plan.misfitFormulae[m / 2];
@@ -316,11 +315,11 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
             CountItemMisfits(chunk, m, n);
             continue;
         }
-        const CSizeView& signedView = m_plan.misfitViews[m];
-        const CSizeView& unsignedView = m_plan.misfitViews[m + 1];
+        const CSizeView& ownView = m_plan.misfitViews[m];
+        const CSizeView& otherView = m_plan.misfitViews[m + 1];
         const double* const pValues = m_lanes[f];
         const std::array<std::uint64_t, 2> counts =
-            CountOutside(pValues, n, signedView.FitInterval(), unsignedView.FitInterval());
+            CountOutside(pValues, n, ownView.FitInterval(), otherView.FitInterval());
         for (std::size_t v = 0; v < 2; ++v) {
             if (counts[v] == 0) {
                 continue;
@@ -338,10 +337,11 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
 }
 
 // A formula whose values are items of its own size (unsigned numbers that
-// fill it) always fits the unsigned reading; the signed one fails for the
-// items with the top bit set.
-void CChunkEvaluator::CountItemMisfits(CChunk& chunk, std::size_t m, std::size_t n) const {
-    const std::size_t f = m_plan.misfitFormulae[m / 2];
+// fill it), written by a rule of the whole size, always fits it unsigned;
+// signed it fails for the items with the top bit set.
+void CChunkEvaluator::CountItemMisfits(CChunk& chunk, std::size_t nPair, std::size_t n) const {
+    const std::size_t f = m_plan.misfitFormulae[nPair / 2];
+    const std::size_t m = nPair + (m_plan.misfitViews[nPair].IsSigned() ? 0 : 1);
     const CItemLane& item = m_itemLanes[f];
     const auto [nCount, nFirst] =
         FindTopBitCount(item.nSize, item.bMostSignificantFirst)(ItemsAt(f, chunk.nComplete), n);

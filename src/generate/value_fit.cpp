@@ -4,6 +4,87 @@
 #include <cmath>
 
 #include "model/data_sizes.h"
+#include "model/integer_settings.h"
+
+void CFitTally::AddError(std::int32_t x, double value, std::int64_t nWritten) {
+    if (!std::isfinite(value)) {
+        return;
+    }
+    const double dError = std::fabs(value - static_cast<double>(nWritten));
+    if (m_nFinite == 0) {
+        m_dFirstValue = value;
+        m_nFirstWritten = nWritten;
+        m_nFirstX = x;
+    } else if (m_bMonotonic && ((value >= m_dLastValue && nWritten < m_nLastWritten) ||
+                                (value <= m_dLastValue && nWritten > m_nLastWritten))) {
+        m_bMonotonic = false;
+        m_nFirstUnorderedX = x;
+    }
+    if (m_nFinite == 0 || dError > m_dMaxError) {
+        m_dMaxError = dError;
+        m_nMaxX = x;
+    }
+    m_dSumSquares += dError * dError;
+    m_dLastValue = value;
+    m_nLastWritten = nWritten;
+    ++m_nFinite;
+}
+
+void CFitTally::Append(const CFitTally& later) {
+    if (m_nMisfits == 0) {
+        m_nFirstMisfitX = later.m_nFirstMisfitX;
+    }
+    m_nCount += later.m_nCount;
+    m_nMisfits += later.m_nMisfits;
+    m_nOtherMisfits += later.m_nOtherMisfits;
+    m_dComputedMin = std::min(m_dComputedMin, later.m_dComputedMin);
+    m_dComputedMax = std::max(m_dComputedMax, later.m_dComputedMax);
+    m_nWrittenMin = std::min(m_nWrittenMin, later.m_nWrittenMin);
+    m_nWrittenMax = std::max(m_nWrittenMax, later.m_nWrittenMax);
+    if (later.m_nFinite == 0) {
+        return;
+    }
+    if (m_nFinite == 0) {
+        m_dFirstValue = later.m_dFirstValue;
+        m_nFirstWritten = later.m_nFirstWritten;
+        m_nFirstX = later.m_nFirstX;
+    } else if (m_bMonotonic) {
+        // The pair across the two: this one's last value and the later's
+        // first; then the later's own pairs.
+        const double value = later.m_dFirstValue;
+        const std::int64_t nWritten = later.m_nFirstWritten;
+        if ((value >= m_dLastValue && nWritten < m_nLastWritten) ||
+            (value <= m_dLastValue && nWritten > m_nLastWritten)) {
+            m_bMonotonic = false;
+            m_nFirstUnorderedX = later.m_nFirstX;
+        } else if (!later.m_bMonotonic) {
+            m_bMonotonic = false;
+            m_nFirstUnorderedX = later.m_nFirstUnorderedX;
+        }
+    }
+    if (m_nFinite == 0 || later.m_dMaxError > m_dMaxError) {
+        m_dMaxError = later.m_dMaxError;
+        m_nMaxX = later.m_nMaxX;
+    }
+    m_dSumSquares += later.m_dSumSquares;
+    m_dLastValue = later.m_dLastValue;
+    m_nLastWritten = later.m_nLastWritten;
+    m_nFinite += later.m_nFinite;
+}
+
+CAccuracy CFitTally::GetAccuracy() const {
+    CAccuracy accuracy;
+    accuracy.nCount = m_nFinite;
+    if (m_nFinite == 0) {
+        return accuracy;
+    }
+    accuracy.dMaxError = m_dMaxError;
+    accuracy.nMaxX = m_nMaxX;
+    accuracy.dRmsError = std::sqrt(m_dSumSquares / static_cast<double>(m_nFinite));
+    accuracy.bMonotonic = m_bMonotonic;
+    accuracy.nFirstUnorderedX = m_nFirstUnorderedX;
+    return accuracy;
+}
 
 std::optional<std::int32_t> CFitTally::GetFirstMisfitX() const {
     return m_nMisfits != 0 ? std::optional(m_nFirstMisfitX) : std::nullopt;
@@ -26,9 +107,9 @@ std::optional<std::int64_t> CFitTally::GetWrittenMax() const {
 }
 
 std::string DescribeFit(std::string_view strName, const CFitTally& tally) {
-    const int nSize = tally.GetDataSize();
+    const CSizeView& view = tally.GetView();
     const std::string strSize =
-        DataSizeBytes(nSize) != 0 ? "a " + DataSizeName(nSize) : DataSizeName(nSize);
+        DescribeIntegerType(view.GetRule().nDataSize, view.GetBits(), view.IsSigned());
     std::string text(strName);
     text += ": ";
     if (tally.GetMisfitCount() == 0) {
@@ -65,15 +146,15 @@ private:
 
 }  // namespace
 
-CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings, bool bUnsigned,
-                      IGenerationObserver* pProgress, const CRunFileRules& rules,
-                      const std::atomic<bool>* pCancel) {
+CFitCheck RunFitCheck(CProject& project, const CProjectSettings& settings,
+                      const CValueRule& overrides, IGenerationObserver* pProgress,
+                      const CRunFileRules& rules, const std::atomic<bool>* pCancel) {
     CFitCheck check;
     const auto& formulas = project.m_formulas;
     for (std::size_t f = 0; f < formulas.size(); ++f) {
         if (formulas[f]->m_bIncluded) {
             check.entries.push_back(
-                {formulas[f].get(), f, CFitTally(formulas[f]->m_nDataSize, bUnsigned)});
+                {formulas[f].get(), f, CFitTally(overrides.ViewOf(*formulas[f]))});
         }
     }
     CProjectSettings runSettings = settings;

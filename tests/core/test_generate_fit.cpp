@@ -144,14 +144,14 @@ TEST(FitTally, CountsMisfitsAndKeepsTheFirstXAndTheRanges) {
     EXPECT_EQ(tally.GetWrittenMin(), -56);  // 200 reads back as -56
     EXPECT_EQ(tally.GetWrittenMax(), 126);  // -130 reads back as 126
     EXPECT_EQ(DescribeFit("Formula_1", tally),
-              "Formula_1: 3 of 4 values do not fit a byte; first at X = 11");
+              "Formula_1: 3 of 4 values do not fit a signed byte; first at X = 11");
 
     CFitTally one(kDword, true);
     one.Add(-3, -1);
-    EXPECT_EQ(DescribeFit("d", one), "d: 1 of 1 value does not fit a double word; first at X = -3");
+    EXPECT_EQ(DescribeFit("d", one), "d: 1 of 1 value does not fit an unsigned double word; first at X = -3");
     CFitTally fine(kWord, false);
     fine.Add(0, 1);
-    EXPECT_EQ(DescribeFit("w", fine), "w: every value fits a word");
+    EXPECT_EQ(DescribeFit("w", fine), "w: every value fits a signed word");
 }
 
 void ExpectSameTally(const CFitTally& actual, const CFitTally& expected, const std::string& what) {
@@ -318,7 +318,7 @@ TEST(ValueSeries, TheChecksOfTheGivenFormatApplyAsGenerateMakesThem) {
             const CCollectResult collected = CollectValues(collectedProject, quiet, options);
             EXPECT_EQ(collected.notice, generateBox) << strCase;
             CProject checkedProject = makeProject();
-            const CFitCheck check = RunFitCheck(checkedProject, settings, false, nullptr);
+            const CFitCheck check = RunFitCheck(checkedProject, settings, {}, nullptr);
             EXPECT_EQ(check.notice, generateBox) << strCase;
             for (std::size_t f = 0; f < generated.m_formulas.size(); ++f) {
                 EXPECT_EQ(collectedProject.m_formulas[f]->m_dValue,
@@ -345,7 +345,7 @@ TEST(FitCheck, TalliesTheIncludedFormulaeOverTheRun) {
     AddExpression(project, "wave", "*(200, sin(*(%x, /(%pi, 128))))", kByte);
     AddExpression(project, "hidden", "*(%x, 1000)", kByte, kByteOrderLeastSignificantFirst, false);
     AddExpression(project, "ramp", "%x", kWord);
-    const CFitCheck check = RunFitCheck(project, RangeSettings("0", "256", "1"), false, nullptr);
+    const CFitCheck check = RunFitCheck(project, RangeSettings("0", "256", "1"), {}, nullptr);
     ASSERT_FALSE(check.notice.has_value());
     ASSERT_EQ(check.entries.size(), 2u);
     EXPECT_EQ(check.entries[0].pFormula->m_strName, "wave");

@@ -151,8 +151,10 @@ TEST(FormulaNote, SaysWhereInPlainWords) {
         {"*(%x, 100)", kDataSizeByte, "ok: values from 0 to 900 (more than a byte holds)"},
         {"-(0, *(%x, 5000))", kDataSizeWord,
          "ok: values from -45000 to 0 (more than a word holds)"},
-        // 0 to 255 fits a byte read unsigned.
-        {"*(%x, 28)", kDataSizeByte, "ok: values from 0 to 252"},
+        // 0 to 252 fits a byte read unsigned, and the formula's is signed.
+        {"*(%x, 28)", kDataSizeByte,
+         "ok: values from 0 to 252 (more than a signed byte holds; they all fit unsigned: set "
+         "Unsigned)"},
         {"sqrt(-(0, %x))", kDataSizeByte,
          "At X = 1: Square root function called with "
          "argument less than zero! sqrt(-(0, %x))"},

@@ -328,8 +328,13 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
     // A calculation error keeps nothing of the data file: there was none.
     if (bDataFile && !project.m_bError) {
         record.files["out.dat"] = out;
+        // Each formula's own signedness, and how many would not fit the
+        // other one.
         for (std::size_t m = 0; m < misfits.size() && !bStopped; m += 2) {
-            record.misfits.push_back(misfits[m + (misfits[m + 1].nCount < misfits[m].nCount)]);
+            const bool bSigned = project.m_formulas[misfits[m].nFormula]->m_bSigned;
+            CFormulaMisfits own = misfits[m + (bSigned ? 0 : 1)];
+            own.nOtherCount = misfits[m + (bSigned ? 1 : 0)].nCount;
+            record.misfits.push_back(own);
         }
     }
     if (project.m_bError) {

@@ -49,7 +49,7 @@ TEST_F(PreviewTest, TheStartUpProjectShowsOneSeriesOfTheCoresValues) {
     EXPECT_EQ(Curves()[0]->name(), "Formula_1");
     ExpectPointsAreTheValues(*Curves()[0], CoreValues(), 0);
     EXPECT_EQ(preview.GetStatusText(), "256 values of X, from 0 to 255 in steps of 1");
-    EXPECT_EQ(preview.GetFitText(), "Formula_1: every value fits a word");
+    EXPECT_EQ(preview.GetFitText(), "Formula_1: every value fits a signed word");
 
     // A committed sine over a falling range: the points follow the run.
     Type(IDC_EXPRESSION, "*(127, sin(/(%x, 10)))");
@@ -109,7 +109,7 @@ TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
     }
     ASSERT_GT(tally.GetMisfitCount(), 0u);
     EXPECT_EQ(preview.GetFitText(), "Formula_1: " + std::to_string(tally.GetMisfitCount()) +
-                                        " of 256 values do not fit a byte; first at X = " +
+                                        " of 256 values do not fit a signed byte; first at X = " +
                                         std::to_string(*tally.GetFirstMisfitX()));
     ASSERT_NE(Marks(), nullptr);
     EXPECT_EQ(static_cast<std::uint64_t>(Marks()->count()), tally.GetMisfitCount());
@@ -626,8 +626,7 @@ TEST_F(PreviewEvaluatorTest, LaterRequestsReuseTheThreadsOfEarlierOnes) {
     // are depends on when each one came free; but however many requests
     // came one after the other, there are never more than one request and
     // the workers of its run need at once, not threads for every request.
-    EXPECT_LE(evaluator.CountThreads(),
-              std::max<std::size_t>(nThreads, 1 + AvailableProcessors()));
+    EXPECT_LE(evaluator.CountThreads(), std::max<std::size_t>(nThreads, 1 + AvailableProcessors()));
 }
 
 // Runs that are held where they do not look at their cancel flag, as a slow
