@@ -48,6 +48,8 @@ void CFitTally::Append(const CFitTally& later) {
         m_dFirstValue = later.m_dFirstValue;
         m_nFirstWritten = later.m_nFirstWritten;
         m_nFirstX = later.m_nFirstX;
+        m_bMonotonic = later.m_bMonotonic;
+        m_nFirstUnorderedX = later.m_nFirstUnorderedX;
     } else if (m_bMonotonic) {
         // The pair across the two: this one's last value and the later's
         // first; then the later's own pairs.

@@ -148,7 +148,8 @@ TEST(FitTally, CountsMisfitsAndKeepsTheFirstXAndTheRanges) {
 
     CFitTally one(kDword, true);
     one.Add(-3, -1);
-    EXPECT_EQ(DescribeFit("d", one), "d: 1 of 1 value does not fit an unsigned double word; first at X = -3");
+    EXPECT_EQ(DescribeFit("d", one),
+              "d: 1 of 1 value does not fit an unsigned double word; first at X = -3");
     CFitTally fine(kWord, false);
     fine.Add(0, 1);
     EXPECT_EQ(DescribeFit("w", fine), "w: every value fits a signed word");
@@ -162,6 +163,15 @@ void ExpectSameTally(const CFitTally& actual, const CFitTally& expected, const s
     EXPECT_EQ(actual.GetComputedMax(), expected.GetComputedMax()) << what;
     EXPECT_EQ(actual.GetWrittenMin(), expected.GetWrittenMin()) << what;
     EXPECT_EQ(actual.GetWrittenMax(), expected.GetWrittenMax()) << what;
+    EXPECT_EQ(actual.GetOtherMisfitCount(), expected.GetOtherMisfitCount()) << what;
+    const CAccuracy a = actual.GetAccuracy();
+    const CAccuracy e = expected.GetAccuracy();
+    EXPECT_EQ(a.nCount, e.nCount) << what;
+    EXPECT_EQ(a.dMaxError, e.dMaxError) << what;
+    EXPECT_EQ(a.nMaxX, e.nMaxX) << what;
+    EXPECT_DOUBLE_EQ(a.dRmsError, e.dRmsError) << what;
+    EXPECT_EQ(a.bMonotonic, e.bMonotonic) << what;
+    EXPECT_EQ(a.nFirstUnorderedX, e.nFirstUnorderedX) << what;
 }
 
 // A run's values split anywhere into two tallies and joined give the tally

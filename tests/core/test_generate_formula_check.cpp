@@ -169,6 +169,35 @@ TEST(FormulaNote, SaysWhereInPlainWords) {
     }
 }
 
+TEST(FormulaNote, FollowsTheFormulasIntegerSettings) {
+    const struct {
+        const char* pszText;
+        bool bSigned;
+        int nBits;
+        ERounding eRounding;
+        const char* pszNote;
+    } cases[] = {
+        {"*(%x, 28)", false, kAllBits, ERounding::TowardZero, "ok: values from 0 to 252"},
+        {"-(*(%x, 10), 100)", false, kAllBits, ERounding::TowardZero,
+         "ok: values from -100 to -10 (more than an unsigned byte holds; they all fit signed: set "
+         "Signed)"},
+        {"*(%x, 5)", true, 5, ERounding::TowardZero,
+         "ok: values from 0 to 45 (more than a 5-bit "
+         "byte holds)"},
+        {"*(%x, 1.5)", true, kAllBits, ERounding::Nearest, "ok: values from 0 to 14"},
+        {"-(0, *(%x, 0.5))", true, kAllBits, ERounding::Down, "ok: values from -5 to 0"},
+    };
+    for (const auto& c : cases) {
+        CProject project = CProject::MakeEmpty();
+        CFormula& formula = AddExpression(project, "f", c.pszText, kDataSizeByte);
+        formula.m_bSigned = c.bSigned;
+        formula.m_nBits = c.nBits;
+        formula.m_eRounding = c.eRounding;
+        const CFormulaCheck check = CheckFormulae(project, Range(), {}, nullptr);
+        EXPECT_EQ(DescribeFormulaCheck(check, project, 0).strText, c.pszNote) << c.pszText;
+    }
+}
+
 TEST(FormulaNote, CountsColumnsAsTheFieldShowsCharacters) {
     // "é" is two bytes of UTF-8 and one column.
     CProject project = CProject::MakeEmpty();
