@@ -7,11 +7,14 @@
 // A "0" goes in front when the first digit is A to F, so the digits go one
 // place on then.
 char* FormatAsmLiteral(char* p, double value, const CSizeView& view) {
-    const int nBytes = DataSizeBytes(view.GetRule().nDataSize);
+    return FormatAsmBits(p, view.LowBits(value), view.GetRule().nDataSize);
+}
+
+char* FormatAsmBits(char* p, std::uint32_t bits, std::int32_t nDataSize) {
+    const int nBytes = DataSizeBytes(nDataSize);
     if (nBytes == 0) {
         return p;
     }
-    const std::uint32_t bits = view.LowBits(value);
     const int nTop = static_cast<int>((bits >> (8 * nBytes - 4)) & 15);
     p[0] = '0';
     char* q = WriteHexDigits(p + (nTop > 9 ? 1 : 0), bits, 2 * nBytes);

@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxAsmLiteral = 10;
 // to F (0FFh, 0FFFFh, 00001234h); nothing for a code that names no size.
 // The step every literal of a row is made by.
 char* FormatAsmLiteral(char* p, double value, const CSizeView& view);
+// The same from the low bits of the value's integer, for data size code
+// nDataSize.
+char* FormatAsmBits(char* p, std::uint32_t bits, std::int32_t nDataSize);
 // The literal by the described conversion (truncated toward zero, the low
 // bits of the size), as a string.
 std::string FormatAsmLiteral(double value, int nDataSize);

@@ -59,7 +59,10 @@ public:
             out.bytes += std::to_string(m_range.XAt(lanes.nFirst + i));
             for (const std::size_t f : m_formulae) {
                 out.bytes += ',';
-                out.bytes += std::to_string(View(f).Written(lanes.pValues[f][i]));
+                const std::uint32_t* pBits = lanes.BitsOf(f);
+                out.bytes +=
+                    std::to_string(pBits != nullptr ? View(f).FromLowBits(pBits[i])
+                                                    : View(f).Written(lanes.pValues[f][i]));
             }
             out.bytes += '\n';
             if (bEnds) {

@@ -58,8 +58,12 @@ public:
         for (std::size_t i = 0; i < lanes.nCount; ++i) {
             for (const CPiece& piece : m_pieces) {
                 std::memcpy(p, piece.strPrefix.data(), piece.strPrefix.size());
-                p = FormatAsmLiteral(p + piece.strPrefix.size(), lanes.pValues[piece.nFormula][i],
-                                     *piece.pView);
+                const std::uint32_t* pBits = lanes.BitsOf(piece.nFormula);
+                p = pBits != nullptr
+                        ? FormatAsmBits(p + piece.strPrefix.size(), pBits[i],
+                                        piece.pView->GetRule().nDataSize)
+                        : FormatAsmLiteral(p + piece.strPrefix.size(),
+                                           lanes.pValues[piece.nFormula][i], *piece.pView);
             }
             if (m_bLineFeed) {
                 *p++ = '\n';

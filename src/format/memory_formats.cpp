@@ -122,7 +122,11 @@ void CMemoryFormat::Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out)
     for (std::size_t i = 0; i < lanes.nCount; ++i) {
         std::uint64_t nWord = (lanes.nFirst + i) * m_formulae.size();
         for (const std::size_t f : m_formulae) {
-            AppendWord(nWord++, View(f).Written(lanes.pValues[f][i]), out.bytes);
+            const std::uint32_t* pBits = lanes.BitsOf(f);
+            AppendWord(nWord++,
+                       pBits != nullptr ? View(f).FromLowBits(pBits[i])
+                                        : View(f).Written(lanes.pValues[f][i]),
+                       out.bytes);
         }
         if (bEnds) {
             out.EndX();

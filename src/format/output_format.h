@@ -64,6 +64,16 @@ struct CValueLanes {
     // formula given here that the format encodes from its items
     // (EncodesItems), pValues may hold nothing.
     const CItemLane* pItems = nullptr;
+    // By list index, or null, each entry null where not given: the low 32
+    // bits of the integers of a formula's values at the lanes, by the rule
+    // the format writes them by (WrittenIntegers, CSizeView::LowBits), made
+    // by the run as it counts the values that do not fit.
+    const std::uint32_t* const* pBits = nullptr;
+
+    // The bits of the formula at list index f, or null.
+    const std::uint32_t* BitsOf(std::size_t f) const {
+        return pBits != nullptr ? pBits[f] : nullptr;
+    }
 };
 
 // What a format makes of the X of one chunk, in memory.

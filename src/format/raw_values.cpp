@@ -14,12 +14,15 @@ constexpr std::size_t kPiece = 64;
 // a few direct stores per value; the bytes of a column that is a whole X
 // lie one after the other, which the compiler stores in vectors.
 template <int nBytes, bool bMostSignificantFirst>
-void StoreColumn(const double* v, std::size_t n, unsigned char* p, std::size_t nStride,
-                 const CSizeView& view) {
-    std::uint32_t bits[kPiece];
+void StoreColumn(const double* v, const std::uint32_t* pBits, std::size_t n, unsigned char* p,
+                 std::size_t nStride, const CSizeView& view) {
+    std::uint32_t converted[kPiece];
     for (std::size_t nDone = 0; nDone < n; nDone += kPiece) {
         const std::size_t m = std::min(kPiece, n - nDone);
-        view.ToLowBits(v + nDone, m, bits);
+        const std::uint32_t* bits = pBits != nullptr ? pBits + nDone : converted;
+        if (pBits == nullptr) {
+            view.ToLowBits(v + nDone, m, converted);
+        }
         unsigned char* const pPiece = p + nDone * nStride;
         if (nStride == nBytes) {
             for (std::size_t i = 0; i < m; ++i) {
@@ -125,8 +128,8 @@ void CRawLayout::Append(const CValueLanes& lanes, bool bEnds, CEncodedX& out) co
             const bool bReverse = pItem->bMostSignificantFirst != column.bMostSignificantFirst;
             column.storeItems[bReverse ? 1 : 0](pItem->pBytes, lanes.nCount, pColumn, m_nStride);
         } else {
-            column.store(lanes.pValues[column.nFormula], lanes.nCount, pColumn, m_nStride,
-                         column.view);
+            column.store(lanes.pValues[column.nFormula], lanes.BitsOf(column.nFormula),
+                         lanes.nCount, pColumn, m_nStride, column.view);
         }
     }
     if (bEnds) {

@@ -65,9 +65,10 @@ public:
     // one that writes nothing.
     const CSizeView* ViewOf(std::size_t nFormula) const;
 
-    // Stores n values from v at p, p + nStride, ..., by the rule of view.
-    using CColumnStore = void (*)(const double* v, std::size_t n, unsigned char* p,
-                                  std::size_t nStride, const CSizeView& view);
+    // Stores n values from v at p, p + nStride, ..., by the rule of view;
+    // from their low bits when pBits gives them.
+    using CColumnStore = void (*)(const double* v, const std::uint32_t* pBits, std::size_t n,
+                                  unsigned char* p, std::size_t nStride, const CSizeView& view);
     // Stores n items of a file, one after the other from q, at p, p +
     // nStride, ..., as the column writes their values.
     using CItemStore = void (*)(const unsigned char* q, std::size_t n, unsigned char* p,

@@ -10,86 +10,60 @@ bool Inside(double v, CSizeView::CInterval interval) {
     return v > interval.dBelow && v < interval.dAbove;
 }
 
-// How many of the n values lie inside each of the N intervals: with SSE2,
-// two values at a time, each comparison a mask of all ones (-1) or zeros
-// that is subtracted from a pair of counts.
-template <std::size_t N>
-std::array<std::uint64_t, N> CountInside(const double* pValues, std::size_t n,
-                                         const std::array<CSizeView::CInterval, N>& intervals) {
-    std::array<std::uint64_t, N> counts{};
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    __m128d below[N];
-    __m128d above[N];
-    __m128i inside[N];
-    for (std::size_t j = 0; j < N; ++j) {
-        below[j] = _mm_set1_pd(intervals[j].dBelow);
-        above[j] = _mm_set1_pd(intervals[j].dAbove);
-        inside[j] = _mm_setzero_si128();
-    }
-    for (; i + 2 <= n; i += 2) {
-        const __m128d v = _mm_loadu_pd(pValues + i);
-        for (std::size_t j = 0; j < N; ++j) {
-            const __m128d in = _mm_and_pd(_mm_cmpgt_pd(v, below[j]), _mm_cmplt_pd(v, above[j]));
-            inside[j] = _mm_sub_epi64(inside[j], _mm_castpd_si128(in));
-        }
-    }
-    for (std::size_t j = 0; j < N; ++j) {
-        std::int64_t pair[2];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pair), inside[j]);
-        counts[j] = static_cast<std::uint64_t>(pair[0] + pair[1]);
-    }
-#endif
-    for (; i < n; ++i) {
-        for (std::size_t j = 0; j < N; ++j) {
-            counts[j] += Inside(pValues[i], intervals[j]) ? 1 : 0;
-        }
-    }
-    return counts;
-}
-
-}  // namespace
-
-std::uint64_t CountOutside(const double* pValues, std::size_t n, CSizeView::CInterval interval) {
-    return n - CountInside<1>(pValues, n, {interval})[0];
-}
-
-std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
-                                          CSizeView::CInterval a, CSizeView::CInterval b) {
-    const std::array<std::uint64_t, 2> inside = CountInside<2>(pValues, n, {a, b});
-    return {n - inside[0], n - inside[1]};
-}
-
-void ValuesToLowBits(const double* v, std::size_t n, std::uint32_t* bits) {
-    // The values whose truncation a signed 32-bit integer holds, as
-    // CSizeView(kDataSizeDoubleWord, false).FitInterval() gives them.
-    constexpr CSizeView::CInterval kSigned32{-2147483649.0, 2147483648.0};
+// Converts pairs of the n values at v whose rounding lies in own into bits
+// (as signed 32-bit integers, which own's bounds hold), 0 for the others;
+// counts the values inside own and inside other. Returns how many values
+// it took: all but an odd last one.
+template <ERounding eRounding>
+std::size_t ConvertPairs(const double* v, std::size_t n, std::uint32_t* bits,
+                         CSizeView::CInterval own, CSizeView::CInterval other,
+                         std::uint64_t& nInside, std::uint64_t& nOtherInside) {
+    const __m128d below = _mm_set1_pd(own.dBelow);
+    const __m128d above = _mm_set1_pd(own.dAbove);
+    const __m128d otherBelow = _mm_set1_pd(other.dBelow);
+    const __m128d otherAbove = _mm_set1_pd(other.dAbove);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d minusHalf = _mm_set1_pd(-0.5);
+    __m128i inside = _mm_setzero_si128();
+    __m128i otherInside = _mm_setzero_si128();
     std::size_t i = 0;
-    bool bAllInside = true;
-#if defined(__SSE2__)
-    // Two at a time, converted and checked in one pass: a value outside is
-    // converted as 0 here, and sends every value the slow way below.
-    const __m128d below = _mm_set1_pd(kSigned32.dBelow);
-    const __m128d above = _mm_set1_pd(kSigned32.dAbove);
-    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
     for (; i + 2 <= n; i += 2) {
         const __m128d x = _mm_loadu_pd(v + i);
         const __m128d in = _mm_and_pd(_mm_cmpgt_pd(x, below), _mm_cmplt_pd(x, above));
-        inside = _mm_and_pd(inside, in);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bits + i), _mm_cvttpd_epi32(_mm_and_pd(x, in)));
-    }
-    bAllInside = _mm_movemask_pd(inside) == 3;
-#endif
-    for (; i < n && bAllInside; ++i) {
-        bAllInside = Inside(v[i], kSigned32);
-        bits[i] = bAllInside ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v[i])) : 0;
-    }
-    if (!bAllInside) {
-        for (i = 0; i < n; ++i) {
-            bits[i] = ValueToLowBits(v[i]);
+        const __m128d inOther =
+            _mm_and_pd(_mm_cmpgt_pd(x, otherBelow), _mm_cmplt_pd(x, otherAbove));
+        inside = _mm_sub_epi64(inside, _mm_castpd_si128(in));
+        otherInside = _mm_sub_epi64(otherInside, _mm_castpd_si128(inOther));
+        const __m128d xs = _mm_and_pd(x, in);  // 0 for a value outside
+        __m128i whole = _mm_cvttpd_epi32(xs);
+        if constexpr (eRounding != ERounding::TowardZero) {
+            // The truncation back as doubles, and the fraction, exactly.
+            const __m128d truncated = _mm_cvtepi32_pd(whole);
+            __m128d rounded;
+            if constexpr (eRounding == ERounding::Nearest) {
+                const __m128d fraction = _mm_sub_pd(xs, truncated);
+                rounded =
+                    _mm_sub_pd(_mm_add_pd(truncated, _mm_and_pd(_mm_cmpge_pd(fraction, half), one)),
+                               _mm_and_pd(_mm_cmple_pd(fraction, minusHalf), one));
+            } else {
+                rounded = _mm_sub_pd(truncated, _mm_and_pd(_mm_cmplt_pd(xs, truncated), one));
+            }
+            whole = _mm_cvttpd_epi32(rounded);
         }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bits + i), whole);
     }
+    std::int64_t pair[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair), inside);
+    nInside += static_cast<std::uint64_t>(pair[0] + pair[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair), otherInside);
+    nOtherInside += static_cast<std::uint64_t>(pair[0] + pair[1]);
+    return i;
 }
+#endif
+
+}  // namespace
 
 std::optional<CSizeLimits> DataSizeLimits(int nDataSize, bool bUnsigned) {
     const int nBits = 8 * DataSizeBytes(nDataSize);
@@ -156,16 +130,50 @@ CSizeView CSizeView::WithOtherSignedness() const {
     return CSizeView(rule);
 }
 
-void CSizeView::ToLowBits(const double* v, std::size_t n, std::uint32_t* bits) const {
-    // Truncated and wrapped over the whole size, the low bits are those of
-    // the truncation, whatever the signedness.
-    if (m_rule.eRounding == ERounding::TowardZero && KeepsWholeSize()) {
-        ValuesToLowBits(v, n, bits);
-        return;
+CSizeView::CBlockMisfits CSizeView::ToLowBits(const double* v, std::size_t n, std::uint32_t* bits,
+                                              CInterval other) const {
+    std::size_t i = 0;
+    std::uint64_t nInside = 0;
+    std::uint64_t nOtherInside = 0;
+    // The values that fit a rule whose limits a signed 32-bit integer holds
+    // round to such an integer, which SSE2 converts two at a time.
+    constexpr double kInt32Below = -2147483649.0;
+    constexpr double kInt32Above = 2147483648.0;
+#if defined(__SSE2__)
+    if (IsValid() && m_dBelow >= kInt32Below && m_dAbove <= kInt32Above) {
+        switch (m_rule.eRounding) {
+            case ERounding::TowardZero:
+                i = ConvertPairs<ERounding::TowardZero>(v, n, bits, {m_dBelow, m_dAbove}, other,
+                                                        nInside, nOtherInside);
+                break;
+            case ERounding::Nearest:
+                i = ConvertPairs<ERounding::Nearest>(v, n, bits, {m_dBelow, m_dAbove}, other,
+                                                     nInside, nOtherInside);
+                break;
+            case ERounding::Down:
+                i = ConvertPairs<ERounding::Down>(v, n, bits, {m_dBelow, m_dAbove}, other, nInside,
+                                                  nOtherInside);
+                break;
+        }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        bits[i] = LowBits(v[i]);
+#endif
+    const std::size_t nPairs = i;
+    for (; i < n; ++i) {
+        const bool bFits = Fits(v[i]);
+        nInside += bFits ? 1 : 0;
+        nOtherInside += Inside(v[i], other) ? 1 : 0;
+        bits[i] = bFits ? static_cast<std::uint32_t>(static_cast<std::int64_t>(Rounded(v[i])))
+                        : LowBits(v[i]);
     }
+    // The pairs wrote 0 for a value that does not fit: its own bits now.
+    if (nInside != n) {
+        for (std::size_t j = 0; j < nPairs; ++j) {
+            if (!Fits(v[j])) {
+                bits[j] = LowBits(v[j]);
+            }
+        }
+    }
+    return {n - nInside, n - nOtherInside};
 }
 
 std::optional<std::int64_t> WrittenValue(double value, int nDataSize, bool bUnsigned) {

@@ -146,8 +146,24 @@ public:
     std::uint32_t LowBits(double value) const {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Written(value)));
     }
-    // LowBits of the n values at v, into bits.
-    void ToLowBits(const double* v, std::size_t n, std::uint32_t* bits) const;
+    // The integer that Written gives for the low bits it gives: the bits
+    // read back in the rule's signedness (the width is at most 32 bits).
+    std::int64_t FromLowBits(std::uint32_t bits) const {
+        return m_rule.bSigned ? static_cast<std::int32_t>(bits) : static_cast<std::int64_t>(bits);
+    }
+    // How many values of a block do not fit this rule, and how many lie
+    // outside another interval of the same values (of the rule with the
+    // other signedness).
+    struct CBlockMisfits {
+        std::uint64_t nMisfits = 0;
+        std::uint64_t nOutsideOther = 0;
+    };
+    // LowBits of the n values at v, into bits, with their misfits counted,
+    // in one pass over them: the rounding, the test of the limits, the
+    // conversion and the counts, several values at a time; only the values
+    // that do not fit go through Written one by one afterwards.
+    CBlockMisfits ToLowBits(const double* v, std::size_t n, std::uint32_t* bits,
+                            CInterval other = {0, 0}) const;
     // The value rounded and clamped to the limits instead of wrapped,
     // whatever the rule's overflow. The limits are whole numbers, the
     // smallest at most 0 and the largest above 0, so the rounded value is at
@@ -179,19 +195,6 @@ private:
     std::int64_t m_nMin = 0;
     std::int64_t m_nMax = 0;
 };
-
-// How many of the n values lie outside the open interval (NaN lies outside
-// every interval), and outside each of two in one pass: counted without
-// branches, several values at a time.
-std::uint64_t CountOutside(const double* pValues, std::size_t n, CSizeView::CInterval interval);
-std::array<std::uint64_t, 2> CountOutside(const double* pValues, std::size_t n,
-                                          CSizeView::CInterval a, CSizeView::CInterval b);
-
-// ValueToLowBits of the n values at v, into bits. Values that all fit a
-// signed double word, as nearly all do, are converted as signed 32-bit
-// integers, whose bits are then exactly the low 32 bits, several at a time.
-// Any other value sends the n values through ValueToLowBits one by one.
-void ValuesToLowBits(const double* v, std::size_t n, std::uint32_t* bits);
 
 // What one run overrides of every formula's own rule: serivox-gen
 // --unsigned and --saturate, the preview's boxes.

@@ -175,6 +175,19 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
         m_itemSizes.push_back(
             static_cast<std::size_t>(DataSizeBytes(plan.project.m_formulas[k]->m_nDataSize)));
     }
+    // Bits for the computed formulae whose misfits are counted.
+    m_bitLanes.assign(m_nFormulas, nullptr);
+    std::size_t nBitLanes = 0;
+    for (const std::size_t f : plan.misfitFormulae) {
+        nBitLanes += plan.computed[f] != 0 ? 1 : 0;
+    }
+    m_bitStorage.resize(nBitLanes * plan.nBlockX);
+    std::size_t nBitLane = 0;
+    for (const std::size_t f : plan.misfitFormulae) {
+        if (plan.computed[f] != 0) {
+            m_bitLanes[f] = m_bitStorage.data() + plan.nBlockX * nBitLane++;
+        }
+    }
     m_inputBytes.resize(m_nFormulas);
     m_itemLanes.resize(m_nFormulas);
     for (std::size_t k = 0; k < m_nFormulas; ++k) {
@@ -291,8 +304,10 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
             }
         }
     }
-    m_plan.format.Encode({values, n, k, m_bHasItems ? m_itemLanes.data() : nullptr}, m_plan.bEnds,
-                         chunk.encoded);
+    ConvertAndCount(chunk, n);
+    m_plan.format.Encode(
+        {values, n, k, m_bHasItems ? m_itemLanes.data() : nullptr, m_bitLanes.data()}, m_plan.bEnds,
+        chunk.encoded);
     if (m_plan.bRowText) {
         AppendValueRows(m_plan.XAt(k), m_plan.range.nStep, values, m_nFormulas, n, chunk.rowText,
                         chunk.rowEnds);
@@ -302,13 +317,12 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
             std::copy_n(m_lanes[f], n, chunk.values.data() + f * chunk.nCount + chunk.nComplete);
         }
     }
-    CountMisfits(chunk, n);
     chunk.nComplete += n;
 }
 
-// The n complete X of the block, which follow the chunk's nComplete X: both
-// signednesses of a formula's rule in one pass over its values.
-void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
+// Both signednesses of a formula's rule, with the conversion, in one pass
+// over its values.
+void CChunkEvaluator::ConvertAndCount(CChunk& chunk, std::size_t n) {
     for (std::size_t m = 0; m + 1 < m_plan.misfitViews.size(); m += 2) {
         const std::size_t f = m_plan.misfitFormulae[m / 2];
         if (m_plan.computed[f] == 0) {
@@ -318,8 +332,9 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
         const CSizeView& ownView = m_plan.misfitViews[m];
         const CSizeView& otherView = m_plan.misfitViews[m + 1];
         const double* const pValues = m_lanes[f];
-        const std::array<std::uint64_t, 2> counts =
-            CountOutside(pValues, n, ownView.FitInterval(), otherView.FitInterval());
+        const CSizeView::CBlockMisfits block =
+            ownView.ToLowBits(pValues, n, m_bitLanes[f], otherView.FitInterval());
+        const std::array<std::uint64_t, 2> counts = {block.nMisfits, block.nOutsideOther};
         for (std::size_t v = 0; v < 2; ++v) {
             if (counts[v] == 0) {
                 continue;

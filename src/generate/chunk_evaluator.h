@@ -128,7 +128,10 @@ private:
     CFailure EvaluateBlock(std::uint64_t k, std::size_t nOffset, std::size_t n);
     void AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n);
     void AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure);
-    void CountMisfits(CChunk& chunk, std::size_t n) const;
+    // The n complete X of the block, which follow the chunk's nComplete X:
+    // the low bits of every formula whose misfits are counted, made and
+    // counted in one pass over its values (or counted from its items).
+    void ConvertAndCount(CChunk& chunk, std::size_t n);
     // Those of the pair of views from nPair of a formula whose values are
     // not computed, from its items.
     void CountItemMisfits(CChunk& chunk, std::size_t nPair, std::size_t n) const;
@@ -164,4 +167,8 @@ private:
     // By list index: the items of a block's formulae, for the format.
     std::vector<CItemLane> m_itemLanes;
     bool m_bHasItems = false;  // some formula's values are items
+    // By list index, null where none: the low bits of a block's values of
+    // the formulae whose misfits are counted, for the format.
+    std::vector<std::uint32_t*> m_bitLanes;
+    std::vector<std::uint32_t> m_bitStorage;
 };

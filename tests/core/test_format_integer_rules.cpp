@@ -174,6 +174,55 @@ TEST(IntegerRule, EachRoundingOfHalvesAndOfWhatIsNoNumber) {
     }
 }
 
+// The conversion of a block, several values at a time, gives what each value
+// gives alone, and counts the values that do not fit, for every rule: the
+// values around every limit, halves, what is no number, and large ones.
+TEST(IntegerRule, ABlockConvertsAsEachValueAloneAndCountsTheMisfits) {
+    std::vector<double> values = {kNaN,  kInf,   -kInf,  0.0,    -0.0,
+                                  0.5,   -0.5,   1.5,    -1.5,   0.49999999999999994,
+                                  1e300, -1e300, 9.3e18, -9.3e18};
+    for (int nBits = 1; nBits <= 32; ++nBits) {
+        for (const double dLimit : {std::ldexp(1.0, nBits - 1), std::ldexp(1.0, nBits)}) {
+            for (const double dOffset : {-1.5, -1.0, -0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 1.0}) {
+                values.push_back(dLimit + dOffset);
+                values.push_back(-dLimit + dOffset);
+            }
+        }
+    }
+    for (const std::int32_t nSize : {kDataSizeByte, kDataSizeWord, kDataSizeDoubleWord, 7}) {
+        for (const int nBits : {0, 1, 5, 12, 16, 31, 32}) {
+            for (const bool bSigned : {true, false}) {
+                for (const EOverflow eOverflow : {kWrap, kClamp}) {
+                    for (const ERounding eRounding : {kZero, kNearest, kDown}) {
+                        const CSizeView view(
+                            CIntegerRule{nSize, nBits, bSigned, eOverflow, eRounding});
+                        const CSizeView other = view.WithOtherSignedness();
+                        // Odd and even counts, so that the pairs and the last one meet.
+                        for (const std::size_t n : {values.size(), values.size() - 1}) {
+                            std::vector<std::uint32_t> bits(n, 0xDEADBEEF);
+                            const CSizeView::CBlockMisfits misfits =
+                                view.ToLowBits(values.data(), n, bits.data(), other.FitInterval());
+                            std::uint64_t nMisfits = 0;
+                            std::uint64_t nOther = 0;
+                            for (std::size_t i = 0; i < n; ++i) {
+                                ASSERT_EQ(bits[i], view.LowBits(values[i]))
+                                    << "size " << nSize << ", " << nBits << " bits, "
+                                    << (bSigned ? "signed" : "unsigned") << ", overflow "
+                                    << static_cast<int>(eOverflow) << ", rounding "
+                                    << static_cast<int>(eRounding) << ", value " << values[i];
+                                nMisfits += view.Fits(values[i]) ? 0 : 1;
+                                nOther += other.Fits(values[i]) ? 0 : 1;
+                            }
+                            EXPECT_EQ(misfits.nMisfits, nMisfits);
+                            EXPECT_EQ(misfits.nOutsideOther, nOther);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(IntegerRule, AFormulaGivesItsRuleAndARunItsOverrides) {
     CFormula formula(1);
     formula.m_nBits = 12;
