@@ -55,12 +55,15 @@ Instead of generating:
       --list            print the formulae and the settings, one per line
       --check           write no file; print for each included formula the
                         computed and the written minimum and maximum, the number
-                        of values that do not fit its data size and the first X
-                        of one (exit status 3 when some value does not fit);
+                        of values that do not fit its integers and the first X
+                        of one, and the largest and the RMS error of the written
+                        integers in units of the last bit, the X of the largest
+                        and whether the written table keeps the computed one's
+                        order (exit status 3 when some value does not fit);
                         a formula that fails is shown instead, with the X, the
                         message and a caret under the part of its text that
                         fails (exit status 1)
-      --unsigned        with --check: read the written values as unsigned
+      --unsigned        with --check: every formula's values read unsigned
 
 Formats:
 )" + FormatLines() +
@@ -68,25 +71,27 @@ Formats:
 others are exports of the included formulae, written in place of the project's
 format: to the file -o names or, without it, to the output file's name with
 the export's extension. Exports of values (c, mem, coe, mif, vhdl, rust, csv)
-hold the values as the data file would (truncated toward zero, the low bits
-of each formula's data size); ihex and srec hold the bytes of the raw format.
-In mem, coe and mif each value is one word, so the included formulae must
-share one data size; in c, vhdl and rust the formula names must be names of
-the language. The text exports mem, coe, mif, vhdl and rust begin with a
+hold the values as the data file would (each formula's integers: by default
+truncated toward zero, the low bits of its data size); ihex and srec hold the
+bytes of the raw format. In mem, coe and mif each value is one word, so the
+included formulae must share one width; in c, vhdl and rust the formula names
+must be names of the language. The text exports mem, coe, mif, vhdl and rust begin with a
 comment that tells how they were made and the command that makes them again.
-      --unsigned        exports of values: the values read unsigned (uint8_t,
-                        uint16_t and uint32_t arrays in C)
+      --unsigned        exports of values: every formula's values unsigned for
+                        this run (uint8_t, uint16_t and uint32_t arrays in C)
       --saturate        exports of values: clamp values beyond the limits of
-                        their size instead of wrapping them
+                        their width instead of wrapping them, for this run
       --address N       ihex, srec: the address of the first byte (decimal, or
                         hexadecimal after 0x); 0 by default
 
-A value does not fit its data size when the integer the file holds for it
-(truncated toward zero, its low 8, 16 or 32 bits), read back as a signed
-number of that size (unsigned with --unsigned), differs from the value
-truncated toward zero. NaN and infinities never fit. A raw or assembly run
-that writes such values says how many on standard error, read signed, and
-still succeeds; --check is the strict one.
+Each formula of a project says how its values become integers: signed or
+unsigned, its width in bits (all of its data size's by default), wrap or
+saturate beyond the width's limits, and rounding toward zero, to nearest or
+down (by default signed, every bit, wrapped and toward zero). A value does
+not fit when its rounded value lies outside the limits of the formula's width
+and signedness. NaN and infinities never fit. A run in any format that writes
+integers says on standard error how many values do not fit (and when they
+all fit the other signedness), and still succeeds; --check is the strict one.
 
   -h, --help            show this text
       --version         show the version
