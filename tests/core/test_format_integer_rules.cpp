@@ -11,6 +11,7 @@
 
 #include "format/raw_values.h"
 #include "format/written_value.h"
+#include "generate/value_series.h"
 #include "support/file_bytes.h"
 #include "support/format_run.h"
 #include "support/formulae.h"
@@ -386,6 +387,41 @@ TEST(IntegerRuleFormats, FileItemsGoThroughANarrowerRule) {
     ASSERT_EQ(run.GetMisfits().size(), 2u);
     EXPECT_EQ(run.GetMisfits()[0], (CFormulaMisfits{0, 0, 0, true, 1}));
     EXPECT_EQ(run.GetMisfits()[1], (CFormulaMisfits{1, 3, 0, false, 3}));
+}
+
+// The export of values computed already counts what a run in the format
+// counts.
+TEST(IntegerRuleFormats, AnExportOfComputedValuesCountsTheMisfitsAsTheRun) {
+    CTempDir runDir;
+    CTempDir exportDir;
+    const CProjectSettings settings = MakeSettings(kFormatRaw, "", "0", "4");
+    for (const char* pszFormat : {"c", "csv", "mem"}) {
+        SCOPED_TRACE(pszFormat);
+        CProject project = std::string(pszFormat) == "mem" ? OneRule() : TwoRules();
+        CProjectSettings runSettings = settings;
+        runSettings.m_strOutputFile = runDir.Path("t.out");
+        CGenerationRun run(project, runSettings, nullptr);
+        run.SetFormat(MakeOutputFormat(*FindFormat(pszFormat), {project, runSettings}));
+        ASSERT_EQ(run.Run(), std::nullopt);
+
+        const CCollectResult collected = CollectValues(project, settings, {});
+        std::vector<CFormulaMisfits> misfits;
+        ASSERT_EQ(ExportValues(project, settings, collected.series, *FindFormat(pszFormat),
+                               {exportDir.Path("t.out"), "", true}, {}, &misfits),
+                  std::nullopt);
+        EXPECT_EQ(misfits, run.GetMisfits());
+        const std::string strRun = ReadBytes(runDir.Path("t.out"));
+        std::string strExport = ReadBytes(exportDir.Path("t.out"));
+        // The recipe names the folder of each.
+        for (std::size_t nAt; (nAt = strExport.find(exportDir.Path(""))) != std::string::npos;) {
+            strExport.replace(nAt, exportDir.Path("").size(), runDir.Path(""));
+        }
+        EXPECT_EQ(strExport, strRun);
+        // u12 goes beyond its limits at -1, 4096 and 6144, which its other
+        // signedness does not hold either; s5 below -16 or above 15 once.
+        ASSERT_GE(misfits.size(), 1u);
+        EXPECT_EQ(misfits[0], (CFormulaMisfits{0, 3, 0, true, 3}));
+    }
 }
 
 }  // namespace

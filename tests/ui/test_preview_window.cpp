@@ -496,6 +496,15 @@ TEST_F(PreviewTest, ExportsThePictureAndTheFormatOfTheList) {
               "Wrote the Comma-Separated Values to " + dir.Path("table.csv"));
     const std::string csv = ReadBytes(dir.Path("table.csv"));
     EXPECT_EQ(csv.rfind("x,1st\n0,1\n1,2\n", 0), 0u) << csv;
+    // Values beyond a signed word: the line says so, as a run does.
+    Type(IDC_EXPRESSION, "*(%x, 200)");
+    WaitForPreview();
+    fakes.fileDialogs.answers = {dir.Path("wide.csv")};
+    preview.OnExport();
+    EXPECT_EQ(preview.GetStatusText(),
+              "Wrote the Comma-Separated Values to " + dir.Path("wide.csv") +
+                  "; 92 do not fit a signed word (first at X = 164); they all fit unsigned: set "
+                  "Unsigned");
     EXPECT_EQ(fakes.fileDialogs.calls.back().request.strFilter,
               "Comma-Separated Values Files (*.csv)|*.csv|All Files (*.*)|*.*|");
 }
