@@ -5,6 +5,7 @@
 
 #include "model/data_sizes.h"
 #include "model/integer_settings.h"
+#include "model/text.h"
 
 void CFitTally::AddError(std::int32_t x, double value, std::int64_t nWritten) {
     if (!std::isfinite(value)) {
@@ -121,6 +122,21 @@ std::string DescribeFit(std::string_view strName, const CFitTally& tally) {
     text += tally.GetCount() == 1 ? " value" : " values";
     text += tally.GetMisfitCount() == 1 ? " does not fit " : " do not fit ";
     text += strSize + "; first at X = " + std::to_string(*tally.GetFirstMisfitX());
+    return text;
+}
+
+std::string DescribeAccuracy(const CAccuracy& accuracy) {
+    if (accuracy.nCount == 0) {
+        return {};
+    }
+    std::string text = "largest error ";
+    AppendFixed(text, accuracy.dMaxError, 3);
+    text += " LSB at X = " + std::to_string(accuracy.nMaxX) + ", RMS ";
+    AppendFixed(text, accuracy.dRmsError, 3);
+    text += " LSB, ";
+    text += accuracy.bMonotonic
+                ? std::string("in order")
+                : "out of order at X = " + std::to_string(accuracy.nFirstUnorderedX);
     return text;
 }
 

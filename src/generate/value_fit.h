@@ -114,6 +114,12 @@ private:
 // for a tally with no misfit "Formula_1: every value fits a signed byte".
 std::string DescribeFit(std::string_view strName, const CFitTally& tally);
 
+// The accuracy in one line, for the preview beside the fit line: "largest
+// error 0.500 LSB at X = 64, RMS 0.289 LSB, in order", or "..., out of order
+// at X = 29" where the written table does not keep the computed one's
+// order; empty when no finite value was added.
+std::string DescribeAccuracy(const CAccuracy& accuracy);
+
 // The fit of every included formula over a whole run that writes nothing:
 // serivox-gen --check. The run's checks (those that writing in the settings'
 // format makes on the way included) and its first error apply as they do to

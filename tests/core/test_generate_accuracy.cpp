@@ -94,4 +94,16 @@ TEST(Accuracy, WhatIsNoNumberIsLeftOut) {
     EXPECT_EQ(CFitTally(kDataSizeWord, false).GetAccuracy().nCount, 0u);
 }
 
+TEST(Accuracy, OneLineForThePreview) {
+    CAccuracy accuracy;
+    EXPECT_EQ(DescribeAccuracy(accuracy), "");
+    accuracy = {256, 0.4999, 64, 0.2887, true, 0};
+    EXPECT_EQ(DescribeAccuracy(accuracy),
+              "largest error 0.500 LSB at X = 64, RMS 0.289 LSB, in order");
+    accuracy.bMonotonic = false;
+    accuracy.nFirstUnorderedX = -3;
+    EXPECT_EQ(DescribeAccuracy(accuracy),
+              "largest error 0.500 LSB at X = 64, RMS 0.289 LSB, out of order at X = -3");
+}
+
 }  // namespace
