@@ -12,7 +12,6 @@
 // change the rounding, the width and what happens beyond the width's limits.
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +32,6 @@ inline std::int64_t ValueToInteger(double value) {
     }
     return static_cast<std::int64_t>(value);
 }
-// The low 32 bits of ValueToInteger(value): every byte a value can give.
-inline std::uint32_t ValueToLowBits(double value) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ValueToInteger(value)));
-}
-
 // The smallest and largest number that a data size holds in one view.
 struct CSizeLimits {
     std::int64_t nMin = 0;

@@ -85,13 +85,13 @@ TEST(RunSummary, CountsWhatTheRunWrites) {
     }
 }
 
-// The misfits of a run, counted by the run itself, in the reading of each
-// formula that leaves fewer: a byte cosine of amplitude 150 has 88 values
-// beyond -128 to 127 (127 below 0), the first at X = 0 and, in a falling
-// range, at X = 255; a word formula beside it fits. At X = 128 it is -150,
-// which no byte holds. A byte of 100 to 255 fits unsigned, and of 100 to 399
-// has 144 values that an unsigned byte does not hold (272 a signed one); one
-// of -10 to 289 has 44 (162). Frames and no format count none.
+// The misfits of a run, counted by the run itself, by each formula's
+// signedness, with those of the other: a byte cosine of amplitude 150 has 88
+// values beyond -128 to 127 (127 below 0), the first at X = 0 and, in a
+// falling range, at X = 255; a word formula beside it fits. At X = 128 it is
+// -150, which no byte holds. A byte of 100 to 255 fits unsigned, and of 100
+// to 399 has 272 values that a signed byte does not hold (144 an unsigned
+// one); one of -10 to 289 has 162 (44). Frames and no format count none.
 TEST(RunSummary, TheRunCountsTheValuesThatDoNotFitAndTheLineSaysSo) {
     CTempDir temp;
     CProject cosine = CProject::MakeEmpty();

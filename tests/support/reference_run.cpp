@@ -216,7 +216,7 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
     const CFormula* pFailing = nullptr;
     std::int32_t nFailingX = 0;
     const bool bDataFile = shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf;
-    std::vector<CFormulaMisfits> misfits;  // in both readings, signed first
+    std::vector<CFormulaMisfits> misfits;  // signed and unsigned, signed first
     for (std::size_t f = 0; f < project.m_formulas.size(); ++f) {
         if (bDataFile && project.m_formulas[f]->m_bIncluded) {
             misfits.push_back({f, 0, 0, false});
