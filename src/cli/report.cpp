@@ -8,6 +8,7 @@
 
 #include "cli/options.h"
 #include "model/data_sizes.h"
+#include "model/integer_settings.h"
 #include "model/shown_text.h"
 #include "model/text.h"
 
@@ -151,6 +152,21 @@ std::string FormatProjectListing(const CProject& project, const CProjectSettings
                 (formula.m_bIsFormula ? ListedText(formula.m_strExpression)
                                       : ListedPath(formula.m_strExpression)) +
                 '\n';
+        // The integer settings, on a line of their own where they are not
+        // the defaults, so that the listing of a project without them stays
+        // as it was.
+        if (!HasDefaultIntegerSettings(formula)) {
+            const COverflowChoice* pOverflow =
+                FindOverflowChoice(static_cast<std::int32_t>(formula.m_eOverflow));
+            const CRoundingChoice* pRounding =
+                FindRoundingChoice(static_cast<std::int32_t>(formula.m_eRounding));
+            text += "integers\t" + std::to_string(formula.m_nId) + '\t' +
+                    std::string(SignednessChoiceOf(formula.m_bSigned).key) + '\t' +
+                    (formula.m_nBits == kAllBits ? std::string("all")
+                                                 : std::to_string(formula.m_nBits)) +
+                    " bits\t" + std::string(pOverflow != nullptr ? pOverflow->key : "?") + '\t' +
+                    std::string(pRounding != nullptr ? pRounding->key : "?") + '\n';
+        }
     }
     text += "format\t" + FormatName(settings.m_nFormat) + '\n';
     text += std::string("overwrite\t") + (settings.m_bOverwrite ? "on" : "off") + '\n';

@@ -95,4 +95,26 @@ TEST(IntegerSettingsTool, CheckPrintsTheAccuracyOfATruncatedAndARoundedSine) {
     EXPECT_EQ(rounded[11], "yes");
 }
 
+TEST(IntegerSettingsTool, TheListingShowsSettingsThatAreNotTheDefaults) {
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "plain", "%x", kDataSizeByte);
+    CFormula& set = AddExpression(project, "set", "%x", kDataSizeWord);
+    set.m_bSigned = false;
+    set.m_nBits = 12;
+    set.m_eOverflow = EOverflow::Saturate;
+    set.m_eRounding = ERounding::Down;
+    CFormula& rounded = AddExpression(project, "rounded", "%x", kDataSizeWord);
+    rounded.m_eRounding = ERounding::Nearest;
+    SaveProject(dir.Path() / "t.svx", project, MakeSettings(kFormatRaw, "t.raw", "0", "4"));
+    const CToolResult result = RunTool({"--list", "t.svx"}, dir.Path());
+    ASSERT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut.substr(0, result.strOut.find("format\t")),
+              "formula\t1\tplain\texpression\tincluded\tbyte\tlittle-endian\t%x\n"
+              "formula\t2\tset\texpression\tincluded\tword\tlittle-endian\t%x\n"
+              "integers\t2\tunsigned\t12 bits\tsaturate\tdown\n"
+              "formula\t3\trounded\texpression\tincluded\tword\tlittle-endian\t%x\n"
+              "integers\t3\tsigned\tall bits\twrap\tnearest\n");
+}
+
 }  // namespace
