@@ -4,6 +4,7 @@
 // compiles an unsigned byte table as uint8_t, whose top is 255.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -81,7 +82,13 @@ endmodule
 }
 
 TEST_F(IntegerSettingsInterop, GhdlReadsTheUnsignedTwelveBitWords) {
-    Export(Rom12(), "vhdl", "tables.vhd", "300");
+    // Beside them, a signed 5-bit table clamped to -16 to 15, whose words
+    // are binary literals: 3 X - 20.
+    CProject project = Rom12();
+    CFormula& small = AddExpression(project, "small", "-(*(%x, 3), 20)", kDataSizeByte);
+    small.m_nBits = 5;
+    small.m_eOverflow = EOverflow::Saturate;
+    Export(std::move(project), "vhdl", "tables.vhd", "300");
     std::ofstream(Path("tb.vhd")) << R"(library ieee;
 use ieee.numeric_std.all;
 use std.textio.all;
@@ -101,6 +108,10 @@ begin
             write(l, to_integer(rom(i)));
             writeline(output, l);
         end loop;
+        for i in small'range loop
+            write(l, to_integer(small(i)));
+            writeline(output, l);
+        end loop;
         wait;
     end process;
 end architecture print;
@@ -111,7 +122,11 @@ end architecture print;
     EXPECT_EQ(built.strOutput, "");
     const CCommandResult ran = Run(SERIVOX_GHDL " -r --std=08 tb");
     ASSERT_EQ(ran.nStatus, 0) << ran.strOutput;
-    EXPECT_EQ(ran.strOutput, Rom12Lines(300));
+    std::string strSmall;
+    for (int x = 0; x < 300; ++x) {
+        strSmall += std::to_string(std::clamp(3 * x - 20, -16, 15)) + "\n";
+    }
+    EXPECT_EQ(ran.strOutput, Rom12Lines(300) + strSmall);
 }
 
 TEST_F(IntegerSettingsInterop, AnUnsignedByteTableCompilesAsUint8AndReaches255) {
