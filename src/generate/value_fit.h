@@ -53,8 +53,13 @@ public:
             ++m_nMisfits;
         }
         m_nOtherMisfits += m_otherView.Fits(value) ? 0 : 1;
-        AddError(x, value, nWritten);
+        m_errors.Add(x, value, nWritten);
     }
+
+    // Adds the n values at pValues, the first at X nFirstX and each at
+    // nStepX more, as Add would one by one: the conversion and the fit
+    // several at a time.
+    void AddValues(const double* pValues, std::size_t n, std::int64_t nFirstX, std::int64_t nStepX);
 
     // Adds the values of a tally of the same rule that follow this one's in
     // run order, as if they had been added here.
@@ -81,7 +86,12 @@ public:
     CAccuracy GetAccuracy() const;
 
 private:
-    void AddError(std::int32_t x, double value, std::int64_t nWritten);
+    // AddValues takes the values in pieces of this many.
+    static constexpr std::size_t kPieceValues = 256;
+    // A piece of m values with their low bits, at the X that xAt gives for
+    // each index.
+    template <typename XAt>
+    void AddPiece(const double* v, const std::uint32_t* bits, std::size_t m, XAt xAt);
 
     CSizeView m_view;
     CSizeView m_otherView;
@@ -97,17 +107,22 @@ private:
     // sum of the squares; the order, with the first and the last finite
     // value and its integer (for a tally appended after this one, or this
     // one after another).
-    std::uint64_t m_nFinite = 0;
-    double m_dMaxError = 0;
-    std::int32_t m_nMaxX = 0;
-    double m_dSumSquares = 0;
-    bool m_bMonotonic = true;
-    std::int32_t m_nFirstUnorderedX = 0;
-    double m_dFirstValue = 0;
-    std::int64_t m_nFirstWritten = 0;
-    std::int32_t m_nFirstX = 0;
-    double m_dLastValue = 0;
-    std::int64_t m_nLastWritten = 0;
+    struct CErrors {
+        std::uint64_t nFinite = 0;
+        double dMaxError = 0;
+        std::int32_t nMaxX = 0;
+        double dSumSquares = 0;
+        bool bMonotonic = true;
+        std::int32_t nFirstUnorderedX = 0;
+        double dFirstValue = 0;
+        std::int64_t nFirstWritten = 0;
+        std::int32_t nFirstX = 0;
+        double dLastValue = 0;
+        std::int64_t nLastWritten = 0;
+
+        void Add(std::int32_t x, double value, std::int64_t nWritten);
+    };
+    CErrors m_errors;
 };
 
 // "Formula_1: 3 of 256 values do not fit a signed byte; first at X = 64", or

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generate/generation_run.h"
 #include "generate/value_fit.h"
@@ -169,7 +170,8 @@ void ExpectSameTally(const CFitTally& actual, const CFitTally& expected, const s
     EXPECT_EQ(a.nCount, e.nCount) << what;
     EXPECT_EQ(a.dMaxError, e.dMaxError) << what;
     EXPECT_EQ(a.nMaxX, e.nMaxX) << what;
-    EXPECT_DOUBLE_EQ(a.dRmsError, e.dRmsError) << what;
+    // The squares may add up in another order.
+    EXPECT_NEAR(a.dRmsError, e.dRmsError, 1e-12 * (1 + e.dRmsError)) << what;
     EXPECT_EQ(a.bMonotonic, e.bMonotonic) << what;
     EXPECT_EQ(a.nFirstUnorderedX, e.nFirstUnorderedX) << what;
 }
@@ -193,6 +195,40 @@ TEST(FitTally, TwoPartsAppendedAreTheWhole) {
             first.Append(second);
             ExpectSameTally(first, whole,
                             "split at " + std::to_string(nSplit) + (bUnsigned ? " unsigned" : ""));
+        }
+    }
+}
+
+// A block added at once is each of its values added in X order, for every
+// rule, across the pieces the block is converted in.
+TEST(FitTally, ABlockAddedAtOnceIsEachValueAdded) {
+    std::vector<double> wave;
+    for (int i = 0; i < 700; ++i) {
+        wave.push_back(i % 97 == 0 ? kNaN : 300 * std::sin(i * 0.05) + (i % 5) * 0.25);
+    }
+    // Ramps that leave a signed byte, and later an unsigned one, at the
+    // first value of a piece of the block's conversion and inside one.
+    std::vector<double> ramp;
+    std::vector<double> later;
+    for (int i = 0; i < 600; ++i) {
+        ramp.push_back(i * 0.5);
+        later.push_back(10 + i * 0.5);
+    }
+    for (const std::vector<double>& values : {wave, ramp, later}) {
+        for (const bool bSigned : {true, false}) {
+            for (const EOverflow eOverflow : {EOverflow::Wrap, EOverflow::Saturate}) {
+                for (const ERounding eRounding :
+                     {ERounding::TowardZero, ERounding::Nearest, ERounding::Down}) {
+                    const CSizeView view(CIntegerRule{kByte, 0, bSigned, eOverflow, eRounding});
+                    CFitTally one(view);
+                    CFitTally block(view);
+                    for (std::size_t i = 0; i < values.size(); ++i) {
+                        one.Add(static_cast<std::int32_t>(-5 + 3 * static_cast<int>(i)), values[i]);
+                    }
+                    block.AddValues(values.data(), values.size(), -5, 3);
+                    ExpectSameTally(block, one, "a block");
+                }
+            }
         }
     }
 }
