@@ -8,6 +8,8 @@ SERIVOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SERIVOX_RUN_PACKAGES=(
     cmake g++ ninja-build git pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libgl-dev
+    # toml++: the reader of text projects (NAME.serivox.toml).
+    libtomlplusplus-dev
     fonts-liberation
     # The control pictures (␍, ␛) that the window shows for control
     # characters, on a desktop as in the window tests' screenshots.
@@ -25,9 +27,11 @@ SERIVOX_TEST_PACKAGES=(
     # same version.
     clang libclang-rt-dev
     # The real readers of the exports that tests/interop runs (Intel HEX and
-    # S-records, MIF, Verilog, VHDL, Rust). The window and serivox-gen need
-    # none of them.
-    srecord python3-intelhex iverilog ghdl rustc
+    # S-records, MIF, Verilog, VHDL, Rust and its formatter, which Debian
+    # ships apart from rustc), and the AVR toolchain that builds a firmware
+    # with its tables in flash. The window and serivox-gen need none of them.
+    srecord python3-intelhex iverilog ghdl rustc rustfmt
+    gcc-avr avr-libc binutils-avr
 )
 
 # serivox_missing_packages PACKAGE...: those not installed.

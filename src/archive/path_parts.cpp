@@ -41,3 +41,9 @@ std::string ResolvePath(std::string_view path) {
     const fs::path resolved = fs::weakly_canonical(absolute, error);
     return error ? absolute.lexically_normal().string() : resolved.string();
 }
+
+std::string PathSeenFrom(std::string_view from, std::string_view target) {
+    const fs::path folder = fs::path(AbsolutePath(from)).parent_path();
+    const fs::path relative = fs::path(AbsolutePath(target)).lexically_relative(folder);
+    return relative.empty() ? AbsolutePath(target) : relative.string();
+}

@@ -23,3 +23,7 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension);
 std::string AbsolutePath(std::string_view path);
 // The path with its links, "." and ".." resolved as far as it exists.
 std::string ResolvePath(std::string_view path);
+// The path of target as a file in the folder of from names it: "sine.h" for
+// "out/sine.c" and "out/sine.h", "../include/sine.h" for "src/sine.c" and
+// "include/sine.h" (both made absolute first, without resolving links).
+std::string PathSeenFrom(std::string_view from, std::string_view target);

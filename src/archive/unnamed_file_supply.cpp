@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -13,8 +14,9 @@
 CUnnamedFileSupply::CUnnamedFileSupply(std::string strDirectory)
     : m_strDirectory(std::move(strDirectory)) {
     try {
-        m_thread = std::thread([this] { Supply(); });
+        m_pThread = std::make_unique<CSmallStackThread>([this](std::stop_token) { Supply(); });
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -24,9 +26,7 @@ CUnnamedFileSupply::~CUnnamedFileSupply() {
         m_bStop = true;
     }
     m_work.notify_one();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
+    m_pThread.reset();  // joined
     for (const CJob& job : m_jobs) {
         if (job.nFd >= 0) {
             ::close(job.nFd);
@@ -42,7 +42,7 @@ std::size_t CUnnamedFileSupply::CountAhead() const {
 }
 
 void CUnnamedFileSupply::MakeAhead(std::string_view bytes) {
-    if (!m_thread.joinable()) {
+    if (!m_pThread) {
         return;  // no thread makes it: Take gives none
     }
     bool bWake = false;

@@ -15,12 +15,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "archive/descriptor.h"
+#include "archive/small_stack_thread.h"
 
 class CUnnamedFileSupply {
 public:
@@ -67,5 +68,7 @@ private:
     bool m_bIdle = false;            // the thread waits for work
     bool m_bWriterWaits = false;
     bool m_bStop = false;
-    std::thread m_thread;  // last: started once everything above is set
+    // Last: started once everything above is set; none where the system made
+    // no thread.
+    std::unique_ptr<CSmallStackThread> m_pThread;
 };

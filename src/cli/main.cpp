@@ -30,6 +30,7 @@
 #include "generate/run_summary.h"
 #include "generate/value_fit.h"
 #include "projectfile/project_file.h"
+#include "projectfile/text_project.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitReport = 1;  // the run reported an error
 constexpr int kExitUsage = 2;   // bad command line or unreadable project file
 constexpr int kExitMisfit = 3;  // --check: some value does not fit its data size
+// -o -: the run failed after part of its output went to standard output.
+constexpr int kExitPartOnStandardOutput = 4;
 // Ended by a signal: 128 and the signal's number, as a shell reports it.
 constexpr int kExitSignalBase = 128;
 
@@ -164,7 +167,11 @@ const CFormatRow* FormatOf(const COptions& options, const CProjectSettings& sett
 // What the run writes and reads, as its dependency file names them.
 CRunFiles RunFilesOf(const CProject& project, const CProjectSettings& settings,
                      const COptions& options) {
-    return ListRunFiles(project, settings, FormatOf(options, settings));
+    CRunFiles files = ListRunFiles(project, settings, FormatOf(options, settings));
+    if (options.c.IsSplit()) {
+        files.outputs.push_back(options.c.strSourceFile);
+    }
+    return files;
 }
 
 // The directory that relative prerequisites are taken from; none (and the
@@ -217,10 +224,16 @@ int WriteDependencies(const CRunFiles& files, const COptions& options) {
 // What an interrupted run left: the output file (for frames, the frame it
 // had reached; those before it are complete) as it was.
 void ReportInterruption(const CGenerationRun& run, const CProjectSettings& settings,
-                        const CFormatRow* pFormat) {
+                        const CFormatRow* pFormat, bool bStandardOutput) {
     std::string strOutput = settings.m_strOutputFile;
     if (pFormat == nullptr) {
         PrintError("interrupted");
+        return;
+    }
+    if (bStandardOutput) {
+        PrintError(run.OutputIncomplete()
+                       ? "interrupted; standard output got part of the output, which is incomplete"
+                       : "interrupted; nothing was written to standard output");
         return;
     }
     if (pFormat->bFrames) {
@@ -243,13 +256,37 @@ void ReportMisfits(const CProject& project, const CProjectSettings& settings,
     }
 }
 
+// After a failed run that wrote to standard output: whether the reader got
+// part of the output (exit status 4) or none of it.
+int ReportStandardOutputAfterFailure(const CGenerationRun& run) {
+    if (run.OutputIncomplete()) {
+        PrintError(
+            "standard output got part of the output, which is incomplete (a build should "
+            "write to a file: -o FILE)");
+        return kExitPartOnStandardOutput;
+    }
+    PrintError("nothing was written to standard output");
+    return kExitReport;
+}
+
 int RunGeneration(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
     CGenerationRun run(project, settings, pProgress.get());
-    if (options.pExport != nullptr) {
-        const CFormatOptions formatOptions{options.bUnsigned, options.bSaturate,
-                                           options.nAddress.value_or(0), options.strProjectPath};
-        run.SetFormat(MakeOutputFormat(*options.pExport, {project, settings, formatOptions}));
+    const CFormatRow* pFormat = FormatOf(options, settings);
+    if (pFormat != nullptr && (options.pExport != nullptr || options.bStandardOutput)) {
+        const CFormatOptions formatOptions{options.bUnsigned,
+                                           options.bSaturate,
+                                           options.nAddress.value_or(0),
+                                           options.strProjectPath,
+                                           options.c,
+                                           options.bStandardOutput ? STDOUT_FILENO : -1};
+        std::unique_ptr<IOutputFormat> pMade =
+            MakeOutputFormat(*pFormat, {project, settings, formatOptions});
+        if (options.pExport != nullptr) {
+            run.SetFormat(std::move(pMade));
+        } else {
+            run.SetListedFormat(std::move(pMade));
+        }
     }
     run.SetParallelism(ParallelismFromEnvironment());
     run.SetFileRules(FileRulesOf(options));
@@ -260,17 +297,28 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
         pProgress->Clear();
     }
     if (run.WasCancelled()) {
-        ReportInterruption(run, settings, FormatOf(options, settings));
+        ReportInterruption(run, settings, pFormat, options.bStandardOutput);
         return kExitSignalBase + g_nSignal;
     }
     if (report) {
         PrintNotice(*report);
-        if (run.OutputIncomplete()) {
-            PrintError(DescribeOutputAfterFailure(settings, true));
+        if (options.bStandardOutput) {
+            return ReportStandardOutputAfterFailure(run);
+        }
+        if (run.OutputIncomplete() && pFormat != nullptr && !pFormat->bFrames) {
+            // Named as -o (or the project) gives it, folder and all.
+            PrintError(settings.m_strOutputFile +
+                       " is incomplete (it could only be written in place)");
         }
         return kExitReport;
     }
-    ReportMisfits(project, settings, run.GetMisfits());
+    if (options.bStandardOutput) {
+        CProjectSettings shown = settings;
+        shown.m_strOutputFile = "standard output";
+        ReportMisfits(project, shown, run.GetMisfits());
+    } else {
+        ReportMisfits(project, settings, run.GetMisfits());
+    }
     return options.strDepfile ? WriteDependencies(RunFilesOf(project, settings, options), options)
                               : kExitSuccess;
 }
@@ -304,6 +352,48 @@ int RunCheck(CProject& project, const CProjectSettings& settings, const COptions
     return kExitSuccess;
 }
 
+// --new FILE: the start-up project, commented, as a starting point. An
+// existing file is never replaced.
+int WriteNewProject(const COptions& options) {
+    const std::string& strPath = options.strProjectPath;
+    if (ProjectFileKindOf(strPath) != EProjectFileKind::Text) {
+        PrintError("--new writes a text project: give it a name ending in .serivox.toml, not '" +
+                   strPath + "'");
+        return kExitUsage;
+    }
+    const CSaveResult saved = SaveProjectFileBytes(
+        strPath, StoreProjectText(CProject(), CProjectSettings(), ETextStyle::Commented), true);
+    if (!saved.bSaved) {
+        if (saved.error) {
+            PrintNotice(*saved.error);
+        }
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
+// --convert IN OUT: the project of IN (either kind, a version-1.0 file
+// included) saved as the kind that OUT's name tells.
+int ConvertProject(const COptions& options) {
+    CLoadResult loaded = LoadProjectFile(options.strProjectPath);
+    for (const CNotice& notice : loaded.notices) {
+        PrintNotice(notice);
+    }
+    if (loaded.status != CLoadResult::Status::Loaded || !loaded.project) {
+        ReportLoadFailure(loaded, options.strProjectPath);
+        return kExitUsage;
+    }
+    const CSaveResult saved =
+        SaveProjectFile(options.strConvertedPath, *loaded.project, loaded.settings);
+    if (!saved.bSaved) {
+        if (saved.error) {
+            PrintNotice(*saved.error);
+        }
+        return kExitReport;
+    }
+    return kExitSuccess;
+}
+
 int Main(const std::vector<std::string>& args) {
     const CParseResult parsed = ParseOptions(args);
     if (!parsed.options) {
@@ -317,6 +407,12 @@ int Main(const std::vector<std::string>& args) {
     }
     if (options.mode == EMode::Version) {
         return WriteStandardOutput(VersionText());
+    }
+    if (options.mode == EMode::New) {
+        return WriteNewProject(options);
+    }
+    if (options.mode == EMode::Convert) {
+        return ConvertProject(options);
     }
 
     CLoadResult loaded = LoadProjectFile(options.strProjectPath);
@@ -335,6 +431,14 @@ int Main(const std::vector<std::string>& args) {
     if (options.pExport != nullptr && !options.overrides.strOutputFile) {
         settings.m_strOutputFile =
             ReplaceExtension(settings.m_strOutputFile, options.pExport->extension);
+    }
+
+    if (options.bStandardOutput && FormatOf(options, settings) != nullptr &&
+        FormatOf(options, settings)->bFrames) {
+        PrintError("-o - writes one file to standard output, and " +
+                   std::string(FormatOf(options, settings)->name) + " writes a file per X");
+        PrintError("try 'serivox-gen --help' for the options");
+        return kExitUsage;
     }
 
     if (options.strDepfile) {

@@ -1,5 +1,6 @@
 // serivox-make-examples DIR: writes the example projects under DIR (sine/,
-// byteorder/, pov/, cmake/) through the same project file writer the window uses.
+// byteorder/, pov/, cmake/) through the same project file writer the window uses,
+// each as a .svx and as a text project beside it.
 // The files in examples/ were made by it; run it again after changing one.
 #include <sys/stat.h>
 
@@ -24,13 +25,20 @@ bool MakeDirectory(const std::string& strPath) {
     return false;
 }
 
-bool Save(const std::string& strPath, const CProject& project, const CProjectSettings& settings) {
+bool SaveOne(const std::string& strPath, const CProject& project,
+             const CProjectSettings& settings) {
     const CSaveResult saved = SaveProjectFile(strPath, project, settings);
     if (!saved.bSaved) {
         std::fprintf(stderr, "serivox-make-examples: %s\n%s\n", strPath.c_str(),
                      saved.error ? saved.error->strText.c_str() : "");
     }
     return saved.bSaved;
+}
+
+// NAME.svx, and beside it the same project as text, NAME.serivox.toml.
+bool Save(const std::string& strPath, const CProject& project, const CProjectSettings& settings) {
+    const std::string strText = strPath.substr(0, strPath.size() - 4) + ".serivox.toml";
+    return SaveOne(strPath, project, settings) && SaveOne(strText, project, settings);
 }
 
 // What an example formula holds besides the start values of a new one.

@@ -30,6 +30,11 @@ enum class EOption {
     Unsigned,
     Saturate,
     Address,
+    CAttribute,
+    CInclude,
+    CSource,
+    Convert,
+    New,
     Help,
     Version
 };
@@ -57,6 +62,11 @@ constexpr auto kOptions = std::to_array<COptionRow>({
     {EOption::Unsigned, "unsigned", '\0', false},
     {EOption::Saturate, "saturate", '\0', false},
     {EOption::Address, "address", '\0', true},
+    {EOption::CAttribute, "c-attribute", '\0', true},
+    {EOption::CInclude, "c-include", '\0', true},
+    {EOption::CSource, "c-source", '\0', true},
+    {EOption::Convert, "convert", '\0', false},
+    {EOption::New, "new", '\0', false},
     {EOption::Help, "help", 'h', false},
     {EOption::Version, "version", '\0', false},
 });
@@ -247,7 +257,11 @@ struct CParseState {
     bool bValues = false;
     bool bList = false;
     bool bCheck = false;
-    bool bAnswered = false;  // --help or --version: the rest is not looked at
+    bool bAnswered = false;   // --help or --version: the rest is not looked at
+    bool bPlacement = false;  // some --c- option was given
+    bool bConvert = false;
+    bool bNew = false;
+    bool bOthers = false;  // any option but --convert and --new
 };
 
 // The names of the formats whose row has the flag, for messages: "c, mem,
@@ -275,6 +289,7 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
 // Takes one option and its value; returns an error text, empty on success.
 std::string TakeOption(EOption which, const std::string& value, CParseState& state) {
     COverrides& overrides = state.options.overrides;
+    state.bOthers = state.bOthers || (which != EOption::Convert && which != EOption::New);
     switch (which) {
         case EOption::Output:
             overrides.strOutputFile = value;
@@ -331,6 +346,35 @@ std::string TakeOption(EOption which, const std::string& value, CParseState& sta
                        value + "'";
             }
             break;
+        case EOption::CAttribute:
+            if (const std::string strWhy = WhyNotACAttribute(value); !strWhy.empty()) {
+                return "--c-attribute '" + value + "' cannot follow a C declarator: " + strWhy;
+            }
+            // Given again, the texts follow each other.
+            state.options.c.strAttribute +=
+                (state.options.c.strAttribute.empty() ? "" : " ") + value;
+            state.bPlacement = true;
+            break;
+        case EOption::CInclude:
+            if (const std::string strWhy = WhyNotACInclude(value); !strWhy.empty()) {
+                return "--c-include '" + value + "' names no header that C can include: " + strWhy;
+            }
+            state.options.c.includes.push_back(value);
+            state.bPlacement = true;
+            break;
+        case EOption::CSource:
+            if (value.empty() || value == "-") {
+                return "--c-source needs the name of a file";
+            }
+            state.options.c.strSourceFile = value;
+            state.bPlacement = true;
+            break;
+        case EOption::Convert:
+            state.bConvert = true;
+            break;
+        case EOption::New:
+            state.bNew = true;
+            break;
         case EOption::Help:
         case EOption::Version:
             state.options.mode = which == EOption::Help ? EMode::Help : EMode::Version;
@@ -344,8 +388,35 @@ CParseResult Fail(std::string strError) {
     return {std::nullopt, std::move(strError)};
 }
 
+// --convert IN OUT and --new FILE, which take nothing else.
+CParseResult FinishFileCommand(CParseState state) {
+    if (state.bConvert && state.bNew) {
+        return Fail("--convert and --new cannot be used together");
+    }
+    const char* pszOption = state.bConvert ? "--convert" : "--new";
+    if (state.bOthers) {
+        return Fail(std::string(pszOption) + " takes no other option");
+    }
+    const std::size_t nFiles = state.bConvert ? 2 : 1;
+    if (state.positional.size() != nFiles) {
+        return Fail(state.bConvert ? "--convert takes two project files: IN and OUT"
+                                   : "--new takes one file: NAME.serivox.toml");
+    }
+    state.options.strProjectPath = state.positional[0];
+    if (state.bConvert) {
+        state.options.strConvertedPath = state.positional[1];
+        state.options.mode = EMode::Convert;
+    } else {
+        state.options.mode = EMode::New;
+    }
+    return {std::move(state.options), {}};
+}
+
 // The checks of the whole command line, once every word is read.
 CParseResult Finish(CParseState state) {
+    if (state.bConvert || state.bNew) {
+        return FinishFileCommand(std::move(state));
+    }
     const CFormatRow* pExport = state.options.pExport;
     const int nModes = (state.bValues ? 1 : 0) + (state.bList ? 1 : 0) + (state.bCheck ? 1 : 0);
     if (state.bValues && state.bList && nModes == 2) {
@@ -366,6 +437,23 @@ CParseResult Finish(CParseState state) {
     if (state.options.nAddress && (pExport == nullptr || !pExport->bAddress)) {
         return Fail("--address works only with a format of addresses (" +
                     NamesOfFormats(&CFormatRow::bAddress) + ")");
+    }
+    if (state.bPlacement && (pExport == nullptr || pExport->name != "c")) {
+        return Fail("--c-attribute, --c-include and --c-source work only with -f c");
+    }
+    // -o - when generating: standard output takes the one file.
+    const std::optional<std::string>& strOutput = state.options.overrides.strOutputFile;
+    if (nModes == 0 && strOutput && *strOutput == "-") {
+        if (state.options.strDepfile) {
+            return Fail(
+                "--depfile cannot be used with -o -: standard output is no file that a "
+                "build can depend on");
+        }
+        if (state.options.c.IsSplit()) {
+            return Fail("--c-source writes two files, and -o - takes one");
+        }
+        state.options.bStandardOutput = true;
+        state.options.overrides.strOutputFile.reset();
     }
     if (state.options.nRows && !state.bValues) {
         return Fail("--rows works only with --values");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "format/c_placement.h"
 #include "format/format_table.h"
 #include "model/project_settings.h"
 
@@ -16,7 +17,9 @@ enum class EMode {
     List,      // print the formulae and the settings
     Help,
     Version,
-    Check,  // print whether every value fits its data size, write nothing
+    Check,    // print whether every value fits its data size, write nothing
+    Convert,  // write the project as the other kind of project file
+    New,      // write the start-up project as a commented text project
 };
 
 // Overrides of the settings a project file holds, for one run only. Each is
@@ -34,6 +37,8 @@ struct COverrides {
 struct COptions {
     EMode mode = EMode::Generate;
     std::string strProjectPath;
+    // --convert: the project file to write (its name tells the kind).
+    std::string strConvertedPath;
     COverrides overrides;
     // --rows: the number of table lines after which --values stops.
     std::optional<std::uint64_t> nRows;
@@ -48,6 +53,11 @@ struct COptions {
     bool bSaturate = false;
     // --address: the first address of a format that takes one.
     std::optional<std::uint32_t> nAddress;
+    // --c-attribute, --c-include and --c-source: where -f c puts its arrays.
+    CCPlacement c;
+    // -o -: the output goes to standard output. The output file text is then
+    // the one the run would write without -o, which names it in its text.
+    bool bStandardOutput = false;
 };
 
 struct CParseResult {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "format/x_range.h"
 #include "model/data_sizes.h"
 #include "model/integer_settings.h"
 #include "model/shown_text.h"
@@ -174,6 +175,10 @@ std::string FormatProjectListing(const CProject& project, const CProjectSettings
     text += "start\t" + ListedText(settings.m_strRangeStart) + '\n';
     text += "end\t" + ListedText(settings.m_strRangeEnd) + '\n';
     text += "step\t" + ListedText(settings.m_strRangeStep) + '\n';
+    // The three texts as the run reads them, for build tools.
+    const CXRange range = CXRange::Of(settings);
+    text += "range\t" + std::to_string(range.nStart) + ':' + std::to_string(range.nEnd) + ':' +
+            std::to_string(range.nStep) + '\n';
     return text;
 }
 

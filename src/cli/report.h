@@ -35,7 +35,8 @@ void PrintNotice(const CNotice& notice);
 // control character (tabs and line feeds too) as an escape, so that no
 // field can fake another or a line; a path (the output file, an input
 // file) with a blank or a quote, or none at all, in double quotes, with
-// its quotes and backslashes escaped.
+// its quotes and backslashes escaped. The last line, "range", gives the
+// range as the run reads its texts: START:END:STEP in plain integers.
 std::string FormatProjectListing(const CProject& project, const CProjectSettings& settings);
 
 // --check: a tab-separated table with a header line and one line per

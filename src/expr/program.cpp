@@ -176,8 +176,7 @@ private:
                         SpanOf(t.substr(nName, 1)));
         }
         if (t.back() != ')') {
-            // The place after the text, where the ')' belongs.
-            return Fail("Close bracket ')' missing:\n", t, SpanOf(t.substr(t.size())));
+            return FailCloseMissing(t, nName);
         }
         if (nDepth == 0) {
             m_program.m_bCallPastBrackets = true;
@@ -292,11 +291,35 @@ private:
 
     bool PushConstant(double dValue) { return Push({.op = Op::Constant, .dValue = dValue}); }
 
+    // The call t, whose '(' stands at nOpen, does not end with ')'. When that
+    // '(' is closed before the end, the failure belongs to the text after
+    // the complete call ("1" in "sin(%x)1"); otherwise to the place after
+    // the text where the ')' belongs, and to that '(', which has no partner.
+    bool FailCloseMissing(std::string_view t, std::size_t nOpen) {
+        int nDepth = 0;
+        for (std::size_t i = nOpen; i < t.size(); ++i) {
+            if (t[i] == '(') {
+                ++nDepth;
+            } else if (t[i] == ')' && --nDepth == 0) {
+                std::size_t nAfter = i + 1;
+                while (nAfter < t.size() && IsTrimSpace(t[nAfter])) {
+                    ++nAfter;
+                }
+                return Fail("Close bracket ')' missing:\n", t, SpanOf(t.substr(nAfter)));
+            }
+        }
+        return Fail("Close bracket ')' missing:\n", t, SpanOf(t.substr(t.size())),
+                    SpanOf(t.substr(nOpen, 1)));
+    }
+
     // Ends the program with a failure whose message is message followed by
-    // t, and which belongs to the part span of the whole text.
-    bool Fail(std::string message, std::string_view t, CTextSpan span) {
+    // t, and which belongs to the part span of the whole text (and to the
+    // bracket without a partner, when there is one).
+    bool Fail(std::string message, std::string_view t, CTextSpan span,
+              std::optional<CTextSpan> bracket = std::nullopt) {
         message.append(t);
         m_program.m_failures.push_back(std::move(message));
+        m_program.m_failureBrackets.push_back(bracket);
         m_program.m_steps.push_back(
             {.op = Op::Fail,
              .nIndex = static_cast<std::uint32_t>(m_program.m_failures.size() - 1),
@@ -416,6 +439,14 @@ std::vector<CProgram::CFormulaReference> CProgram::GetFormulaReferences() const 
 CTextSpan CProgram::GetFailureSpan(std::size_t nStep) const {
     const CStep& step = m_steps[nStep];
     return {step.nTextBegin, step.nTextLength};
+}
+
+std::optional<CTextSpan> CProgram::GetFailureBracket(std::size_t nStep) const {
+    const CStep& step = m_steps[nStep];
+    if (step.op != Op::Fail) {
+        return std::nullopt;
+    }
+    return m_failureBrackets[step.nIndex];
 }
 
 bool CProgram::IsTextFailure(std::size_t nStep) const {

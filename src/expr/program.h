@@ -107,8 +107,12 @@ public:
     // to no formula, a number with a bad character or a second point, a
     // character that starts no form, the comma one too many or the ')' that
     // closes too much; or the place where an expression, a '(' or a ')' is
-    // missing (the blanks that stand there, if any).
+    // missing (the blanks that stand there, if any); for a ')' missing after
+    // a call that is complete before the text ends, the text after it.
     CTextSpan GetFailureSpan(std::size_t nStep) const;
+    // For a call whose ')' is missing, the '(' of it that has no partner;
+    // none for every other failure.
+    std::optional<CTextSpan> GetFailureBracket(std::size_t nStep) const;
     // Whether step nStep is the failure of a text the language rejects, which
     // fails wherever it is reached, rather than a call that fails at some X.
     bool IsTextFailure(std::size_t nStep) const;
@@ -164,7 +168,8 @@ private:
 
     std::string m_strText;
     std::vector<CStep> m_steps;
-    std::vector<std::string> m_failures;  // the messages of Fail steps
+    std::vector<std::string> m_failures;                      // the messages of Fail steps
+    std::vector<std::optional<CTextSpan>> m_failureBrackets;  // by message, as m_failures
     double m_dFailureValue = 0.0;
     bool m_bCallPastBrackets = false;
     bool m_bReadsEarlier = false;

@@ -123,7 +123,8 @@ CNotice MakeRemoveReferencesQuestion(std::size_t nFormulae, std::string_view str
     std::string strText = nFormulae == 1 ? "1 later formula refers to " + strReference + "."
                                          : std::to_string(nFormulae) + " later formulae refer to " +
                                                strReference + ".";
-    return {CNotice::Kind::Question, "Remove Formula...", strText + " Remove it anyway?"};
+    // Removing them is the harmful answer: Enter or Space gives Cancel.
+    return {CNotice::Kind::Question, "Remove Formula...", strText + " Remove it anyway?", true};
 }
 
 namespace {
@@ -181,5 +182,6 @@ std::optional<CNotice> MakeNameClashQuestion(const CProject& project, const CFor
     }
     strText +=
         renamed.m_strName.empty() ? "\n\nUse the empty name anyway?" : "\n\nUse the name anyway?";
-    return CNotice{CNotice::Kind::Question, "Rename Formula...", std::move(strText)};
+    // Keeping the name is the answer that changes what references read.
+    return CNotice{CNotice::Kind::Question, "Rename Formula...", std::move(strText), true};
 }

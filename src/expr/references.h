@@ -43,11 +43,11 @@ void ApplyReferenceChanges(const std::vector<CReferenceChange>& changes);
 std::size_t CountReferringFormulae(const CProject& project, const CFormula& formula);
 
 // The question whether to remove a formula that others refer to: "2 later
-// formulae refer to %Sine. Remove it anyway?"
+// formulae refer to %Sine. Remove it anyway?", Cancel its default.
 CNotice MakeRemoveReferencesQuestion(std::size_t nFormulae, std::string_view strName);
 
 // The question whether to keep a name that the renamed formula now shares
 // with another formula (in any letter case, as references compare names), or
 // that is empty; it says which formula a reference by that name then reads.
-// None when the name is neither.
+// Cancel is its default. None when the name is neither.
 std::optional<CNotice> MakeNameClashQuestion(const CProject& project, const CFormula& renamed);

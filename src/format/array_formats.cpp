@@ -6,10 +6,11 @@
 //
 //     -- (the recipe)                        // (the recipe)
 //     library ieee;
-//     use ieee.std_logic_1164.all;           #[allow(non_upper_case_globals)]
-//     use ieee.numeric_std.all;              pub static Wave: [i8; 3] = [
-//                                                0, 127, -1,
-//     package sine_pkg is                    ];
+//     use ieee.std_logic_1164.all;           #[rustfmt::skip]
+//     use ieee.numeric_std.all;              #[allow(non_upper_case_globals)]
+//                                            pub static Wave: [i8; 3] = [
+//     package sine_pkg is                        0, 127, -1,
+//                                            ];
 //         type serivox_s8_table is array (natural range <>) of signed(7 downto 0);
 //
 //         constant Wave : serivox_s8_table(0 to 2) := (
@@ -201,8 +202,10 @@ private:
         for (std::size_t c = 0; c < m_formulae.size() && bRead; ++c) {
             const CFormula& formula = Formula(c);
             // The names are the formulae's own, which are seldom upper case.
-            sink.Append("\n#[allow(non_upper_case_globals)]\npub static " + formula.m_strName +
-                        ": [" + RustType(ViewOf(c)) + "; " + std::to_string(Count()) + "] = [\n");
+            // Formatters leave the generated items as they are.
+            sink.Append("\n#[rustfmt::skip]\n#[allow(non_upper_case_globals)]\npub static " +
+                        formula.m_strName + ": [" + RustType(ViewOf(c)) + "; " +
+                        std::to_string(Count()) + "] = [\n");
             bRead = AppendValues(sink, c, "    ", &RustLiteral);
             sink.Append("];\n");
         }

@@ -1,6 +1,6 @@
 #include "format/formats.h"
 
-#include <set>
+#include <map>
 
 #include "format/identifiers.h"
 #include "model/data_sizes.h"
@@ -73,7 +73,8 @@ std::optional<CNotice> CheckArrayNames(const CProject& project, const CArrayNami
     const auto refusal = [&naming](std::string strText) {
         return MakeWarning(std::string(naming.caption), std::move(strText));
     };
-    std::set<std::string> names;
+    // By the name as the language tells names apart: its first spelling.
+    std::map<std::string, std::string> names;
     for (const auto& pFormula : project.m_formulas) {
         if (!pFormula->m_bIncluded) {
             continue;
@@ -85,8 +86,15 @@ std::optional<CNotice> CheckArrayNames(const CProject& project, const CArrayNami
                            std::string(naming.array) + ": " + strWhy +
                            ".\nRename the formula to export it.");
         }
-        if (!names.insert(naming.bIgnoreCase ? ToLowerAscii(strName) : strName).second) {
-            return refusal("Two included formulae are named '" + strName + "'; " +
+        const auto [pSeen, bNew] =
+            names.emplace(naming.bIgnoreCase ? ToLowerAscii(strName) : strName, strName);
+        if (!bNew) {
+            const std::string& strFirst = pSeen->second;
+            const std::string strNamed =
+                strFirst == strName
+                    ? "'" + strName + "'"
+                    : "'" + strFirst + "' and '" + strName + "', which differ only in letter case";
+            return refusal("Two included formulae are named " + strNamed + "; " +
                            std::string(naming.container) +
                            " cannot hold two arrays of one name.\nRename one of them to export "
                            "it.");

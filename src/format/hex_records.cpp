@@ -11,7 +11,8 @@
 //     S00B0000736976652E7372656314                     S-records: the header (the file name),
 //     S1130000000102030405060708090A0B0C0D0E0F74      data records (S1, S2 or S3 by the size
 //     S5030001FB                                       of the last address), the count of
-//     S9030000FC                                       data records and the end
+//     S9030000FC                                       data records (none past 16,777,215
+//                                                      of them) and the end
 #include <algorithm>
 
 #include "archive/path_parts.h"
@@ -19,6 +20,7 @@
 #include "format/hex_digits.h"
 #include "format/raw_values.h"
 #include "format/single_file_format.h"
+#include "format/srecord_count.h"
 
 namespace {
 
@@ -207,17 +209,12 @@ private:
         record.End(false);
         ++m_nRecords;
     }
-    // The count (S5, or S6 past 65535 records) and the end record (S9, S8
-    // or S7, the partner of the data records' type), whose address is the
-    // first address.
+    // The count (S5, S6 past 65535 records, none past 16,777,215) and the
+    // end record (S9, S8 or S7, the partner of the data records' type),
+    // whose address is the first address.
     std::string EndRecords() override {
-        std::string text;
+        std::string text = BuildSRecordCount(m_nRecords);
         CRecordText record(text);
-        const int nCountBytes = m_nRecords <= 0xFFFF ? 2 : 3;
-        record.Start(nCountBytes == 2 ? "S5" : "S6");
-        record.Byte(static_cast<std::uint32_t>(nCountBytes + 1));
-        record.Bytes(m_nRecords, nCountBytes);
-        record.End(false);
         const char kEnds[] = {'9', '8', '7'};
         record.Start(std::string("S") + kEnds[m_nAddressBytes - 2]);
         record.Byte(static_cast<std::uint32_t>(m_nAddressBytes + 1));
@@ -231,6 +228,20 @@ private:
 };
 
 }  // namespace
+
+std::string BuildSRecordCount(std::uint64_t nRecords) {
+    if (nRecords > kMaxS6Count) {
+        return {};
+    }
+    std::string text;
+    CRecordText record(text);
+    const int nCountBytes = nRecords <= kMaxS5Count ? 2 : 3;
+    record.Start(nCountBytes == 2 ? "S5" : "S6");
+    record.Byte(static_cast<std::uint32_t>(nCountBytes + 1));
+    record.Bytes(nRecords, nCountBytes);
+    record.End(false);
+    return text;
+}
 
 std::unique_ptr<IOutputFormat> MakeIntelHexFormat(const CFormatSetup& setup) {
     return std::make_unique<CIntelHexFormat>(setup);

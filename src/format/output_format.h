@@ -8,6 +8,7 @@
 // replacement of files, never the run.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/c_placement.h"
 #include "format/read_files.h"
 #include "format/written_value.h"
 #include "format/x_range.h"
@@ -31,6 +33,14 @@ struct CFormatOptions {
     // The project's file, named in banners and recipes; empty when it has
     // none.
     std::string strProjectFile;
+    // The C header export: where its arrays go.
+    CCPlacement c;
+    // An open descriptor that a format writing one file writes to instead
+    // of a file at the output file text (serivox-gen -o -), which then only
+    // names the output in its text. Nothing is checked or replaced there and
+    // no temporary file is made: the bytes go out as the run commits them,
+    // and a run that fails after some went out leaves them there. -1: none.
+    int nOutputFd = -1;
 };
 
 // What a format object is made from: the project it writes (its formulae's
@@ -158,6 +168,10 @@ public:
     virtual std::string CheckOpen() { return {}; }
     // Begins the new contents, once the input files are open.
     virtual std::string Open() { return {}; }
+    // The flag that ends the run (set from another thread), or null. Told
+    // before anything is opened; a format whose finishing writes much looks
+    // at it between the pieces it writes.
+    virtual void SetCancelFlag(const std::atomic<bool>* pCancel) { (void)pCancel; }
     // Whether the format may start a thread of its own to work ahead of
     // Take: only when the run has a processor to spare. Told before the
     // first X is taken.
@@ -225,6 +239,9 @@ public:
         (void)finish;
         return {};
     }
+    // After Finish(Keep): whether the cancel flag stopped it part-way, so
+    // that what was there stays (or, written in place, is incomplete).
+    virtual bool FinishCancelled() const { return false; }
     // Whether the target itself was written (its folder takes no new file,
     // or it has other hard links), so that after a failure it is incomplete.
     virtual bool WritesInPlace() const { return false; }

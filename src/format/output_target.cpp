@@ -79,7 +79,16 @@ void WriteText(COutputTarget& target, std::string_view text) {
     target.Write(text);
 }
 
+void COutputTarget::UseDescriptor(int nFd, std::string strShown) {
+    m_nGivenFd = nFd;
+    m_strPath = std::move(strShown);
+    m_bDirect = true;
+}
+
 std::string COutputTarget::Check(const std::string& strPath, bool bOverwrite) {
+    if (m_nGivenFd >= 0) {
+        return {};
+    }
     return DescribeOpenFailure(CheckTarget(strPath, bOverwrite));
 }
 
@@ -138,6 +147,10 @@ COpenResult COutputTarget::CheckTarget(const std::string& strPath, bool bOverwri
 }
 
 COpenResult COutputTarget::OpenTarget() {
+    if (m_nGivenFd >= 0) {
+        m_nFd = m_nGivenFd;
+        return {EStatus::Opened, 0};
+    }
     if (m_direct.IsOpen()) {
         // Writing a stream waits for its reader.
         (void)ClearNonBlocking(m_direct.Get());
@@ -181,7 +194,10 @@ void COutputTarget::Write(std::string_view bytes) {
     if (m_nFd < 0 || HasFailed() || bytes.empty()) {
         return;
     }
-    m_nErrno = WriteAllToDescriptor(m_nFd, bytes.data(), bytes.size()).nErrno;
+    const auto written = WriteAllToDescriptor(m_nFd, bytes.data(), bytes.size());
+    m_nErrno = written.nErrno;
+    // What reached a given descriptor cannot be taken back.
+    m_bInPlace = m_bInPlace || (m_nGivenFd >= 0 && written.nWritten > 0);
 }
 
 COutputTarget::CCommitResult COutputTarget::CommitTarget() {
@@ -225,6 +241,9 @@ void COutputTarget::Abandon() {
 }
 
 std::string COutputTarget::DescribeTargetAfterFailure() const {
+    if (m_nGivenFd >= 0) {
+        return m_bInPlace ? "\nWhat went out to it before the failure is incomplete." : "";
+    }
     const std::string strTarget =
         ::DescribeTargetAfterFailure(m_bTargetThere && !m_bDirect, m_bInPlace);
     return strTarget.empty() ? strTarget : "\n" + strTarget;

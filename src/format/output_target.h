@@ -57,6 +57,11 @@ std::string ShowNulBytes(std::string_view strName);
 
 class COutputTarget {
 public:
+    // Writes to the open descriptor nFd (standard output) instead of a file,
+    // which stays open: there is nothing to check, to put in place or to
+    // throw away, and the bytes go out as they are written. strShown names
+    // it in a failure's report. Before Check.
+    void UseDescriptor(int nFd, std::string strShown);
     // One file, step 1: whether strPath can be written as bOverwrite
     // asks; nothing is written. Empty when it can, otherwise the text of the
     // failure (without the file name).
@@ -81,7 +86,7 @@ public:
     void Abandon();
     // Whether the target itself is being written, so that what became of it
     // after a failure is not what was there before: an in-place file is now
-    // incomplete.
+    // incomplete, and so is a given descriptor that some bytes went out to.
     bool WritesInPlace() const { return m_bInPlace; }
 
     struct CFrameResult {
@@ -150,6 +155,7 @@ private:
     // A target that is no regular file, opened by Check and written directly.
     CDescriptor m_direct;
     bool m_bDirect = false;
+    int m_nGivenFd = -1;  // UseDescriptor's, not ours to close
     std::optional<CFileReplacement> m_replacement;
     int m_nFd = -1;  // where the bytes go once open
     bool m_bInPlace = false;

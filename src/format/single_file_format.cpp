@@ -1,6 +1,12 @@
 #include "format/single_file_format.h"
 
+// The name a descriptor has in reports.
+constexpr const char* kDescriptorShown = "standard output";
+
 CSingleFileFormat::CSingleFileFormat(const CFormatSetup& setup) : m_setup(setup) {
+    if (WritesToDescriptor()) {
+        m_target.UseDescriptor(setup.options.nOutputFd, kDescriptorShown);
+    }
     const CValueRule overrides{setup.options.bUnsigned, setup.options.bSaturate};
     m_views.reserve(setup.project.m_formulas.size());
     for (const auto& pFormula : setup.project.m_formulas) {
@@ -15,12 +21,15 @@ const CSizeView* CSingleFileFormat::WrittenIntegers(std::size_t nFormula) const 
 }
 
 std::optional<CNotice> CSingleFileFormat::CheckNames() const {
-    return CheckOutputFileName(Path());
+    return WritesToDescriptor() ? std::nullopt : CheckOutputFileName(Path());
 }
 
 std::optional<CNotice> CSingleFileFormat::CheckTargets(const CReadFiles& readFiles) {
     if (std::optional<CNotice> refusal = CheckFormulae()) {
         return refusal;
+    }
+    if (WritesToDescriptor()) {
+        return std::nullopt;
     }
     const std::string strRefusal = readFiles.CheckOutput(Path());
     if (!strRefusal.empty()) {
@@ -51,11 +60,38 @@ CTaken CSingleFileFormat::Take(const CCommittedX& committed) {
     return {};
 }
 
+namespace {
+
+// Thrown by Write when the cancel flag is set while the trailer is written:
+// it ends the trailer wherever its format is (within the arrays of a header,
+// say) and is caught by Finish.
+struct CTrailerCancelled {};
+
+}  // namespace
+
+void CSingleFileFormat::Write(std::string_view text) {
+    if (m_bWritingTrailer && IsCancelled()) {
+        throw CTrailerCancelled{};
+    }
+    WriteText(m_target, text);
+}
+
+// The trailer of the exports of arrays is the whole file, millions of values
+// long: a cancel is honoured between its pieces, as between chunks of X.
 std::string CSingleFileFormat::Finish(EFinish finish) {
-    if (finish == EFinish::Discard) {
+    if (finish == EFinish::Keep && !IsCancelled()) {
+        m_bWritingTrailer = true;
+        try {
+            WriteTrailer();
+        } catch (const CTrailerCancelled&) {
+            // What the trailer had made so far is given up below.
+        }
+        m_bWritingTrailer = false;
+    }
+    if (finish == EFinish::Discard || IsCancelled()) {
+        m_bFinishCancelled = finish == EFinish::Keep;
         m_target.Abandon();
         return {};
     }
-    WriteTrailer();
     return m_target.Commit();
 }

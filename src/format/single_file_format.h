@@ -15,6 +15,7 @@
 
 class CSingleFileFormat : public IOutputFormat {
 public:
+    // With the options' output descriptor, the file is that descriptor.
     // Every format of one file writes the integers of its included
     // formulae, each by its own rule with the setup's overrides.
     explicit CSingleFileFormat(const CFormatSetup& setup);
@@ -27,13 +28,20 @@ public:
     // Opens the file and writes Header().
     std::string Open() override;
     CTaken Take(const CCommittedX& committed) override;
-    // Keep writes Trailer() and puts the file in its place.
+    void SetCancelFlag(const std::atomic<bool>* pCancel) override { m_pCancel = pCancel; }
+    // Keep writes Trailer() and puts the file in its place, unless the
+    // cancel flag is set before or while the trailer is written: then what
+    // was there stays.
     std::string Finish(EFinish finish) override;
+    bool FinishCancelled() const override { return m_bFinishCancelled; }
     bool WritesInPlace() const override { return m_target.WritesInPlace(); }
     const CSizeView* WrittenIntegers(std::size_t nFormula) const override;
 
 protected:
+    // The output file text, which names the file in its text; with an output
+    // descriptor no file is at it.
     const std::string& Path() const { return m_setup.settings.m_strOutputFile; }
+    bool WritesToDescriptor() const { return m_setup.options.nOutputFd >= 0; }
     // Why the included formulae cannot be written; none when they can.
     virtual std::optional<CNotice> CheckFormulae() const { return std::nullopt; }
     virtual std::string Header() const { return {}; }
@@ -45,7 +53,9 @@ protected:
     // Writes what ends the file, once the run has ended well: by default
     // Trailer().
     virtual void WriteTrailer() { Write(Trailer()); }
-    void Write(std::string_view text) { WriteText(m_target, text); }
+    // While the trailer is written, a set cancel flag ends the writing here
+    // (Finish then keeps what was there).
+    void Write(std::string_view text);
     // The file's contents could not be made (nErrno): the file is given up
     // as after a failed write.
     void FailWrite(int nErrno) { m_target.FailWrite(nErrno); }
@@ -57,6 +67,13 @@ protected:
     const CFormatSetup m_setup;
 
 private:
+    bool IsCancelled() const {
+        return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed);
+    }
+
     std::vector<CSizeView> m_views;  // by list index
     COutputTarget m_target;
+    const std::atomic<bool>* m_pCancel = nullptr;
+    bool m_bWritingTrailer = false;
+    bool m_bFinishCancelled = false;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/project_settings.h"
 
@@ -26,3 +27,9 @@ struct CXRange {
 // The number of X that a run of these settings goes over; 0 for a range that
 // the run refuses.
 std::uint64_t CountRangeX(const CProjectSettings& settings);
+
+// Why a run refuses the range, in the words of its "Range Error..." box; empty
+// for a range it takes. Of several reasons the last of these is given: a
+// zero step, a start equal to the end, a negative step for a rising range, a
+// positive one for a falling range. A range field can show it as it is typed.
+std::string DescribeRangeError(const CXRange& range);

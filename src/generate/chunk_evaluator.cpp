@@ -215,19 +215,28 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
     chunk.bCancelled = false;
     chunk.misfitCounts.assign(m_plan.misfitViews.size(), 0);
     chunk.firstMisfits.assign(m_plan.misfitViews.size(), CRunPlan::kNone);
+    chunk.strReadFailure.clear();
     // The items of every input file for the whole chunk, in one read each.
+    // A read that fails ends the chunk at the first X whose item it left
+    // short (of the earliest formula there): the X before it are made.
+    std::size_t nReadable = chunk.nCount;
     for (std::size_t f = 0; f < m_nFormulas; ++f) {
         if (!m_plan.project.m_formulas[f]->m_bIsFormula) {
-            m_plan.inputs.ReadItems(f, chunk.nFirst, chunk.nCount, m_inputBytes[f]);
+            const CInputFiles::CItemsRead read =
+                m_plan.inputs.ReadItems(f, chunk.nFirst, chunk.nCount, m_inputBytes[f]);
+            if (read.nErrno != 0 && read.nItems < nReadable) {
+                nReadable = read.nItems;
+                chunk.strReadFailure = m_plan.inputs.DescribeReadFailure(f, read.nErrno);
+            }
         }
     }
-    for (std::size_t nDone = 0; nDone < chunk.nCount;) {
+    for (std::size_t nDone = 0; nDone < nReadable;) {
         if (IsCancelled()) {
             chunk.bCancelled = true;
             return false;
         }
         const std::uint64_t k = chunk.nFirst + nDone;
-        const std::size_t n = std::min(m_plan.nBlockX, chunk.nCount - nDone);
+        const std::size_t n = std::min(m_plan.nBlockX, nReadable - nDone);
         const CFailure failure = EvaluateBlock(k, nDone, n);
         if (IsCancelled()) {
             chunk.bCancelled = true;  // the block may hold values of loops cut short
@@ -246,7 +255,7 @@ bool CChunkEvaluator::Make(CChunk& chunk) {
         nDone += n;
     }
     TakeRow(chunk.lastRow, 0);
-    return true;
+    return chunk.strReadFailure.empty();
 }
 
 CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::size_t nOffset,

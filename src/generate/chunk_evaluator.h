@@ -91,6 +91,9 @@ struct CChunk {
     std::string strFailMessage;
     // When the failure is the formula's evaluation (and not its output).
     std::optional<CEvaluationFailure> evaluationFailure;
+    // When reading an input file failed at the X after the complete ones:
+    // the text of the File Error box (without the output file text).
+    std::string strReadFailure;
     std::vector<double> lastRow;  // every formula's value at the last complete X
     std::vector<double> failRow;  // at the failing X: valid up to the failing formula
     // When values are kept: formula f's value at the chunk's complete X i

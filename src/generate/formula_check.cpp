@@ -108,6 +108,24 @@ CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& set
     return check;
 }
 
+namespace {
+
+// The '(' without a partner of a text failure whose ')' is missing: the
+// text parsed again as the check parsed it, and its failure the same.
+std::optional<CTextSpan> FindFailureBracket(const CProject& project, std::size_t nFormula,
+                                            const CEvaluationFailure& failure) {
+    const CFormula& formula = *project.m_formulas[nFormula];
+    const CProgram program = CProgram::Parse(formula.m_strExpression, formula.m_nId, project,
+                                             CProjectSettings(), nFormula);
+    const std::optional<std::size_t> nStep = program.GetTextFailureStep();
+    if (!nStep || program.GetFailureSpan(*nStep) != failure.span) {
+        return std::nullopt;
+    }
+    return program.GetFailureBracket(*nStep);
+}
+
+}  // namespace
+
 CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& project,
                                   std::size_t nFormula) {
     for (const CEvaluationFailure& failure : check.failures) {
@@ -119,11 +137,13 @@ CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& pr
             failure.bTextFailure
                 ? "At column " + std::to_string(ColumnOf(strText, failure.span.nBegin))
                 : "At X = " + std::to_string(failure.x);
-        return {strWhere + ": " + MessageOnOneLine(failure.strMessage), failure.span};
+        return {
+            strWhere + ": " + MessageOnOneLine(failure.strMessage), failure.span,
+            failure.bTextFailure ? FindFailureBracket(project, nFormula, failure) : std::nullopt};
     }
     if (check.bCompleted && nFormula < check.tallies.size() &&
         project.m_formulas[nFormula]->m_bIsFormula) {
-        return {DescribeValues(check.tallies[nFormula]), std::nullopt};
+        return {DescribeValues(check.tallies[nFormula]), std::nullopt, std::nullopt};
     }
     return {};
 }

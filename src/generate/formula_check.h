@@ -47,6 +47,8 @@ CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& set
 struct CFormulaNote {
     std::string strText;
     std::optional<CTextSpan> span;
+    // Marked too: the '(' without a partner of a call whose ')' is missing.
+    std::optional<CTextSpan> bracket;
 };
 
 // The note for the formula at list index nFormula of the project that

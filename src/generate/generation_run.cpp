@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,7 @@ private:
     // Stores the values of the chunk's complete X i.
     void StoreValues(const CChunk& chunk, std::size_t i);
     void ReportFailure(const CChunk& chunk);
+    void TakeReadFailure(const CChunk& chunk);
     // Adds the misfits of a chunk whose complete X were all written.
     void AddMisfits(const CChunk& chunk);
     bool IsCancelled() const {
@@ -140,6 +142,7 @@ std::optional<CNotice> CRunner::Run() {
     if (m_project.m_bError) {
         return MakeWarning("Range Error...", m_project.m_strError);
     }
+    m_format.SetCancelFlag(m_pCancel);
     if (std::optional<CNotice> box = CheckTargets()) {
         m_project.ReportError(box->strText);
         return box;
@@ -197,7 +200,12 @@ std::optional<CNotice> CRunner::Finish() {
     using EFinish = IOutputFormat::EFinish;
     const bool bWell = !m_bCancelled && m_strFileFailure.empty() && !m_project.m_bError;
     std::string strFailure = m_format.Finish(bWell ? EFinish::Keep : EFinish::Discard);
-    if (!bWell || !strFailure.empty()) {
+    if (bWell && m_format.FinishCancelled()) {
+        // Cancelled while the end of the file was written: nothing of the
+        // run is kept, from its first X on.
+        Cancel(0);
+    }
+    if (!bWell || m_bCancelled || !strFailure.empty()) {
         m_bOutputIncomplete = m_format.WritesInPlace();
     }
     if (m_bCancelled) {
@@ -229,18 +237,9 @@ bool CRunner::Cancel(std::uint64_t k) {
 
 // Every check that applies replaces the message: the last one is shown.
 void CRunner::CheckRange() {
-    if (m_nStep == 0) {
-        m_project.ReportError("Check the X range, you cannot have a step size of zero!");
-    }
-    if (m_nStart == m_nEnd) {
-        m_project.ReportError(
-            "Check the X range, the range start and end positions cannot be the same!");
-    }
-    if (m_nStart < m_nEnd && m_nStep < 0) {
-        m_project.ReportError("The step is negative for an increasing X range!");
-    }
-    if (m_nStart > m_nEnd && m_nStep > 0) {
-        m_project.ReportError("The step is positive for a decreasing X range!");
+    if (const std::string strError = DescribeRangeError({m_nStart, m_nEnd, m_nStep});
+        !strError.empty()) {
+        m_project.ReportError(strError);
     }
 }
 
@@ -277,22 +276,36 @@ void CRunner::RunChunks() {
     // A thread of the format's own (the frames' supply of files) would take
     // the one processor from the run.
     m_format.AllowThreadOfItsOwn(RunThreads() > 1);
-    std::vector<std::unique_ptr<CChunkEvaluator>> evaluators;
-    for (unsigned w = 0; w <= nWorkers; ++w) {
-        evaluators.push_back(std::make_unique<CChunkEvaluator>(plan));
-    }
+    // Each maker's evaluator is made by the maker, when it first makes a
+    // chunk: where there is no memory for it, the pipeline goes on with
+    // fewer makers.
+    std::vector<std::unique_ptr<CChunkEvaluator>> evaluators(nWorkers + 1);
 
     // The run's own pool, when it is given none, starts threads only when
     // the pipeline has workers, and joins them when the run ends.
-    CWorkerPool ownPool;
-    CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : ownPool;
+    std::optional<CWorkerPool> ownPool;
+    if (m_parallelism.pPool == nullptr) {
+        ownPool.emplace();
+    }
+    CWorkerPool& pool = m_parallelism.pPool != nullptr ? *m_parallelism.pPool : *ownPool;
     COrderedPipeline<CChunk> pipeline(nWorkers, 2 * (static_cast<std::size_t>(nWorkers) + 1) + 1);
+    // Short of memory, the calling thread goes on alone: the workers'
+    // evaluators go, and the threads of the run's own pool with their stacks.
+    pipeline.SetRelease([&] {
+        for (unsigned w = 0; w < nWorkers; ++w) {
+            evaluators[w].reset();
+        }
+        ownPool.reset();
+    });
     pipeline.Run(
         pool, nChunks,
         [&](unsigned nWorker, std::size_t nChunk, CChunk& chunk) {
             chunk.nFirst = static_cast<std::uint64_t>(nChunk) * nChunkX;
             chunk.nCount =
                 static_cast<std::size_t>(std::min<std::uint64_t>(nChunkX, nCount - chunk.nFirst));
+            if (!evaluators[nWorker]) {
+                evaluators[nWorker] = std::make_unique<CChunkEvaluator>(plan);
+            }
             return evaluators[nWorker]->Make(chunk);
         },
         [&](std::size_t, CChunk& chunk) { return Commit(chunk); });
@@ -370,7 +383,16 @@ bool CRunner::Commit(CChunk& chunk) {
         ReportFailure(chunk);
         return false;
     }
+    TakeReadFailure(chunk);
     return m_strFileFailure.empty();
+}
+
+// A read of an input file that failed after the chunk's complete X ends the
+// run with a File Error box, unless writing failed before.
+void CRunner::TakeReadFailure(const CChunk& chunk) {
+    if (!chunk.bFailed && !chunk.strReadFailure.empty() && m_strFileFailure.empty()) {
+        m_strFileFailure = chunk.strReadFailure + "\n" + m_settings.m_strOutputFile;
+    }
 }
 
 // Hands the chunk's complete X nBegin to nBegin + n - 1 to the observer, as
@@ -449,7 +471,8 @@ bool CRunner::CommitEachX(CChunk& chunk) {
             return false;
         }
     }
-    return !chunk.bFailed;
+    TakeReadFailure(chunk);
+    return !chunk.bFailed && m_strFileFailure.empty();
 }
 
 void CRunner::AddMisfits(const CChunk& chunk) {

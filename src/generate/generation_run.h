@@ -182,6 +182,11 @@ public:
     // instead of the one of the settings' format index (an export: serivox-gen
     // -f NAME). It serves one Run.
     void SetFormat(std::unique_ptr<IOutputFormat> pFormat) { m_pFormat = std::move(pFormat); }
+    // The format of the settings' format index, made here with options of
+    // its own (serivox-gen -o -: an output descriptor): the run is one in
+    // that format. Every format that writes integers tells its values that
+    // do not fit, so this is SetFormat by another name. It serves one Run.
+    void SetListedFormat(std::unique_ptr<IOutputFormat> pFormat) { SetFormat(std::move(pFormat)); }
     void SetParallelism(const CRunParallelism& parallelism) { m_parallelism = parallelism; }
     // A flag that another thread may set to end the run (checked between
     // blocks of X and between chunks); it must outlive the run.

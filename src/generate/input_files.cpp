@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include <array>
 #include <utility>
@@ -131,18 +132,19 @@ bool CInputFiles::CanReadAnywhere() const {
     return true;
 }
 
-void CInputFiles::ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::size_t n,
-                            std::vector<unsigned char>& bytes) {
+CInputFiles::CItemsRead CInputFiles::ReadItems(std::size_t nFormula, std::uint64_t nFirst,
+                                               std::size_t n, std::vector<unsigned char>& bytes) {
     const CFormula& formula = *m_project.m_formulas[nFormula];
     const auto nSize = static_cast<std::size_t>(DataSizeBytes(formula.m_nDataSize));
     const std::size_t nBytes = IsOpen(nFormula) ? n * nSize : 0;
     bytes.resize(nBytes);
     if (nBytes == 0) {
-        return;
+        return {n, 0};
     }
     const COpenInput& input = m_inputs[nFormula];
     unsigned char* const pBytes = bytes.data();
     std::size_t nGot = 0;
+    int nErrno = 0;
     while (nGot < nBytes) {
         if (!input.bPositioned && !WaitForData(input.nFd)) {
             break;  // cancelled
@@ -153,12 +155,26 @@ void CInputFiles::ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::siz
         if (nRead < 0 && errno == EINTR) {
             continue;
         }
-        if (nRead <= 0) {
-            break;  // the end of the file, or a read that failed: zeros from here
+        if (nRead < 0) {
+            nErrno = errno;  // a read that failed ends the run
+            break;
+        }
+        if (nRead == 0) {
+            break;  // the end of the file: zeros from here
         }
         nGot += static_cast<std::size_t>(nRead);
     }
     std::memset(pBytes + nGot, 0, nBytes - nGot);
+    return {nErrno == 0 ? n : nGot / nSize, nErrno};
+}
+
+std::string CInputFiles::DescribeReadFailure(std::size_t nFormula, int nErrno) const {
+    const CFormula& formula = *m_project.m_formulas[nFormula];
+    // The number is shown signed, as the open failure shows it.
+    return "Error reading input file for formula " +
+           std::to_string(static_cast<std::int32_t>(formula.m_nId)) + " (err " +
+           std::to_string(nErrno) + "):\n" + formula.m_strExpression + "\n" +
+           std::generic_category().message(nErrno);
 }
 
 // A stream's read would end at once while its pipe has no writer yet, so

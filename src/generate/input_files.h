@@ -71,15 +71,26 @@ public:
     bool IsOpen(std::size_t nFormula) const {
         return nFormula < m_inputs.size() && m_inputs[nFormula].nFd >= 0;
     }
+    // How reading items ended: the items before the first that a failed read
+    // (not the end of the file) left short, and the error of that read (0
+    // when none failed: every item was read, or is zeros past the end).
+    struct CItemsRead {
+        std::size_t nItems = 0;
+        int nErrno = 0;
+    };
     // The bytes of items nFirst to nFirst + n - 1 of the file of the formula
-    // at list index nFormula, into bytes: what the file has, zeros after its
-    // end (also within a last partial item) and where reading fails; nothing
-    // for a data size code that names no size or a formula without an open
-    // file. Safe to call from several threads at once for files that can be
-    // read anywhere; another file must be read in order, nFirst then being
-    // ignored.
-    void ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::size_t n,
-                   std::vector<unsigned char>& bytes);
+    // at list index nFormula, into bytes: what the file has, and zeros after
+    // its end (also within a last partial item) and after a read that
+    // failed; nothing for a data size code that names no size or a formula
+    // without an open file. Safe to call from several threads at once for
+    // files that can be read anywhere; another file must be read in order,
+    // nFirst then being ignored.
+    CItemsRead ReadItems(std::size_t nFormula, std::uint64_t nFirst, std::size_t n,
+                         std::vector<unsigned char>& bytes);
+    // The text of the File Error box (without the output file text) for a
+    // read of the formula's input file that failed with nErrno: the formula's
+    // number, the file and the system's reason.
+    std::string DescribeReadFailure(std::size_t nFormula, int nErrno) const;
     // The n items at pBytes (as ReadItems gives them) as the formula's
     // values: unsigned numbers in its byte order; 0 for a data size code
     // that names no size.

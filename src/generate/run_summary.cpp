@@ -109,16 +109,22 @@ std::string DescribeOutputAfterFailure(const CProjectSettings& settings, bool bI
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
                              std::optional<std::uint64_t> nFileBytes,
                              const std::vector<CFormulaMisfits>& misfits) {
+    return FormatRunSummaryParts(project, settings, nFileBytes, misfits).Joined();
+}
+
+CRunLineParts FormatRunSummaryParts(const CProject& project, const CProjectSettings& settings,
+                                    std::optional<std::uint64_t> nFileBytes,
+                                    const std::vector<CFormulaMisfits>& misfits) {
     const CFormatRow* pFormat = FindFormatOfIndex(settings.m_nFormat);
     if (pFormat == nullptr) {
-        return "Wrote nothing: no output format is chosen";
+        return {"Wrote nothing: no output format is chosen", "", ""};
     }
     if (pFormat->bFrames) {
         // The first and the last frame are named, not the many between.
         const CXRange range = CXRange::Of(settings);
         const std::uint64_t nFrames = range.Count();
         if (nFrames == 0) {
-            return "Wrote no frame";
+            return {"Wrote no frame", "", ""};
         }
         const auto frameAt = [&](std::uint64_t k) {
             return BuildFrameFileName(settings.m_strOutputFile, range.XAt(k));
@@ -133,8 +139,8 @@ std::string FormatRunSummary(const CProject& project, const CProjectSettings& se
         if (strFolder.size() > 1) {
             strFolder.pop_back();
         }
-        return "Wrote " + Counted(nFrames, "frame", "frames") + ", " + strFrames + ", in " +
-               strFolder;
+        return {"Wrote " + Counted(nFrames, "frame", "frames") + ", " + strFrames + ", in ",
+                strFolder, ""};
     }
     std::string strLine =
         "Wrote " +
@@ -142,10 +148,11 @@ std::string FormatRunSummary(const CProject& project, const CProjectSettings& se
     if (nFileBytes) {
         strLine += " (" + Counted(*nFileBytes, "byte", "bytes") + ")";
     }
-    strLine += " to " + AbsolutePath(settings.m_strOutputFile);
+    strLine += " to ";
+    std::string strAfter;
     if (const std::string strMisfits = DescribeMisfits(project, settings, misfits);
         !strMisfits.empty()) {
-        strLine += "; " + strMisfits;
+        strAfter = "; " + strMisfits;
     }
-    return strLine;
+    return {std::move(strLine), AbsolutePath(settings.m_strOutputFile), std::move(strAfter)};
 }

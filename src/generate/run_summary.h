@@ -12,6 +12,7 @@
 
 #include "format/format_table.h"
 #include "generate/generation_run.h"
+#include "generate/run_line.h"
 #include "model/project.h"
 #include "model/project_settings.h"
 
@@ -40,6 +41,10 @@ std::string DescribeMisfitsInFile(const CProject& project, const CProjectSetting
 std::string FormatRunSummary(const CProject& project, const CProjectSettings& settings,
                              std::optional<std::uint64_t> nFileBytes,
                              const std::vector<CFormulaMisfits>& misfits = {});
+// The same line in its parts around the path it names, for FitRunLine.
+CRunLineParts FormatRunSummaryParts(const CProject& project, const CProjectSettings& settings,
+                                    std::optional<std::uint64_t> nFileBytes,
+                                    const std::vector<CFormulaMisfits>& misfits = {});
 
 // What a run that did not go through left of a raw or assembly output file:
 // "sine.raw left as it was", "no sine.raw written" when there was none, or,

@@ -3,8 +3,8 @@
 #include <utility>
 
 CWorkerPool::~CWorkerPool() {
-    for (std::jthread& thread : m_threads) {
-        thread.request_stop();
+    for (const std::unique_ptr<CSmallStackThread>& pThread : m_threads) {
+        pThread->RequestStop();
     }
     m_wake.notify_all();
 }
@@ -20,7 +20,11 @@ void CWorkerPool::Start(std::function<void()> job, std::function<void()> done) {
         return;
     }
     try {
-        m_threads.emplace_back([this](std::stop_token stop) { Serve(stop); });
+        // Room first: a thread made could not be given back without this
+        // lock, which it waits for.
+        m_threads.reserve(m_threads.size() + 1);
+        m_threads.push_back(
+            std::make_unique<CSmallStackThread>([this](std::stop_token stop) { Serve(stop); }));
     } catch (...) {
         m_jobs.pop_back();
         throw;

@@ -4,7 +4,8 @@
 // jobs: a job goes to a thread that is idle, or to a new one when every
 // thread is busy, so a job never waits for another to end (a run whose
 // chunks wait for its workers cannot hold up the workers of another run).
-// The threads are std::jthread, stopped and joined when the pool goes.
+// The threads have small stacks (CSmallStackThread), and are stopped and
+// joined when the pool goes.
 #pragma once
 
 #include <condition_variable>
@@ -12,9 +13,12 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 #include <vector>
+
+#include "archive/small_stack_thread.h"
 
 class CWorkerPool {
 public:
@@ -43,7 +47,7 @@ private:
     };
     std::deque<CJob> m_jobs;
     std::size_t m_nIdle = 0;
-    std::vector<std::jthread> m_threads;  // last: stopped and joined first
+    std::vector<std::unique_ptr<CSmallStackThread>> m_threads;  // last: stopped and joined first
 };
 
 // Jobs that are started together and waited for together: the scope guard of

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "model/formula_serialize.h"
 #include "model/text.h"
 #include "projectfile/integer_block.h"
+#include "projectfile/text_project.h"
 
 namespace {
 
@@ -324,29 +326,93 @@ CSaveResult ReplacementFailed(const std::string& strPath, const CFileReplacement
                       TargetAfterFailure(replacement));
 }
 
-CSaveResult SaveThroughReplacement(const std::string& strPath, const CProject& project,
-                                   const CProjectSettings& settings) {
+// Writes through a replacement of strPath: write(descriptor) puts every byte
+// out and returns 0, or the error number of the failure.
+template <typename Write>
+CSaveResult SaveThroughReplacement(const std::string& strPath, CFileReplacement::EExisting existing,
+                                   Write write) {
     CFileReplacement replacement;
-    if (!replacement.Open(strPath)) {
+    if (!replacement.Open(strPath, existing)) {
+        if (existing == CFileReplacement::EExisting::Keep &&
+            replacement.Failure()->step == CFileReplacement::EStep::Exists) {
+            return SaveFailed(strPath, "It exists already and is not replaced.",
+                              ETargetAfterFailure::Absent);
+        }
         return ReplacementFailed(strPath, replacement);
     }
-    CArchive ar = CArchive::StoreToDescriptor(replacement.Descriptor());
+    int nErrno = 0;
     try {
-        WriteProject(ar, project, settings);
+        nErrno = write(replacement.Descriptor());
     } catch (const std::exception&) {
-        return SaveFailed(strPath, StepFailed("Writing the file", ENOMEM),
-                          TargetAfterFailure(replacement));
+        nErrno = ENOMEM;
     }
-    if (!ar.Close()) {
-        const CArchiveFailure& failure = *ar.Failure();
-        return SaveFailed(
-            strPath, StepFailed("Writing the file", failure.nErrno != 0 ? failure.nErrno : EINVAL),
-            TargetAfterFailure(replacement));
+    if (nErrno != 0) {
+        return SaveFailed(strPath, StepFailed("Writing the file", nErrno),
+                          TargetAfterFailure(replacement));
     }
     if (!replacement.Commit()) {
         return ReplacementFailed(strPath, replacement);
     }
     return {true, std::nullopt};
+}
+
+CSaveResult SaveBinary(const std::string& strPath, const CProject& project,
+                       const CProjectSettings& settings) {
+    return SaveThroughReplacement(strPath, CFileReplacement::EExisting::Replace, [&](int nFd) {
+        CArchive ar = CArchive::StoreToDescriptor(nFd);
+        WriteProject(ar, project, settings);
+        if (!ar.Close()) {
+            const CArchiveFailure& failure = *ar.Failure();
+            return failure.nErrno != 0 ? failure.nErrno : EINVAL;
+        }
+        return 0;
+    });
+}
+
+CSaveResult SaveBytes(const std::string& strPath, std::string_view bytes,
+                      CFileReplacement::EExisting existing) {
+    return SaveThroughReplacement(strPath, existing, [&](int nFd) {
+        return WriteAllToDescriptor(nFd, bytes.data(), bytes.size()).nErrno;
+    });
+}
+
+// The whole of a text project from an open regular file of nSize bytes, read
+// to its end (it may have grown since it was looked at) but never beyond the
+// largest text that is read.
+CLoadResult ReadTextFile(int nFd, std::uint64_t nSize, const std::string& strPath) {
+    if (nSize > kMaxProjectTextBytes) {
+        return RefuseLargeProjectText(nSize, strPath);
+    }
+    if (!ClearNonBlocking(nFd)) {
+        return OpenFailed(strPath, errno);
+    }
+    std::string text(static_cast<std::size_t>(nSize) + 1, '\0');
+    std::size_t nRead = 0;
+    while (true) {
+        if (nRead == text.size()) {
+            if (text.size() > kMaxProjectTextBytes) {
+                break;
+            }
+            text.resize(std::min(text.size() * 2, kMaxProjectTextBytes + 1));
+        }
+        const ssize_t n = ::read(nFd, text.data() + nRead, text.size() - nRead);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return Damaged(CLoadResult{}, strPath,
+                           std::string("reading it failed: ") + std::strerror(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        nRead += static_cast<std::size_t>(n);
+    }
+    if (nRead > kMaxProjectTextBytes) {
+        return RefuseLargeProjectText(nRead, strPath);  // it grew while it was read
+    }
+    text.resize(nRead);
+    return LoadProjectText(text, strPath);
 }
 
 }  // namespace
@@ -366,7 +432,17 @@ CLoadResult LoadProjectBytes(std::span<const std::uint8_t> bytes, const std::str
     }
 }
 
+EProjectFileKind ProjectFileKindOf(const std::string& strPath) {
+    const std::string_view name(strPath);
+    return name.ends_with(".serivox.toml") || name.ends_with(".toml") ? EProjectFileKind::Text
+                                                                      : EProjectFileKind::Binary;
+}
+
 CLoadResult LoadProjectFile(const std::string& strPath) {
+    return LoadProjectFile(strPath, ProjectFileKindOf(strPath));
+}
+
+CLoadResult LoadProjectFile(const std::string& strPath, EProjectFileKind kind) {
     try {
         // Non-blocking, so that a named pipe cannot hold the window; it is
         // refused below, and regular files ignore the flag.
@@ -380,6 +456,9 @@ CLoadResult LoadProjectFile(const std::string& strPath) {
         }
         if (!S_ISREG(st.st_mode)) {
             return OpenFailed(strPath, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        }
+        if (kind == EProjectFileKind::Text) {
+            return ReadTextFile(file.Get(), static_cast<std::uint64_t>(st.st_size), strPath);
         }
         CArchive ar = CArchive::LoadFromDescriptor(file.Get());
         return ReadProject(ar, strPath);
@@ -400,8 +479,29 @@ std::vector<std::uint8_t> StoreProjectBytes(const CProject& project,
 
 CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
                             const CProjectSettings& settings) {
+    return SaveProjectFile(strPath, project, settings, ProjectFileKindOf(strPath));
+}
+
+CSaveResult SaveProjectFileBytes(const std::string& strPath, std::string_view bytes,
+                                 bool bKeepExisting) {
     try {
-        return SaveThroughReplacement(strPath, project, settings);
+        return SaveBytes(strPath, bytes,
+                         bKeepExisting ? CFileReplacement::EExisting::Keep
+                                       : CFileReplacement::EExisting::Replace);
+    } catch (const std::exception&) {
+        return SaveFailed(strPath, StepFailed("Writing the file", ENOMEM),
+                          ETargetAfterFailure::Absent);
+    }
+}
+
+CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
+                            const CProjectSettings& settings, EProjectFileKind kind) {
+    try {
+        if (kind == EProjectFileKind::Text) {
+            return SaveBytes(strPath, StoreProjectText(project, settings),
+                             CFileReplacement::EExisting::Replace);
+        }
+        return SaveBinary(strPath, project, settings);
     } catch (const std::exception&) {
         return SaveFailed(strPath, StepFailed("Writing the file", ENOMEM),
                           ETargetAfterFailure::Absent);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/notice.h"
@@ -37,9 +38,22 @@ struct CLoadResult {
     bool bImported = false;
 };
 
-// Reads the file at strPath. Loaded gives a project that is never empty: a
-// file with no formula gives the start-up formula with the file's settings.
+// The two kinds of project file: the binary .svx, and the text project
+// NAME.serivox.toml (text_project.h). Each holds all that the other holds.
+enum class EProjectFileKind { Binary, Text };
+
+// The kind of a file by its name: a name ending in .serivox.toml or .toml is
+// a text project, any other a binary one.
+EProjectFileKind ProjectFileKindOf(const std::string& strPath);
+
+// Reads the file at strPath, of the kind its name tells (or of the kind
+// given). Loaded gives a project that is never empty: a file with no formula
+// gives the start-up formula with the file's settings. A text project is read
+// whole before anything is taken from it; one larger than 64 MiB is refused.
+// A text project that cannot be read is Damaged, its error naming the place
+// as PATH:LINE:COLUMN.
 CLoadResult LoadProjectFile(const std::string& strPath);
+CLoadResult LoadProjectFile(const std::string& strPath, EProjectFileKind kind);
 // The same reading over bytes in memory; strPath only names them in messages.
 CLoadResult LoadProjectBytes(std::span<const std::uint8_t> bytes, const std::string& strPath);
 
@@ -57,8 +71,15 @@ struct CSaveResult {
 // write. Where the file cannot be replaced beside itself (its folder cannot be
 // written to, or it has several hard links) it is written in place; a failure
 // then leaves it incomplete, and the box says so.
+// Saves the kind that the name tells, or the kind given.
 CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
                             const CProjectSettings& settings);
+CSaveResult SaveProjectFile(const std::string& strPath, const CProject& project,
+                            const CProjectSettings& settings, EProjectFileKind kind);
+// The bytes given, saved the same way; bKeepExisting refuses a target that
+// exists already (and leaves it as it is).
+CSaveResult SaveProjectFileBytes(const std::string& strPath, std::string_view bytes,
+                                 bool bKeepExisting = false);
 // The bytes SaveProjectFile writes. A text too long for any length prefix
 // (4 GiB or more) ends them early, where SaveProjectFile fails.
 std::vector<std::uint8_t> StoreProjectBytes(const CProject& project,

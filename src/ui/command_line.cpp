@@ -56,8 +56,9 @@ Opens the Serivox window, in which formulae are built and data files are
 generated from them. With FILE.svx, the window opens that project once the
 splash picture has been clicked away, exactly as the Load button would: files
 of version 1.0 are imported, and a file that cannot be read leaves the
-start-up project in place with a message that says why. A relative path is
-taken from the current directory.
+start-up project in place with a message that says why. FILE may also be a
+text project, FILE.serivox.toml. A relative path is taken from the current
+directory.
 
 Options:
   -h, --help     show this text and end

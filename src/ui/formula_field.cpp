@@ -12,6 +12,8 @@
 #include <QTextCharFormat>
 #include <QToolTip>
 
+#include "ui/control_pictures.h"
+#include "ui/field_revert.h"
 #include "ui/framework/qt_bytes.h"
 #include "ui/resources/help_pages.h"
 
@@ -58,6 +60,18 @@ CFormulaField::CFormulaField(QLineEdit* pEdit,
     connect(m_pEdit, &QLineEdit::cursorPositionChanged, this, &CFormulaField::OnCursorMoved);
     m_pEdit->installEventFilter(this);
     m_pCompleter->popup()->installEventFilter(this);
+    // Its filter comes after this one's, and so sees each event first.
+    m_pRevert = new CRevertOnEscape(m_pEdit, {}, this);
+    connect(m_pRevert, &CRevertOnEscape::Reverted, this, [this] { m_pCompleter->popup()->hide(); });
+}
+
+void CFormulaField::SetCommittedText(std::function<std::string()> committed) {
+    if (!committed) {
+        m_pRevert->SetCommittedSource({});
+        return;
+    }
+    m_pRevert->SetCommittedSource(
+        [committed = std::move(committed)] { return ShownText(committed()); });
 }
 
 void CFormulaField::SetActive(bool bActive) {
@@ -65,14 +79,21 @@ void CFormulaField::SetActive(bool bActive) {
     if (!bActive) {
         m_pCompleter->popup()->hide();
         m_failure.reset();
+        m_failureBracket.reset();
     }
     OnCursorMoved();
 }
 
-void CFormulaField::MarkFailure(std::optional<CTextSpan> span) {
+void CFormulaField::MarkFailure(std::optional<CTextSpan> span, std::optional<CTextSpan> bracket) {
     m_failure.reset();
+    m_failureBracket.reset();
     if (span && m_bActive) {
         const std::string bytes = BytesOfShownText(m_pEdit->text());
+        if (bracket && bracket->nLength > 0 && bracket->nBegin + bracket->nLength <= bytes.size()) {
+            const int nBracket = CharIndexOf(bytes, bracket->nBegin);
+            m_failureBracket = std::pair(
+                nBracket, CharIndexOf(bytes, bracket->nBegin + bracket->nLength) - nBracket);
+        }
         int nBegin = CharIndexOf(bytes, span->nBegin);
         int nLength = CharIndexOf(bytes, span->nBegin + span->nLength) - nBegin;
         // A place is shown on the character before it, or on the first.
@@ -156,7 +177,8 @@ bool CFormulaField::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 void CFormulaField::OnTextEdited() {
-    if (m_bActive) {
+    // Putting the text back is no typing that completion follows.
+    if (m_bActive && !m_pRevert->IsReverting()) {
         OfferCompletion(true);
     }
 }
@@ -164,7 +186,11 @@ void CFormulaField::OnTextEdited() {
 // The marked part belonged to the text as it was.
 void CFormulaField::OnTextChanged() {
     m_failure.reset();
+    m_failureBracket.reset();
     OnCursorMoved();
+    // The field sets its formats aside once the change is done, after this
+    // signal: they are given again after it.
+    QMetaObject::invokeMethod(this, &CFormulaField::ApplyFormats, Qt::QueuedConnection);
 }
 
 void CFormulaField::OnCursorMoved() {
@@ -260,14 +286,18 @@ void CFormulaField::InsertCompletion(const QString& strChosen) {
 }
 
 void CFormulaField::ApplyFormats() {
-    QList<QInputMethodEvent::Attribute> attributes;
     const int nCursor = m_pEdit->cursorPosition();
-    if (m_failure) {
-        QTextCharFormat format;
-        format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        format.setUnderlineColor(kFailureUnderline);
-        attributes << QInputMethodEvent::Attribute(
-            QInputMethodEvent::TextFormat, m_failure->first - nCursor, m_failure->second, format);
+    QList<QInputMethodEvent::Attribute> attributes =
+        ControlPictureFormats(m_pEdit->text(), m_pEdit->font(), nCursor);
+    QTextCharFormat failureFormat;
+    failureFormat.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    failureFormat.setUnderlineColor(kFailureUnderline);
+    for (const auto& marked : {m_failure, m_failureBracket}) {
+        if (marked) {
+            attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
+                                                       marked->first - nCursor, marked->second,
+                                                       failureFormat);
+        }
     }
     if (m_brackets) {
         QTextCharFormat format;

@@ -20,6 +20,7 @@
 #include "expr/program.h"
 #include "expr/writing_aids.h"
 
+class CRevertOnEscape;
 class QCompleter;
 class QLineEdit;
 class QStringListModel;
@@ -36,15 +37,25 @@ public:
     // helps work.
     void SetActive(bool bActive);
     // Underlines span (byte offsets of the field's text as UTF-8), or takes
-    // the mark off. Editing the text takes it off too.
-    void MarkFailure(std::optional<CTextSpan> span);
+    // the mark off. Editing the text takes it off too. bracket, the '(' of a
+    // call whose ')' is missing (CFormulaNote::bracket), is underlined with
+    // it.
+    void MarkFailure(std::optional<CTextSpan> span,
+                     std::optional<CTextSpan> bracket = std::nullopt);
 
     // What is marked now, in characters of the field's text: the failure
     // (a place marks the character before it, or the first one), and the
     // two brackets.
     std::optional<std::pair<int, int>> GetMarkedFailure() const { return m_failure; }
+    std::optional<std::pair<int, int>> GetMarkedFailureBracket() const { return m_failureBracket; }
     std::optional<std::pair<int, int>> GetMarkedBrackets() const { return m_brackets; }
     QCompleter* GetCompleter() const { return m_pCompleter; }
+    // Escape with typing not yet committed puts the field's text back
+    // (CRevertOnEscape); committed gives the text stored for the formula
+    // shown. Without it, the text that the field held when it took the focus
+    // or when code last set it.
+    void SetCommittedText(std::function<std::string()> committed);
+    CRevertOnEscape* GetRevertOnEscape() const { return m_pRevert; }
     // The tooltip of the character at position nChar, empty for none.
     QString HintAt(int nChar) const;
 
@@ -65,10 +76,12 @@ private:
     std::function<std::vector<std::string>()> m_referenceNames;
     QCompleter* m_pCompleter;
     QStringListModel* m_pModel;
+    CRevertOnEscape* m_pRevert;
     CCompletionPlace::EKind m_completing = CCompletionPlace::EKind::None;
     std::vector<CFunctionSignature> m_functions;
     bool m_bActive = true;
     bool m_bWindowActiveBeforeList = false;
     std::optional<std::pair<int, int>> m_failure;  // first character, count
+    std::optional<std::pair<int, int>> m_failureBracket;
     std::optional<std::pair<int, int>> m_brackets;
 };

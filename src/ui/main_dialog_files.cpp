@@ -2,8 +2,8 @@
 // the window asks for the file, remembers its directory, shows what the core
 // reports and, after a successful load only, puts the new project in place
 // and starts a new undo history. Load asks first about unsaved changes, as
-// closing does; a .svx file dropped on the window is loaded the same way.
-// Ctrl+S saves to the project's own file, Ctrl+O is Load.
+// closing does; a project file dropped on the window is loaded the same way.
+// Ctrl+S saves to the project's own file, of its own kind, Ctrl+O is Load.
 #include <QDropEvent>
 #include <QFile>
 #include <QMetaObject>
@@ -17,6 +17,7 @@
 #include "model/notice.h"
 #include "projectfile/project_file.h"
 #include "ui/main_dialog.h"
+#include "ui/project_file_requests.h"
 
 namespace {
 
@@ -24,29 +25,23 @@ constexpr const char* kProfileSection = "Config";
 constexpr const char* kLastLoadDirKey = "LastLoadDir";
 constexpr const char* kLastSaveDirKey = "LastSaveDir";
 
-// The dialog request shared by Load and Save; strKey names the remembered
-// directory that the dialog opens in.
-CFileDialogRequest ProjectFileRequest(const IProfile& profile, const char* strKey) {
-    CFileDialogRequest request;
-    request.strFilter = "Serivox Files (*.svx)|*.svx|All Files (*.*)|*.*|";
-    request.nFilterIndex = 0;
-    request.strDefaultExt = "svx";
-    request.strInitialDir = profile.GetProfileString(kProfileSection, strKey, "");
-    return request;
+// The remembered directory that a dialog opens in; strKey names it.
+std::string RememberedDir(const IProfile& profile, const char* strKey) {
+    return profile.GetProfileString(kProfileSection, strKey, "");
 }
 
-// The path of the one local .svx file that a drag carries, if it carries
+// The path of the one local project file that a drag carries, if it carries
 // that alone; its bytes as the system names it.
 std::optional<std::string> DraggedProjectFile(const QMimeData* pData) {
     if (pData == nullptr || !pData->hasUrls() || pData->urls().size() != 1) {
         return std::nullopt;
     }
     const QUrl url = pData->urls().front();
-    if (!url.isLocalFile() ||
-        !url.toLocalFile().endsWith(QStringLiteral(".svx"), Qt::CaseInsensitive)) {
+    const std::string strPath = QFile::encodeName(url.toLocalFile()).toStdString();
+    if (!url.isLocalFile() || !IsProjectFileName(strPath)) {
         return std::nullopt;
     }
-    return QFile::encodeName(url.toLocalFile()).toStdString();
+    return strPath;
 }
 
 }  // namespace
@@ -65,8 +60,8 @@ void CMainDialog::OnSaveToOwnFile() {
 }
 
 bool CMainDialog::SaveWithDialog() {
-    CFileDialogRequest request = ProjectFileRequest(m_platform.profile, kLastSaveDirKey);
-    request.bConfirmOverwrite = true;
+    const CFileDialogRequest request =
+        ProjectSaveRequest(RememberedDir(m_platform.profile, kLastSaveDirKey), m_strProjectPath);
     const std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request);
     if (!path) {
         return false;
@@ -93,7 +88,7 @@ void CMainDialog::OnLoad() {
         return;
     }
     const std::optional<std::string> path = m_platform.fileDialogs.GetOpenFileName(
-        this, ProjectFileRequest(m_platform.profile, kLastLoadDirKey));
+        this, ProjectLoadRequest(RememberedDir(m_platform.profile, kLastLoadDirKey)));
     if (path) {
         LoadChosenFile(*path);
     }

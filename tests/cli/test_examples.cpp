@@ -18,9 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kGeneratedFiles[] = {"sine/sine.svx",       "byteorder/byteorder.svx",
-                                       "byteorder/input.raw", "pov/anim.svx",
-                                       "cmake/wave.svx",      "cmake/amplitude.raw"};
+const char* const kGeneratedFiles[] = {
+    "sine/sine.svx",           "sine/sine.serivox.toml",
+    "byteorder/byteorder.svx", "byteorder/byteorder.serivox.toml",
+    "byteorder/input.raw",     "pov/anim.svx",
+    "pov/anim.serivox.toml",   "cmake/wave.svx",
+    "cmake/wave.serivox.toml", "cmake/amplitude.raw"};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -49,7 +49,7 @@ TEST_F(ExportTest, AnExportGoesBesideTheOutputFileWithItsExtensionOrWhereMinusOS
 // The recipe's last line is a command: run where the file was made, it makes
 // the same file again (over it).
 TEST_F(ExportTest, TheRecipesCommandMakesTheFileAgain) {
-    for (const char* pszFormat : {"mem", "coe", "mif", "vhdl", "rust"}) {
+    for (const char* pszFormat : {"c", "mem", "coe", "mif", "vhdl", "rust"}) {
         SCOPED_TRACE(pszFormat);
         const CToolResult made = RunTool({"-f", pszFormat, "--unsigned", "--saturate", "-r",
                                           "5:25:2", "-o", "first.txt", "t.svx"},
@@ -71,6 +71,39 @@ TEST_F(ExportTest, TheRecipesCommandMakesTheFileAgain) {
         ASSERT_EQ(again.nExit, 0) << command << "\n" << again.strErr;
         EXPECT_EQ(Read("first.txt"), first);
     }
+}
+
+// The split C form writes the header and the source; the dependency file
+// names both, and the recipe in either makes both again.
+TEST_F(ExportTest, TheSplitHeaderAndItsSourceAreMadeTogether) {
+    const CToolResult made =
+        RunTool({"-f", "c", "-o", "t.h", "--c-source", "t.c", "--c-attribute", "PROGMEM",
+                 "--c-include", "avr/pgmspace.h", "--depfile", "t.d", "t.svx"},
+                m_dir.Path());
+    ASSERT_EQ(made.nExit, 0) << made.strErr;
+    EXPECT_EQ(
+        Read("t.d").rfind("t.h \\\n t.c: \\\n " + (m_dir.Path() / "t.svx").string() + "\n", 0), 0u)
+        << Read("t.d");
+    const std::string header = Read("t.h");
+    const std::string source = Read("t.c");
+    EXPECT_NE(header.find("\nextern const int8_t Wave[40] PROGMEM;\n"), std::string::npos)
+        << header;
+    EXPECT_NE(source.find("\n#include \"t.h\"\n\nconst int8_t Wave[40] PROGMEM = {\n"),
+              std::string::npos)
+        << source;
+
+    const std::string strMarker = "Made again by: ";
+    std::string command = source.substr(source.find(strMarker) + strMarker.size());
+    command = command.substr(0, command.find('\n'));
+    fs::remove(m_dir.Path() / "t.h");
+    fs::remove(m_dir.Path() / "t.c");
+    const CToolResult again = RunProgram(
+        "sh",
+        {"-c", "PATH=" + fs::path(SERIVOX_GEN_PATH).parent_path().string() + ":$PATH " + command},
+        m_dir.Path());
+    ASSERT_EQ(again.nExit, 0) << command << "\n" << again.strErr;
+    EXPECT_EQ(Read("t.h"), header);
+    EXPECT_EQ(Read("t.c"), source);
 }
 
 TEST_F(ExportTest, TheDepfileNamesTheExportAndTheAddressMovesTheRecords) {

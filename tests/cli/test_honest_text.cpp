@@ -86,12 +86,12 @@ TEST_F(HonestText, TheListingEscapesWhereverItGoes) {
         SaveHostileProject(c);
         const CToolResult listed = RunTool({"--list", "p.svx"}, m_dir.Path());
         ASSERT_EQ(listed.nExit, 0) << c.pszWhat << ": " << listed.strErr;
-        EXPECT_EQ(listed.strOut, "formula\t1\t" + c.strShown +
-                                     "\texpression\tincluded\tbyte\tlittle-endian\t/(1, 0)\n"
-                                     "formula\t2\tIn\tfile\tincluded\tbyte\tlittle-endian\t" +
-                                     c.ShownPath(".bin") +
-                                     "\nformat\traw\noverwrite\ton\noutput\t" +
-                                     c.ShownPath(".raw") + "\nstart\t0\nend\t1\nstep\t1\n")
+        EXPECT_EQ(listed.strOut,
+                  "formula\t1\t" + c.strShown +
+                      "\texpression\tincluded\tbyte\tlittle-endian\t/(1, 0)\n"
+                      "formula\t2\tIn\tfile\tincluded\tbyte\tlittle-endian\t" +
+                      c.ShownPath(".bin") + "\nformat\traw\noverwrite\ton\noutput\t" +
+                      c.ShownPath(".raw") + "\nstart\t0\nend\t1\nstep\t1\nrange\t0:1:1\n")
             << c.pszWhat;
     }
 }

@@ -3,6 +3,7 @@
 // reads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,6 +96,35 @@ TEST_P(InterruptionTest, ASignalEndsTheRunAndLeavesThePreviousOutput) {
               (std::set<std::string>{"in.fifo", "out.raw", "project.svx"}));
 }
 
+// With -o - the bytes that went out stay with the reader, and the tool says
+// that they are incomplete.
+TEST(InterruptionToStandardOutputTest, SaysThatWhatWentOutIsIncomplete) {
+    CWatchdog watchdog(std::chrono::seconds(120), "serivox-gen -o - interrupted");
+    CTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("in.fifo").c_str(), 0600), 0);
+    SaveCopyProject(dir.Path(), "100000000");
+
+    CToolProcess tool({"-o", "-", "project.svx"}, dir.Path(),
+                      CToolProcess::EStandardError::Captured);
+    CDescriptor writer(::open(dir.Path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(writer.IsOpen());
+    const std::string bytes = Pattern(1 << 20);
+    ASSERT_TRUE(WriteAllToDescriptor(writer.Get(), bytes.data(), bytes.size()).Succeeded());
+    int nUnread = 1;
+    while (::ioctl(writer.Get(), FIONREAD, &nUnread) == 0 && nUnread > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    tool.Signal(SIGINT);
+    const CToolResult result = tool.Wait();
+    EXPECT_EQ(result.nExit, 128 + SIGINT);
+    EXPECT_EQ(result.strErr,
+              "serivox-gen: interrupted; standard output got part of the output, which is "
+              "incomplete\n");
+    EXPECT_FALSE(result.strOut.empty());
+    EXPECT_EQ(result.strOut, bytes.substr(0, result.strOut.size()));
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"in.fifo", "project.svx"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptionTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
@@ -184,6 +214,62 @@ TEST(ToolOutputTest, TwoRunsAtOnceEachLeaveOneWholeFile) {
     EXPECT_TRUE(bytes == std::string(3000000, 'A') || bytes == std::string(3000000, 'B'))
         << "a mix of both";
     EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"65.svx", "66.svx", "out.raw"}));
+}
+
+// Reads what is in the pipe, waiting up to nWaitMs for it; the bytes read, 0
+// at its end, -1 when nothing came.
+long ReadPipe(int nFd, int nWaitMs) {
+    pollfd wait{nFd, POLLIN, 0};
+    if (::poll(&wait, 1, nWaitMs) <= 0) {
+        return -1;
+    }
+    char buffer[4096];
+    const ssize_t n = ::read(nFd, buffer, sizeof buffer);
+    return n < 0 ? -1 : static_cast<long>(n);
+}
+
+// The exports of arrays write their whole text once every X is computed. A
+// signal while they do ends the writing at the next piece, as it ends the
+// run between chunks. The output is a named pipe that the test reads: the
+// first bytes tell that the tool has begun the text, and the pipe, left
+// unread, holds it there.
+TEST(InterruptionTest, ASignalWhileAnExportOfArraysIsWrittenEndsItAtTheNextPiece) {
+    const CWatchdog watchdog(std::chrono::seconds(120), "an export interrupted as it is written");
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Ramp", "%x", kDataSizeWord);
+    SaveProject(dir.Path("project.svx"), project,
+                MakeSettings(kFormatRaw, "out.raw", "0", "2000000"));
+    for (const char* pszFormat : {"c", "vhdl", "rust"}) {
+        SCOPED_TRACE(pszFormat);
+        const std::string strOutput = dir.Path(std::string("out.") + pszFormat);
+        ASSERT_EQ(::mkfifo(strOutput.c_str(), 0600), 0);
+        // Open before the tool starts: a pipe without a reader is refused.
+        CDescriptor reader(::open(strOutput.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(reader.IsOpen());
+        const long nPipeBytes = ::fcntl(reader.Get(), F_GETPIPE_SZ);
+        ASSERT_GT(nPipeBytes, 0);
+        CToolProcess tool({"-f", pszFormat, "-o", strOutput, "--overwrite", "project.svx"},
+                          dir.Path(), CToolProcess::EStandardError::Captured);
+        long nRead = -1;
+        while (nRead <= 0) {
+            nRead = ReadPipe(reader.Get(), 100);
+            ASSERT_NE(nRead, 0) << "the text ended before a byte was read";
+        }
+        tool.Signal(SIGINT);
+        // What comes after the signal: what the pipe held, the rest of the
+        // piece being written, and nothing more.
+        long nAfter = 0;
+        for (long n; (n = ReadPipe(reader.Get(), 100)) != 0;) {
+            nAfter += n > 0 ? n : 0;
+        }
+        const CToolResult result = tool.Wait();
+        EXPECT_EQ(result.nExit, 128 + SIGINT) << result.strErr;
+        EXPECT_EQ(result.strErr.rfind("serivox-gen: interrupted; ", 0), 0u) << result.strErr;
+        constexpr long kPieceBytes = 64 * 1024;
+        EXPECT_LE(nAfter, nPipeBytes + 2 * kPieceBytes);
+        ::unlink(strOutput.c_str());
+    }
 }
 
 // The number of a process that has ended: what a run killed between linking

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "project_builder.h"
@@ -146,4 +147,52 @@ TEST(AddressSpaceLimit, ARunThatCannotGetMemoryOrThreadsEndsWithAReport) {
     // Both ends were reached: some limits were too small, and some enough.
     EXPECT_GT(nReports, 0);
     EXPECT_GT(nWritten, 0);
+}
+
+// In any address space, fifteen threads give the result of one: a thread,
+// its stack or its memory that cannot be had means fewer workers, down to the
+// calling thread alone, so that a run fails only where one thread fails too.
+// From 30 MiB on, one thread succeeds.
+TEST(AddressSpaceLimit, TheResultIsTheSameOnOneThreadAndOnFifteen) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the address sanitizer reserves more address space than the limits";
+    }
+    const CWatchdog watchdog(std::chrono::seconds(300), "runs under an address-space limit");
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "Wave", "*(127, sin(*(%x, /(%pi, 128))))", kDataSizeByte);
+    AddExpression(project, "Ramp", "%x", kDataSizeWord);
+    AddExpression(project, "Half", "/(%x, 2)", kDataSizeDoubleWord);
+    SaveProject(dir.Path() / "p.svx", project, MakeSettings(kFormatRaw, "p.raw", "0", "10000000"));
+    const std::string strPrevious = "the previous output";
+    for (const std::string strFormat : {"raw", "c"}) {
+        for (const std::uint64_t nMiB : {12, 16, 20, 24, 30, 60, 90}) {
+            std::optional<CToolResult> one;
+            std::string strOne;
+            for (const char* pszThreads : {"1", "15"}) {
+                const std::string strCase = strFormat + " on " + pszThreads + " threads in " +
+                                            std::to_string(nMiB) + " MiB";
+                const std::string strOutput = "out." + strFormat;
+                WriteBytes(dir.Path() / strOutput, strPrevious);
+                // The header's text is long: fewer X for it.
+                const CToolResult run =
+                    RunTool({"-f", strFormat, "-o", strOutput, "-r",
+                             strFormat == "c" ? "0:1000000" : "0:10000000", "p.svx"},
+                            dir.Path(), {{{"SERIVOX_THREADS", pszThreads}}, nMiB * 1024 * 1024});
+                const std::string bytes = ReadBytes(dir.Path() / strOutput);
+                if (nMiB >= 30) {
+                    ASSERT_EQ(run.nExit, 0) << strCase << ": " << run.strErr;
+                }
+                if (!one) {
+                    one = run;
+                    strOne = bytes;
+                    continue;
+                }
+                EXPECT_EQ(run.nSignal, one->nSignal) << strCase;
+                EXPECT_EQ(run.nExit, one->nExit) << strCase << ": " << run.strErr;
+                EXPECT_EQ(run.strErr, one->strErr) << strCase;
+                EXPECT_TRUE(bytes == strOne) << strCase << ": other bytes than on one thread";
+            }
+        }
+    }
 }

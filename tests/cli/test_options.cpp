@@ -52,6 +52,16 @@ std::string Render(const CParseResult& result) {
     if (options.nAddress) {
         str += " address=" + std::to_string(*options.nAddress);
     }
+    str += options.bStandardOutput ? " stdout" : "";
+    if (!options.c.strAttribute.empty()) {
+        str += " attribute=[" + options.c.strAttribute + "]";
+    }
+    for (const std::string& strInclude : options.c.includes) {
+        str += " include=[" + strInclude + "]";
+    }
+    if (options.c.IsSplit()) {
+        str += " source=[" + options.c.strSourceFile + "]";
+    }
     return str;
 }
 
@@ -171,6 +181,34 @@ TEST(Options, EveryFormAndEveryUsageError) {
         {{"--address", "4294967296", "-f", "ihex", "p.svx"},
          "error: --address needs a whole number of 32 bits (0x for hexadecimal), not "
          "'4294967296'"},
+        // Standard output, when generating; for --list -o names a file as ever.
+        {{"-o", "-", "p.svx"}, "generate [p.svx] stdout"},
+        {{"-f", "rust", "-o-", "p.svx"}, "generate [p.svx] export=rust stdout"},
+        {{"--list", "-o", "-", "p.svx"}, "list [p.svx] output=[-]"},
+        {{"-o", "-", "--depfile", "t.d", "p.svx"},
+         "error: --depfile cannot be used with -o -: standard output is no file that a build can "
+         "depend on"},
+        {{"-f", "c", "-o", "-", "--c-source", "t.c", "p.svx"},
+         "error: --c-source writes two files, and -o - takes one"},
+        // Where the C header puts its arrays.
+        {{"-f", "c", "--c-attribute", "PROGMEM", "--c-include", "avr/pgmspace.h", "--c-source",
+          "t.c", "p.svx"},
+         "generate [p.svx] export=c attribute=[PROGMEM] include=[avr/pgmspace.h] source=[t.c]"},
+        {{"-f", "c", "--c-attribute", "__attribute__((section(\".t\"), aligned(4)))",
+          "--c-attribute", "[[gnu::used]]", "--c-include", "\"my.h\"", "p.svx"},
+         "generate [p.svx] export=c attribute=[__attribute__((section(\".t\"), aligned(4))) "
+         "[[gnu::used]]] include=[\"my.h\"]"},
+        {{"-f", "ihex", "--c-attribute", "PROGMEM", "p.svx"},
+         "error: --c-attribute, --c-include and --c-source work only with -f c"},
+        {{"--c-source", "t.c", "p.svx"},
+         "error: --c-attribute, --c-include and --c-source work only with -f c"},
+        {{"-f", "c", "--c-source", "-", "p.svx"}, "error: --c-source needs the name of a file"},
+        {{"-f", "c", "--c-attribute", "PROGMEM = {1}; int x", "p.svx"},
+         "error: --c-attribute 'PROGMEM = {1}; int x' cannot follow a C declarator: it must not "
+         "hold '=', which would end the declaration"},
+        {{"-f", "c", "--c-include", "a.h>\n#define x", "p.svx"},
+         "error: --c-include 'a.h>\n#define x' names no header that C can include: it must be "
+         "one line of printable ASCII characters"},
         {{"p.svx", "q.svx"}, "error: one project file at a time, not 'p.svx' and 'q.svx'"},
         {{"--", "p.svx", "--list"}, "error: one project file at a time, not 'p.svx' and '--list'"},
         // The first error found is the one reported.

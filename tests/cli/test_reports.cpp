@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "project_builder.h"
+#include "support/file_bytes.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
 #include "tool_runner.h"
@@ -66,6 +67,33 @@ TEST(ReportTest, EachKindOfReportHasItsBoxAndExitStatus) {
          {},
          1,
          "File Error...\nCannot open input file for formula 2:\nmissing.bin\n" + strOut + "\n"},
+        // Reading the first address of the tool's own memory fails (EIO).
+        {"input file whose read fails",
+         [](CProject& p, CProjectSettings&) {
+             AddExpression(p, "A", "%x");
+             AddFileInput(p, "In", "/proc/self/mem", kDataSizeByte, kByteOrderMostSignificantFirst,
+                          false);
+         },
+         {},
+         1,
+         "File Error...\nError reading input file for formula 2 (err 5):\n/proc/self/mem\n"
+         "Input/output error\n" +
+             strOut + "\n"},
+        // A file with another hard link is written in place; the line after
+        // the box names it as -o gives it.
+        {"output written in place, left incomplete",
+         [&](CProject& p, CProjectSettings&) {
+             AddExpression(p, "Inv", "/(1, -(%x, 3))");
+             fs::create_directories(dir.Path() / "out");
+             WriteBytes(dir.Path() / "out" / "o.out", "previous");
+             fs::create_hard_link(dir.Path() / "out" / "o.out", dir.Path() / "out" / "link");
+         },
+         {"-o", "out/o.out", "-f", "raw"},
+         1,
+         "Calculation error...\nAn error has occured during the calculation of a formula. "
+         "Details...\n\n------  Formula:  'Inv'  ------\nDivide by zero error!\n/(1, -(%x, "
+         "3))\n\nX = 3.000000\nserivox-gen: out/o.out is incomplete (it could only be written "
+         "in place)\n"},
         {"calculation error",
          [](CProject& p, CProjectSettings&) {
              AddExpression(p, "A", "*(%x, 2)");
@@ -308,6 +336,8 @@ TEST(ReportTest, HelpNamesEveryOptionAndTheExitCodes) {
               "Examples:\n  serivox-gen "}) {
             EXPECT_NE(result.strOut.find(strPart), std::string::npos) << strPart;
         }
+        EXPECT_NE(result.strOut.find("leaves the count out past 16,777,215 records"),
+                  std::string::npos);
     }
     const CToolResult version = RunTool({"--version"}, dir.Path());
     EXPECT_EQ(version.nExit, 0);
@@ -334,16 +364,25 @@ TEST(ReportTest, ListShowsTheFormulaeAndTheSettingsInEffect) {
               "output\ttable.inc\n"
               "start\t0\n"
               "end\t256\n"
-              "step\t1\n");
+              "step\t1\n"
+              "range\t0:256:1\n");
 
     result = RunTool({"--list", "-f", "pov", "-r", "3:9", "--overwrite", "-o", "f.pov", "p.svx"},
                      dir.Path());
     EXPECT_EQ(result.nExit, 0);
     EXPECT_NE(result.strOut.find("format\tpov\noverwrite\ton\noutput\tf.pov\nstart\t3\nend\t9\n"
-                                 "step\t1\n"),
+                                 "step\t1\nrange\t3:9:1\n"),
               std::string::npos)
         << result.strOut;
     EXPECT_FALSE(fs::exists(dir.Path() / "table.inc"));
+
+    // The last line reads the range texts as the run does, for build tools.
+    SaveProject(dir.Path() / "q.svx", project,
+                MakeSettings(kFormatPov, "f.pov", "  -4", "7 apples", "+2", false));
+    result = RunTool({"--list", "q.svx"}, dir.Path());
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_TRUE(result.strOut.ends_with("start\t  -4\nend\t7 apples\nstep\t+2\nrange\t-4:7:2\n"))
+        << result.strOut;
 }
 
 }  // namespace

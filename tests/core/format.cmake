@@ -4,4 +4,5 @@ serivox_add_test(test_format
         ${CMAKE_CURRENT_LIST_DIR}/test_format_exports.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_format_integer_rules.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_format_refusals.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_format_x_range.cpp
     LIBS serivox_generate)

@@ -182,7 +182,7 @@ TEST(References, RemovingCountsTheFormulaeWhoseReferencesLeadThere) {
     EXPECT_EQ(CountReferringFormulae(project, *project.GetFormula(5)), 0u);
     EXPECT_EQ(MakeRemoveReferencesQuestion(2, "Sine"),
               (CNotice{CNotice::Kind::Question, "Remove Formula...",
-                       "2 later formulae refer to %Sine. Remove it anyway?"}));
+                       "2 later formulae refer to %Sine. Remove it anyway?", true}));
     EXPECT_EQ(MakeRemoveReferencesQuestion(1, "a").strText,
               "1 later formula refers to %a. Remove it anyway?");
 }
@@ -237,6 +237,7 @@ TEST(References, ANameThatIsTakenOrEmptyAsksAndSaysWhatAReferenceWillRead) {
         ASSERT_EQ(question.has_value(), c.strText.has_value());
         if (question) {
             EXPECT_EQ(question->kind, CNotice::Kind::Question);
+            EXPECT_TRUE(question->bCancelByDefault);
             EXPECT_EQ(question->strCaption, "Rename Formula...");
             EXPECT_EQ(question->strText, *c.strText);
         }

@@ -56,7 +56,12 @@ TEST(FormatRefusals, FormulaeTheFormatCannotHoldAreRefusedBeforeAnythingIsWritte
         {"vhdl",
          {"Wave", "wave"},
          false,
-         "Two included formulae are named 'wave'; a VHDL package cannot hold two arrays of one "
+         "Two included formulae are named 'Wave' and 'wave', which differ only in letter case; a "
+         "VHDL package cannot hold two arrays of one name.\nRename one of them to export it."},
+        {"vhdl",
+         {"a", "b", "a"},
+         false,
+         "Two included formulae are named 'a'; a VHDL package cannot hold two arrays of one "
          "name.\nRename one of them to export it."},
         {"rust",
          {"fn"},

@@ -2,6 +2,7 @@
 // POV-Ray lines, banners and frame file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -297,6 +298,38 @@ TEST(Banners, OpenAssemblyAndFrameFilesWithSixAndFiveLines) {
               "//" + kRule + "\n//  frames00002.pov   (frame 2)\n//" + kRule +
                   "\n//\n//\t\t\t- Automagicly generated datafile, by Serivox v1.1\n"
                   "//\t\t\t- Serivox for Linux, lookup tables from formulae\n");
+}
+
+// Project text in a banner stays on its line: a line feed in the output file
+// text would otherwise give the assembler or POV-Ray a line of code.
+TEST(Banners, WriteControlCharactersOfTheirTitleAsQuestionMarks) {
+    const struct {
+        std::string title;
+        std::string shown;
+    } cases[] = {
+        {"a\ntimes 1000 db 0x90\n;.inc", "a?times 1000 db 0x90?;.inc"},
+        {"cr\rtab\tesc\x1b"
+         "del\x7f.inc",
+         "cr?tab?esc?del?.inc"},
+        {std::string("nul\0.inc", 8), "nul?.inc"},
+        {"Donn\xc3\xa9"
+         "es.inc",
+         "Donn\xc3\xa9"
+         "es.inc"},  // bytes beyond ASCII stay
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(BuildAsmBanner(c.title), ";" + kRule + "\n;  " + c.shown + "\n;" + kRule +
+                                               "\n;\n;\t\t\t- Automagicly generated datafile, "
+                                               "by Serivox v1.1\n"
+                                               ";\t\t\t- Serivox for Linux, lookup tables from "
+                                               "formulae\n");
+        const std::string frame =
+            BuildFrameBanner(BuildFrameFileName(c.title, 3), BuildFrameLabel(3));
+        EXPECT_EQ(frame.substr(0, frame.find("   (frame 3)\n")),
+                  "//" + kRule + "\n//  " + BuildFrameFileName(c.shown, 3));
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), '\n'), 6) << "the lines of every banner";
+    }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "format/format_table.h"
@@ -130,6 +132,49 @@ TEST(OrderedPipeline, TheCommittingThreadMakesItemsWhileTheNextOneIsNotMade) {
     EXPECT_GE(nByCaller, 4);
 }
 
+// A worker that runs out of memory ends the work of the workers: the calling
+// thread makes the items not yet committed itself, once what the workers
+// held is given back, and every item is committed once, in order. The first
+// item a worker makes fails, and the calling thread makes none before: no
+// item is committed before the failure.
+TEST(OrderedPipeline, AWorkerShortOfMemoryLeavesTheRestToTheCallingThread) {
+    CWatchdog watchdog(std::chrono::seconds(60), "a pipeline whose worker ran out of memory");
+    constexpr std::size_t kItems = 200;
+    constexpr unsigned kWorkers = 3;
+    CWorkerPool pool;
+    COrderedPipeline<std::pair<std::size_t, unsigned>> pipeline(kWorkers, 2 * (kWorkers + 1) + 1);
+    int nReleased = 0;
+    pipeline.SetRelease([&] { ++nReleased; });
+    std::mutex mutex;
+    std::condition_variable failed;
+    bool bFailed = false;
+    std::vector<std::pair<std::size_t, unsigned>> committed;
+    const std::size_t nCommitted = pipeline.Run(
+        pool, kItems,
+        [&](unsigned nMaker, std::size_t nItem, std::pair<std::size_t, unsigned>& slot) {
+            std::unique_lock lock(mutex);
+            if (nMaker < kWorkers) {
+                bFailed = true;
+                failed.notify_all();
+                throw std::bad_alloc();
+            }
+            failed.wait(lock, [&] { return bFailed; });
+            slot = {nItem, nMaker};
+            return true;
+        },
+        [&](std::size_t nItem, std::pair<std::size_t, unsigned>& slot) {
+            EXPECT_EQ(slot.first, nItem);
+            committed.push_back(slot);
+            return true;
+        });
+    EXPECT_EQ(nCommitted, kItems);
+    EXPECT_EQ(nReleased, 1);
+    ASSERT_EQ(committed.size(), kItems);
+    for (std::size_t nItem = 0; nItem < kItems; ++nItem) {
+        EXPECT_EQ(committed[nItem], std::make_pair(nItem, kWorkers));
+    }
+}
+
 // The threads of this process, counted whenever the run reports progress.
 class CThreadCounter : public IGenerationObserver {
 public:
@@ -182,11 +227,15 @@ TEST(RunThreads, ARunOfOneChunkOrOfOneThreadStartsNoThread) {
 // thread).
 class CFailingRaw : public IOutputFormat {
 public:
-    CFailingRaw(const CFormatSetup& setup, std::uint64_t nFailAt, bool bInCommit, bool bMemory)
+    // bOnWorkersOnly: the encoding fails only on threads other than the one
+    // that made the format (the run's).
+    CFailingRaw(const CFormatSetup& setup, std::uint64_t nFailAt, bool bInCommit, bool bMemory,
+                bool bOnWorkersOnly = false)
         : m_pRaw(MakeOutputFormat(*FindFormat("raw"), setup)),
           m_nFailAt(nFailAt),
           m_bInCommit(bInCommit),
-          m_bMemory(bMemory) {}
+          m_bMemory(bMemory),
+          m_bOnWorkersOnly(bOnWorkersOnly) {}
 
     std::optional<CNotice> CheckNames() const override { return m_pRaw->CheckNames(); }
     std::optional<CNotice> CheckTargets(const CReadFiles& files) override {
@@ -196,7 +245,8 @@ public:
     std::string Open() override { return m_pRaw->Open(); }
     std::size_t EstimateBytesPerX() const override { return m_pRaw->EstimateBytesPerX(); }
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override {
-        if (!m_bInCommit && lanes.nFirst + lanes.nCount > m_nFailAt) {
+        if (!m_bInCommit && lanes.nFirst + lanes.nCount > m_nFailAt &&
+            (!m_bOnWorkersOnly || std::this_thread::get_id() != m_runThread)) {
             Fail();
         }
         m_pRaw->Encode(lanes, bEnds, out);
@@ -221,6 +271,8 @@ private:
     std::uint64_t m_nFailAt;
     bool m_bInCommit;
     bool m_bMemory;
+    bool m_bOnWorkersOnly;
+    const std::thread::id m_runThread = std::this_thread::get_id();
 };
 
 TEST(RunFailures, AnExceptionInAWorkerOrACommitEndsTheRunWithAGenerationError) {
@@ -255,6 +307,25 @@ TEST(RunFailures, AnExceptionInAWorkerOrACommitEndsTheRunWithAGenerationError) {
             }
         }
     }
+}
+
+// Memory that only the workers cannot get: the run's thread does the rest,
+// and the file is the one of a run on one thread.
+TEST(RunFailures, MemoryTheWorkersCannotGetLeavesTheRunToItsOwnThread) {
+    CTempDir dir;
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "a", "*(%x, 3)", kDataSizeWord);
+    const CProjectSettings alone = MakeSettings(kFormatRaw, dir.Path("alone.raw"), "0", "100000");
+    CGenerationRun reference(project, alone, nullptr);
+    reference.SetParallelism({1, 1000, 100});
+    ASSERT_EQ(reference.Run(), std::nullopt);
+    const CProjectSettings settings = MakeSettings(kFormatRaw, dir.Path("out.raw"), "0", "100000");
+    CGenerationRun run(project, settings, nullptr);
+    run.SetFormat(
+        std::make_unique<CFailingRaw>(CFormatSetup{project, settings}, 50000, false, true, true));
+    run.SetParallelism({4, 1000, 100});
+    EXPECT_EQ(run.Run(), std::nullopt);
+    EXPECT_TRUE(ReadBytes(dir.Path("out.raw")) == ReadBytes(dir.Path("alone.raw")));
 }
 
 // An observer's exception comes on the run's thread, between commits.

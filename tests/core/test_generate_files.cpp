@@ -236,6 +236,39 @@ TEST(InputFiles, TheOpenFailureGivesTheFormulaNumberAsASignedNumber) {
     }
 }
 
+// A read that fails is no end of the file: the run ends with a File Error
+// box that names the input and the system's reason, and keeps nothing (the
+// first address of this process's memory is never mapped, so reading it
+// fails with EIO). Included or not, on one thread or four, in a format of
+// one file or of frames.
+TEST(InputFiles, AReadThatFailsEndsTheRunWithAFileError) {
+    CTempDir dir;
+    for (const int nFormat : {kFormatRaw, kFormatPov}) {
+        for (const bool bIncluded : {true, false}) {
+            for (const unsigned nThreads : {1u, 4u}) {
+                SCOPED_TRACE(std::to_string(nFormat) + (bIncluded ? " included " : " excluded ") +
+                             std::to_string(nThreads));
+                const std::string strOutput = dir.Path("out.dat");
+                WriteBytes(strOutput, "previous");
+                CProject project = CProject::MakeEmpty();
+                AddExpression(project, "a", "%x", kDataSizeByte);
+                AddFileInput(project, "m", "/proc/self/mem", kDataSizeWord,
+                             kByteOrderMostSignificantFirst, bIncluded);
+                const CProjectSettings settings = MakeSettings(nFormat, strOutput, "0", "5000");
+                CGenerationRun run(project, settings, nullptr);
+                run.SetParallelism({nThreads, 256});
+                EXPECT_EQ(run.Run(), MakeWarning("File Error...",
+                                                 "Error reading input file for formula 2 (err 5):\n"
+                                                 "/proc/self/mem\nInput/output error\n" +
+                                                     strOutput));
+                EXPECT_EQ(ReadBytes(strOutput), "previous");
+                EXPECT_EQ(DirectoryEntries(dir.Path()), (std::set<std::string>{"out.dat"}));
+                EXPECT_EQ(project.GetFormula(1)->m_nInputFile, 0);
+            }
+        }
+    }
+}
+
 // What a file is decides whether a run may read it: a directory never, a
 // pipe or a character device only where streams are allowed. A pipe without
 // a writer once held the open for ever: the watchdog ends such a hang.

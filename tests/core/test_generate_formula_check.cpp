@@ -82,7 +82,40 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"sin(+(1, /(2, -(%x, 2))))", 9, "/(2, -(%x, 2))", 2, false},
         // The failure comes after a sound part of the text.
         SpanCase{"+(%x, sqrt(-(5, %x)))", 6, "sqrt(-(5, %x))", 6, false},
-        SpanCase{"+(*(%x, 2), foo(%x))", 12, "foo(%x)"}));
+        SpanCase{"+(*(%x, 2), foo(%x))", 12, "foo(%x)"},
+        // Text after a complete call, where its ')' should have ended it.
+        SpanCase{"sin(%x)1", 7, "1"}, SpanCase{"+(1, cos(%x) 12)", 13, "12"}));
+
+// A call whose ')' is missing marks its '(' too, which has no partner; the
+// note gives both. Other failures mark one part.
+TEST(FormulaFailures, AMissingCloseBracketMarksTheOpenBracketWithoutPartner) {
+    struct CCase {
+        const char* pszText;
+        std::optional<std::size_t> nBracket;
+    };
+    const CCase cases[] = {
+        {"sin(1", 3},
+        {"*(127, sin(*(%x, /(%pi, 128)))", 18},
+        {"+(1, sin(+(2, 3)", 8},
+        {"sin(%x)1", std::nullopt},
+        {"+(1, log(2))", std::nullopt},
+        {"+(1,,2)", std::nullopt},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        CProject project = CProject::MakeEmpty();
+        AddExpression(project, "f", c.pszText);
+        const CFormulaCheck check = CheckFormulae(project, Range(), {}, nullptr);
+        const CFormulaNote note = DescribeFormulaCheck(check, project, 0);
+        ASSERT_TRUE(note.span.has_value());
+        if (c.nBracket) {
+            ASSERT_TRUE(note.bracket.has_value());
+            EXPECT_EQ(*note.bracket, (CTextSpan{*c.nBracket, 1}));
+        } else {
+            EXPECT_FALSE(note.bracket.has_value());
+        }
+    }
+}
 
 TEST(FormulaFailures, AreTheRunsFailureAndEveryTextTheLanguageRejects) {
     CProject project = CProject::MakeEmpty();

@@ -1,7 +1,8 @@
 // The project file loader over any bytes. Properties: reading from memory and
 // reading from a file give the same result; a load gives a whole, non-empty
 // project or a clean refusal; what loads stores and loads back as the same
-// project and settings, and stores again as the same bytes.
+// project and settings, and stores again as the same bytes; the same goes
+// through a text project, which gives the same bytes again.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "fuzz_check.h"
 #include "model/integer_settings.h"
 #include "projectfile/project_file.h"
+#include "projectfile/text_project.h"
 
 namespace {
 
@@ -94,5 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     FUZZ_CHECK(SameProject(*reloaded.project, *loaded.project));
     FUZZ_CHECK(reloaded.settings == loaded.settings);
     FUZZ_CHECK(StoreProjectBytes(*reloaded.project, reloaded.settings) == stored);
+
+    const std::string text = StoreProjectText(*loaded.project, loaded.settings);
+    const CLoadResult fromText = LoadProjectText(text, "stored.serivox.toml");
+    FUZZ_CHECK(fromText.status == CLoadResult::Status::Loaded);
+    FUZZ_CHECK(SameProject(*fromText.project, *loaded.project));
+    FUZZ_CHECK(fromText.settings == loaded.settings);
+    FUZZ_CHECK(StoreProjectBytes(*fromText.project, fromText.settings) == stored);
     return 0;
 }

@@ -20,7 +20,9 @@ bool SameOptions(const COptions& a, const COptions& b) {
            a.bSaturate == b.bSaturate && a.pExport == b.pExport && a.nAddress == b.nAddress &&
            x.strOutputFile == y.strOutputFile && x.nFormat == y.nFormat &&
            x.nRangeStart == y.nRangeStart && x.nRangeEnd == y.nRangeEnd &&
-           x.nRangeStep == y.nRangeStep && x.bOverwrite == y.bOverwrite;
+           x.nRangeStep == y.nRangeStep && x.bOverwrite == y.bOverwrite &&
+           a.bStandardOutput == b.bStandardOutput && a.c.strAttribute == b.c.strAttribute &&
+           a.c.includes == b.c.includes && a.c.strSourceFile == b.c.strSourceFile;
 }
 
 bool SameResult(const CParseResult& a, const CParseResult& b) {
@@ -36,6 +38,9 @@ std::vector<std::string> CanonicalWords(const COptions& options) {
     const COverrides& over = options.overrides;
     if (over.strOutputFile) {
         words.push_back("--output=" + *over.strOutputFile);
+    }
+    if (options.bStandardOutput) {
+        words.push_back("--output=-");
     }
     if (over.nFormat) {
         words.push_back("--format=" + std::to_string(*over.nFormat));
@@ -71,6 +76,16 @@ std::vector<std::string> CanonicalWords(const COptions& options) {
     }
     if (options.nRows) {
         words.push_back("--rows=" + std::to_string(*options.nRows));
+    }
+    // The texts given one after the other are one text.
+    if (!options.c.strAttribute.empty()) {
+        words.push_back("--c-attribute=" + options.c.strAttribute);
+    }
+    for (const std::string& strInclude : options.c.includes) {
+        words.push_back("--c-include=" + strInclude);
+    }
+    if (options.c.IsSplit()) {
+        words.push_back("--c-source=" + options.c.strSourceFile);
     }
     words.push_back("--");
     words.push_back(options.strProjectPath);

@@ -44,6 +44,7 @@ expected_files=(
     share/bash-completion/completions/serivox-gen
     share/doc/serivox/README.md
     share/doc/serivox/examples/sine/sine.svx
+    share/doc/serivox/examples/sine/sine.serivox.toml
     share/doc/serivox/examples/cmake/CMakeLists.txt
     lib/cmake/Serivox/SerivoxConfig.cmake lib/cmake/Serivox/SerivoxConfigVersion.cmake
     lib/cmake/Serivox/SerivoxGenerate.cmake
@@ -70,7 +71,8 @@ desktop=$share/applications/$app_id.desktop
 expect_silent "desktop-file-validate" desktop-file-validate "$desktop"
 expect_equal "Exec" "$(grep '^Exec=' "$desktop")" "Exec=serivox %f"
 expect_equal "Icon" "$(grep '^Icon=' "$desktop")" "Icon=$app_id"
-expect_equal "MimeType" "$(grep '^MimeType=' "$desktop")" "MimeType=application/x-serivox-project;"
+expect_equal "MimeType" "$(grep '^MimeType=' "$desktop")" \
+    "MimeType=application/x-serivox-project;application/x-serivox-project-text;"
 metainfo=$share/metainfo/$app_id.metainfo.xml
 if ! out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
     grep -q '^[EWIP]:' <<<"$out"; then
@@ -85,6 +87,7 @@ expect_silent "update-mime-database" env XDG_DATA_DIRS="$share:/usr/share" \
 mkdir -p "$work/files" "$work/home"
 cp "$share/doc/serivox/examples/sine/sine.svx" "$work/files/marked.data"
 printf 'x' >"$work/files/named.svx"
+printf '[[formula]]\nexpression = "1"\n' >"$work/files/named.serivox.toml"
 # A version 1.0 file of one formula: its count, then the class record of the
 # first formula record, which the importer reads past.
 printf '\x01\x00\x00\x00\xff\xff\x01\x00\x08\x00CFormula%b%b' \
@@ -98,6 +101,12 @@ mime() {
     XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$share:/usr/share "$mime_type_of" "$@"
 }
 expect_equal "type by name" "$(mime name "$work/files/named.svx")" application/x-serivox-project
+expect_equal "type of a text project by name" "$(mime name "$work/files/named.serivox.toml")" \
+    application/x-serivox-project-text
+expect_equal "type of a text project" "$(mime both "$work/files/named.serivox.toml")" \
+    application/x-serivox-project-text
+"$prefix/bin/serivox-gen" --list "$work/files/named.serivox.toml" >/dev/null 2>&1 ||
+    fail "the text project of the type check is no project"
 expect_equal "type by content" "$(mime content "$work/files/marked.data")" \
     application/x-serivox-project
 expect_equal "type of a marked file named otherwise" "$(mime both "$work/files/marked.data")" \
@@ -141,7 +150,8 @@ out=$("$prefix/bin/serivox-gen" --version) || fail "serivox-gen --version failed
 
 # --- bash completion -------------------------------------------------------
 mkdir -p "$work/complete/dir" "$work/complete/old projects"
-touch "$work/complete/a.svx" "$work/complete/b.txt" "$work/complete/my table.svx"
+touch "$work/complete/a.svx" "$work/complete/b.txt" "$work/complete/my table.svx" \
+    "$work/complete/c.serivox.toml"
 complete_words() { # complete_words WORD...: the completions of the last word
     (cd "$work/complete" && bash -c '
         source "$0"
@@ -160,7 +170,7 @@ expect_equal "formats (against --help)" "$(complete_words -f '')" "$help_formats
 [ "$(wc -l <<<"$help_formats")" -eq 13 ] || fail "--help lists $(wc -l <<<"$help_formats") formats"
 # A name with a blank is one completion, not two.
 expect_equal "project files" "$(complete_words '')" \
-    "$(printf '%s\n' a.svx dir 'my table.svx' 'old projects')"
+    "$(printf '%s\n' a.svx c.serivox.toml dir 'my table.svx' 'old projects')"
 expect_equal "project files from a blank" "$(complete_words 'my')" "my table.svx"
 expect_equal "output files" "$(complete_words -o 'my')" "my table.svx"
 
@@ -218,20 +228,99 @@ fi
 # again only when the project changes.
 hex=$work/hex
 mkdir -p "$hex"
-cp "$share/doc/serivox/examples/sine/sine.svx" "$hex/"
+cp "$share/doc/serivox/examples/sine/sine.svx" "$share/doc/serivox/examples/sine/sine.serivox.toml" \
+    "$hex/"
+# The same table from the text project beside the .svx.
 cat >"$hex/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(Hex NONE)
 find_package(Serivox REQUIRED)
 serivox_generate(OUTPUT sine.hex PROJECT sine.svx FORMAT ihex RANGE 0:64)
-add_custom_target(table ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex)
+serivox_generate(OUTPUT sine-text.hex PROJECT sine.serivox.toml FORMAT ihex RANGE 0:64)
+add_custom_target(table ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex
+                                    ${CMAKE_CURRENT_BINARY_DIR}/sine-text.hex)
 CMAKE
 if out=$(cmake -S "$hex" -B "$hex/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
     out=$(cmake --build "$hex/build" 2>&1); then
     expect_equal "Intel HEX, its last line" "$(tail -1 "$hex/build/sine.hex")" ":00000001FF"
     expect_equal "Intel HEX, built again" "$(ninja -C "$hex/build" -n | tail -1)" "ninja: no work to do."
+    cmp -s "$hex/build/sine.hex" "$hex/build/sine-text.hex" ||
+        fail "Intel HEX: the text project's table differs from the .svx's"
+    touch "$hex/sine.serivox.toml"
+    [ "$(ninja -C "$hex/build" -n | grep -c 'Generating sine-text.hex')" -eq 1 ] ||
+        fail "Intel HEX: a changed text project does not make its table again"
 else
     fail "Intel HEX: $out"
+fi
+
+# The options of serivox_generate: a C table as a header and a source of its
+# own (C_SOURCE), unsigned and clamped, aligned through ARGS, which two files
+# of a program share; Intel HEX at an ADDRESS; and POV-Ray frames without
+# RANGE, whose files follow the project's own range and are worked out again
+# when the project changes.
+opts=$work/options
+mkdir -p "$opts"
+cp "$share/doc/serivox/examples/sine/sine.svx" "$share/doc/serivox/examples/pov/anim.svx" "$opts/"
+cp "$opts/anim.svx" "$opts/own.svx"
+cat >"$opts/main.c" <<'C'
+#include <stdio.h>
+#include "sine.h"
+unsigned top(void);
+int main(void) {
+    printf("%u %u\n", top(), (unsigned)Sine[192]);
+    return 0;
+}
+C
+cat >"$opts/top.c" <<'C'
+#include "sine.h"
+unsigned top(void) { return Sine[64]; }
+C
+cat >"$opts/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(Options C)
+find_package(Serivox REQUIRED)
+serivox_generate(OUTPUT sine.h PROJECT sine.svx FORMAT c UNSIGNED SATURATE C_SOURCE sine.c
+                 ARGS --c-attribute "__attribute__((aligned(64)))")
+add_executable(table main.c top.c ${CMAKE_CURRENT_BINARY_DIR}/sine.h
+               ${CMAKE_CURRENT_BINARY_DIR}/sine.c)
+target_include_directories(table PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+serivox_generate(OUTPUT sine.hex PROJECT sine.svx FORMAT ihex ADDRESS 0x8000 RANGE 0:4)
+serivox_generate(OUTPUT scene.inc PROJECT anim.svx FORMAT pov FRAMES frames)
+list(LENGTH frames count)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/frame-count "${count}\n")
+# Without FORMAT: the project's own, pov.
+serivox_generate(OUTPUT own.pov PROJECT own.svx FRAMES own)
+add_custom_target(tables ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/sine.hex ${frames} ${own})
+CMAKE
+find "$opts" -type f -exec touch -d '2 hours ago' {} +
+if out=$(cmake -S "$opts" -B "$opts/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 2>&1) &&
+    out=$(cmake --build "$opts/build" 2>&1); then
+    # Sine[64] is 127; Sine[192], -127, clamped to 0 as unsigned (wrapped it
+    # would be 65409, signed -127).
+    expect_equal "C table, unsigned and clamped" "$("$opts/build/table")" "127 0"
+    grep -qxF 'extern const uint16_t Sine[256] __attribute__((aligned(64)));' "$opts/build/sine.h" ||
+        fail "C table: the header does not declare the aligned array"
+    expect_equal "C table, copies in the program" \
+        "$(nm "$opts/build/table" | grep -c ' [Rr] Sine$')" 1
+    expect_equal "Intel HEX at the address" "$(head -1 "$opts/build/sine.hex")" \
+        ":08800000000003000600090066"
+    expect_equal "frames of the project's range" "$(cat "$opts/build/frame-count")" 30
+    expect_equal "frames of the project's range, made" \
+        "$(cd "$opts/build" && ls scene*.inc | sed -n '1p;$p')" \
+        "$(printf '%s\n' scene00000.inc scene00029.inc)"
+    expect_equal "frames of the project's own format" "$(cd "$opts/build" && ls own*.pov | wc -l)" 30
+    expect_equal "options, built again" "$(ninja -C "$opts/build" -n | tail -1)" "ninja: no work to do."
+    # Another project of 16 X in the same place: configured again, 16 frames.
+    cp "$share/doc/serivox/examples/cmake/wave.svx" "$opts/anim.svx"
+    cp "$share/doc/serivox/examples/cmake/amplitude.raw" "$opts/"
+    if out=$(cmake --build "$opts/build" 2>&1); then
+        grep -q "Re-running CMake" <<<"$out" || fail "a changed project did not configure again: $out"
+        expect_equal "frames of the changed project" "$(cat "$opts/build/frame-count")" 16
+    else
+        fail "options, after the project changed: $out"
+    fi
+else
+    fail "options: $out"
 fi
 
 exit $status

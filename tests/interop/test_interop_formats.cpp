@@ -3,7 +3,8 @@
 // raw bytes and reads the MIF words, Python's intelhex reads the HEX,
 // Icarus Verilog's $readmemh loads the .mem, GHDL analyses the VHDL package
 // and a test bench prints its values, rustc compiles the Rust arrays and a
-// program prints them, and Python's csv module reads the CSV.
+// program prints them (and rustfmt leaves them as they are), and Python's csv
+// module reads the CSV.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -226,6 +227,17 @@ fn main() {
     const CCommandResult ran = Run("./main");
     ASSERT_EQ(ran.nStatus, 0) << ran.strOutput;
     EXPECT_EQ(ran.strOutput, Lines(ValuesOfRaw(ReadBytes(Path("t.raw")), kMixed)));
+}
+
+// The file is left as it is by a formatter; without the skips rustfmt would
+// rewrite the arrays, so the check has something to find.
+TEST_F(FormatsInterop, RustfmtLeavesTheArraysAsTheyAre) {
+    Write(&Mixed, "rust", "tables.rs", "300");
+    const CCommandResult checked = Run(SERIVOX_RUSTFMT " --check --edition 2021 tables.rs");
+    EXPECT_EQ(checked.nStatus, 0) << checked.strOutput;
+    EXPECT_EQ(checked.strOutput, "");
+    ASSERT_EQ(Run("grep -v '^#\\[rustfmt::skip\\]$' tables.rs > plain.rs").nStatus, 0);
+    EXPECT_NE(Run(SERIVOX_RUSTFMT " --check --edition 2021 plain.rs").nStatus, 0);
 }
 
 TEST_F(FormatsInterop, PythonsCsvModuleReadsTheHeaderAndTheValues) {

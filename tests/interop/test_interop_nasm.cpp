@@ -55,4 +55,26 @@ TEST(NasmInterop, IncludeFilesAssembleToTheRawFile) {
     }
 }
 
+// An output file text that holds line feeds lands in the banner: it must stay
+// a comment there, or the include assembles to bytes the table never held.
+TEST(NasmInterop, OutputFileTextWithLineFeedsStaysInTheBannersComment) {
+    const CTempDir temp;
+    const std::filesystem::path& dir = temp.Path();
+    CProject project = CProject::MakeEmpty();
+    AddExpression(project, "b", "+(%x, 1)", kDataSizeByte);
+    Generate(project, 0, dir / "table.raw");
+    const std::string raw = ReadBytes(dir / "table.raw");
+    ASSERT_EQ(raw.size(), 114u);
+
+    const std::filesystem::path odd = dir / "a\ntimes 1000 db 0x90\n%include \"none\"\n;.inc";
+    Generate(project, 1, odd);
+    // Assembled under a plain name: the banner holds the text it was made under.
+    std::filesystem::copy_file(odd, dir / "odd.inc");
+    std::ofstream(dir / "main.asm") << "%include \"odd.inc\"\n";
+    const std::string strCommand = std::string("cd '") + dir.string() + "' && '" + SERIVOX_NASM +
+                                   "' -f bin -o odd.bin main.asm";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0) << ReadBytes(dir / "odd.inc");
+    EXPECT_EQ(ReadBytes(dir / "odd.bin"), raw);
+}
+
 }  // namespace

@@ -45,4 +45,27 @@ TEST(PovRayInterop, FramesWithTheDefaultLineRenderWithoutAnOlderLanguageVersion)
     }
 }
 
+// Frame names come from the output file text, and each frame's banner holds
+// its name: a line feed there must not give POV-Ray a line of its own.
+TEST(PovRayInterop, FramesOfAnOutputFileTextWithLineFeedsRenderAsTheirScene) {
+    const CTempDir temp;
+    const std::filesystem::path& dir = temp.Path();
+    CProject project;
+    project.GetFormula(0)->m_strExpression = "/(%x, 4)";
+    const std::string strText = (dir / "f\n#error \"not the scene\"\n#declare Formula_1=").string();
+    const CProjectSettings settings{kFormatPov, false, strText + ".pov", "0", "1", "1"};
+    const auto notice = CGenerationRun(project, settings, nullptr).Run();
+    ASSERT_FALSE(notice.has_value()) << notice->strText;
+    std::ofstream(dir / "main.pov")
+        << "camera { location <0, 1, -6> look_at <0, 1, 0> }\n"
+        << "light_source { <-5, 10, -10> color rgb <1, 1, 1> }\n"
+        << "sphere { <Formula_1, 1, 0>, 0.5 pigment { color rgb <1, 0.5, 0> } }\n";
+    // Rendered under a plain name: the banner holds the name it was made under.
+    std::filesystem::copy_file(BuildFrameFileName(settings.m_strOutputFile, 0), dir / "frame.pov");
+    const std::string strCommand = std::string("cd '") + dir.string() + "' && '" + SERIVOX_POVRAY +
+                                   "' -D +W16 +H12 +Iframe.pov +Oframe.png > frame.log 2>&1";
+    EXPECT_EQ(std::system(strCommand.c_str()), 0) << ReadBytes(dir / "frame.log");
+    EXPECT_TRUE(std::filesystem::exists(dir / "frame.png")) << ReadBytes(dir / "frame.log");
+}
+
 }  // namespace

@@ -22,3 +22,10 @@ serivox_add_ui_test(test_ui_preview SOURCES
     test_preview_placement.cpp
     test_accessibility.cpp
     LIBS serivox_window serivox_core)
+
+# Text projects in the window: Load and Save of both kinds, drops, the file
+# named on the command line, and the dialogs' entries.
+serivox_add_ui_test(test_ui_text_projects SOURCES
+    main_window_fixture.h commands_window.h
+    test_text_project_window.cpp
+    LIBS serivox_window serivox_core)

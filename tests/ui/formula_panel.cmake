@@ -11,3 +11,12 @@ serivox_add_ui_test(test_ui_main_window SOURCES
 serivox_add_ui_test(test_ui_window_screenshots SOURCES
     test_window_screenshots.cpp
     LIBS serivox_window serivox_core)
+# Escape in the text fields, the safe questions, and the small dialogs'
+# keys.
+serivox_add_ui_test(test_ui_field_keys SOURCES
+    main_window_fixture.h
+    test_field_escape.cpp
+    test_field_marks.cpp
+    test_shown_names.cpp
+    test_run_line.cpp
+    LIBS serivox_window serivox_core)

@@ -183,8 +183,11 @@ TEST(DialogText, ControlCharactersShowAsSymbols) {
         {std::string("\0", 1), u"\u2400", u"\u2400"},
         {"two\nlines\tand\r\n", u"two\u240Alines\u2409and\u240D\u240A", u"two\nlines\tand\r\n"},
         {"c1 \xc2\x9b", u"c1 \uFFFD", u"c1 \uFFFD"},
+        // What sets the direction is a mark of its own; a line separator is
+        // the replacement character, as a byte that is no UTF-8 is.
         {"\xe2\x80\xaertl \xe2\x80\x8f \xe2\x81\xa6 \xe2\x80\xa8",
-         u"\uFFFDrtl \uFFFD \uFFFD \uFFFD", u"\uFFFDrtl \uFFFD \uFFFD \uFFFD"},
+         u"\u21C6rtl \u21C6 \u21C6 \uFFFD", u"\u21C6rtl \u21C6 \u21C6 \uFFFD"},
+        {"\xd8\x9c \xe2\x80\x8e", u"\u21C6 \u21C6", u"\u21C6 \u21C6"},
         {"bad \xff", u"bad \uFFFD", u"bad \uFFFD"},
         {"\xc3\xa9 \xf0\x9f\x98\x80 \xc2\xa0", u"\u00E9 \U0001F600 \u00A0",
          u"\u00E9 \U0001F600 \u00A0"},

@@ -71,7 +71,7 @@ TEST_F(ForeignProject, ControlCharactersShowAsSymbolsAndTheBytesStay) {
     const std::string bytes = ReadBytes(strPath);
     Load(strPath);
 
-    // Shown as symbols: ␍ for the return, ␛ for the escape, � for the
+    // Shown as symbols: ␍ for the return, ␛ for the escape, ⇆ for the
     // direction override.
     const QString shownName = dlg.GetTabStrip(IDC_FORMULA_TABS)->tabText(0);
     EXPECT_EQ(shownName, QString::fromUtf8("Wave\u240d\u241b[2Kok"));
@@ -79,7 +79,7 @@ TEST_F(ForeignProject, ControlCharactersShowAsSymbolsAndTheBytesStay) {
     EXPECT_TRUE(ShowsItself(dlg.GetEdit(IDC_EXPRESSION)->text()));
     EXPECT_EQ(dlg.GetEdit(IDC_OUTPUT_FILE)->text(),
               QString::fromUtf8(temp().Path("").c_str()) +
-                  QString::fromUtf8("out\u240dput\u240a\ufffd.raw"));
+                  QString::fromUtf8("out\u240dput\u240a\u21c6.raw"));
     // The comments keep their line break; the escape is a symbol.
     EXPECT_EQ(dlg.GetMultiLineEdit(IDC_COMMENTS)->toPlainText(),
               QString::fromUtf8("two\nlines\u241b[8m"));
@@ -100,7 +100,7 @@ TEST_F(ForeignProject, ControlCharactersShowAsSymbolsAndTheBytesStay) {
     Generate();
     ASSERT_TRUE(fakes().messageBox.shown.empty()) << fakes().messageBox.shown[0].strText;
     const QString summary = dlg.GetStatic(IDC_PROGRESS_LABEL)->text();
-    EXPECT_TRUE(summary.contains(QString::fromUtf8("out\u240dput\u240a\ufffd.raw")))
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("out\u240dput\u240a\u21c6.raw")))
         << summary.toStdString();
     EXPECT_TRUE(ShowsItself(summary)) << summary.toStdString();
 

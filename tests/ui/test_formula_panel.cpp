@@ -450,7 +450,7 @@ TEST_F(FormulaPanelTest, RemovingAFormulaThatOthersReferToAsks) {
     ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
     const CFakeMessageBox::CShown& question = fakes.messageBox.shown[0];
     EXPECT_EQ(question.icon, EMessageIcon::Question);
-    EXPECT_EQ(question.buttons, EMessageButtons::OkCancel);
+    EXPECT_EQ(question.buttons, EMessageButtons::OkCancelSafe);
     EXPECT_EQ(question.strCaption, "Remove Formula...");
     EXPECT_EQ(question.strText, "2 later formulae refer to %Sine. Remove it anyway?");
     EXPECT_EQ(dlg.GetProject().GetCount(), 4);
@@ -472,6 +472,7 @@ TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
     Rename("formula_1");
     ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox.shown[0].icon, EMessageIcon::Question);
+    EXPECT_EQ(fakes.messageBox.shown[0].buttons, EMessageButtons::OkCancelSafe);
     EXPECT_EQ(fakes.messageBox.shown[0].strCaption, "Rename Formula...");
     EXPECT_EQ(fakes.messageBox.shown[0].strText,
               "Formula ID# 1 is named formula_1 too. A reference %formula_1 reads the last "

@@ -67,16 +67,17 @@ TEST_F(MainWindowTest, EachHelpButtonOpensItsPage) {
     }
 }
 
-TEST(HelpDialog, HasTheSevenTabsAndCentresOnlyTheAboutPage) {
+TEST(HelpDialog, HasItsTabsAndCentresOnlyTheAboutPage) {
     CHelpDialog help;
     help.m_nPage = kHelpPageAbout;
     help.OnInitDialog();
     ASSERT_TRUE(ShowActive(help));
     CTabStrip* pTabs = help.GetTabStrip(IDC_HELP_TABS);
-    const std::vector<std::string> expected = {"Formulae",  "Files",         "Ranges", "Variables",
-                                               "Functions", "Output Format", "About"};
-    ASSERT_EQ(pTabs->GetItemCount(), 7);
-    for (int i = 0; i < 7; ++i) {
+    const std::vector<std::string> expected = {"Formulae",  "Files",          "Ranges",
+                                               "Variables", "Functions",      "Output Format",
+                                               "Editing",   "Preview, files", "About"};
+    ASSERT_EQ(pTabs->GetItemCount(), kHelpPageCount);
+    for (int i = 0; i < kHelpPageCount; ++i) {
         EXPECT_EQ(pTabs->GetItemText(i), expected[static_cast<size_t>(i)]);
     }
     EXPECT_TRUE(IsCentred(help));
@@ -93,9 +94,13 @@ TEST(HelpDialog, HasTheSevenTabsAndCentresOnlyTheAboutPage) {
     ClickHelpTab(help, kHelpPageAbout);
     EXPECT_TRUE(IsCentred(help));
     EXPECT_EQ(help.GetDlgItemText(IDC_HELP_TEXT), GetHelpPageText(kHelpPageAbout));
+    // The pages between the last of the language's and About are left-aligned.
+    ClickHelpTab(help, kHelpPageEditing);
+    EXPECT_FALSE(IsCentred(help));
+    ClickHelpTab(help, kHelpPageAbout);
 
-    // A page outside the seven shows nothing and keeps the alignment.
-    help.m_nPage = 7;
+    // A page beyond the last shows nothing and keeps the alignment.
+    help.m_nPage = kHelpPageCount;
     help.ShowPage();
     EXPECT_EQ(help.GetDlgItemText(IDC_HELP_TEXT), "");
     EXPECT_TRUE(IsCentred(help));

@@ -154,7 +154,9 @@ TEST_F(LoadSave, SaveThenLoadGivesBackProjectAndSettings) {
     EXPECT_TRUE(call.bSave);
     EXPECT_EQ(call.pOwner, &window());
     EXPECT_EQ(call.request.strTitle, "");
-    EXPECT_EQ(call.request.strFilter, "Serivox Files (*.svx)|*.svx|All Files (*.*)|*.*|");
+    EXPECT_EQ(call.request.strFilter,
+              "Serivox Files (*.svx)|*.svx|Serivox text projects (*.serivox.toml)|"
+              "*.serivox.toml|All Files (*.*)|*.*|");
     EXPECT_EQ(call.request.nFilterIndex, 0);
     EXPECT_EQ(call.request.strDefaultExt, "svx");
     EXPECT_EQ(call.request.strInitialDir, "/somewhere/");
@@ -177,7 +179,8 @@ TEST_F(LoadSave, SaveThenLoadGivesBackProjectAndSettings) {
 
     const CFakeFileDialogs::CCall& open = fakes().fileDialogs.calls[1];
     EXPECT_FALSE(open.bSave);
-    EXPECT_EQ(open.request.strFilter, "Serivox Files (*.svx)|*.svx|All Files (*.*)|*.*|");
+    EXPECT_EQ(open.request.strFilter,
+              "Serivox projects (*.svx *.serivox.toml)|*.svx;*.serivox.toml|All Files (*.*)|*.*|");
     EXPECT_EQ(open.request.strDefaultExt, "svx");
     EXPECT_EQ(open.request.strInitialDir, "");
     EXPECT_EQ(fakes().profile.GetProfileString("Config", "LastLoadDir", ""), temp().Path(""));

@@ -1,5 +1,5 @@
 // The splash: centred over the main window, ended by the release of the left
-// button over it, by Enter or by Escape; the main window takes no input
+// button over it, by Enter, Space or Escape; the main window takes no input
 // while it is open.
 #include "main_window_fixture.h"
 #include "ui/framework/controls.h"
@@ -35,7 +35,7 @@ TEST(Splash, EndsWhenTheLeftButtonIsReleasedOverThePicture) {
         const QPoint centre = CentreOf(splash, IDC_SPLASH_PICTURE);
         QTest::mousePress(pWindow, Qt::LeftButton, {}, centre);
         QTest::mouseClick(pWindow, Qt::RightButton, {}, centre);
-        QTest::keyClick(&splash, Qt::Key_Space);
+        QTest::keyClick(&splash, Qt::Key_A);
         bOpenAfterOtherInput = splash.isVisible();
         QTest::mouseRelease(pWindow, Qt::LeftButton, {}, centre);
     });
@@ -45,8 +45,9 @@ TEST(Splash, EndsWhenTheLeftButtonIsReleasedOverThePicture) {
     EXPECT_FALSE(splash.isVisible());
 }
 
-TEST(Splash, EnterAndEscapeEndIt) {
-    const std::pair<Qt::Key, int> cases[] = {{Qt::Key_Return, IDOK}, {Qt::Key_Escape, IDCANCEL}};
+TEST(Splash, EnterSpaceAndEscapeEndIt) {
+    const std::pair<Qt::Key, int> cases[] = {
+        {Qt::Key_Return, IDOK}, {Qt::Key_Space, IDOK}, {Qt::Key_Escape, IDCANCEL}};
     for (const auto& [key, nResult] : cases) {
         CSplashDialog splash;
         QTimer::singleShot(0, &splash, [&splash, key = key] { QTest::keyClick(&splash, key); });

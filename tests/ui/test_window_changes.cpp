@@ -293,6 +293,11 @@ TEST_P(Closing, AsksToSaveUnsavedChangesAndClosesOnlyWhenTheyAreSavedOrDiscarded
     }
 
     if (how == EClose::Escape) {
+        // Escape in the field would put the typing back (and close
+        // nothing): the typing is committed first, by leaving the field.
+        if (c.bChange) {
+            Focus(IDC_COMMENTS);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else {
         dlg.close();

@@ -6,12 +6,13 @@ namespace {
 constexpr char16_t kFirstPicture = 0x2400;
 constexpr char16_t kDeletePicture = 0x2421;
 constexpr char16_t kReplacement = 0xFFFD;
+// U+21C6, two arrows that point both ways: a character that sets the
+// direction of the text, told apart from the replacement character that
+// stands for bytes that are no UTF-8.
+constexpr char16_t kDirectionMark = 0x21C6;
 
-// A character that acts on the text around it or hides itself, other than
-// the C0 controls and DEL: C1 controls, the marks, embeddings, overrides
-// and isolates of the text's direction, and the line and paragraph
-// separators.
-bool ActsOnTheText(QChar c) {
+// The marks, embeddings, overrides and isolates of the text's direction.
+bool SetsTheDirection(QChar c) {
     switch (c.direction()) {
         case QChar::DirLRE:
         case QChar::DirRLE:
@@ -27,8 +28,15 @@ bool ActsOnTheText(QChar c) {
             break;
     }
     const char16_t n = c.unicode();
+    return n == 0x200E || n == 0x200F || n == 0x061C;
+}
+
+// A character that acts on the text around it or hides itself, other than
+// the C0 controls, DEL and those that set the direction: C1 controls and
+// the line and paragraph separators.
+bool ActsOnTheText(QChar c) {
     return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-           c.category() == QChar::Separator_Paragraph || n == 0x200E || n == 0x200F || n == 0x061C;
+           c.category() == QChar::Separator_Paragraph;
 }
 
 }  // namespace
@@ -49,6 +57,8 @@ QString ShownText(std::string_view bytes, EShownLines lines) {
             c = QChar(static_cast<char16_t>(kFirstPicture + n));
         } else if (n == 0x7F) {
             c = QChar(kDeletePicture);
+        } else if (SetsTheDirection(c)) {
+            c = QChar(kDirectionMark);
         } else if (ActsOnTheText(c)) {
             c = QChar(kReplacement);
         }

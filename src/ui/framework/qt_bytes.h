@@ -5,10 +5,11 @@
 // character that would act on the text around it, or hide itself, is a
 // visible symbol in its place, without a change to the stored bytes. C0
 // controls and DEL are their control pictures (a carriage return is ␍, an
-// escape ␛, DEL ␡); C1 controls, the characters that reverse or isolate
-// the direction of the text, the line and paragraph separators, and bytes
-// that are no UTF-8 are the replacement character �. Each character is
-// still one, so that places in the text are where they were.
+// escape ␛, DEL ␡); the characters that set, reverse or isolate the
+// direction of the text are ⇆; C1 controls, the line and paragraph
+// separators, and bytes that are no UTF-8 are the replacement character �.
+// Each character is still one, so that places in the text are where they
+// were.
 #pragma once
 
 #include <QByteArray>

@@ -9,8 +9,10 @@
 class QWidget;
 
 enum class EMessageIcon { Exclamation, Information, Question };
-// OkCancelSafe: OK and Cancel, with Cancel the default button.
-enum class EMessageButtons { Ok, OkCancel, OkCancelSafe, SaveDiscardCancel };
+// OkCancelSafe, SaveDiscardCancelSafe: the same buttons as OkCancel and
+// SaveDiscardCancel, with Cancel the default button, for a question whose
+// other answers Enter or Space must not give by mistake.
+enum class EMessageButtons { Ok, OkCancel, OkCancelSafe, SaveDiscardCancel, SaveDiscardCancelSafe };
 enum class EMessageResult { Ok, Cancel, Save, Discard };
 
 class IMessageBox {
@@ -19,7 +21,7 @@ public:
     // Shows the box modally over pOwner (the calling dialog) and returns the
     // button chosen; closing the box counts as Cancel, or as OK when OK is
     // the only button. The first button is the default one, but for
-    // OkCancelSafe. Caption and text are bytes, shown as ShownText shows
+    // the safe kinds. Caption and text are bytes, shown as ShownText shows
     // them.
     virtual EMessageResult Show(QWidget* pOwner, EMessageIcon icon, EMessageButtons buttons,
                                 const std::string& strCaption, const std::string& strText) = 0;

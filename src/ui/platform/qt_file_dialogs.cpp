@@ -23,6 +23,22 @@ QStringList ToNameFilters(const std::string& strFilter) {
     return filters;
 }
 
+// The extension the dialog appends for a filter entry: that of its first
+// pattern when it is one extension ("*.svx", "*.serivox.toml"), the
+// request's own otherwise ("*").
+QString SuffixOf(const std::vector<CFileFilter>& filters, qsizetype nIndex,
+                 const CFileDialogRequest& request) {
+    if (nIndex >= 0 && nIndex < static_cast<qsizetype>(filters.size())) {
+        const std::vector<std::string>& patterns =
+            filters[static_cast<std::size_t>(nIndex)].patterns;
+        if (!patterns.empty() && patterns[0].starts_with("*.") &&
+            patterns[0].find_first_of("*?[", 2) == std::string::npos) {
+            return BytesToQString(patterns[0].substr(2));
+        }
+    }
+    return BytesToQString(request.strDefaultExt);
+}
+
 std::optional<std::string> RunFileDialog(QWidget* pOwner, const CFileDialogRequest& request,
                                          bool bSave) {
     QFileDialog dialog(pOwner, BytesToQString(request.strTitle));
@@ -35,6 +51,7 @@ std::optional<std::string> RunFileDialog(QWidget* pOwner, const CFileDialogReque
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     const QStringList filters = ToNameFilters(request.strFilter);
+    const std::vector<CFileFilter> entries = ParseFileFilter(request.strFilter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         if (request.nFilterIndex >= 0 && request.nFilterIndex < filters.size()) {
@@ -43,6 +60,20 @@ std::optional<std::string> RunFileDialog(QWidget* pOwner, const CFileDialogReque
     }
     if (!request.strDefaultExt.empty()) {
         dialog.setDefaultSuffix(BytesToQString(request.strDefaultExt));
+        // A name typed without an extension takes that of the entry chosen,
+        // so that the file is of the kind the entry names.
+        QObject::connect(&dialog, &QFileDialog::filterSelected,
+                         [&dialog, &filters, &entries, &request](const QString& filter) {
+                             // The entry as Qt names it, or as it shows it (its
+                             // description alone).
+                             qsizetype nIndex = filters.indexOf(filter);
+                             for (std::size_t i = 0; nIndex < 0 && i < entries.size(); ++i) {
+                                 if (BytesToQString(entries[i].strDescription) == filter) {
+                                     nIndex = static_cast<qsizetype>(i);
+                                 }
+                             }
+                             dialog.setDefaultSuffix(SuffixOf(entries, nIndex, request));
+                         });
     }
     if (!request.strInitialDir.empty()) {
         dialog.setDirectory(QFile::decodeName(QByteArray(

@@ -21,9 +21,13 @@ EMessageResult CQtMessageBox::Show(QWidget* pOwner, EMessageIcon icon, EMessageB
         if (buttons == EMessageButtons::OkCancelSafe) {
             defaultButton = QMessageBox::Cancel;
         }
-    } else if (buttons == EMessageButtons::SaveDiscardCancel) {
+    }
+    const bool bSaveQuestion = buttons == EMessageButtons::SaveDiscardCancel ||
+                               buttons == EMessageButtons::SaveDiscardCancelSafe;
+    if (bSaveQuestion) {
         qtButtons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
-        defaultButton = QMessageBox::Save;
+        defaultButton = buttons == EMessageButtons::SaveDiscardCancelSafe ? QMessageBox::Cancel
+                                                                          : QMessageBox::Save;
         escapeButton = QMessageBox::Cancel;
     }
     QMessageBox box(qtIcon, ShownText(strCaption), ShownText(strText, EShownLines::Several),
@@ -31,7 +35,7 @@ EMessageResult CQtMessageBox::Show(QWidget* pOwner, EMessageIcon icon, EMessageB
     box.setTextFormat(Qt::PlainText);
     // Access keys for the question's three answers, which the toolkit gives
     // none (OK and Cancel alone are Enter and Escape).
-    if (buttons == EMessageButtons::SaveDiscardCancel) {
+    if (bSaveQuestion) {
         box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
         box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));

@@ -1,5 +1,6 @@
 // The help pages as data. Each text is the concatenation of its pieces,
-// with nothing between them; the About page is centred by the dialog.
+// with nothing between them; the About page, the last, is centred by the
+// dialog.
 #include "ui/resources/help_pages.h"
 
 #include <algorithm>
@@ -35,12 +36,23 @@ constexpr std::array<CHelpPage, kHelpPageCount> kPages = {{
     "Supported functions:\n\n"
     "+\t\tAddition. Params: 2+\n-\t\tSubtraction. Params: 2+\n*\t\tMultiplication. Params: 2+\n/\t\tDivision. Params: 2+\n^\t\tPower-of, a^b. Params: a, b\n"
     "sin\t\tSine, in radians, sin(a). Params: a\ncos\t\tCosine, in radians, cos(a). Params: a\ntan\t\tTan, in radians, tan(a). Params: a\n"
-    "sqrt\t\tSquare-root, sqrt(a). Params: a\n!\t\tFactorial, !a. Params: a"},
+    "sqrt\t\tSquare-root, sqrt(a). Params: a\n!\t\tFactorial, !a. Params: a"
+    "\n\nA call takes at most 10 arguments: +(1, 2, 3, 4, 5, 6, 7, 8, 9, 10) is the longest call there is."},
     {"Output Format",
     "Raw Datafile:\n\tJust a raw datafile with bytes, words and/or double words. The 'Data type (order)' of a formula gives the order of the bytes of its words and double words: 'Big endian' puts the most significant byte first (01234567h is written as the bytes 01 23 45 67), 'Little endian' the least significant byte first (67 45 23 01).\n\n"
     "Assembly Include:\n\tAn x86 assembly style include file, containing defined data (with DB, DW and DD).\n\n"
     "Assembly Include (LF):\n\tAn x86 assembly style include file as above, with an extra line-feed after every new X-value.\n\n"
     "Povray Frames:\n\tA set of Povray 3.1 style files. This saves a separate povray file for each value of X (appending X on to each filename, e.g., when X is 4, 'frame0004.pov'). Each file end with '#include main.pov' so you can define you main scene data there. In each povray file are the output formulae's 'output strings' which can be set with the 'POV Str' button for each formula (it reads '#declare %NAME=%VALUE;' by default)."},
+    {"Editing",
+    "COMPLETION:\n\tAfter a '%' the formula field offers the formulae before this one and the built-in variables; at a letter, the functions. Ctrl+Space opens the list anywhere; Escape closes it and keeps what you typed.\n\n"
+    "PRESETS:\n\tThe button beside the formula field, and 'Presets' in the field's context menu, offer common tables made for the formula's data size and the range: sine and cosine waves, a triangle and more.\n\n"
+    "MARKS AND NOTES:\n\tWhile you type, the part of the formula that fails is underlined in red (and a '(' that has no ')'), and the note under the field says what fails and where. For a formula that works the note gives the range of its values, and warns when they go beyond what the data size holds. The bracket matching the one at the cursor is highlighted; a function's name tells what it does when the mouse rests on it.\n\n"
+    "UNDO:\n\tCtrl+Z undoes each change to the project, Ctrl+Y or Ctrl+Shift+Z does it again. Escape in a field puts back typing not yet committed."},
+    {"Preview, files",
+    "THE PREVIEW:\n\t'Preview' plots the values over the range and follows your edits as you type; it writes no file. 'View' shows the values as computed, or as written: the integers the file holds.\n\n"
+    "EXPORTS:\n\t'Export...' in the Preview writes the values as a C header, Intel HEX, S-records, mem, coe or mif, VHDL, Rust, CSV and more; 'Saturate instead of wrap' holds a value too large at the nearest one that fits.\n\n"
+    "PROJECT FILES:\n\tA project is saved as a project file (*.svx) or as a text project, NAME.serivox.toml, that people and version control can read. Load and Save As offer both kinds, and each holds the whole project.\n\n"
+    "THE TABLE'S SETTINGS:\n\tEach formula is written signed or unsigned, with a bit width, wrapping or saturating what does not fit, and rounded as you choose."},
     {"About",
     "SERIVOX  -  v1.1\n\n"
     "Data files made from formulae.\n"

@@ -11,13 +11,16 @@ enum : int {
     kHelpPageVariables = 3,
     kHelpPageFunctions = 4,
     kHelpPageOutputFormat = 5,
-    kHelpPageAbout = 6,
-    kHelpPageCount = 7,
+    // The pages on the helps of the window, before About, which stays last.
+    kHelpPageEditing = 6,
+    kHelpPagePreviewAndFiles = 7,
+    kHelpPageAbout = 8,
+    kHelpPageCount = 9,
 };
 
-// The tab caption of a page; empty outside 0 to 6.
+// The tab caption of a page; empty outside the pages.
 std::string_view GetHelpPageCaption(int nPage);
-// The text of a page; empty outside 0 to 6. Tabs in the texts line up at the
+// The text of a page; empty outside the pages. Tabs in the texts line up at the
 // static text's tab stops.
 std::string_view GetHelpPageText(int nPage);
 
