@@ -12,8 +12,9 @@ bool Inside(double v, CSizeView::CInterval interval) {
 
 #if defined(__SSE2__)
 // Converts pairs of the n values at v whose rounding lies in own into bits
-// (as signed 32-bit integers, which own's bounds hold), 0 for the others;
-// counts the values inside own and inside other. Returns how many values
+// (as signed 32-bit integers, which own's bounds hold), and the others into
+// bits of no meaning, which the caller replaces; counts the values inside
+// own and inside other. Returns how many values
 // it took: all but an odd last one.
 template <ERounding eRounding>
 std::size_t ConvertPairs(const double* v, std::size_t n, std::uint32_t* bits,
@@ -36,7 +37,8 @@ std::size_t ConvertPairs(const double* v, std::size_t n, std::uint32_t* bits,
             _mm_and_pd(_mm_cmpgt_pd(x, otherBelow), _mm_cmplt_pd(x, otherAbove));
         inside = _mm_sub_epi64(inside, _mm_castpd_si128(in));
         otherInside = _mm_sub_epi64(otherInside, _mm_castpd_si128(inOther));
-        const __m128d xs = _mm_and_pd(x, in);  // 0 for a value outside
+        // A value outside converts to the integer that stands for none.
+        const __m128d xs = x;
         __m128i whole = _mm_cvttpd_epi32(xs);
         if constexpr (eRounding != ERounding::TowardZero) {
             // The truncation back as doubles, and the fraction, exactly.
@@ -165,7 +167,8 @@ CSizeView::CBlockMisfits CSizeView::ToLowBits(const double* v, std::size_t n, st
         bits[i] = bFits ? static_cast<std::uint32_t>(static_cast<std::int64_t>(Rounded(v[i])))
                         : LowBits(v[i]);
     }
-    // The pairs wrote 0 for a value that does not fit: its own bits now.
+    // The pairs wrote bits of no meaning for a value that does not fit: its
+    // own bits now.
     if (nInside != n) {
         for (std::size_t j = 0; j < nPairs; ++j) {
             if (!Fits(v[j])) {
