@@ -21,7 +21,7 @@ char* FormatAsmLiteral(char* p, double value, const CSizeView& view);
 // The same from the low bits of the value's integer, for data size code
 // nDataSize.
 char* FormatAsmBits(char* p, std::uint32_t bits, std::int32_t nDataSize);
-// The literal by the described conversion (truncated toward zero, the low
+// The literal by the plain conversion (truncated toward zero, the low
 // bits of the size), as a string.
 std::string FormatAsmLiteral(double value, int nDataSize);
 

@@ -34,7 +34,7 @@ inline int WriteRawValue(unsigned char* p, double value, const CSizeView& view,
     WriteRawBits(p, view.LowBits(value), nCount, ByteOrderOf(nByteOrder).bMostSignificantFirst);
     return nCount;
 }
-// The same by the described conversion: truncated toward zero, the low
+// The same by the plain conversion: truncated toward zero, the low
 // bytes of the size.
 inline int WriteRawValue(unsigned char* p, double value, std::int32_t nDataSize,
                          std::int32_t nByteOrder) {

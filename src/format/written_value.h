@@ -55,7 +55,7 @@ std::int64_t SaturatedValue(double value, int nDataSize, bool bUnsigned);
 
 // How one formula's values become the integers that are written: the data
 // size, the width in bits (0 for all of the size's), signed or not, and what
-// rounding and overflow do. The defaults are the described conversion:
+// rounding and overflow do. The defaults are the plain conversion:
 // truncation toward zero and the low bits of the size, read signed.
 struct CIntegerRule {
     std::int32_t nDataSize = kDataSizeWord;
@@ -80,7 +80,7 @@ struct CIntegerRule {
 class CSizeView {
 public:
     explicit CSizeView(const CIntegerRule& rule);
-    // The described conversion of a data size, read signed or unsigned.
+    // The plain conversion of a data size, read signed or unsigned.
     CSizeView(int nDataSize, bool bUnsigned);
 
     // Whether the data size names a size at all.

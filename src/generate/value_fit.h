@@ -35,7 +35,7 @@ class CFitTally {
 public:
     explicit CFitTally(const CSizeView& view)
         : m_view(view), m_otherView(view.WithOtherSignedness()) {}
-    // The described conversion of a data size, read signed or unsigned.
+    // The plain conversion of a data size, read signed or unsigned.
     CFitTally(int nDataSize, bool bUnsigned) : CFitTally(CSizeView(nDataSize, bUnsigned)) {}
 
     void Add(std::int32_t x, double value) {

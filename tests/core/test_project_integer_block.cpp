@@ -56,7 +56,7 @@ void ExpectDefaults(const CProject& project) {
 TEST(ProjectIntegerBlock, AProjectWithoutSettingsIsTheFileOfTheEarlierVersion) {
     const Bytes plain = StoreProjectBytes(TwoFormulae(false), CProjectSettings());
     const Bytes withBlock = StoreProjectBytes(TwoFormulae(true), CProjectSettings());
-    // The described file ends with the step text "1".
+    // The file of the earlier version ends with the step text "1".
     ASSERT_GE(plain.size(), 2u);
     EXPECT_EQ(plain[plain.size() - 2], 0x01);
     EXPECT_EQ(plain.back(), '1');
