@@ -1,5 +1,7 @@
 #include "format/written_value.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -61,6 +63,58 @@ std::size_t ConvertPairs(const double* v, std::size_t n, std::uint32_t* bits,
     nInside += static_cast<std::uint64_t>(pair[0] + pair[1]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pair), otherInside);
     nOtherInside += static_cast<std::uint64_t>(pair[0] + pair[1]);
+    return i;
+}
+
+// The limits of a rule of at most 31 bits, as 32-bit integers.
+struct CNarrowLimits {
+    std::int64_t nMin;
+    std::int64_t nMax;
+};
+
+// The truncations of the n values at v into bits, four at a time, and the
+// counts of those within each of two limits of at most 31 bits. A value
+// that no signed 32-bit integer holds (NaN, the infinities, every value of
+// 2^31 or beyond) converts to -2^31, which lies below both. Returns how many
+// values it took: all but the last n % 4.
+std::size_t ConvertQuads(const double* v, std::size_t n, std::uint32_t* bits, CNarrowLimits own,
+                         CNarrowLimits other, std::uint64_t& nInside, std::uint64_t& nOtherInside) {
+    const auto i32 = [](std::int64_t nValue) { return static_cast<std::int32_t>(nValue); };
+    const __m128i belowOwn = _mm_set1_epi32(i32(own.nMin - 1));
+    const __m128i maxOwn = _mm_set1_epi32(i32(own.nMax));
+    const __m128i belowOther = _mm_set1_epi32(i32(other.nMin - 1));
+    const __m128i maxOther = _mm_set1_epi32(i32(other.nMax));
+    std::size_t i = 0;
+    // Each lane counts in 32 bits: a segment is far below 2^32 values a lane.
+    constexpr std::size_t kSegment = std::size_t{1} << 24;
+    while (i + 4 <= n) {
+        const std::size_t nEnd = std::min(n, i + kSegment);
+        __m128i inside = _mm_setzero_si128();
+        __m128i otherInside = _mm_setzero_si128();
+        for (; i + 4 <= nEnd; i += 4) {
+            const __m128i whole = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_loadu_pd(v + i)),
+                                                     _mm_cvttpd_epi32(_mm_loadu_pd(v + i + 2)));
+            // Within [min, max]: above min - 1 and not above max.
+            inside = _mm_sub_epi32(inside, _mm_andnot_si128(_mm_cmpgt_epi32(whole, maxOwn),
+                                                            _mm_cmpgt_epi32(whole, belowOwn)));
+            otherInside =
+                _mm_sub_epi32(otherInside, _mm_andnot_si128(_mm_cmpgt_epi32(whole, maxOther),
+                                                            _mm_cmpgt_epi32(whole, belowOther)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + i), whole);
+        }
+        std::int32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), inside);
+        for (const std::int32_t nLane : lanes) {
+            nInside += static_cast<std::uint32_t>(nLane);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), otherInside);
+        for (const std::int32_t nLane : lanes) {
+            nOtherInside += static_cast<std::uint32_t>(nLane);
+        }
+        if (nEnd == n) {
+            break;
+        }
+    }
     return i;
 }
 #endif
@@ -133,16 +187,27 @@ CSizeView CSizeView::WithOtherSignedness() const {
 }
 
 CSizeView::CBlockMisfits CSizeView::ToLowBits(const double* v, std::size_t n, std::uint32_t* bits,
-                                              CInterval other) const {
+                                              const CSizeView* pOther) const {
     std::size_t i = 0;
     std::uint64_t nInside = 0;
     std::uint64_t nOtherInside = 0;
+    const CInterval other = pOther != nullptr ? pOther->FitInterval() : CInterval{0, 0};
     // The values that fit a rule whose limits a signed 32-bit integer holds
     // round to such an integer, which SSE2 converts two at a time.
     constexpr double kInt32Below = -2147483649.0;
     constexpr double kInt32Above = 2147483648.0;
 #if defined(__SSE2__)
-    if (IsValid() && m_dBelow >= kInt32Below && m_dAbove <= kInt32Above) {
+    // Truncated to at most 31 bits, both rules tell a fitting value by its
+    // truncation alone, four at a time.
+    constexpr int kMostQuadBits = 31;
+    const auto truncatesNarrow = [](const CSizeView& view) {
+        return view.IsValid() && view.m_rule.eRounding == ERounding::TowardZero &&
+               view.m_nBits <= kMostQuadBits;
+    };
+    if (pOther != nullptr && truncatesNarrow(*this) && truncatesNarrow(*pOther)) {
+        i = ConvertQuads(v, n, bits, {m_nMin, m_nMax}, {pOther->m_nMin, pOther->m_nMax}, nInside,
+                         nOtherInside);
+    } else if (IsValid() && m_dBelow >= kInt32Below && m_dAbove <= kInt32Above) {
         switch (m_rule.eRounding) {
             case ERounding::TowardZero:
                 i = ConvertPairs<ERounding::TowardZero>(v, n, bits, {m_dBelow, m_dAbove}, other,
@@ -159,7 +224,7 @@ CSizeView::CBlockMisfits CSizeView::ToLowBits(const double* v, std::size_t n, st
         }
     }
 #endif
-    const std::size_t nPairs = i;
+    const std::size_t nFast = i;
     for (; i < n; ++i) {
         const bool bFits = Fits(v[i]);
         nInside += bFits ? 1 : 0;
@@ -167,10 +232,10 @@ CSizeView::CBlockMisfits CSizeView::ToLowBits(const double* v, std::size_t n, st
         bits[i] = bFits ? static_cast<std::uint32_t>(static_cast<std::int64_t>(Rounded(v[i])))
                         : LowBits(v[i]);
     }
-    // The pairs wrote bits of no meaning for a value that does not fit: its
-    // own bits now.
+    // The loops of several values wrote bits of no meaning for a value that
+    // does not fit: its own bits now.
     if (nInside != n) {
-        for (std::size_t j = 0; j < nPairs; ++j) {
+        for (std::size_t j = 0; j < nFast; ++j) {
             if (!Fits(v[j])) {
                 bits[j] = LowBits(v[j]);
             }

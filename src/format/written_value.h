@@ -145,9 +145,8 @@ public:
     std::int64_t FromLowBits(std::uint32_t bits) const {
         return m_rule.bSigned ? static_cast<std::int32_t>(bits) : static_cast<std::int64_t>(bits);
     }
-    // How many values of a block do not fit this rule, and how many lie
-    // outside another interval of the same values (of the rule with the
-    // other signedness).
+    // How many values of a block do not fit this rule, and how many do not
+    // fit another rule (the same with the other signedness).
     struct CBlockMisfits {
         std::uint64_t nMisfits = 0;
         std::uint64_t nOutsideOther = 0;
@@ -156,8 +155,9 @@ public:
     // in one pass over them: the rounding, the test of the limits, the
     // conversion and the counts, several values at a time; only the values
     // that do not fit go through Written one by one afterwards.
+    // Without pOther no value fits the other rule.
     CBlockMisfits ToLowBits(const double* v, std::size_t n, std::uint32_t* bits,
-                            CInterval other = {0, 0}) const;
+                            const CSizeView* pOther = nullptr) const;
     // The value rounded and clamped to the limits instead of wrapped,
     // whatever the rule's overflow. The limits are whole numbers, the
     // smallest at most 0 and the largest above 0, so the rounded value is at

@@ -342,7 +342,7 @@ void CChunkEvaluator::ConvertAndCount(CChunk& chunk, std::size_t n) {
         const CSizeView& otherView = m_plan.misfitViews[m + 1];
         const double* const pValues = m_lanes[f];
         const CSizeView::CBlockMisfits block =
-            ownView.ToLowBits(pValues, n, m_bitLanes[f], otherView.FitInterval());
+            ownView.ToLowBits(pValues, n, m_bitLanes[f], &otherView);
         const std::array<std::uint64_t, 2> counts = {block.nMisfits, block.nOutsideOther};
         for (std::size_t v = 0; v < 2; ++v) {
             if (counts[v] == 0) {

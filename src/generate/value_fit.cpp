@@ -45,8 +45,7 @@ void CFitTally::AddValues(const double* pValues, std::size_t n, std::int64_t nFi
             return static_cast<std::int32_t>(nFirstX +
                                              static_cast<std::int64_t>(nDone + i) * nStepX);
         };
-        const CSizeView::CBlockMisfits misfits =
-            m_view.ToLowBits(v, m, bits, m_otherView.FitInterval());
+        const CSizeView::CBlockMisfits misfits = m_view.ToLowBits(v, m, bits, &m_otherView);
         if (misfits.nMisfits != 0 && m_nMisfits == 0) {
             std::size_t i = 0;
             while (m_view.Fits(v[i])) {

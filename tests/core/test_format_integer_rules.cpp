@@ -202,7 +202,7 @@ TEST(IntegerRule, ABlockConvertsAsEachValueAloneAndCountsTheMisfits) {
                         for (const std::size_t n : {values.size(), values.size() - 1}) {
                             std::vector<std::uint32_t> bits(n, 0xDEADBEEF);
                             const CSizeView::CBlockMisfits misfits =
-                                view.ToLowBits(values.data(), n, bits.data(), other.FitInterval());
+                                view.ToLowBits(values.data(), n, bits.data(), &other);
                             std::uint64_t nMisfits = 0;
                             std::uint64_t nOther = 0;
                             for (std::size_t i = 0; i < n; ++i) {
