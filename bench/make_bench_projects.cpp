@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     input.m_bIsFormula = false;
     input.m_nByteOrder = kByteOrderMostSignificantFirst;
     input.m_bIncluded = false;
-    Add(order, "Swapped", "%Input");
+    // The words of a file, 0 to 65535: unsigned words hold them all.
+    Add(order, "Swapped", "%Input").m_bSigned = false;
     bOk = bOk && Save(strDir + "byteorder.svx", order, kFormatRaw, "swapped.raw");
 
     CProject frames = CProject::MakeEmpty();

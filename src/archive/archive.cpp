@@ -139,6 +139,10 @@ bool CArchive::FlushBuffer() {
     return true;
 }
 
+void CArchive::WriteBytes(std::span<const std::uint8_t> bytes) {
+    WriteRaw(bytes.data(), bytes.size());
+}
+
 void CArchive::WriteRaw(const void* pData, std::size_t nSize) {
     const auto* p = static_cast<const std::uint8_t*>(pData);
     while (nSize > 0 && !Failed()) {
@@ -308,6 +312,24 @@ bool CArchive::ReadRaw(void* pData, std::size_t nSize, const char* pszWhat) {
         nSize -= nTake;
     }
     return true;
+}
+
+std::vector<std::uint8_t> CArchive::ReadUpTo(std::size_t nMost, const char* pszWhat) {
+    std::vector<std::uint8_t> bytes;
+    if (const std::optional<std::uint64_t> nLeft = BytesLeft()) {
+        nMost = static_cast<std::size_t>(std::min<std::uint64_t>(nMost, *nLeft));
+    }
+    while (bytes.size() < nMost && !Failed()) {
+        if (m_nBufferPos == m_nBufferEnd && !FillBuffer(pszWhat, m_nOffset)) {
+            break;  // the end of the input, or a failure kept by FillBuffer
+        }
+        const std::size_t nTake = std::min(nMost - bytes.size(), m_nBufferEnd - m_nBufferPos);
+        bytes.insert(bytes.end(), m_buffer.get() + m_nBufferPos,
+                     m_buffer.get() + m_nBufferPos + nTake);
+        m_nBufferPos += nTake;
+        m_nOffset += nTake;
+    }
+    return bytes;
 }
 
 std::uint32_t CArchive::ReadUInt32(const char* pszWhat) {

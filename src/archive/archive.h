@@ -124,6 +124,8 @@ public:
     void WriteUInt16(std::uint16_t n);
     void WriteFlag(bool b);
     void WriteString(const std::string& str, const char* pszWhat = "a text");
+    // The bytes as they are, without a length.
+    void WriteBytes(std::span<const std::uint8_t> bytes);
     // The tag (the class record the first time a class is written, its
     // reference afterwards), then pObject.Serialize in storing mode. Every
     // call writes a new object.
@@ -142,6 +144,9 @@ public:
     std::string ReadString(const char* pszWhat);
     // Reads past nCount bytes without looking at them.
     void Skip(std::uint64_t nCount, const char* pszWhat);
+    // Reads what the input still holds, up to nMost bytes: fewer only at its
+    // end, which is no failure here.
+    std::vector<std::uint8_t> ReadUpTo(std::size_t nMost, const char* pszWhat);
     // Reads an object tag and, if it names expected (a new class record for
     // it, or a reference to one read earlier), a blank object of that class
     // with its fields. Returns nullptr, with the failure kept, when the tag is

@@ -244,9 +244,10 @@ void ReportInterruption(const CGenerationRun& run, const CProjectSettings& setti
                                        : " left as it was"));
 }
 
-// Values that do not fit their data size make a successful run, but the file
-// does not hold them: "serivox-gen: warning: cos.raw holds 256 values; 88 do
-// not fit a byte (first at X = 0)". --check is the strict one.
+// Values that do not fit their formula's integers make a successful run, in
+// every format that writes integers, but the file does not hold them:
+// "serivox-gen: warning: cos.raw holds 256 values; 88 do not fit a signed
+// byte (first at X = 0)". --check is the strict one.
 void ReportMisfits(const CProject& project, const CProjectSettings& settings,
                    const std::vector<CFormulaMisfits>& misfits) {
     if (const std::string strMisfits = DescribeMisfitsInFile(project, settings, misfits);
@@ -324,8 +325,8 @@ int RunGeneration(CProject& project, const CProjectSettings& settings, const COp
 
 int RunCheck(CProject& project, const CProjectSettings& settings, const COptions& options) {
     std::unique_ptr<CProgressDisplay> pProgress = MakeProgressDisplay(options.mode);
-    const CFitCheck check =
-        RunFitCheck(project, settings, options.bUnsigned, pProgress.get(), FileRulesOf(options));
+    const CFitCheck check = RunFitCheck(project, settings, {options.bUnsigned, options.bSaturate},
+                                        pProgress.get(), FileRulesOf(options));
     if (pProgress) {
         pProgress->Clear();
     }

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "format/x_range.h"
 #include "model/data_sizes.h"
+#include "model/integer_settings.h"
 #include "model/shown_text.h"
 #include "model/text.h"
 
@@ -152,6 +153,21 @@ std::string FormatProjectListing(const CProject& project, const CProjectSettings
                 (formula.m_bIsFormula ? ListedText(formula.m_strExpression)
                                       : ListedPath(formula.m_strExpression)) +
                 '\n';
+        // The integer settings, on a line of their own where they are not
+        // the defaults, so that the listing of a project without them stays
+        // as it was.
+        if (!HasDefaultIntegerSettings(formula)) {
+            const COverflowChoice* pOverflow =
+                FindOverflowChoice(static_cast<std::int32_t>(formula.m_eOverflow));
+            const CRoundingChoice* pRounding =
+                FindRoundingChoice(static_cast<std::int32_t>(formula.m_eRounding));
+            text += "integers\t" + std::to_string(formula.m_nId) + '\t' +
+                    std::string(SignednessChoiceOf(formula.m_bSigned).key) + '\t' +
+                    (formula.m_nBits == kAllBits ? std::string("all")
+                                                 : std::to_string(formula.m_nBits)) +
+                    " bits\t" + std::string(pOverflow != nullptr ? pOverflow->key : "?") + '\t' +
+                    std::string(pRounding != nullptr ? pRounding->key : "?") + '\n';
+        }
     }
     text += "format\t" + FormatName(settings.m_nFormat) + '\n';
     text += std::string("overwrite\t") + (settings.m_bOverwrite ? "on" : "off") + '\n';
@@ -173,9 +189,14 @@ std::string FormatFitCheck(const CFitCheck& check) {
     const auto written = [](const std::optional<std::int64_t>& value) {
         return value ? std::to_string(*value) : std::string("-");
     };
+    const auto fixed = [](double value) {
+        std::string text;
+        AppendFixed(text, value, 3);
+        return text;
+    };
     std::string text =
         "formula\tsize\tcomputed min\tcomputed max\twritten min\twritten max\tnot fitting\t"
-        "first X\n";
+        "first X\tmax error (LSB)\tat X\tRMS error (LSB)\tmonotonic\n";
     for (const CFitCheck::CEntry& entry : check.entries) {
         const CFitTally& tally = entry.tally;
         const std::optional<std::int32_t> first = tally.GetFirstMisfitX();
@@ -183,7 +204,19 @@ std::string FormatFitCheck(const CFitCheck& check) {
                 computed(tally.GetComputedMin()) + '\t' + computed(tally.GetComputedMax()) + '\t' +
                 written(tally.GetWrittenMin()) + '\t' + written(tally.GetWrittenMax()) + '\t' +
                 std::to_string(tally.GetMisfitCount()) + '\t' +
-                (first ? std::to_string(*first) : std::string("-")) + '\n';
+                (first ? std::to_string(*first) : std::string("-")) + '\t';
+        // The accuracy of the written integers, of the finite values.
+        const CAccuracy accuracy = tally.GetAccuracy();
+        if (accuracy.nCount == 0) {
+            text += "-\t-\t-\t-\n";
+            continue;
+        }
+        text +=
+            fixed(accuracy.dMaxError) + '\t' + std::to_string(accuracy.nMaxX) + '\t' +
+            fixed(accuracy.dRmsError) + '\t' +
+            (accuracy.bMonotonic ? std::string("yes")
+                                 : "no (X = " + std::to_string(accuracy.nFirstUnorderedX) + ")") +
+            '\n';
     }
     return text;
 }

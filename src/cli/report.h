@@ -28,8 +28,10 @@ std::string FormatNotice(const CNotice& notice);
 void PrintNotice(const CNotice& notice);
 
 // --list: one line per formula (number, name, type, inclusion, size, order,
-// expression or input file), then one line per setting, fields separated
-// by tabs. Every field shows what it holds wherever the listing goes: each
+// expression or input file), followed, for a formula whose integers are not
+// the defaults, by one of them ("integers", number, signed or unsigned, the
+// width as "12 bits" or "all bits", the overflow and the rounding by their
+// keys), then one line per setting, fields separated by tabs. Every field shows what it holds wherever the listing goes: each
 // control character (tabs and line feeds too) as an escape, so that no
 // field can fake another or a line; a path (the output file, an input
 // file) with a blank or a quote, or none at all, in double quotes, with

@@ -36,10 +36,9 @@ class CArrayFormat : public CSingleFileFormat {
 public:
     explicit CArrayFormat(const CFormatSetup& setup)
         : CSingleFileFormat(setup),
-          m_rule{setup.options.bUnsigned, setup.options.bSaturate},
           m_formulae(IncludedFormulae(setup.project)),
-          m_store(setup.project, m_formulae, m_rule, FolderPrefixOf(Path()),
-                  CXRange::Of(setup.settings).Count()) {}
+          m_store(setup.project, m_formulae, {setup.options.bUnsigned, setup.options.bSaturate},
+                  FolderPrefixOf(Path()), CXRange::Of(setup.settings).Count()) {}
     bool KeepsValues() const override { return true; }
 
 protected:
@@ -59,24 +58,26 @@ protected:
     // read back.
     virtual bool AppendArrays(CTextSink& sink) = 0;
     // Appends the values of the included formula c (in list order), each
-    // made by literal from the written value, separated by commas, in lines
-    // that start with indent.
+    // made by literal from the written value and the width in bits,
+    // separated by commas, in lines that start with indent.
     bool AppendValues(CTextSink& sink, std::size_t c, std::string_view indent,
                       std::string (*literal)(std::int64_t, int)) {
-        const std::int32_t nDataSize = m_setup.project.m_formulas[m_formulae[c]]->m_nDataSize;
+        const std::int32_t nDataSize = Formula(c).m_nDataSize;
+        const int nBits = ViewOf(c).GetBits();
         return AppendColumnValues(
             m_store, c, nDataSize, indent,
-            [literal, nDataSize](std::string& text, std::int64_t nValue) {
-                text += literal(nValue, DataSizeBytes(nDataSize));
+            [literal, nBits](std::string& text, std::int64_t nValue) {
+                text += literal(nValue, nBits);
             },
             sink);
     }
+    // The rule of the included formula c.
+    const CSizeView& ViewOf(std::size_t c) const { return View(m_formulae[c]); }
     std::uint64_t Count() const { return m_store.GetCount(); }
     const CFormula& Formula(std::size_t c) const {
         return *m_setup.project.m_formulas[m_formulae[c]];
     }
 
-    const CValueRule m_rule;
     const std::vector<std::size_t> m_formulae;
 
 private:
@@ -101,13 +102,20 @@ std::string PackageName(const std::string& strPath) {
     return name.back() == '_' ? name + "pkg" : name + "_pkg";
 }
 
-// A bit-string literal of the written value's bits: x"FF".
-std::string VhdlLiteral(std::int64_t nValue, int nBytes) {
+// A bit-string literal of the written value's nBits bits: x"FF" in
+// hexadecimal when they make whole digits, b"101" otherwise (a bit-string
+// literal has exactly the bits of its digits).
+std::string VhdlLiteral(std::int64_t nValue, int nBits) {
+    const auto nWord = static_cast<std::uint64_t>(nValue);
+    if (nBits % 4 != 0) {
+        std::string literal = "b\"";
+        for (int b = nBits - 1; b >= 0; --b) {
+            literal += ((nWord >> b) & 1) != 0 ? '1' : '0';
+        }
+        return literal + "\"";
+    }
     char digits[8];
-    return "x\"" +
-           std::string(digits,
-                       WriteHexDigits(digits, static_cast<std::uint64_t>(nValue), 2 * nBytes)) +
-           "\"";
+    return "x\"" + std::string(digits, WriteHexDigits(digits, nWord, nBits / 4)) + "\"";
 }
 
 class CVhdlFormat : public CArrayFormat {
@@ -115,9 +123,11 @@ public:
     using CArrayFormat::CArrayFormat;
 
 private:
-    std::string TypeName(std::int32_t nDataSize) const {
-        return std::string("serivox_") + (m_rule.bUnsigned ? "u" : "s") +
-               std::to_string(8 * DataSizeBytes(nDataSize)) + "_table";
+    // serivox_s8_table, serivox_u12_table: the array type of a width and
+    // signedness.
+    static std::string TypeName(const CSizeView& view) {
+        return std::string("serivox_") + (view.IsSigned() ? "s" : "u") +
+               std::to_string(view.GetBits()) + "_table";
     }
     std::optional<CNotice> CheckFormulae() const override {
         const std::string strPackage = ToLowerAscii(PackageName(Path()));
@@ -140,20 +150,20 @@ bool CVhdlFormat::AppendArrays(CTextSink& sink) {
             strPackage + " is\n";
     std::vector<std::string> types;
     for (std::size_t c = 0; c < m_formulae.size(); ++c) {
-        const std::int32_t nDataSize = Formula(c).m_nDataSize;
-        const std::string strType = TypeName(nDataSize);
+        const CSizeView& view = ViewOf(c);
+        const std::string strType = TypeName(view);
         if (std::find(types.begin(), types.end(), strType) == types.end()) {
             types.push_back(strType);
             text += "    type " + strType + " is array (natural range <>) of " +
-                    (m_rule.bUnsigned ? "unsigned(" : "signed(") +
-                    std::to_string(8 * DataSizeBytes(nDataSize) - 1) + " downto 0);\n";
+                    (view.IsSigned() ? "signed(" : "unsigned(") +
+                    std::to_string(view.GetBits() - 1) + " downto 0);\n";
         }
     }
     bool bRead = true;
     for (std::size_t c = 0; c < m_formulae.size() && bRead; ++c) {
         const CFormula& formula = Formula(c);
-        sink.Append("\n    constant " + formula.m_strName + " : " + TypeName(formula.m_nDataSize) +
-                    "(0 to " + std::to_string(Count() - 1) + ") := (\n");
+        sink.Append("\n    constant " + formula.m_strName + " : " + TypeName(ViewOf(c)) + "(0 to " +
+                    std::to_string(Count() - 1) + ") := (\n");
         // An aggregate of one value names its index: a value alone in
         // parentheses is no array.
         bRead = AppendValues(sink, c, Count() == 1 ? "        0 => " : "        ", &VhdlLiteral);
@@ -165,9 +175,16 @@ bool CVhdlFormat::AppendArrays(CTextSink& sink) {
 
 // ---- Rust ----
 
-std::string RustLiteral(std::int64_t nValue, int nBytes) {
-    (void)nBytes;
+std::string RustLiteral(std::int64_t nValue, int nBits) {
+    (void)nBits;
     return std::to_string(nValue);
+}
+
+// i8, u16, ...: the smallest of Rust's integer types that holds the width.
+std::string RustType(const CSizeView& view) {
+    const int nBits = view.GetBits();
+    const int nTypeBits = nBits <= 8 ? 8 : nBits <= 16 ? 16 : 32;
+    return (view.IsSigned() ? "i" : "u") + std::to_string(nTypeBits);
 }
 
 class CRustFormat : public CArrayFormat {
@@ -187,8 +204,7 @@ private:
             // The names are the formulae's own, which are seldom upper case.
             // Formatters leave the generated items as they are.
             sink.Append("\n#[rustfmt::skip]\n#[allow(non_upper_case_globals)]\npub static " +
-                        formula.m_strName + ": [" + (m_rule.bUnsigned ? "u" : "i") +
-                        std::to_string(8 * DataSizeBytes(formula.m_nDataSize)) + "; " +
+                        formula.m_strName + ": [" + RustType(ViewOf(c)) + "; " +
                         std::to_string(Count()) + "] = [\n");
             bRead = AppendValues(sink, c, "    ", &RustLiteral);
             sink.Append("];\n");

@@ -85,6 +85,11 @@ std::string CTypeName(int nDataSize, bool bUnsigned) {
                             : std::string(bUnsigned ? pSize->cUnsignedType : pSize->cSignedType);
 }
 
+// The rule of a formula in the header: its own with the options' overrides.
+CIntegerRule RuleIn(const CFormula& formula, const CFormatOptions& options) {
+    return CIntegerRule::Of(formula, options.bUnsigned, options.bSaturate);
+}
+
 // Banner text that can stand inside a block comment.
 std::string CommentText(std::string_view text) {
     return CommentSafe(text, "/*", "*/");
@@ -126,8 +131,14 @@ void AppendBanner(std::string& text, const CFormatSetup& setup, std::uint64_t nC
         if (!pFormula->m_bIncluded) {
             continue;
         }
+        const CIntegerRule rule = RuleIn(*pFormula, options);
         text += " * " + pFormula->m_strName + " (" +
-                CTypeName(pFormula->m_nDataSize, options.bUnsigned) + "): ";
+                CTypeName(pFormula->m_nDataSize, !rule.bSigned) +
+                // The options' saturation has a line of its own above.
+                DescribeRuleExtras({rule.nDataSize, rule.nBits, rule.bSigned,
+                                    options.bSaturate ? EOverflow::Wrap : rule.eOverflow,
+                                    rule.eRounding}) +
+                "): ";
         text += pFormula->m_bIsFormula ? "" : "input file ";
         // Between backticks, so that a line never ends in a backslash or a
         // trigraph of one.
@@ -140,8 +151,9 @@ void AppendBanner(std::string& text, const CFormatSetup& setup, std::uint64_t nC
 // declarator: the attribute text, if any.
 std::string Declarator(const char* pszStart, const CFormula& formula, std::uint64_t nCount,
                        const CFormatOptions& options) {
-    std::string text = std::string(pszStart) + CTypeName(formula.m_nDataSize, options.bUnsigned) +
-                       " " + formula.m_strName + "[" + std::to_string(nCount) + "]";
+    std::string text = std::string(pszStart) +
+                       CTypeName(formula.m_nDataSize, !RuleIn(formula, options).bSigned) + " " +
+                       formula.m_strName + "[" + std::to_string(nCount) + "]";
     if (!options.c.strAttribute.empty()) {
         text += " " + options.c.strAttribute;
     }

@@ -46,11 +46,11 @@ int OpenTemporaryReadWrite() {
 }  // namespace
 
 CColumnStore::CColumnStore(const CProject& project, std::vector<std::size_t> formulae,
-                           CValueRule rule, std::string strFolder, std::uint64_t nExpected,
+                           CValueRule overrides, std::string strFolder, std::uint64_t nExpected,
                            std::size_t nBudget)
-    : m_rule(rule), m_formulae(std::move(formulae)), m_strFolder(std::move(strFolder)) {
+    : m_formulae(std::move(formulae)), m_strFolder(std::move(strFolder)) {
     for (const std::size_t f : m_formulae) {
-        m_dataSizes.push_back(project.m_formulas[f]->m_nDataSize);
+        m_views.push_back(overrides.ViewOf(*project.m_formulas[f]));
     }
     const std::size_t nColumns = std::max<std::size_t>(m_formulae.size(), 1);
     m_nSegmentX = static_cast<std::size_t>(std::clamp<std::uint64_t>(
@@ -68,8 +68,9 @@ bool CColumnStore::Append(const CCommittedX& committed) {
             std::int64_t* pOut = m_segment.data() + c * m_nSegmentX + m_nInSegment;
             std::int64_t nMin = m_mins[c];
             std::int64_t nMax = m_maxes[c];
+            const CSizeView& view = m_views[c];
             for (std::size_t j = 0; j < n; ++j) {
-                pOut[j] = m_rule.Apply(pValues[j], m_dataSizes[c]);
+                pOut[j] = view.Written(pValues[j]);
                 nMin = std::min(nMin, pOut[j]);
                 nMax = std::max(nMax, pOut[j]);
             }

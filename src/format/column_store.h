@@ -27,12 +27,11 @@ public:
     // The values that a store keeps in memory at most.
     static constexpr std::size_t kMemoryBudget = 8 * 1024 * 1024;
 
-    // One column for each formula of formulae (list indices), of the values
-    // written by rule for its data size. strFolder ("" or ending with '/')
-    // is where the temporary file goes first. nExpected: about how many X
-    // will come (the range's), so that a short run takes little memory.
-    // nBudget: tests make it small.
-    CColumnStore(const CProject& project, std::vector<std::size_t> formulae, CValueRule rule,
+    // One column for each formula of formulae (list indices), of its
+    // written values by its own rule with what overrides changes of it. strFolder ("" or ending
+    // with '/') is where the temporary file goes first. nExpected: about how many X will come (the
+    // range's), so that a short run takes little memory. nBudget: tests make it small.
+    CColumnStore(const CProject& project, std::vector<std::size_t> formulae, CValueRule overrides,
                  std::string strFolder, std::uint64_t nExpected,
                  std::size_t nBudget = kMemoryBudget);
 
@@ -56,9 +55,8 @@ private:
     bool Spill();
     bool OpenSpill();
 
-    const CValueRule m_rule;
     std::vector<std::size_t> m_formulae;
-    std::vector<std::int32_t> m_dataSizes;
+    std::vector<CSizeView> m_views;  // by column
     const std::string m_strFolder;
     std::size_t m_nSegmentX = 1;  // S
     // The segment being filled: column c's values from c * S.

@@ -1,6 +1,6 @@
 // Comma-separated values for spreadsheets and scripts: a header row with x
 // and each included formula's name, then one row per X with X and the
-// written values (--unsigned, --saturate). A field that holds a comma, a
+// written values (by each formula's rule, --unsigned, --saturate). A field that holds a comma, a
 // quote or a line break is quoted, its quotes doubled. A name that a
 // spreadsheet would take for a formula is refused.
 //
@@ -50,8 +50,7 @@ public:
     explicit CCsvFormat(const CFormatSetup& setup)
         : CSingleFileFormat(setup),
           m_range(CXRange::Of(setup.settings)),
-          m_formulae(IncludedFormulae(setup.project)),
-          m_rule{setup.options.bUnsigned, setup.options.bSaturate} {}
+          m_formulae(IncludedFormulae(setup.project)) {}
 
     std::size_t EstimateBytesPerX() const override { return 12 + 12 * m_formulae.size(); }
 
@@ -60,8 +59,10 @@ public:
             out.bytes += std::to_string(m_range.XAt(lanes.nFirst + i));
             for (const std::size_t f : m_formulae) {
                 out.bytes += ',';
-                out.bytes += std::to_string(
-                    m_rule.Apply(lanes.pValues[f][i], m_setup.project.m_formulas[f]->m_nDataSize));
+                const std::uint32_t* pBits = lanes.BitsOf(f);
+                out.bytes +=
+                    std::to_string(pBits != nullptr ? View(f).FromLowBits(pBits[i])
+                                                    : View(f).Written(lanes.pValues[f][i]));
             }
             out.bytes += '\n';
             if (bEnds) {
@@ -87,7 +88,6 @@ private:
 
     const CXRange m_range;
     const std::vector<std::size_t> m_formulae;
-    const CValueRule m_rule;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "format/identifiers.h"
 #include "model/data_sizes.h"
+#include "model/integer_settings.h"
 #include "model/text.h"
 
 namespace {
@@ -114,7 +115,7 @@ std::optional<CNotice> CheckNamedSizes(const CProject& project) {
     return std::nullopt;
 }
 
-std::optional<CNotice> CheckSharedDataSize(const CProject& project, std::string_view formatName) {
+std::optional<CNotice> CheckSharedWidth(const CProject& project, std::string_view formatName) {
     if (std::optional<CNotice> refusal = CheckNamedSizes(project)) {
         return refusal;
     }
@@ -125,7 +126,20 @@ std::optional<CNotice> CheckSharedDataSize(const CProject& project, std::string_
         }
         if (pFirst == nullptr) {
             pFirst = pFormula.get();
-        } else if (pFormula->m_nDataSize != pFirst->m_nDataSize) {
+        } else if (WrittenBits(*pFormula) == WrittenBits(*pFirst)) {
+            continue;
+        } else if (WrittenBits(*pFormula) != 8 * DataSizeBytes(pFormula->m_nDataSize) ||
+                   WrittenBits(*pFirst) != 8 * DataSizeBytes(pFirst->m_nDataSize)) {
+            return MakeWarning(
+                kExportErrorCaption,
+                "The " + std::string(formatName) +
+                    " format writes each value as one word of a memory, so its included "
+                    "formulae must share one width, but '" +
+                    pFirst->m_strName + "' has " + std::to_string(WrittenBits(*pFirst)) +
+                    " bits and '" + pFormula->m_strName + "' " +
+                    std::to_string(WrittenBits(*pFormula)) +
+                    ".\nGive them one width, or export them one at a time.");
+        } else {
             return MakeWarning(
                 kExportErrorCaption,
                 "The " + std::string(formatName) +

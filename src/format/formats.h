@@ -64,10 +64,10 @@ bool AppendColumnValues(CColumnStore& store, std::size_t c, std::int32_t nDataSi
 // none when every one names a size.
 std::optional<CNotice> CheckNamedSizes(const CProject& project);
 
-// The refusal of a project whose included formulae do not share one data
-// size that a code names, for a format whose values are each one word; none
-// when they share one.
-std::optional<CNotice> CheckSharedDataSize(const CProject& project, std::string_view formatName);
+// The refusal of a project whose included formulae do not share one width
+// (WrittenBits) of a size that a code names, for a format whose values are
+// each one word; none when they share one.
+std::optional<CNotice> CheckSharedWidth(const CProject& project, std::string_view formatName);
 
 // How a language names the arrays of the formulae, for CheckArrayNames.
 struct CArrayNaming {

@@ -23,9 +23,13 @@ inline constexpr std::array<std::array<char, 2>, 256> kHexPairs = MakeHexPairs()
 
 }  // namespace hex_digits_detail
 
-// Two upper-case hexadecimal digits per byte of the low nDigits / 2 bytes of
-// bits (nDigits even), the most significant first, at p; returns the end.
+// The low nDigits upper-case hexadecimal digits of bits, the most
+// significant first, at p (two per byte, and one of the half byte above them
+// when nDigits is odd); returns the end.
 inline char* WriteHexDigits(char* p, std::uint64_t bits, int nDigits) {
+    if (nDigits % 2 != 0) {
+        *p++ = hex_digits_detail::kHexPairs[(bits >> (4 * (nDigits - 1))) & 0xF][1];
+    }
     for (int b = nDigits / 2 - 1; b >= 0; --b) {
         const auto& pair = hex_digits_detail::kHexPairs[(bits >> (8 * b)) & 0xFF];
         p[0] = pair[0];

@@ -68,12 +68,14 @@ public:
     CRecordFormat(const CFormatSetup& setup, bool bSplitAt64K)
         : CSingleFileFormat(setup),
           m_bSplitAt64K(bSplitAt64K),
-          m_layout(setup.project),
+          m_layout(setup.project, {setup.options.bUnsigned, setup.options.bSaturate}),
           m_nAddress(setup.options.nAddress),
           m_nTotal(CXRange::Of(setup.settings).Count() * m_layout.GetStride()) {}
 
     std::size_t EstimateBytesPerX() const override { return m_layout.GetStride(); }
-    bool EncodesItems(std::size_t) const override { return true; }
+    bool EncodesItems(std::size_t nFormula) const override {
+        return m_layout.EncodesItems(nFormula);
+    }
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override {
         m_layout.Append(lanes, bEnds, out);
     }

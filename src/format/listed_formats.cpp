@@ -12,10 +12,13 @@ namespace {
 class CRawFormat : public CSingleFileFormat {
 public:
     explicit CRawFormat(const CFormatSetup& setup)
-        : CSingleFileFormat(setup), m_layout(setup.project) {}
+        : CSingleFileFormat(setup),
+          m_layout(setup.project, {setup.options.bUnsigned, setup.options.bSaturate}) {}
 
     std::size_t EstimateBytesPerX() const override { return m_layout.GetStride(); }
-    bool EncodesItems(std::size_t) const override { return true; }
+    bool EncodesItems(std::size_t nFormula) const override {
+        return m_layout.EncodesItems(nFormula);
+    }
     void Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out) const override {
         m_layout.Append(lanes, bEnds, out);
     }
@@ -39,7 +42,7 @@ public:
             if (!formula.m_bIncluded || FindDataSize(formula.m_nDataSize) == nullptr) {
                 continue;  // a size code without a size writes nothing
             }
-            m_pieces.push_back({k, formula.m_nDataSize, rows.Next(formula.m_nDataSize)});
+            m_pieces.push_back({k, &View(k), rows.Next(formula.m_nDataSize)});
             m_nMaxX += m_pieces.back().strPrefix.size() + kMaxAsmLiteral;
         }
         m_nMaxX += 1;  // the line feed of each X
@@ -55,8 +58,12 @@ public:
         for (std::size_t i = 0; i < lanes.nCount; ++i) {
             for (const CPiece& piece : m_pieces) {
                 std::memcpy(p, piece.strPrefix.data(), piece.strPrefix.size());
-                p = FormatAsmLiteral(p + piece.strPrefix.size(), lanes.pValues[piece.nFormula][i],
-                                     piece.nDataSize);
+                const std::uint32_t* pBits = lanes.BitsOf(piece.nFormula);
+                p = pBits != nullptr
+                        ? FormatAsmBits(p + piece.strPrefix.size(), pBits[i],
+                                        piece.pView->GetRule().nDataSize)
+                        : FormatAsmLiteral(p + piece.strPrefix.size(),
+                                           lanes.pValues[piece.nFormula][i], *piece.pView);
             }
             if (m_bLineFeed) {
                 *p++ = '\n';
@@ -70,9 +77,9 @@ public:
 
 private:
     struct CPiece {
-        std::size_t nFormula;  // list index
-        std::int32_t nDataSize;
-        std::string strPrefix;  // ", " or "\n\tDW\t"
+        std::size_t nFormula;    // list index
+        const CSizeView* pView;  // its rule, of this format
+        std::string strPrefix;   // ", " or "\n\tDW\t"
     };
 
     std::string Header() const override { return BuildAsmBanner(Path()); }

@@ -1,10 +1,11 @@
 // The memory formats of FPGA tools, in which each value is one word of the
-// memory and the included formulae share one data size (the width): a
-// Verilog $readmemh file, a Xilinx COE file and an Intel MIF file. The words
-// are the written values (--unsigned, --saturate), in hexadecimal with
-// exactly the digits of the width (two's complement for negative values),
-// the included formulae of an X one after the other. Each file starts with
-// the recipe in its comment syntax.
+// memory and the included formulae share one width in bits: a Verilog
+// $readmemh file, a Xilinx COE file and an Intel MIF file. The words are the
+// written values (by each formula's rule, --unsigned, --saturate), in
+// hexadecimal with the digits the width takes (a fourth of it, rounded up;
+// two's complement in the width for negative values), the included
+// formulae of an X one after the other. Each file starts with the recipe in
+// its comment syntax.
 //
 //     // (the recipe)           ; (the recipe)                      -- (the recipe)
 //     00                        memory_initialization_radix=16;      WIDTH=8;
@@ -20,6 +21,7 @@
 #include "format/recipe.h"
 #include "format/single_file_format.h"
 #include "format/written_value.h"
+#include "model/integer_settings.h"
 
 namespace {
 
@@ -37,12 +39,11 @@ public:
         : CSingleFileFormat(setup),
           m_kind(kind),
           m_text(kMemoryTexts[static_cast<int>(kind)]),
-          m_formulae(IncludedFormulae(setup.project)),
-          m_rule{setup.options.bUnsigned, setup.options.bSaturate} {
+          m_formulae(IncludedFormulae(setup.project)) {
         const CFormula* pFirst =
             m_formulae.empty() ? nullptr : setup.project.m_formulas[m_formulae.front()].get();
-        m_nDataSize = pFirst != nullptr ? pFirst->m_nDataSize : kDataSizeByte;
-        m_nDigits = 2 * std::max(DataSizeBytes(m_nDataSize), 1);
+        m_nBits = pFirst != nullptr ? std::max(WrittenBits(*pFirst), 1) : 8;
+        m_nDigits = (m_nBits + 3) / 4;
     }
 
     std::size_t EstimateBytesPerX() const override {
@@ -52,7 +53,7 @@ public:
 
 private:
     std::optional<CNotice> CheckFormulae() const override {
-        return CheckSharedDataSize(m_setup.project, m_text.name);
+        return CheckSharedWidth(m_setup.project, m_text.name);
     }
     std::string Header() const override;
     std::string Trailer() override {
@@ -66,13 +67,12 @@ private:
         }
         return {};
     }
-    void AppendWord(std::uint64_t nWord, double value, std::string& out) const;
+    void AppendWord(std::uint64_t nWord, std::int64_t nValue, std::string& out) const;
 
     const EMemory m_kind;
     const CMemoryText m_text;
     const std::vector<std::size_t> m_formulae;  // the included ones, in list order
-    const CValueRule m_rule;
-    std::int32_t m_nDataSize = kDataSizeByte;
+    int m_nBits = 8;                            // the width they share
     int m_nDigits = 2;
 };
 
@@ -84,8 +84,7 @@ std::string CMemoryFormat::Header() const {
             break;
         case EMemory::Mif: {
             const std::uint64_t nDepth = CXRange::Of(m_setup.settings).Count() * m_formulae.size();
-            text += "WIDTH=" + std::to_string(4 * m_nDigits) +
-                    ";\nDEPTH=" + std::to_string(nDepth) +
+            text += "WIDTH=" + std::to_string(m_nBits) + ";\nDEPTH=" + std::to_string(nDepth) +
                     ";\n\nADDRESS_RADIX=UNS;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n";
             break;
         }
@@ -96,10 +95,11 @@ std::string CMemoryFormat::Header() const {
 }
 
 // Word nWord of the file (counting every included formula's value of every
-// X from 0) holding value.
-void CMemoryFormat::AppendWord(std::uint64_t nWord, double value, std::string& out) const {
+// X from 0) holding the written value nValue, in the width's bits.
+void CMemoryFormat::AppendWord(std::uint64_t nWord, std::int64_t nValue, std::string& out) const {
     char digits[8];
-    const auto nBits = static_cast<std::uint64_t>(m_rule.Apply(value, m_nDataSize));
+    const std::uint64_t nBits =
+        static_cast<std::uint64_t>(nValue) & ((std::uint64_t{1} << m_nBits) - 1);
     const std::string_view word(
         digits, static_cast<std::size_t>(WriteHexDigits(digits, nBits, m_nDigits) - digits));
     switch (m_kind) {
@@ -122,7 +122,11 @@ void CMemoryFormat::Encode(const CValueLanes& lanes, bool bEnds, CEncodedX& out)
     for (std::size_t i = 0; i < lanes.nCount; ++i) {
         std::uint64_t nWord = (lanes.nFirst + i) * m_formulae.size();
         for (const std::size_t f : m_formulae) {
-            AppendWord(nWord++, lanes.pValues[f][i], out.bytes);
+            const std::uint32_t* pBits = lanes.BitsOf(f);
+            AppendWord(nWord++,
+                       pBits != nullptr ? View(f).FromLowBits(pBits[i])
+                                        : View(f).Written(lanes.pValues[f][i]),
+                       out.bytes);
         }
         if (bEnds) {
             out.EndX();

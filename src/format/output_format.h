@@ -18,6 +18,7 @@
 
 #include "format/c_placement.h"
 #include "format/read_files.h"
+#include "format/written_value.h"
 #include "format/x_range.h"
 #include "model/notice.h"
 #include "model/project.h"
@@ -73,6 +74,16 @@ struct CValueLanes {
     // formula given here that the format encodes from its items
     // (EncodesItems), pValues may hold nothing.
     const CItemLane* pItems = nullptr;
+    // By list index, or null, each entry null where not given: the low 32
+    // bits of the integers of a formula's values at the lanes, by the rule
+    // the format writes them by (WrittenIntegers, CSizeView::LowBits), made
+    // by the run as it counts the values that do not fit.
+    const std::uint32_t* const* pBits = nullptr;
+
+    // The bits of the formula at list index f, or null.
+    const std::uint32_t* BitsOf(std::size_t f) const {
+        return pBits != nullptr ? pBits[f] : nullptr;
+    }
 };
 
 // What a format makes of the X of one chunk, in memory.
@@ -169,6 +180,15 @@ public:
     // ---- Encoding, on any thread, at once for different chunks ----
     // Whether Take reads the values of the committed X.
     virtual bool KeepsValues() const { return false; }
+    // The rule by which the format writes the values of the formula at list
+    // index nFormula as integers; null when it writes none of them as
+    // integers (frames, no format, a formula that is not included). The rule
+    // of a data size code that names no size writes nothing, which no value
+    // fits.
+    virtual const CSizeView* WrittenIntegers(std::size_t nFormula) const {
+        (void)nFormula;
+        return nullptr;
+    }
     // Whether each X is taken on its own (its file made before the next X
     // goes on), rather than a chunk at once.
     virtual bool TakesEachX() const { return false; }

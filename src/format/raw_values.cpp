@@ -14,11 +14,15 @@ constexpr std::size_t kPiece = 64;
 // a few direct stores per value; the bytes of a column that is a whole X
 // lie one after the other, which the compiler stores in vectors.
 template <int nBytes, bool bMostSignificantFirst>
-void StoreColumn(const double* v, std::size_t n, unsigned char* p, std::size_t nStride) {
-    std::uint32_t bits[kPiece];
+void StoreColumn(const double* v, const std::uint32_t* pBits, std::size_t n, unsigned char* p,
+                 std::size_t nStride, const CSizeView& view) {
+    std::uint32_t converted[kPiece];
     for (std::size_t nDone = 0; nDone < n; nDone += kPiece) {
         const std::size_t m = std::min(kPiece, n - nDone);
-        ValuesToLowBits(v + nDone, m, bits);
+        const std::uint32_t* bits = pBits != nullptr ? pBits + nDone : converted;
+        if (pBits == nullptr) {
+            view.ToLowBits(v + nDone, m, converted);
+        }
         unsigned char* const pPiece = p + nDone * nStride;
         if (nStride == nBytes) {
             for (std::size_t i = 0; i < m; ++i) {
@@ -76,7 +80,7 @@ constexpr auto kItemStores = MakeItemStores(std::make_index_sequence<std::size(k
 
 }  // namespace
 
-CRawLayout::CRawLayout(const CProject& project) {
+CRawLayout::CRawLayout(const CProject& project, const CValueRule& overrides) {
     const auto& formulas = project.m_formulas;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const CFormula& formula = *formulas[k];
@@ -87,11 +91,26 @@ CRawLayout::CRawLayout(const CProject& project) {
         const CByteOrder& order = ByteOrderOf(formula.m_nByteOrder);
         const auto nSizeRow = static_cast<std::size_t>(pSize - kDataSizes);
         const auto nOrderRow = static_cast<std::size_t>(&order - kByteOrders);
+        const CSizeView view = overrides.ViewOf(formula);
         m_columns.push_back({k, m_nStride, static_cast<std::size_t>(pSize->nBytes),
-                             order.bMostSignificantFirst, kColumnStores[nSizeRow][nOrderRow],
-                             kItemStores[nSizeRow]});
+                             order.bMostSignificantFirst, view, view.KeepsWholeSize(),
+                             kColumnStores[nSizeRow][nOrderRow], kItemStores[nSizeRow]});
         m_nStride += static_cast<std::size_t>(pSize->nBytes);
     }
+}
+
+bool CRawLayout::EncodesItems(std::size_t nFormula) const {
+    const CSizeView* pView = ViewOf(nFormula);
+    return pView == nullptr || pView->KeepsWholeSize();
+}
+
+const CSizeView* CRawLayout::ViewOf(std::size_t nFormula) const {
+    for (const CColumn& column : m_columns) {
+        if (column.nFormula == nFormula) {
+            return &column.view;
+        }
+    }
+    return nullptr;
 }
 
 // Each formula's bytes go to the same place of every X: one loop per formula
@@ -104,11 +123,13 @@ void CRawLayout::Append(const CValueLanes& lanes, bool bEnds, CEncodedX& out) co
     for (const CColumn& column : m_columns) {
         unsigned char* const pColumn = pBase + column.nOffset;
         const CItemLane* pItem = lanes.pItems != nullptr ? &lanes.pItems[column.nFormula] : nullptr;
-        if (pItem != nullptr && pItem->pBytes != nullptr && pItem->nSize == column.nBytes) {
+        if (column.bFromItems && pItem != nullptr && pItem->pBytes != nullptr &&
+            pItem->nSize == column.nBytes) {
             const bool bReverse = pItem->bMostSignificantFirst != column.bMostSignificantFirst;
             column.storeItems[bReverse ? 1 : 0](pItem->pBytes, lanes.nCount, pColumn, m_nStride);
         } else {
-            column.store(lanes.pValues[column.nFormula], lanes.nCount, pColumn, m_nStride);
+            column.store(lanes.pValues[column.nFormula], lanes.BitsOf(column.nFormula),
+                         lanes.nCount, pColumn, m_nStride, column.view);
         }
     }
     if (bEnds) {

@@ -27,6 +27,12 @@ std::string CommentSafe(std::string_view text, std::string_view opener = {},
 // text in single quotes for a POSIX shell, each quote in it written '\''.
 std::string ShellQuote(std::string_view text);
 
+// What a rule holds beyond its size and signedness, for the lines that name
+// a formula's type: ", 12 bits" for a width narrower than the size, then,
+// with bOverflowAndRounding, ", saturated" and ", rounded to nearest" or
+// ", rounded down" where they are not the defaults; empty for the defaults.
+std::string DescribeRuleExtras(const CIntegerRule& rule, bool bOverflowAndRounding = true);
+
 // The recipe's lines, each starting with marker and a space and ending with
 // a line feed; formatName is the format's name after -f.
 std::string BuildRecipe(const CFormatSetup& setup, std::string_view formatName,

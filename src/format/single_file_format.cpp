@@ -7,6 +7,17 @@ CSingleFileFormat::CSingleFileFormat(const CFormatSetup& setup) : m_setup(setup)
     if (WritesToDescriptor()) {
         m_target.UseDescriptor(setup.options.nOutputFd, kDescriptorShown);
     }
+    const CValueRule overrides{setup.options.bUnsigned, setup.options.bSaturate};
+    m_views.reserve(setup.project.m_formulas.size());
+    for (const auto& pFormula : setup.project.m_formulas) {
+        m_views.push_back(overrides.ViewOf(*pFormula));
+    }
+}
+
+const CSizeView* CSingleFileFormat::WrittenIntegers(std::size_t nFormula) const {
+    const bool bWritten =
+        nFormula < m_views.size() && m_setup.project.m_formulas[nFormula]->m_bIncluded;
+    return bWritten ? &m_views[nFormula] : nullptr;
 }
 
 std::optional<CNotice> CSingleFileFormat::CheckNames() const {

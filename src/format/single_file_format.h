@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "format/output_format.h"
 #include "format/output_target.h"
@@ -15,6 +16,8 @@
 class CSingleFileFormat : public IOutputFormat {
 public:
     // With the options' output descriptor, the file is that descriptor.
+    // Every format of one file writes the integers of its included
+    // formulae, each by its own rule with the setup's overrides.
     explicit CSingleFileFormat(const CFormatSetup& setup);
 
     std::optional<CNotice> CheckNames() const override;
@@ -32,6 +35,7 @@ public:
     std::string Finish(EFinish finish) override;
     bool FinishCancelled() const override { return m_bFinishCancelled; }
     bool WritesInPlace() const override { return m_target.WritesInPlace(); }
+    const CSizeView* WrittenIntegers(std::size_t nFormula) const override;
 
 protected:
     // The output file text, which names the file in its text; with an output
@@ -56,6 +60,10 @@ protected:
     // as after a failed write.
     void FailWrite(int nErrno) { m_target.FailWrite(nErrno); }
 
+    // The rule of the formula at list index nFormula (WrittenIntegers for an
+    // included one of a named size).
+    const CSizeView& View(std::size_t nFormula) const { return m_views[nFormula]; }
+
     const CFormatSetup m_setup;
 
 private:
@@ -63,6 +71,7 @@ private:
         return m_pCancel != nullptr && m_pCancel->load(std::memory_order_relaxed);
     }
 
+    std::vector<CSizeView> m_views;  // by list index
     COutputTarget m_target;
     const std::atomic<bool>* m_pCancel = nullptr;
     bool m_bWritingTrailer = false;

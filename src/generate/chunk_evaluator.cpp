@@ -99,12 +99,11 @@ CRunPlan::CRunPlan(const CProject& project, const CProjectSettings& settings, CI
 }
 
 void CRunPlan::CountMisfits() {
-    const auto& formulas = project.m_formulas;
-    for (std::size_t k = 0; k < formulas.size(); ++k) {
-        if (formulas[k]->m_bIncluded) {
+    for (std::size_t k = 0; k < project.m_formulas.size(); ++k) {
+        if (const CSizeView* pView = format.WrittenIntegers(k)) {
             misfitFormulae.push_back(k);
-            misfitViews.emplace_back(formulas[k]->m_nDataSize, false);
-            misfitViews.emplace_back(formulas[k]->m_nDataSize, true);
+            misfitViews.push_back(*pView);
+            misfitViews.push_back(pView->WithOtherSignedness());
         }
     }
 }
@@ -175,6 +174,19 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
         m_earlier.push_back(m_values[k]);
         m_itemSizes.push_back(
             static_cast<std::size_t>(DataSizeBytes(plan.project.m_formulas[k]->m_nDataSize)));
+    }
+    // Bits for the computed formulae whose misfits are counted.
+    m_bitLanes.assign(m_nFormulas, nullptr);
+    std::size_t nBitLanes = 0;
+    for (const std::size_t f : plan.misfitFormulae) {
+        nBitLanes += plan.computed[f] != 0 ? 1 : 0;
+    }
+    m_bitStorage.resize(nBitLanes * plan.nBlockX);
+    std::size_t nBitLane = 0;
+    for (const std::size_t f : plan.misfitFormulae) {
+        if (plan.computed[f] != 0) {
+            m_bitLanes[f] = m_bitStorage.data() + plan.nBlockX * nBitLane++;
+        }
     }
     m_inputBytes.resize(m_nFormulas);
     m_itemLanes.resize(m_nFormulas);
@@ -301,8 +313,10 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
             }
         }
     }
-    m_plan.format.Encode({values, n, k, m_bHasItems ? m_itemLanes.data() : nullptr}, m_plan.bEnds,
-                         chunk.encoded);
+    ConvertAndCount(chunk, n);
+    m_plan.format.Encode(
+        {values, n, k, m_bHasItems ? m_itemLanes.data() : nullptr, m_bitLanes.data()}, m_plan.bEnds,
+        chunk.encoded);
     if (m_plan.bRowText) {
         AppendValueRows(m_plan.XAt(k), m_plan.range.nStep, values, m_nFormulas, n, chunk.rowText,
                         chunk.rowEnds);
@@ -312,24 +326,24 @@ void CChunkEvaluator::AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t
             std::copy_n(m_lanes[f], n, chunk.values.data() + f * chunk.nCount + chunk.nComplete);
         }
     }
-    CountMisfits(chunk, n);
     chunk.nComplete += n;
 }
 
-// The n complete X of the block, which follow the chunk's nComplete X: both
-// readings of a formula in one pass over its values.
-void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
+// Both signednesses of a formula's rule, with the conversion, in one pass
+// over its values.
+void CChunkEvaluator::ConvertAndCount(CChunk& chunk, std::size_t n) {
     for (std::size_t m = 0; m + 1 < m_plan.misfitViews.size(); m += 2) {
         const std::size_t f = m_plan.misfitFormulae[m / 2];
         if (m_plan.computed[f] == 0) {
             CountItemMisfits(chunk, m, n);
             continue;
         }
-        const CSizeView& signedView = m_plan.misfitViews[m];
-        const CSizeView& unsignedView = m_plan.misfitViews[m + 1];
+        const CSizeView& ownView = m_plan.misfitViews[m];
+        const CSizeView& otherView = m_plan.misfitViews[m + 1];
         const double* const pValues = m_lanes[f];
-        const std::array<std::uint64_t, 2> counts =
-            CountOutside(pValues, n, signedView.FitInterval(), unsignedView.FitInterval());
+        const CSizeView::CBlockMisfits block =
+            ownView.ToLowBits(pValues, n, m_bitLanes[f], &otherView);
+        const std::array<std::uint64_t, 2> counts = {block.nMisfits, block.nOutsideOther};
         for (std::size_t v = 0; v < 2; ++v) {
             if (counts[v] == 0) {
                 continue;
@@ -347,10 +361,11 @@ void CChunkEvaluator::CountMisfits(CChunk& chunk, std::size_t n) const {
 }
 
 // A formula whose values are items of its own size (unsigned numbers that
-// fill it) always fits the unsigned reading; the signed one fails for the
-// items with the top bit set.
-void CChunkEvaluator::CountItemMisfits(CChunk& chunk, std::size_t m, std::size_t n) const {
-    const std::size_t f = m_plan.misfitFormulae[m / 2];
+// fill it), written by a rule of the whole size, always fits it unsigned;
+// signed it fails for the items with the top bit set.
+void CChunkEvaluator::CountItemMisfits(CChunk& chunk, std::size_t nPair, std::size_t n) const {
+    const std::size_t f = m_plan.misfitFormulae[nPair / 2];
+    const std::size_t m = nPair + (m_plan.misfitViews[nPair].IsSigned() ? 0 : 1);
     const CItemLane& item = m_itemLanes[f];
     const auto [nCount, nFirst] =
         FindTopBitCount(item.nSize, item.bMostSignificantFirst)(ItemsAt(f, chunk.nComplete), n);

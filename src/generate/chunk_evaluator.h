@@ -53,13 +53,15 @@ struct CRunPlan {
     bool bEnds = false;        // mark where each X's bytes end (X committed apart)
     bool bRowText = false;     // make the lines of the values table too
     const std::atomic<bool>* pCancel = nullptr;
-    // The included formulae, by list index, whose values that do not fit
-    // their data size each chunk counts, read back signed and unsigned; and
-    // the views that tell it, two for each (signed first). Empty unless
-    // CountMisfits was called.
+    // The formulae, by list index, that the format writes as integers, whose
+    // values that do not fit each chunk counts, by the rule of the format and
+    // by the same rule with the other signedness; and the views that tell
+    // it, two for each (the format's first). Empty unless CountMisfits was
+    // called.
     std::vector<std::size_t> misfitFormulae;
     std::vector<CSizeView> misfitViews;
-    // Has every chunk count the misfits of every included formula.
+    // Has every chunk count the misfits of every formula that the format
+    // writes as integers.
     void CountMisfits();
     // Works out which lanes the blocks fill, once bKeepValues and bRowText
     // are set and the input files are open.
@@ -129,10 +131,13 @@ private:
     CFailure EvaluateBlock(std::uint64_t k, std::size_t nOffset, std::size_t n);
     void AppendComplete(CChunk& chunk, std::uint64_t k, std::size_t n);
     void AppendFailed(CChunk& chunk, std::uint64_t k, const CFailure& failure);
-    void CountMisfits(CChunk& chunk, std::size_t n) const;
-    // Those of the pair of views m of a formula whose values are not
-    // computed, from its items.
-    void CountItemMisfits(CChunk& chunk, std::size_t m, std::size_t n) const;
+    // The n complete X of the block, which follow the chunk's nComplete X:
+    // the low bits of every formula whose misfits are counted, made and
+    // counted in one pass over its values (or counted from its items).
+    void ConvertAndCount(CChunk& chunk, std::size_t n);
+    // Those of the pair of views from nPair of a formula whose values are
+    // not computed, from its items.
+    void CountItemMisfits(CChunk& chunk, std::size_t nPair, std::size_t n) const;
     void TakeRow(std::vector<double>& row, std::size_t nAt) const;
     // The values that are not computed, at lane nLane of the chunk, into
     // place nAt of every formula's values (0 the X before the block, 1 + i
@@ -165,4 +170,8 @@ private:
     // By list index: the items of a block's formulae, for the format.
     std::vector<CItemLane> m_itemLanes;
     bool m_bHasItems = false;  // some formula's values are items
+    // By list index, null where none: the low bits of a block's values of
+    // the formulae whose misfits are counted, for the format.
+    std::vector<std::uint32_t*> m_bitLanes;
+    std::vector<std::uint32_t> m_bitStorage;
 };

@@ -15,11 +15,35 @@ std::optional<CNotice> FileError(const std::string& strText) {
     return MakeWarning(kFileErrorCaption, strText);
 }
 
+// Those of each formula that the format writes as integers, by its rule and
+// by the rule with the other signedness.
+std::vector<CFormulaMisfits> CountMisfits(const CValueSeries& series, const IOutputFormat& format) {
+    std::vector<CFormulaMisfits> misfits;
+    for (std::size_t f = 0; f < series.columns.size(); ++f) {
+        const CSizeView* pView = format.WrittenIntegers(f);
+        if (pView == nullptr) {
+            continue;
+        }
+        const CSizeView other = pView->WithOtherSignedness();
+        CFormulaMisfits formula{f, 0, 0, !pView->IsSigned()};
+        for (std::size_t i = 0; i < series.GetCount(); ++i) {
+            const double value = series.columns[f][i];
+            if (!pView->Fits(value) && formula.nCount++ == 0) {
+                formula.nFirstX = series.XAt(i);
+            }
+            formula.nOtherCount += other.Fits(value) ? 0 : 1;
+        }
+        misfits.push_back(formula);
+    }
+    return misfits;
+}
+
 }  // namespace
 
 std::optional<CNotice> ExportValues(const CProject& project, const CProjectSettings& settings,
                                     const CValueSeries& series, const CFormatRow& format,
-                                    const CExportTarget& target, CFormatOptions options) {
+                                    const CExportTarget& target, CFormatOptions options,
+                                    std::vector<CFormulaMisfits>* pMisfits) {
     if (format.WritesFrames()) {
         return MakeWarning(kFileErrorCaption, "Frames are written by Generate, not exported.");
     }
@@ -66,6 +90,9 @@ std::optional<CNotice> ExportValues(const CProject& project, const CProjectSetti
     strFailure = pFormat->Finish(IOutputFormat::EFinish::Keep);
     if (!strFailure.empty()) {
         return FileError(strFailure);
+    }
+    if (pMisfits != nullptr) {
+        *pMisfits = CountMisfits(series, *pFormat);
     }
     return std::nullopt;
 }

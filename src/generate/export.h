@@ -10,6 +10,7 @@
 
 #include "format/format_table.h"
 #include "format/value_columns.h"
+#include "generate/generation_run.h"
 #include "model/notice.h"
 #include "model/project.h"
 #include "model/project_settings.h"
@@ -25,7 +26,10 @@ struct CExportTarget {
 // Writes the values of series (computed from project and settings) to the
 // target in format, with options (its project file taken from the target).
 // Returns the box to show on failure: a refusal of the formulae, or a file
-// error; none once the file is written whole.
+// error; none once the file is written whole. Then, when pMisfits is given,
+// it holds the values that do not fit as a run in the format counts them
+// (CGenerationRun::GetMisfits), for DescribeMisfits.
 std::optional<CNotice> ExportValues(const CProject& project, const CProjectSettings& settings,
                                     const CValueSeries& series, const CFormatRow& format,
-                                    const CExportTarget& target, CFormatOptions options);
+                                    const CExportTarget& target, CFormatOptions options,
+                                    std::vector<CFormulaMisfits>* pMisfits = nullptr);

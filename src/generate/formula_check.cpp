@@ -4,6 +4,7 @@
 
 #include "expr/program.h"
 #include "model/data_sizes.h"
+#include "model/integer_settings.h"
 #include "model/project_copy.h"
 #include "model/text.h"
 
@@ -21,25 +22,14 @@ std::size_t ColumnOf(std::string_view text, std::size_t nOffset) {
     return nColumn;
 }
 
-// A value as the file takes it, truncated toward zero.
-std::string WrittenNumber(double value) {
-    const double dTruncated = std::trunc(value) + 0.0;  // no "-0"
-    if (std::fabs(dTruncated) < 1e15) {
-        return std::to_string(static_cast<std::int64_t>(dTruncated));
+// A value as the file takes it, rounded by the rule of view (toward zero by
+// default).
+std::string WrittenNumber(double value, const CSizeView& view) {
+    const double dRounded = std::trunc(view.Rounded(value)) + 0.0;  // no "-0"
+    if (std::fabs(dRounded) < 1e15) {
+        return std::to_string(static_cast<std::int64_t>(dRounded));
     }
-    return FormatShortest(dTruncated);
-}
-
-// Whether some value lies beyond every number the size holds, signed or
-// unsigned.
-bool BeyondDataSize(const CFitTally& tally, double dMin, double dMax) {
-    const auto signedLimits = DataSizeLimits(tally.GetDataSize(), false);
-    const auto unsignedLimits = DataSizeLimits(tally.GetDataSize(), true);
-    if (!signedLimits || !unsignedLimits) {
-        return false;
-    }
-    return std::trunc(dMin) < static_cast<double>(signedLimits->nMin) ||
-           std::trunc(dMax) > static_cast<double>(unsignedLimits->nMax);
+    return FormatShortest(dRounded);
 }
 
 std::string DescribeValues(const CFitTally& tally) {
@@ -48,11 +38,24 @@ std::string DescribeValues(const CFitTally& tally) {
     if (!dMin || !dMax) {
         return "ok";
     }
-    std::string text = "ok: values from " + WrittenNumber(*dMin) + " to " + WrittenNumber(*dMax);
-    if (BeyondDataSize(tally, *dMin, *dMax)) {
-        text += " (more than a " + DataSizeName(tally.GetDataSize()) + " holds)";
+    const CSizeView& view = tally.GetView();
+    std::string text =
+        "ok: values from " + WrittenNumber(*dMin, view) + " to " + WrittenNumber(*dMax, view);
+    if (tally.GetMisfitCount() == 0 || !view.IsValid()) {
+        return text;
     }
-    return text;
+    const CIntegerRule& rule = view.GetRule();
+    if (tally.GetOtherMisfitCount() == 0) {
+        // They fit the other signedness: say which to choose.
+        return text + " (more than " +
+               DescribeIntegerType(rule.nDataSize, view.GetBits(), rule.bSigned) +
+               (rule.bSigned ? " holds; they all fit unsigned: set Unsigned)"
+                             : " holds; they all fit signed: set Signed)");
+    }
+    // "a byte", "a 12-bit word": neither signedness holds them.
+    std::string strType = DescribeIntegerType(rule.nDataSize, view.GetBits(), true);
+    strType.replace(0, std::string_view("a signed ").size(), "a ");
+    return text + " (more than " + strType + " holds)";
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& set
     }
     CProjectSettings runSettings = settings;
     runSettings.m_nFormat = kFormatNone;
-    const CFitCheck fit = RunFitCheck(run, runSettings, false, nullptr, rules, pCancel);
+    const CFitCheck fit = RunFitCheck(run, runSettings, {}, nullptr, rules, pCancel);
     CFormulaCheck check;
     check.bCancelled = fit.bCancelled;
     if (check.bCancelled) {

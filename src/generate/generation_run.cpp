@@ -42,8 +42,7 @@ class CRunner {
 public:
     CRunner(CProject& project, const CProjectSettings& settings, IGenerationObserver* pObserver,
             const CRunParallelism& parallelism, const std::atomic<bool>* pCancel,
-            const CRunFileRules& rules, IOutputFormat& format, const IOutputFormat* pChecked,
-            bool bCountMisfits)
+            const CRunFileRules& rules, IOutputFormat& format, const IOutputFormat* pChecked)
         : m_project(project),
           m_settings(settings),
           m_pObserver(pObserver),
@@ -52,7 +51,6 @@ public:
           m_rules(rules),
           m_format(format),
           m_pChecked(pChecked),
-          m_bCountMisfits(bCountMisfits),
           m_nStart(ConvertRangeText(settings.m_strRangeStart)),
           m_nEnd(ConvertRangeText(settings.m_strRangeEnd)),
           m_nStep(ConvertRangeText(settings.m_strRangeStep)),
@@ -65,8 +63,8 @@ public:
     bool WasCancelled() const { return m_bCancelled; }
     std::int32_t GetCancelledX() const { return m_nCancelledX; }
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
-    // The misfits of a run through the whole range, in the reading of each
-    // formula that leaves fewer; none after the observer ended it early.
+    // The misfits of a run through the whole range, by each formula's rule;
+    // none after the observer ended it early.
     std::vector<CFormulaMisfits> TakeMisfits() const;
     const std::optional<CEvaluationFailure>& GetEvaluationFailure() const {
         return m_evaluationFailure;
@@ -111,7 +109,6 @@ private:
     const CRunFileRules& m_rules;
     IOutputFormat& m_format;
     const IOutputFormat* m_pChecked;  // a format whose checks apply too
-    const bool m_bCountMisfits;       // count the values that do not fit their sizes
     const std::int32_t m_nStart;
     const std::int32_t m_nEnd;
     const std::int32_t m_nStep;
@@ -260,9 +257,7 @@ void CRunner::RunChunks() {
     m_pPlan = std::make_unique<CRunPlan>(m_project, m_settings, m_inputs, m_format, refusal);
     CRunPlan& plan = *m_pPlan;
     plan.pCancel = m_pCancel;
-    if (m_bCountMisfits) {
-        plan.CountMisfits();
-    }
+    plan.CountMisfits();
     plan.bEnds = m_values != EValues::None || m_format.TakesEachX();
     plan.bKeepValues = plan.bEnds || m_format.KeepsValues();
     plan.bRowText = m_values == EValues::RowText;
@@ -270,9 +265,8 @@ void CRunner::RunChunks() {
     const CRunSizes sizes = SizeChunks(plan, nCount);
     const std::size_t nChunkX = sizes.nChunkX;
     plan.nBlockX = sizes.nBlockX;
-    for (const std::size_t f : plan.misfitFormulae) {
-        m_misfits.push_back({f, 0, 0, false});
-        m_misfits.push_back({f, 0, 0, true});
+    for (std::size_t m = 0; m < plan.misfitViews.size(); ++m) {
+        m_misfits.push_back({plan.misfitFormulae[m / 2], 0, 0, !plan.misfitViews[m].IsSigned()});
     }
     const std::size_t nChunks = static_cast<std::size_t>((nCount + nChunkX - 1) / nChunkX);
     // The calling thread makes chunks too, between its commits: the workers
@@ -496,8 +490,8 @@ std::vector<CFormulaMisfits> CRunner::TakeMisfits() const {
         return misfits;
     }
     for (std::size_t m = 0; m + 1 < m_misfits.size(); m += 2) {
-        const bool bUnsigned = m_misfits[m + 1].nCount < m_misfits[m].nCount;
-        misfits.push_back(m_misfits[m + (bUnsigned ? 1 : 0)]);
+        misfits.push_back(m_misfits[m]);
+        misfits.back().nOtherCount = m_misfits[m + 1].nCount;
     }
     return misfits;
 }
@@ -574,7 +568,6 @@ std::optional<CNotice> CGenerationRun::Run() {
     m_evaluationFailure.reset();
     try {
         std::unique_ptr<IOutputFormat> pFormat = std::move(m_pFormat);
-        const bool bExport = pFormat != nullptr && !m_bListedFormat;
         if (pFormat == nullptr) {
             pFormat = MakeListedFormat({m_project, m_settings});
         }
@@ -583,12 +576,8 @@ std::optional<CNotice> CGenerationRun::Run() {
         const std::unique_ptr<IOutputFormat> pChecked =
             m_nCheckedFormat != kFormatNone ? MakeListedFormat({m_project, checkedSettings})
                                             : nullptr;
-        // The values that do not fit are told of the listed formats that
-        // write one file of the formulae's bytes (raw and assembly).
-        const CFormatRow* pListed = FindFormatOfIndex(m_settings.m_nFormat);
-        const bool bCountMisfits = !bExport && pListed != nullptr && pListed->WritesOneFile();
         CRunner runner(m_project, m_settings, m_pObserver, m_parallelism, m_pCancel, m_rules,
-                       *pFormat, pChecked.get(), bCountMisfits);
+                       *pFormat, pChecked.get());
         std::optional<CNotice> notice = runner.Run();
         m_bCancelled = runner.WasCancelled();
         m_nCancelledX = runner.GetCancelledX();

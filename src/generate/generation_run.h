@@ -54,17 +54,18 @@ struct CValueBlock {
     }
 };
 
-// Of the values that a run wrote to a raw or assembly file, those of one
-// included formula that do not fit its data size: the file holds another
-// number than the value truncated toward zero (ValueFits). A file does not
-// say whether it is read signed or unsigned, so the values are counted in the
-// reading that leaves fewer of them (signed when both leave as many): a byte
-// table of 0 to 255 fits, one of -150 to 150 does not.
+// Of the values that a run wrote as integers, those of one included formula
+// that do not fit its rule (CSizeView::Fits): their rounded value lies
+// outside the limits of the formula's width and signedness, so the file
+// holds another number. Counted too: how many would not fit the same rule
+// of the other signedness, so that a report can say when that one would
+// hold them all (a byte table of 0 to 255 written signed).
 struct CFormulaMisfits {
     std::size_t nFormula = 0;  // its list index
     std::uint64_t nCount = 0;
-    std::int32_t nFirstX = 0;  // the first of them in run order, when nCount > 0
-    bool bUnsigned = false;    // counted in the unsigned reading
+    std::int32_t nFirstX = 0;       // the first of them in run order, when nCount > 0
+    bool bUnsigned = false;         // the rule written is unsigned
+    std::uint64_t nOtherCount = 0;  // those of the other signedness
 
     bool operator==(const CFormulaMisfits&) const = default;
 };
@@ -180,17 +181,12 @@ public:
     // The format the run writes, made from the same project and settings,
     // instead of the one of the settings' format index (an export: serivox-gen
     // -f NAME). It serves one Run.
-    void SetFormat(std::unique_ptr<IOutputFormat> pFormat) {
-        m_pFormat = std::move(pFormat);
-        m_bListedFormat = false;
-    }
+    void SetFormat(std::unique_ptr<IOutputFormat> pFormat) { m_pFormat = std::move(pFormat); }
     // The format of the settings' format index, made here with options of
     // its own (serivox-gen -o -: an output descriptor): the run is one in
-    // that format, its values that do not fit told as ever. It serves one Run.
-    void SetListedFormat(std::unique_ptr<IOutputFormat> pFormat) {
-        m_pFormat = std::move(pFormat);
-        m_bListedFormat = true;
-    }
+    // that format. Every format that writes integers tells its values that
+    // do not fit, so this is SetFormat by another name. It serves one Run.
+    void SetListedFormat(std::unique_ptr<IOutputFormat> pFormat) { SetFormat(std::move(pFormat)); }
     void SetParallelism(const CRunParallelism& parallelism) { m_parallelism = parallelism; }
     // A flag that another thread may set to end the run (checked between
     // blocks of X and between chunks); it must outlive the run.
@@ -227,10 +223,9 @@ public:
     // in place (its folder takes no new file, or it has other hard links)
     // and is now incomplete.
     bool OutputIncomplete() const { return m_bOutputIncomplete; }
-    // After a successful run in a format of the format list that writes one
-    // file (raw and both assembly includes): for every included formula, in
-    // list order, its values that do not fit. Empty for the other formats
-    // and for exports.
+    // After a successful run in a format that writes integers (every one but
+    // the frames): for every included formula that it writes, in list order,
+    // its values that do not fit. Empty for frames and for no format.
     const std::vector<CFormulaMisfits>& GetMisfits() const { return m_misfits; }
     // After a run whose report is a formula's failed evaluation: where it
     // failed. None after any other end, also when writing the formula failed
@@ -241,7 +236,6 @@ public:
 
 private:
     std::unique_ptr<IOutputFormat> m_pFormat;
-    bool m_bListedFormat = false;  // m_pFormat is the settings' own format
     CProject& m_project;
     const CProjectSettings& m_settings;
     IGenerationObserver* m_pObserver;

@@ -54,13 +54,13 @@ void AddPeriodic(const CShape& s, std::vector<CPreset>& presets) {
         const std::string wave = std::string(pszWave) + "(" + s.angle + ")";
         const std::string strName = pszWave[0] == 's' ? "Sine" : "Cosine";
         presets.push_back({Caption(strName + ", one period, signed", -nA, nA),
-                           Call("*", amplitude, wave), -nA, nA});
+                           Call("*", amplitude, wave), -nA, nA, std::nullopt});
         presets.push_back(
             {Caption(strName + ", one period, with an offset for unsigned use", 0, nM),
-             Call("+", half, Call("*", half, wave)), 0, nM});
+             Call("+", half, Call("*", half, wave)), 0, nM, std::nullopt});
     }
     presets.push_back({Caption("Quarter-wave sine", 0, nA),
-                       Call("*", amplitude, "sin(" + s.quarter + ")"), 0, nA});
+                       Call("*", amplitude, "sin(" + s.quarter + ")"), 0, nA, std::nullopt});
     // From -A at the start up to A halfway and back: A - 4A |x - span/2| / |span|,
     // the absolute value as the root of the square.
     const std::string distance =
@@ -69,7 +69,7 @@ void AddPeriodic(const CShape& s, std::vector<CPreset>& presets) {
                        Call("-", amplitude,
                             Call("/", Call("*", Number(4 * s.dSigned), distance),
                                  Number(static_cast<double>(std::llabs(s.nSpan))))),
-                       -nA, nA});
+                       -nA, nA, std::nullopt});
 }
 
 // From 0 at the first X to the unsigned maximum at the last, with t going
@@ -79,19 +79,20 @@ void AddRising(const CShape& s, std::vector<CPreset>& presets) {
     const std::string top = Number(s.dUnsigned);
     const std::string width = Number(static_cast<double>(s.nWidth));
     const std::string t = Call("/", s.x, width);
-    presets.push_back(
-        {Caption("Linear ramp", 0, nM), Call("/", Call("*", s.x, top), width), 0, nM});
+    presets.push_back({Caption("Linear ramp", 0, nM), Call("/", Call("*", s.x, top), width), 0, nM,
+                       std::nullopt});
     presets.push_back(
         {Caption("Smoothstep", 0, nM),
-         "*(" + top + ", " + t + ", " + t + ", " + Call("-", "3", Call("*", "2", t)) + ")", 0, nM});
+         "*(" + top + ", " + t + ", " + t + ", " + Call("-", "3", Call("*", "2", t)) + ")", 0, nM,
+         std::nullopt});
     presets.push_back(
         {Caption("Ease in and out", 0, nM),
          Call("*", Number(s.dUnsigned / 2), Call("-", "1", "cos(" + Call("*", "%pi", t) + ")")), 0,
-         nM});
-    presets.push_back(
-        {Caption("Squares, gamma 2", 0, nM), Call("*", top, Call("^", t, "2")), 0, nM});
-    presets.push_back(
-        {Caption("Square roots, gamma 0.5", 0, nM), Call("*", top, "sqrt(" + t + ")"), 0, nM});
+         nM, std::nullopt});
+    presets.push_back({Caption("Squares, gamma 2", 0, nM), Call("*", top, Call("^", t, "2")), 0, nM,
+                       std::nullopt});
+    presets.push_back({Caption("Square roots, gamma 0.5", 0, nM), Call("*", top, "sqrt(" + t + ")"),
+                       0, nM, std::nullopt});
 }
 
 }  // namespace
@@ -117,6 +118,14 @@ std::vector<CPreset> MakePresets(int nDataSize, const CProjectSettings& settings
     AddPeriodic(shape, presets);
     if (shape.nWidth != 0) {
         AddRising(shape, presets);
+    }
+    // The signedness each one assumes.
+    for (CPreset& preset : presets) {
+        if (preset.nMin < 0) {
+            preset.bSigned = true;
+        } else if (static_cast<double>(preset.nMax) > shape.dSigned) {
+            preset.bSigned = false;
+        }
     }
     return presets;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct CPreset {
     // an X at them.
     std::int64_t nMin = 0;
     std::int64_t nMax = 0;
+    // The signedness the preset assumes, for the formula that takes it:
+    // signed for one that goes below 0, unsigned for one that goes beyond
+    // the signed limit; none for one that both hold (0 to the signed
+    // limit).
+    std::optional<bool> bSigned;
 };
 
 // The presets for a formula of data size nDataSize over the range of

@@ -7,6 +7,7 @@
 #include "format/pov_text.h"
 #include "format/x_range.h"
 #include "model/data_sizes.h"
+#include "model/integer_settings.h"
 #include "model/text.h"
 
 namespace {
@@ -36,29 +37,42 @@ std::string DescribeMisfits(const CProject& project, const CProjectSettings& set
     const bool bRising = ConvertRangeText(settings.m_strRangeStep) > 0;
     std::uint64_t nCount = 0;
     std::int32_t nFirstX = 0;
-    std::optional<std::int32_t> nSize;
-    bool bSizesDiffer = false;
+    std::optional<std::string> strType;
+    bool bTypesDiffer = false;
+    // Whether every formula with values that do not fit is of one
+    // signedness, and would hold them all with the other.
+    bool bOtherHoldsAll = true;
+    std::optional<bool> bUnsigned;
     for (const CFormulaMisfits& formula : misfits) {
         if (formula.nCount == 0) {
             continue;
         }
-        const std::int32_t nFormulaSize = project.m_formulas.at(formula.nFormula)->m_nDataSize;
+        const CFormula& f = *project.m_formulas.at(formula.nFormula);
+        const std::string strFormulaType =
+            DescribeIntegerType(f.m_nDataSize, WrittenBits(f), !formula.bUnsigned);
         if (nCount == 0 || (bRising ? formula.nFirstX < nFirstX : formula.nFirstX > nFirstX)) {
             nFirstX = formula.nFirstX;
         }
-        bSizesDiffer = bSizesDiffer || (nSize && *nSize != nFormulaSize);
-        nSize = nFormulaSize;
+        bTypesDiffer = bTypesDiffer || (strType && *strType != strFormulaType);
+        strType = strFormulaType;
+        bOtherHoldsAll = bOtherHoldsAll && formula.nOtherCount == 0 &&
+                         (!bUnsigned || *bUnsigned == formula.bUnsigned);
+        bUnsigned = formula.bUnsigned;
         nCount += formula.nCount;
     }
     if (nCount == 0) {
         return {};
     }
-    std::string strSize = "their data sizes";
-    if (!bSizesDiffer) {
-        strSize = DataSizeBytes(*nSize) != 0 ? "a " + DataSizeName(*nSize) : DataSizeName(*nSize);
+    std::string text = WithThousands(nCount) + (nCount == 1 ? " does not fit " : " do not fit ") +
+                       (bTypesDiffer ? std::string("their integer types") : *strType) +
+                       " (first at X = " + std::to_string(nFirstX) + ")";
+    if (bOtherHoldsAll) {
+        text += *bUnsigned ? (nCount == 1 ? "; it fits signed: set Signed"
+                                          : "; they all fit signed: set Signed")
+                           : (nCount == 1 ? "; it fits unsigned: set Unsigned"
+                                          : "; they all fit unsigned: set Unsigned");
     }
-    return WithThousands(nCount) + (nCount == 1 ? " does not fit " : " do not fit ") + strSize +
-           " (first at X = " + std::to_string(nFirstX) + ")";
+    return text;
 }
 
 std::string DescribeMisfitsInFile(const CProject& project, const CProjectSettings& settings,

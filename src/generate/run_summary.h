@@ -19,16 +19,18 @@
 // The values a run writes: every X value times the included formulae.
 std::int64_t CountRunValues(const CProject& project, const CProjectSettings& settings);
 
-// "88 do not fit a byte (first at X = 0)": the values of a run that do not
-// fit their data size (CGenerationRun::GetMisfits), all formulae together,
-// with the size they share ("their data sizes" when they differ) and the
-// first of them in run order. Empty when every value fits.
+// "88 do not fit a signed byte (first at X = 0)": the values of a run that
+// do not fit their formulae's rules (CGenerationRun::GetMisfits), all
+// formulae together, with the integer type they share ("their integer
+// types" when they differ) and the first of them in run order, then "; they
+// all fit unsigned: set Unsigned" (or signed) when the other signedness
+// would hold every one of them. Empty when every value fits.
 std::string DescribeMisfits(const CProject& project, const CProjectSettings& settings,
                             const std::vector<CFormulaMisfits>& misfits);
 
 // The same after the output file and its count of values, as serivox-gen
-// warns of it: "cos.raw holds 256 values; 88 do not fit a byte (first at X =
-// 0)". Empty when every value fits.
+// warns of it: "cos.raw holds 256 values; 88 do not fit a signed byte (first
+// at X = 0)". Empty when every value fits.
 std::string DescribeMisfitsInFile(const CProject& project, const CProjectSettings& settings,
                                   const std::vector<CFormulaMisfits>& misfits);
 

@@ -21,10 +21,32 @@ inline constexpr std::int32_t kDataSizeDoubleWord = 2;  // 4 bytes, DD
 inline constexpr std::int32_t kByteOrderMostSignificantFirst = 0;
 inline constexpr std::int32_t kByteOrderLeastSignificantFirst = 1;
 
+// What a value that does not fit the formula's bits becomes: its low bits
+// (wrap), or the nearest limit of the width (saturate). The codes are stored
+// in project files and never change.
+enum class EOverflow : std::int32_t {
+    Wrap = 0,
+    Saturate = 1,
+};
+
+// How a value becomes an integer before it is wrapped or clamped: toward
+// zero (2.9 gives 2, -2.9 gives -2), to the nearest with halves away from
+// zero (2.5 gives 3, -0.5 gives -1), or down (-0.5 gives -1). The codes are
+// stored in project files and never change.
+enum class ERounding : std::int32_t {
+    TowardZero = 0,
+    Nearest = 1,
+    Down = 2,
+};
+
+// m_nBits of a formula that writes every bit of its data size.
+inline constexpr std::int32_t kAllBits = 0;
+
 class CFormula : public CObject {
 public:
     // Blank record, filled by the project file reader: empty strings, no open
-    // input file, every number, flag and code zero.
+    // input file, every number, flag and code zero, and the integer settings
+    // at their defaults (signed, every bit, wrapped, toward zero).
     CFormula();
     // New formula number nId: the expression "0", included, a word written
     // least significant byte first, named Formula_<nId>, with the default
@@ -64,4 +86,13 @@ public:
     std::int32_t m_nByteOrder = 0;  // a byte order code, kByteOrder...
     std::int32_t m_nDataSize = 0;   // a data size code, kDataSize...
     std::string m_strExpression;
+
+    // How the value becomes the integer that is written (integer_settings.h):
+    // signed or not, how many of the data size's bits it has (kAllBits: all
+    // of them), and what overflow and rounding do. The defaults write what
+    // the integer conversion of every format has always written.
+    bool m_bSigned = true;
+    std::int32_t m_nBits = kAllBits;
+    EOverflow m_eOverflow = EOverflow::Wrap;
+    ERounding m_eRounding = ERounding::TowardZero;
 };

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "model/integer_settings.h"
+
 CProject CopyProject(const CProject& project) {
     CProject copy = CProject::MakeEmpty(project.m_nNextId);
     copy.m_formulas.reserve(project.m_formulas.size());
@@ -28,6 +30,7 @@ void CopyStoredFields(const CFormula& from, CFormula& to) {
     to.m_nByteOrder = from.m_nByteOrder;
     to.m_nDataSize = from.m_nDataSize;
     to.m_strExpression = from.m_strExpression;
+    CopyIntegerSettings(from, to);
 }
 
 bool HaveSameStoredFields(const CFormula& a, const CFormula& b) {
@@ -35,5 +38,5 @@ bool HaveSameStoredFields(const CFormula& a, const CFormula& b) {
            a.m_bIsFormula == b.m_bIsFormula && a.m_strComments == b.m_strComments &&
            a.m_nId == b.m_nId && a.m_bIncluded == b.m_bIncluded &&
            a.m_nByteOrder == b.m_nByteOrder && a.m_nDataSize == b.m_nDataSize &&
-           a.m_strExpression == b.m_strExpression;
+           a.m_strExpression == b.m_strExpression && HaveSameIntegerSettings(a, b);
 }

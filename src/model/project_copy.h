@@ -14,8 +14,9 @@ CProject CopyProject(const CProject& project);
 // A copy of one formula with every stored field and m_dValue; no open input
 // file.
 std::unique_ptr<CFormula> CopyFormula(const CFormula& formula);
-// Puts the nine stored fields of from (those a project file holds, the
-// number included) into to; to keeps its m_dValue and input file.
+// Puts the stored fields of from (those a project file holds, the number and
+// the integer settings included) into to; to keeps its m_dValue and input
+// file.
 void CopyStoredFields(const CFormula& from, CFormula& to);
-// Whether two formulae hold the same nine stored fields.
+// Whether two formulae hold the same stored fields.
 bool HaveSameStoredFields(const CFormula& a, const CFormula& b);

@@ -16,6 +16,7 @@
 #include "archive/file_replacement.h"
 #include "model/formula_serialize.h"
 #include "model/text.h"
+#include "projectfile/integer_block.h"
 #include "projectfile/text_project.h"
 
 namespace {
@@ -225,6 +226,13 @@ CLoadResult ReadProject(CArchive& ar, const std::string& strPath) {
     if (ar.Failed()) {
         return Damaged(std::move(result), strPath, ar.Failure()->Describe());
     }
+    // What follows the last text is this program's own; a version-1.0 file
+    // has nothing of it.
+    if (!bVersion10) {
+        if (std::optional<CNotice> notice = ReadIntegerBlock(ar, project, strPath)) {
+            result.notices.push_back(std::move(*notice));
+        }
+    }
     if (project.m_formulas.empty()) {
         project = CProject();  // the list is never empty: the start-up formula
     }
@@ -248,6 +256,7 @@ void WriteProject(CArchive& ar, const CProject& project, const CProjectSettings&
     ar.WriteString(settings.m_strRangeStart, "the range start text");
     ar.WriteString(settings.m_strRangeEnd, "the range end text");
     ar.WriteString(settings.m_strRangeStep, "the range step text");
+    WriteIntegerBlock(ar, project);
 }
 
 // ---- Saving ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/data_sizes.h"
+#include "model/integer_settings.h"
 #include "model/text.h"
 
 namespace {
@@ -245,6 +246,71 @@ const CFormulaKey kFormulaKeys[] = {
          return WriteCode(slot.formula.m_nByteOrder, OrderNames());
      },
      kNoChoice, "little-endian or big-endian"},
+    // How the values become integers: each left out where it is the
+    // default.
+    {"signed", kBoolean, "true or false",
+     [](const CTextValue& value, CFormulaSlot slot) {
+         slot.formula.m_bSigned = value.bValue;
+         return std::string();
+     },
+     [](CConstFormulaSlot slot) -> std::optional<CTextValue> {
+         if (slot.formula.m_bSigned) {
+             return std::nullopt;
+         }
+         return CTextValue::MakeBoolean(false);
+     },
+     kNoChoice, "false: unsigned integers"},
+    {"bits", kInteger, "an integer",
+     [](const CTextValue& value, CFormulaSlot slot) {
+         if (value.nValue < 1 || value.nValue > kMostBits) {
+             return "bits must be between 1 and " + std::to_string(kMostBits);
+         }
+         slot.formula.m_nBits = static_cast<std::int32_t>(value.nValue);
+         return std::string();
+     },
+     [](CConstFormulaSlot slot) -> std::optional<CTextValue> {
+         if (slot.formula.m_nBits == kAllBits) {
+             return std::nullopt;
+         }
+         return CTextValue::MakeInteger(slot.formula.m_nBits);
+     },
+     kNoChoice, "the integers' width, at most the size's"},
+    {"overflow", kString, "\"wrap\" or \"saturate\"",
+     [](const CTextValue& value, CFormulaSlot slot) {
+         const COverflowChoice* pChoice = FindOverflowKey(value.strValue);
+         if (pChoice == nullptr) {
+             return std::string("overflow must be \"wrap\" or \"saturate\"");
+         }
+         slot.formula.m_eOverflow = pChoice->eOverflow;
+         return std::string();
+     },
+     [](CConstFormulaSlot slot) -> std::optional<CTextValue> {
+         const COverflowChoice* pChoice =
+             FindOverflowChoice(static_cast<std::int32_t>(slot.formula.m_eOverflow));
+         if (pChoice == nullptr || pChoice->eOverflow == EOverflow::Wrap) {
+             return std::nullopt;
+         }
+         return CTextValue::MakeString(std::string(pChoice->key));
+     },
+     kNoChoice, "beyond the width: \"wrap\" or \"saturate\""},
+    {"rounding", kString, "\"toward-zero\", \"nearest\" or \"down\"",
+     [](const CTextValue& value, CFormulaSlot slot) {
+         const CRoundingChoice* pChoice = FindRoundingKey(value.strValue);
+         if (pChoice == nullptr) {
+             return std::string("rounding must be \"toward-zero\", \"nearest\" or \"down\"");
+         }
+         slot.formula.m_eRounding = pChoice->eRounding;
+         return std::string();
+     },
+     [](CConstFormulaSlot slot) -> std::optional<CTextValue> {
+         const CRoundingChoice* pChoice =
+             FindRoundingChoice(static_cast<std::int32_t>(slot.formula.m_eRounding));
+         if (pChoice == nullptr || pChoice->eRounding == ERounding::TowardZero) {
+             return std::nullopt;
+         }
+         return CTextValue::MakeString(std::string(pChoice->key));
+     },
+     kNoChoice, "\"toward-zero\", \"nearest\" or \"down\""},
     {"included", kBoolean, "true or false",
      [](const CTextValue& value, CFormulaSlot slot) {
          slot.formula.m_bIncluded = value.bValue;

@@ -6,6 +6,7 @@
 
 #include "cli/report.h"
 #include "generate/value_fit.h"
+#include "model/text.h"
 #include "project_builder.h"
 #include "support/formulae.h"
 #include "support/temp_dir.h"
@@ -44,22 +45,33 @@ TEST_F(CheckTest, ReportsTheFitOfTheIncludedFormulaeAndExitsThreeOnAMisfit) {
         wave.Add(x, 200 * std::sin(x * (3.141592653589793 / 128)));
     }
     ASSERT_GT(wave.GetMisfitCount(), 0u);
+    // The accuracy of the wrapped wave: the largest error is where 200
+    // sin(...) is largest beyond 127 and wraps to the other end.
+    const CAccuracy accuracy = wave.GetAccuracy();
+    ASSERT_FALSE(accuracy.bMonotonic);
+    std::string strMax;
+    std::string strRms;
+    AppendFixed(strMax, accuracy.dMaxError, 3);
+    AppendFixed(strRms, accuracy.dRmsError, 3);
+    EXPECT_GT(accuracy.dMaxError, 200.0);
     EXPECT_EQ(result.strOut,
               "formula\tsize\tcomputed min\tcomputed max\twritten min\twritten max\tnot "
-              "fitting\tfirst X\n"
+              "fitting\tfirst X\tmax error (LSB)\tat X\tRMS error (LSB)\tmonotonic\n"
               "Wave\tbyte\t-200\t200\t" +
                   std::to_string(*wave.GetWrittenMin()) + "\t" +
                   std::to_string(*wave.GetWrittenMax()) + "\t" +
                   std::to_string(wave.GetMisfitCount()) + "\t" +
-                  std::to_string(*wave.GetFirstMisfitX()) +
-                  "\n"
-                  "Ramp\tword\t-100\t155\t-100\t155\t0\t-\n");
+                  std::to_string(*wave.GetFirstMisfitX()) + "\t" + strMax + "\t" +
+                  std::to_string(accuracy.nMaxX) + "\t" + strRms +
+                  "\tno (X = " + std::to_string(accuracy.nFirstUnorderedX) +
+                  ")\n"
+                  "Ramp\tword\t-100\t155\t-100\t155\t0\t-\t0.000\t0\t0.000\tyes\n");
     EXPECT_FALSE(fs::exists(m_dir.Path() / "out")) << "--check writes nothing";
 
     // Read unsigned, Ramp's negative values do not fit.
     const CToolResult unsignedView = RunTool({"--check", "--unsigned", "check.svx"}, m_dir.Path());
     EXPECT_EQ(unsignedView.nExit, 3);
-    EXPECT_NE(unsignedView.strOut.find("Ramp\tword\t-100\t155\t0\t65535\t100\t0\n"),
+    EXPECT_NE(unsignedView.strOut.find("Ramp\tword\t-100\t155\t0\t65535\t100\t0\t"),
               std::string::npos)
         << unsignedView.strOut;
 }

@@ -275,8 +275,9 @@ TEST_F(GenerateTest, ValuesThatDoNotFitAreWarnedOfAndTheRunSucceeds) {
     SaveProject(ProjectPath(), project, MakeSettings(kFormatRaw, output.string(), "0", "256"));
     const CToolResult result = RunTool({ProjectPath().string()}, m_dir.Path());
     EXPECT_EQ(result.nExit, 0);
-    EXPECT_EQ(result.strErr, "serivox-gen: warning: " + output.string() +
-                                 " holds 256 values; 88 do not fit a byte (first at X = 0)\n");
+    EXPECT_EQ(result.strErr,
+              "serivox-gen: warning: " + output.string() +
+                  " holds 256 values; 88 do not fit a signed byte (first at X = 0)\n");
     EXPECT_EQ(ReadBytes(output).size(), 256u);
     EXPECT_EQ(RunTool({"--check", ProjectPath().string()}, m_dir.Path()).nExit, 3);
 }

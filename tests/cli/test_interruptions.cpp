@@ -33,7 +33,8 @@ namespace {
 void SaveCopyProject(const fs::path& dir, const std::string& strEnd) {
     CProject project = CProject::MakeEmpty();
     AddFileInput(project, "In", "in.fifo", kDataSizeByte, kByteOrderMostSignificantFirst, false);
-    AddExpression(project, "Copy", "%In", kDataSizeByte);
+    // The bytes of the file, 0 to 255: an unsigned byte holds each.
+    AddExpression(project, "Copy", "%In", kDataSizeByte).m_bSigned = false;
     SaveProject(dir / "project.svx", project, MakeSettings(kFormatRaw, "out.raw", "0", strEnd));
 }
 

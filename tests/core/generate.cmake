@@ -1,5 +1,6 @@
 serivox_add_test(test_generate
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/test_generate_accuracy.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_c_header.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_c_placement.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_encoders.cpp

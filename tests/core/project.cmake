@@ -3,6 +3,7 @@ serivox_add_test(test_project
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/test_project_archive.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_file.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_project_integer_block.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_save.cpp
     LIBS serivox_projectfile)
 # Memory of loading, counted through operator new: a program of its own.
@@ -13,6 +14,7 @@ serivox_add_test(test_project_memory
 serivox_add_test(test_project_text
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/test_project_text.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_project_text_integers.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_text_round_trip.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_project_text_pieces.cpp
     LIBS serivox_projectfile)

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generate/generation_run.h"
 #include "generate/value_fit.h"
@@ -144,14 +145,15 @@ TEST(FitTally, CountsMisfitsAndKeepsTheFirstXAndTheRanges) {
     EXPECT_EQ(tally.GetWrittenMin(), -56);  // 200 reads back as -56
     EXPECT_EQ(tally.GetWrittenMax(), 126);  // -130 reads back as 126
     EXPECT_EQ(DescribeFit("Formula_1", tally),
-              "Formula_1: 3 of 4 values do not fit a byte; first at X = 11");
+              "Formula_1: 3 of 4 values do not fit a signed byte; first at X = 11");
 
     CFitTally one(kDword, true);
     one.Add(-3, -1);
-    EXPECT_EQ(DescribeFit("d", one), "d: 1 of 1 value does not fit a double word; first at X = -3");
+    EXPECT_EQ(DescribeFit("d", one),
+              "d: 1 of 1 value does not fit an unsigned double word; first at X = -3");
     CFitTally fine(kWord, false);
     fine.Add(0, 1);
-    EXPECT_EQ(DescribeFit("w", fine), "w: every value fits a word");
+    EXPECT_EQ(DescribeFit("w", fine), "w: every value fits a signed word");
 }
 
 void ExpectSameTally(const CFitTally& actual, const CFitTally& expected, const std::string& what) {
@@ -162,6 +164,16 @@ void ExpectSameTally(const CFitTally& actual, const CFitTally& expected, const s
     EXPECT_EQ(actual.GetComputedMax(), expected.GetComputedMax()) << what;
     EXPECT_EQ(actual.GetWrittenMin(), expected.GetWrittenMin()) << what;
     EXPECT_EQ(actual.GetWrittenMax(), expected.GetWrittenMax()) << what;
+    EXPECT_EQ(actual.GetOtherMisfitCount(), expected.GetOtherMisfitCount()) << what;
+    const CAccuracy a = actual.GetAccuracy();
+    const CAccuracy e = expected.GetAccuracy();
+    EXPECT_EQ(a.nCount, e.nCount) << what;
+    EXPECT_EQ(a.dMaxError, e.dMaxError) << what;
+    EXPECT_EQ(a.nMaxX, e.nMaxX) << what;
+    // The squares may add up in another order.
+    EXPECT_NEAR(a.dRmsError, e.dRmsError, 1e-12 * (1 + e.dRmsError)) << what;
+    EXPECT_EQ(a.bMonotonic, e.bMonotonic) << what;
+    EXPECT_EQ(a.nFirstUnorderedX, e.nFirstUnorderedX) << what;
 }
 
 // A run's values split anywhere into two tallies and joined give the tally
@@ -183,6 +195,40 @@ TEST(FitTally, TwoPartsAppendedAreTheWhole) {
             first.Append(second);
             ExpectSameTally(first, whole,
                             "split at " + std::to_string(nSplit) + (bUnsigned ? " unsigned" : ""));
+        }
+    }
+}
+
+// A block added at once is each of its values added in X order, for every
+// rule, across the pieces the block is converted in.
+TEST(FitTally, ABlockAddedAtOnceIsEachValueAdded) {
+    std::vector<double> wave;
+    for (int i = 0; i < 700; ++i) {
+        wave.push_back(i % 97 == 0 ? kNaN : 300 * std::sin(i * 0.05) + (i % 5) * 0.25);
+    }
+    // Ramps that leave a signed byte, and later an unsigned one, at the
+    // first value of a piece of the block's conversion and inside one.
+    std::vector<double> ramp;
+    std::vector<double> later;
+    for (int i = 0; i < 600; ++i) {
+        ramp.push_back(i * 0.5);
+        later.push_back(10 + i * 0.5);
+    }
+    for (const std::vector<double>& values : {wave, ramp, later}) {
+        for (const bool bSigned : {true, false}) {
+            for (const EOverflow eOverflow : {EOverflow::Wrap, EOverflow::Saturate}) {
+                for (const ERounding eRounding :
+                     {ERounding::TowardZero, ERounding::Nearest, ERounding::Down}) {
+                    const CSizeView view(CIntegerRule{kByte, 0, bSigned, eOverflow, eRounding});
+                    CFitTally one(view);
+                    CFitTally block(view);
+                    for (std::size_t i = 0; i < values.size(); ++i) {
+                        one.Add(static_cast<std::int32_t>(-5 + 3 * static_cast<int>(i)), values[i]);
+                    }
+                    block.AddValues(values.data(), values.size(), -5, 3);
+                    ExpectSameTally(block, one, "a block");
+                }
+            }
         }
     }
 }
@@ -318,7 +364,7 @@ TEST(ValueSeries, TheChecksOfTheGivenFormatApplyAsGenerateMakesThem) {
             const CCollectResult collected = CollectValues(collectedProject, quiet, options);
             EXPECT_EQ(collected.notice, generateBox) << strCase;
             CProject checkedProject = makeProject();
-            const CFitCheck check = RunFitCheck(checkedProject, settings, false, nullptr);
+            const CFitCheck check = RunFitCheck(checkedProject, settings, {}, nullptr);
             EXPECT_EQ(check.notice, generateBox) << strCase;
             for (std::size_t f = 0; f < generated.m_formulas.size(); ++f) {
                 EXPECT_EQ(collectedProject.m_formulas[f]->m_dValue,
@@ -345,7 +391,7 @@ TEST(FitCheck, TalliesTheIncludedFormulaeOverTheRun) {
     AddExpression(project, "wave", "*(200, sin(*(%x, /(%pi, 128))))", kByte);
     AddExpression(project, "hidden", "*(%x, 1000)", kByte, kByteOrderLeastSignificantFirst, false);
     AddExpression(project, "ramp", "%x", kWord);
-    const CFitCheck check = RunFitCheck(project, RangeSettings("0", "256", "1"), false, nullptr);
+    const CFitCheck check = RunFitCheck(project, RangeSettings("0", "256", "1"), {}, nullptr);
     ASSERT_FALSE(check.notice.has_value());
     ASSERT_EQ(check.entries.size(), 2u);
     EXPECT_EQ(check.entries[0].pFormula->m_strName, "wave");

@@ -184,8 +184,10 @@ TEST(FormulaNote, SaysWhereInPlainWords) {
         {"*(%x, 100)", kDataSizeByte, "ok: values from 0 to 900 (more than a byte holds)"},
         {"-(0, *(%x, 5000))", kDataSizeWord,
          "ok: values from -45000 to 0 (more than a word holds)"},
-        // 0 to 255 fits a byte read unsigned.
-        {"*(%x, 28)", kDataSizeByte, "ok: values from 0 to 252"},
+        // 0 to 252 fits a byte read unsigned, and the formula's is signed.
+        {"*(%x, 28)", kDataSizeByte,
+         "ok: values from 0 to 252 (more than a signed byte holds; they all fit unsigned: set "
+         "Unsigned)"},
         {"sqrt(-(0, %x))", kDataSizeByte,
          "At X = 1: Square root function called with "
          "argument less than zero! sqrt(-(0, %x))"},
@@ -197,6 +199,35 @@ TEST(FormulaNote, SaysWhereInPlainWords) {
         const CFormulaNote note = DescribeFormulaCheck(check, project, 0);
         EXPECT_EQ(note.strText, c.pszNote) << c.pszText;
         EXPECT_EQ(note.span.has_value(), check.failures.size() == 1) << c.pszText;
+    }
+}
+
+TEST(FormulaNote, FollowsTheFormulasIntegerSettings) {
+    const struct {
+        const char* pszText;
+        bool bSigned;
+        int nBits;
+        ERounding eRounding;
+        const char* pszNote;
+    } cases[] = {
+        {"*(%x, 28)", false, kAllBits, ERounding::TowardZero, "ok: values from 0 to 252"},
+        {"-(*(%x, 10), 100)", false, kAllBits, ERounding::TowardZero,
+         "ok: values from -100 to -10 (more than an unsigned byte holds; they all fit signed: set "
+         "Signed)"},
+        {"*(%x, 5)", true, 5, ERounding::TowardZero,
+         "ok: values from 0 to 45 (more than a 5-bit "
+         "byte holds)"},
+        {"*(%x, 1.5)", true, kAllBits, ERounding::Nearest, "ok: values from 0 to 14"},
+        {"-(0, *(%x, 0.5))", true, kAllBits, ERounding::Down, "ok: values from -5 to 0"},
+    };
+    for (const auto& c : cases) {
+        CProject project = CProject::MakeEmpty();
+        CFormula& formula = AddExpression(project, "f", c.pszText, kDataSizeByte);
+        formula.m_bSigned = c.bSigned;
+        formula.m_nBits = c.nBits;
+        formula.m_eRounding = c.eRounding;
+        const CFormulaCheck check = CheckFormulae(project, Range(), {}, nullptr);
+        EXPECT_EQ(DescribeFormulaCheck(check, project, 0).strText, c.pszNote) << c.pszText;
     }
 }
 

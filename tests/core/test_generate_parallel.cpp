@@ -194,6 +194,43 @@ TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
     }
 }
 
+// The same with every formula's integers set at random: signed or not, a
+// width of the edges, wrap or saturate, each rounding. The sequential run
+// converts each value literally.
+TEST(ParallelRun, RandomIntegerSettingsGiveWhatTheSequentialRunGives) {
+    const CRunParallelism kWays[] = {{1, 0, 512}, {4, 7, 3}, {3, 16, 16}};
+    CProjectGenerator generator(4242u);
+    std::mt19937 random(77u);
+    const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const int kBits[] = {kAllBits, 1, 5, 12, 16, 31, 32};
+    for (int nProject = 0; nProject < 120; ++nProject) {
+        CTempDir inputs;
+        CProjectShape shape = generator.Next(inputs.Path(""));
+        for (CFormulaShape& f : shape.formulae) {
+            if (below(4) != 0) {
+                f.bSigned = below(2) == 0;
+                f.nBits = kBits[below(7)];
+                f.eOverflow = below(2) == 0 ? EOverflow::Wrap : EOverflow::Saturate;
+                f.eRounding = static_cast<ERounding>(below(3));
+            }
+        }
+        for (std::size_t w = 0; w < std::size(kWays); ++w) {
+            const std::string strCase = "project " + std::to_string(nProject) + ", way " +
+                                        std::to_string(w) + ", format " +
+                                        std::to_string(shape.nFormat);
+            CRunRecord expected;
+            const CRunRecord got = ProductRun(shape, inputs.Path(""), kWays[w],
+                                              generator.NextObserving(shape), expected);
+            ExpectSameRun(
+                got, expected,
+                strCase + "\n" + DescribeRecord(got) + "\nexpected\n" + DescribeRecord(expected));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 // Projects of file inputs and formulae that are plain references to them
 // (or to such references), of the same data size or another, in both byte
 // orders, included or not, read by other formulae or not, beside a formula

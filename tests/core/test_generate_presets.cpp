@@ -64,6 +64,14 @@ TEST(Presets, KeepToTheirValuesAndFitTheirDataSizeOverEveryRange) {
                 } else {
                     EXPECT_LE(preset.nMax, unsignedLimits.nMax);
                 }
+                // The signedness it assumes is the one that holds it, and
+                // none where both do.
+                const bool bSignedHolds = preset.nMax <= signedLimits.nMax;
+                const bool bUnsignedHolds = preset.nMin >= 0;
+                EXPECT_EQ(preset.bSigned.has_value(), !(bSignedHolds && bUnsignedHolds));
+                if (preset.bSigned) {
+                    EXPECT_EQ(*preset.bSigned, bSignedHolds);
+                }
                 const std::vector<std::int64_t> values = Values(preset, settings);
                 for (const std::int64_t nValue : values) {
                     ASSERT_GE(nValue, preset.nMin);

@@ -85,13 +85,13 @@ TEST(RunSummary, CountsWhatTheRunWrites) {
     }
 }
 
-// The misfits of a run, counted by the run itself, in the reading of each
-// formula that leaves fewer: a byte cosine of amplitude 150 has 88 values
-// beyond -128 to 127 (127 below 0), the first at X = 0 and, in a falling
-// range, at X = 255; a word formula beside it fits. At X = 128 it is -150,
-// which no byte holds. A byte of 100 to 255 fits unsigned, and of 100 to 399
-// has 144 values that an unsigned byte does not hold (272 a signed one); one
-// of -10 to 289 has 44 (162). Frames and no format count none.
+// The misfits of a run, counted by the run itself, by each formula's
+// signedness, with those of the other: a byte cosine of amplitude 150 has 88
+// values beyond -128 to 127 (127 below 0), the first at X = 0 and, in a
+// falling range, at X = 255; a word formula beside it fits. At X = 128 it is
+// -150, which no byte holds. A byte of 100 to 255 fits unsigned, and of 100
+// to 399 has 272 values that a signed byte does not hold (144 an unsigned
+// one); one of -10 to 289 has 162 (44). Frames and no format count none.
 TEST(RunSummary, TheRunCountsTheValuesThatDoNotFitAndTheLineSaysSo) {
     CTempDir temp;
     CProject cosine = CProject::MakeEmpty();
@@ -101,6 +101,10 @@ TEST(RunSummary, TheRunCountsTheValuesThatDoNotFitAndTheLineSaysSo) {
     CProject ramps = CProject::MakeEmpty();
     AddExpression(ramps, "high", "+(%x, 100)", kDataSizeByte);
     AddExpression(ramps, "wider", "-(%x, 10)", kDataSizeByte);
+    CProject high = CProject::MakeEmpty();
+    AddExpression(high, "high", "+(%x, 100)", kDataSizeByte);
+    CProject unsignedHigh = CProject::MakeEmpty();
+    AddExpression(unsignedHigh, "high", "+(%x, 100)", kDataSizeByte).m_bSigned = false;
     const std::string strOutput = temp.Path("cos.raw");
     struct CCase {
         CProject& project;
@@ -109,43 +113,63 @@ TEST(RunSummary, TheRunCountsTheValuesThatDoNotFitAndTheLineSaysSo) {
         std::vector<CFormulaMisfits> misfits;
         std::string strEnd;
     };
+    // The misfits are counted by each formula's rule (signed unless it says
+    // otherwise), and by the same rule with the other signedness: 150
+    // cos(x pi / 128) is below 0 from X = 65 to 191.
     const CCase cases[] = {
         {cosine,
          kFormatRaw,
          "0",
          "256",
          "1",
-         {{0, 88, 0}, {1, 0, 0}},
-         "; 88 do not fit a byte (first at X = 0)"},
+         {{0, 88, 0, false, 127}, {1, 0, 0, false, 0}},
+         "; 88 do not fit a signed byte (first at X = 0)"},
         {cosine,
          kFormatAsm,
          "255",
          "-1",
          "-1",
-         {{0, 88, 255}, {1, 0, 0}},
-         "; 88 do not fit a byte (first at X = 255)"},
+         {{0, 88, 255, false, 127}, {1, 0, 0, false, 0}},
+         "; 88 do not fit a signed byte (first at X = 255)"},
         {cosine,
          kFormatRaw,
          "128",
          "129",
          "1",
-         {{0, 1, 128}, {1, 0, 0}},
-         "; 1 does not fit a byte (first at X = 128)"},
-        {cosine, kFormatRaw, "64", "65", "1", {{0, 0, 0}, {1, 0, 0}}, ""},
+         {{0, 1, 128, false, 1}, {1, 0, 0, false, 0}},
+         "; 1 does not fit a signed byte (first at X = 128)"},
+        {cosine, kFormatRaw, "64", "65", "1", {{0, 0, 0, false, 0}, {1, 0, 0, false, 0}}, ""},
+        // high goes beyond 127 from X = 28, wider from X = 138, and below 0
+        // before X = 10.
         {ramps,
          kFormatAsmLf,
          "0",
          "156",
          "1",
-         {{0, 0, 0, true}, {1, 10, 0, true}},
-         "; 10 do not fit a byte (first at X = 0)"},
+         {{0, 128, 28, false, 0}, {1, 18, 138, false, 10}},
+         "; 146 do not fit a signed byte (first at X = 28)"},
         {ramps,
          kFormatRaw,
          "0",
          "300",
          "1",
-         {{0, 144, 156, true}, {1, 44, 0, true}},
-         "; 188 do not fit a byte (first at X = 0)"},
+         {{0, 272, 28, false, 144}, {1, 162, 138, false, 44}},
+         "; 434 do not fit a signed byte (first at X = 28)"},
+        {high,
+         kFormatRaw,
+         "0",
+         "156",
+         "1",
+         {{0, 128, 28, false, 0}},
+         "; 128 do not fit a signed byte (first at X = 28); they all fit unsigned: set Unsigned"},
+        {unsignedHigh, kFormatRaw, "0", "156", "1", {{0, 0, 0, true, 128}}, ""},
+        {unsignedHigh,
+         kFormatRaw,
+         "0",
+         "157",
+         "1",
+         {{0, 1, 156, true, 129}},
+         "; 1 does not fit an unsigned byte (first at X = 156)"},
         {cosine, kFormatPov, "0", "2", "1", {}, ""},
         {cosine, kFormatNone, "0", "256", "1", {}, ""},
     };
@@ -170,12 +194,24 @@ TEST(RunSummary, MisfitsOfSeveralSizesAreToldTogether) {
     AddExpression(project, "b", "70000", kDataSizeWord);
     AddExpression(project, "c", "1", kDataSizeByte);
     const CProjectSettings settings = Settings(kFormatRaw, "x", "0", "2000", "1");
-    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 1500, 7}, {1, 500, 3}, {2, 0, 0}}),
-              "2,000 do not fit their data sizes (first at X = 3)");
-    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 0, 0}, {1, 2, 9}}),
-              "2 do not fit a word (first at X = 9)");
+    EXPECT_EQ(DescribeMisfits(project, settings,
+                              {{0, 1500, 7, false, 1}, {1, 500, 3, false, 1}, {2, 0, 0, false, 0}}),
+              "2,000 do not fit their integer types (first at X = 3)");
+    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 0, 0, false, 0}, {1, 2, 9, false, 2}}),
+              "2 do not fit a signed word (first at X = 9)");
+    // Every one fits the other signedness, in one formula and in two.
+    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 0, 0, false, 0}, {1, 2, 9, true, 0}}),
+              "2 do not fit an unsigned word (first at X = 9); they all fit signed: set Signed");
+    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 1, 4, false, 0}, {2, 2, 9, false, 0}}),
+              "3 do not fit a signed byte (first at X = 4); they all fit unsigned: set Unsigned");
+    // Of two signednesses, no one choice holds them all.
+    EXPECT_EQ(DescribeMisfits(project, settings, {{0, 1, 4, true, 0}, {2, 2, 9, false, 0}}),
+              "3 do not fit their integer types (first at X = 4)");
+    project.m_formulas[1]->m_nBits = 12;
+    EXPECT_EQ(DescribeMisfits(project, settings, {{1, 1, 9, false, 1}}),
+              "1 does not fit a signed 12-bit word (first at X = 9)");
     project.m_formulas[1]->m_nDataSize = 7;  // only a damaged file has it
-    EXPECT_EQ(DescribeMisfits(project, settings, {{1, 2, 9}}),
+    EXPECT_EQ(DescribeMisfits(project, settings, {{1, 2, 9, false, 2}}),
               "2 do not fit data size 7 (first at X = 9)");
 }
 

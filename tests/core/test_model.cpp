@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/integer_settings.h"
 #include "model/project.h"
 #include "model/project_copy.h"
 #include "support/formulae.h"
@@ -57,6 +58,78 @@ TEST(Formula, TheClassRecordCreatesABlankRecord) {
     EXPECT_EQ(pBlank->m_strComments, "");
     EXPECT_EQ(pBlank->m_strPovString, "");
     EXPECT_EQ(pBlank->m_nInputFile, 0);
+    EXPECT_TRUE(HasDefaultIntegerSettings(*pBlank));
+}
+
+TEST(Formula, NewAndBlankFormulaeWriteSignedIntegersOfEveryBitTruncatedAndWrapped) {
+    for (const CFormula& formula : {CFormula(), CFormula(1)}) {
+        EXPECT_TRUE(formula.m_bSigned);
+        EXPECT_EQ(formula.m_nBits, kAllBits);
+        EXPECT_EQ(formula.m_eOverflow, EOverflow::Wrap);
+        EXPECT_EQ(formula.m_eRounding, ERounding::TowardZero);
+        EXPECT_TRUE(HasDefaultIntegerSettings(formula));
+    }
+}
+
+TEST(IntegerSettings, TheWidthIsTheSettingWithinTheDataSize) {
+    struct CCase {
+        std::int32_t nDataSize;
+        std::int32_t nBits;
+        int nWritten;
+    };
+    const CCase cases[] = {
+        {kDataSizeByte, kAllBits, 8},
+        {kDataSizeWord, kAllBits, 16},
+        {kDataSizeDoubleWord, kAllBits, 32},
+        {kDataSizeWord, 12, 12},
+        {kDataSizeByte, 1, 1},
+        {kDataSizeDoubleWord, 31, 31},
+        // A width beyond the data size (the size was made smaller later)
+        // writes the whole size.
+        {kDataSizeByte, 12, 8},
+        {kDataSizeWord, 32, 16},
+        {7, 12, 0},
+    };
+    for (const CCase& c : cases) {
+        CFormula formula(1);
+        formula.m_nDataSize = c.nDataSize;
+        formula.m_nBits = c.nBits;
+        EXPECT_EQ(WrittenBits(formula), c.nWritten) << c.nDataSize << " " << c.nBits;
+    }
+    EXPECT_TRUE(IsStorableBits(kAllBits));
+    EXPECT_TRUE(IsStorableBits(1));
+    EXPECT_TRUE(IsStorableBits(32));
+    EXPECT_FALSE(IsStorableBits(33));
+    EXPECT_FALSE(IsStorableBits(-1));
+}
+
+TEST(IntegerSettings, EveryChoiceIsFoundByItsCodeAndByItsKey) {
+    for (const COverflowChoice& choice : kOverflowChoices) {
+        EXPECT_EQ(FindOverflowChoice(static_cast<std::int32_t>(choice.eOverflow)), &choice);
+        EXPECT_EQ(FindOverflowKey(choice.key), &choice);
+        EXPECT_FALSE(choice.caption.empty());
+        EXPECT_FALSE(choice.accessible.empty());
+    }
+    for (const CRoundingChoice& choice : kRoundingChoices) {
+        EXPECT_EQ(FindRoundingChoice(static_cast<std::int32_t>(choice.eRounding)), &choice);
+        EXPECT_EQ(FindRoundingKey(choice.key), &choice);
+        EXPECT_FALSE(choice.caption.empty());
+        EXPECT_FALSE(choice.accessible.empty());
+    }
+    EXPECT_EQ(FindOverflowChoice(2), nullptr);
+    EXPECT_EQ(FindRoundingChoice(3), nullptr);
+    EXPECT_EQ(FindRoundingChoice(-1), nullptr);
+    EXPECT_EQ(FindRoundingKey("up"), nullptr);
+    EXPECT_EQ(SignednessChoiceOf(true).key, "signed");
+    EXPECT_EQ(SignednessChoiceOf(false).key, "unsigned");
+}
+
+TEST(IntegerSettings, MessagesNameTheIntegersOfAFormula) {
+    EXPECT_EQ(DescribeIntegerType(kDataSizeByte, 8, true), "a signed byte");
+    EXPECT_EQ(DescribeIntegerType(kDataSizeWord, 16, false), "an unsigned word");
+    EXPECT_EQ(DescribeIntegerType(kDataSizeWord, 12, false), "an unsigned 12-bit word");
+    EXPECT_EQ(DescribeIntegerType(kDataSizeDoubleWord, 31, true), "a signed 31-bit double word");
+    EXPECT_EQ(DescribeIntegerType(5, 0, true), "data size 5");
 }
 
 TEST(Project, StartsWithFormulaOneAndNextNumberTwo) {
@@ -258,6 +331,10 @@ TEST(ProjectCopy, HoldsEveryFieldAndSharesNothing) {
     second.m_nByteOrder = kByteOrderMostSignificantFirst;
     second.m_dValue = 4.5;
     second.m_nInputFile = 7;
+    second.m_bSigned = false;
+    second.m_nBits = 12;
+    second.m_eOverflow = EOverflow::Saturate;
+    second.m_eRounding = ERounding::Nearest;
     project.ReportError("earlier failure");
 
     CProject copy = CopyProject(project);
@@ -273,6 +350,25 @@ TEST(ProjectCopy, HoldsEveryFieldAndSharesNothing) {
     }
     copy.m_formulas[1]->m_strExpression = "changed";
     EXPECT_EQ(second.m_strExpression, "sin(%x)");
+}
+
+TEST(ProjectCopy, EachIntegerSettingMakesTheStoredFieldsDiffer) {
+    const CFormula base(1);
+    const auto changes = {
+        +[](CFormula& f) { f.m_bSigned = false; },
+        +[](CFormula& f) { f.m_nBits = 12; },
+        +[](CFormula& f) { f.m_eOverflow = EOverflow::Saturate; },
+        +[](CFormula& f) { f.m_eRounding = ERounding::Down; },
+    };
+    for (const auto change : changes) {
+        CFormula changed(1);
+        change(changed);
+        EXPECT_FALSE(HaveSameStoredFields(base, changed));
+        EXPECT_FALSE(HasDefaultIntegerSettings(changed));
+        CFormula copied(1);
+        CopyStoredFields(changed, copied);
+        EXPECT_TRUE(HaveSameStoredFields(changed, copied));
+    }
 }
 
 }  // namespace

@@ -121,6 +121,12 @@ public:
             formula.m_bIncluded = Pick(0, 1) == 1;
             formula.m_nDataSize = Code();
             formula.m_nByteOrder = Code();
+            if (Pick(0, 2) == 0) {
+                formula.m_bSigned = Pick(0, 1) == 1;
+                formula.m_nBits = Pick(0, 32);
+                formula.m_eOverflow = static_cast<EOverflow>(Pick(0, 1));
+                formula.m_eRounding = static_cast<ERounding>(Pick(0, 2));
+            }
             nLargest = std::max(nLargest, formula.m_nId);
             project.m_formulas.push_back(std::move(pFormula));
         }

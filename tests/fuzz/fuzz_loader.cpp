@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "model/integer_settings.h"
 #include "projectfile/project_file.h"
 #include "projectfile/text_project.h"
 
@@ -21,7 +22,8 @@ bool SameFormula(const CFormula& a, const CFormula& b) {
            a.m_strExpression == b.m_strExpression && a.m_strComments == b.m_strComments &&
            a.m_strPovString == b.m_strPovString && a.m_bIncluded == b.m_bIncluded &&
            a.m_bIsFormula == b.m_bIsFormula && a.m_nDataSize == b.m_nDataSize &&
-           a.m_nByteOrder == b.m_nByteOrder && a.m_nInputFile == 0 && b.m_nInputFile == 0;
+           a.m_nByteOrder == b.m_nByteOrder && HaveSameIntegerSettings(a, b) &&
+           a.m_nInputFile == 0 && b.m_nInputFile == 0;
 }
 
 bool SameProject(const CProject& a, const CProject& b) {

@@ -55,6 +55,10 @@ void ExpectSameFormula(const CFormula& actual, const CFormula& expected) {
     EXPECT_EQ(actual.m_bIsFormula, expected.m_bIsFormula);
     EXPECT_EQ(actual.m_nDataSize, expected.m_nDataSize);
     EXPECT_EQ(actual.m_nByteOrder, expected.m_nByteOrder);
+    EXPECT_EQ(actual.m_bSigned, expected.m_bSigned);
+    EXPECT_EQ(actual.m_nBits, expected.m_nBits);
+    EXPECT_EQ(actual.m_eOverflow, expected.m_eOverflow);
+    EXPECT_EQ(actual.m_eRounding, expected.m_eRounding);
     EXPECT_EQ(actual.m_nInputFile, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "format/asm_text.h"
@@ -107,6 +108,53 @@ private:
 
 }  // namespace
 
+// The integer of a formula's value, as its settings describe it, literally:
+// rounded, then clamped to its width's limits or its low bits kept and read
+// in its signedness. nWidth 0 (a size code that names no size) writes
+// nothing; bFits tells whether the rounded value lay within the limits.
+struct CReferenceInteger {
+    std::int64_t nValue = 0;
+    bool bFits = false;
+};
+CReferenceInteger ReferenceInteger(double value, const CFormula& formula, bool bSigned) {
+    const int nSizeBits = 8 * DataSizeBytes(formula.m_nDataSize);
+    const int nWidth =
+        formula.m_nBits >= 1 && formula.m_nBits < nSizeBits ? formula.m_nBits : nSizeBits;
+    if (nWidth == 0) {
+        return {};
+    }
+    double rounded = std::trunc(value);
+    if (formula.m_eRounding == ERounding::Nearest) {
+        rounded = std::round(value);
+    } else if (formula.m_eRounding == ERounding::Down) {
+        rounded = std::floor(value);
+    }
+    const std::int64_t nMin = bSigned ? -(std::int64_t{1} << (nWidth - 1)) : 0;
+    const std::int64_t nMax =
+        bSigned ? (std::int64_t{1} << (nWidth - 1)) - 1 : (std::int64_t{1} << nWidth) - 1;
+    CReferenceInteger integer;
+    integer.bFits = rounded >= static_cast<double>(nMin) && rounded <= static_cast<double>(nMax);
+    if (formula.m_eOverflow == EOverflow::Saturate) {
+        if (std::isnan(rounded)) {
+            integer.nValue = 0;
+        } else if (rounded < static_cast<double>(nMin)) {
+            integer.nValue = nMin;
+        } else if (rounded > static_cast<double>(nMax)) {
+            integer.nValue = nMax;
+        } else {
+            integer.nValue = static_cast<std::int64_t>(rounded);
+        }
+        return integer;
+    }
+    const std::uint64_t nMask = (std::uint64_t{1} << nWidth) - 1;
+    std::uint64_t nBits = static_cast<std::uint64_t>(ValueToInteger(rounded)) & nMask;
+    if (bSigned && (nBits >> (nWidth - 1)) != 0) {
+        nBits |= ~nMask;
+    }
+    integer.nValue = static_cast<std::int64_t>(nBits);
+    return integer;
+}
+
 CProject BuildShapeProject(const CProjectShape& shape, const std::string& strDir) {
     CProject project = CProject::MakeEmpty(1000);
     for (const CFormulaShape& f : shape.formulae) {
@@ -119,6 +167,10 @@ CProject BuildShapeProject(const CProjectShape& shape, const std::string& strDir
         pFormula->m_nByteOrder = f.nByteOrder;
         pFormula->m_dValue = f.dValue;
         pFormula->m_strPovString = f.strPov;
+        pFormula->m_bSigned = f.bSigned;
+        pFormula->m_nBits = f.nBits;
+        pFormula->m_eOverflow = f.eOverflow;
+        pFormula->m_eRounding = f.eRounding;
         project.m_formulas.push_back(std::move(pFormula));
     }
     return project;
@@ -216,7 +268,7 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
     const CFormula* pFailing = nullptr;
     std::int32_t nFailingX = 0;
     const bool bDataFile = shape.nFormat >= kFormatRaw && shape.nFormat <= kFormatAsmLf;
-    std::vector<CFormulaMisfits> misfits;  // in both readings, signed first
+    std::vector<CFormulaMisfits> misfits;  // signed and unsigned, signed first
     for (std::size_t f = 0; f < project.m_formulas.size(); ++f) {
         if (bDataFile && project.m_formulas[f]->m_bIncluded) {
             misfits.push_back({f, 0, 0, false});
@@ -271,8 +323,8 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
             }
             nFailingX = nX;
             if (formula.m_bIncluded) {
-                const std::uint32_t bits = static_cast<std::uint32_t>(
-                    static_cast<std::uint64_t>(ValueToInteger(formula.m_dValue)));
+                const std::uint32_t bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(
+                    ReferenceInteger(formula.m_dValue, formula, formula.m_bSigned).nValue));
                 const int nSize = DataSizeBytes(formula.m_nDataSize);
                 if (shape.nFormat == kFormatRaw) {
                     for (int b = 0; b < nSize; ++b) {
@@ -287,7 +339,8 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
                     out += formula.m_nDataSize == nRowSize
                                ? std::string(", ")
                                : "\n\t" + std::string(kDirectives[formula.m_nDataSize]) + "\t";
-                    out += FormatAsmLiteral(formula.m_dValue, formula.m_nDataSize);
+                    char literal[kMaxAsmLiteral];
+                    out.append(literal, FormatAsmBits(literal, bits, formula.m_nDataSize));
                     nRowSize = formula.m_nDataSize;
                 } else if (shape.nFormat == kFormatPov) {
                     if (formula.m_strName[0] >= '0' && formula.m_strName[0] <= '9') {
@@ -309,7 +362,7 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
         if (!project.m_bError) {
             for (CFormulaMisfits& formula : misfits) {
                 const CFormula& misfit = *project.m_formulas[formula.nFormula];
-                if (!ValueFits(misfit.m_dValue, misfit.m_nDataSize, formula.bUnsigned) &&
+                if (!ReferenceInteger(misfit.m_dValue, misfit, !formula.bUnsigned).bFits &&
                     formula.nCount++ == 0) {
                     formula.nFirstX = nX;
                 }
@@ -328,8 +381,13 @@ CRunRecord ReferenceRun(const CProjectShape& shape, const std::string& strDir,
     // A calculation error keeps nothing of the data file: there was none.
     if (bDataFile && !project.m_bError) {
         record.files["out.dat"] = out;
+        // Each formula's own signedness, and how many would not fit the
+        // other one.
         for (std::size_t m = 0; m < misfits.size() && !bStopped; m += 2) {
-            record.misfits.push_back(misfits[m + (misfits[m + 1].nCount < misfits[m].nCount)]);
+            const bool bSigned = project.m_formulas[misfits[m].nFormula]->m_bSigned;
+            CFormulaMisfits own = misfits[m + (bSigned ? 0 : 1)];
+            own.nOtherCount = misfits[m + (bSigned ? 1 : 0)].nCount;
+            record.misfits.push_back(own);
         }
     }
     if (project.m_bError) {

@@ -34,6 +34,11 @@ struct CFormulaShape {
     int nByteOrder = kByteOrderMostSignificantFirst;
     double dValue = 0.0;  // before the run
     std::string strPov = "#declare %NAME=%VALUE";
+    // How its values become integers.
+    bool bSigned = true;
+    int nBits = kAllBits;
+    EOverflow eOverflow = EOverflow::Wrap;
+    ERounding eRounding = ERounding::TowardZero;
 };
 
 struct CProjectShape {

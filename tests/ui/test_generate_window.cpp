@@ -512,9 +512,9 @@ TEST_F(GenerateWindow, TheLineSaysHowManyValuesDoNotFit) {
     Type(IDC_EXPRESSION, "*(150, cos(*(%x, /(%pi, 128))))");
     ClickGenerate();
     EXPECT_TRUE(fakes().messageBox.shown.empty());
-    EXPECT_EQ(
-        window().GetDlgItemText(IDC_PROGRESS_LABEL),
-        "Wrote 256 values (256 bytes) to " + strOutput + "; 88 do not fit a byte (first at X = 0)");
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL),
+              "Wrote 256 values (256 bytes) to " + strOutput +
+                  "; 88 do not fit a signed byte (first at X = 0)");
     SaveScreenshot(window(), "misfit_line");
 }
 

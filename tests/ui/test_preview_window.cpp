@@ -49,7 +49,7 @@ TEST_F(PreviewTest, TheStartUpProjectShowsOneSeriesOfTheCoresValues) {
     EXPECT_EQ(Curves()[0]->name(), "Formula_1");
     ExpectPointsAreTheValues(*Curves()[0], CoreValues(), 0);
     EXPECT_EQ(preview.GetStatusText(), "256 values of X, from 0 to 255 in steps of 1");
-    EXPECT_EQ(preview.GetFitText(), "Formula_1: every value fits a word");
+    EXPECT_EQ(preview.GetFitText(), "Formula_1: every value fits a signed word");
 
     // A committed sine over a falling range: the points follow the run.
     Type(IDC_EXPRESSION, "*(127, sin(/(%x, 10)))");
@@ -109,7 +109,7 @@ TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
     }
     ASSERT_GT(tally.GetMisfitCount(), 0u);
     EXPECT_EQ(preview.GetFitText(), "Formula_1: " + std::to_string(tally.GetMisfitCount()) +
-                                        " of 256 values do not fit a byte; first at X = " +
+                                        " of 256 values do not fit a signed byte; first at X = " +
                                         std::to_string(*tally.GetFirstMisfitX()));
     ASSERT_NE(Marks(), nullptr);
     EXPECT_EQ(static_cast<std::uint64_t>(Marks()->count()), tally.GetMisfitCount());
@@ -496,6 +496,15 @@ TEST_F(PreviewTest, ExportsThePictureAndTheFormatOfTheList) {
               "Wrote the Comma-Separated Values to " + dir.Path("table.csv"));
     const std::string csv = ReadBytes(dir.Path("table.csv"));
     EXPECT_EQ(csv.rfind("x,1st\n0,1\n1,2\n", 0), 0u) << csv;
+    // Values beyond a signed word: the line says so, as a run does.
+    Type(IDC_EXPRESSION, "*(%x, 200)");
+    WaitForPreview();
+    fakes.fileDialogs.answers = {dir.Path("wide.csv")};
+    preview.OnExport();
+    EXPECT_EQ(preview.GetStatusText(),
+              "Wrote the Comma-Separated Values to " + dir.Path("wide.csv") +
+                  "; 92 do not fit a signed word (first at X = 164); they all fit unsigned: set "
+                  "Unsigned");
     EXPECT_EQ(fakes.fileDialogs.calls.back().request.strFilter,
               "Comma-Separated Values Files (*.csv)|*.csv|All Files (*.*)|*.*|");
 }

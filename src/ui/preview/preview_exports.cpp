@@ -11,6 +11,7 @@
 
 #include "format/format_table.h"
 #include "generate/export.h"
+#include "generate/run_summary.h"
 #include "generate/value_fit.h"
 #include "model/text.h"
 #include "ui/framework/qt_bytes.h"
@@ -153,12 +154,17 @@ void CPreviewWindow::OnExport() {
     CFormatOptions options;
     options.bUnsigned = IsUnsigned();
     options.bSaturate = m_pSaturate->isChecked();
+    std::vector<CFormulaMisfits> misfits;
     const std::optional<CNotice> failure =
         ExportValues(m_pResult->project, m_pResult->settings, collected.series, format,
-                     {*path, m_pResult->strProjectFile, true}, options);
+                     {*path, m_pResult->strProjectFile, true}, options, &misfits);
     if (failure) {
         SetStatus(failure->strCaption + "  " + failure->strText);
         return;
     }
-    SetStatus("Wrote the " + strCaption + " to " + *path);
+    // The file holds what its integers hold: say so, as a run does.
+    const std::string strMisfits =
+        DescribeMisfits(m_pResult->project, m_pResult->settings, misfits);
+    SetStatus("Wrote the " + strCaption + " to " + *path +
+              (strMisfits.empty() ? std::string() : "; " + strMisfits));
 }
