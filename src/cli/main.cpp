@@ -372,19 +372,29 @@ int WriteNewProject(const COptions& options) {
     return kExitSuccess;
 }
 
-// --convert IN OUT: the project of IN (either kind, a version-1.0 file
-// included) saved as the kind that OUT's name tells.
-int ConvertProject(const COptions& options) {
-    CLoadResult loaded = LoadProjectFile(options.strProjectPath);
+// The project of strPath, its notices printed; unset, with the reason
+// printed, when it cannot be read.
+std::optional<CLoadResult> LoadReported(const std::string& strPath) {
+    CLoadResult loaded = LoadProjectFile(strPath);
     for (const CNotice& notice : loaded.notices) {
         PrintNotice(notice);
     }
     if (loaded.status != CLoadResult::Status::Loaded || !loaded.project) {
-        ReportLoadFailure(loaded, options.strProjectPath);
+        ReportLoadFailure(loaded, strPath);
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+// --convert IN OUT: the project of IN (either kind, a version-1.0 file
+// included) saved as the kind that OUT's name tells.
+int ConvertProject(const COptions& options) {
+    std::optional<CLoadResult> loaded = LoadReported(options.strProjectPath);
+    if (!loaded) {
         return kExitUsage;
     }
     const CSaveResult saved =
-        SaveProjectFile(options.strConvertedPath, *loaded.project, loaded.settings);
+        SaveProjectFile(options.strConvertedPath, *loaded->project, loaded->settings);
     if (!saved.bSaved) {
         if (saved.error) {
             PrintNotice(*saved.error);
@@ -415,16 +425,12 @@ int Main(const std::vector<std::string>& args) {
         return ConvertProject(options);
     }
 
-    CLoadResult loaded = LoadProjectFile(options.strProjectPath);
-    for (const CNotice& notice : loaded.notices) {
-        PrintNotice(notice);
-    }
-    if (loaded.status != CLoadResult::Status::Loaded || !loaded.project) {
-        ReportLoadFailure(loaded, options.strProjectPath);
+    std::optional<CLoadResult> loaded = LoadReported(options.strProjectPath);
+    if (!loaded) {
         return kExitUsage;
     }
-    CProject& project = *loaded.project;
-    CProjectSettings settings = loaded.settings;
+    CProject& project = *loaded->project;
+    CProjectSettings settings = loaded->settings;
     ApplyOverrides(options.overrides, settings);
     // An export without -o goes beside the output file, with its own
     // extension.
