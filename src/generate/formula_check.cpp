@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "expr/name_index.h"
 #include "expr/program.h"
 #include "model/data_sizes.h"
 #include "model/project_copy.h"
@@ -62,6 +63,9 @@ std::vector<CEvaluationFailure> ListFormulaFailures(
     const std::optional<CEvaluationFailure>& runFailure) {
     std::vector<CEvaluationFailure> failures;
     const auto& formulas = project.m_formulas;
+    // One index for every text: a reference is then found without walking
+    // the list, which a big project cannot afford once per formula.
+    const CNameIndex names(project);
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         if (runFailure && runFailure->nFormula == k) {
             failures.push_back(*runFailure);
@@ -73,7 +77,7 @@ std::vector<CEvaluationFailure> ListFormulaFailures(
         }
         // Parsed as the run parses it, so the steps are the run's.
         const CProgram program =
-            CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings, k);
+            CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings, k, &names);
         if (const std::optional<std::size_t> nStep = program.GetTextFailureStep()) {
             failures.push_back({k, ConvertRangeText(settings.m_strRangeStart),
                                 program.DescribeFailure(*nStep), program.GetFailureSpan(*nStep),
