@@ -27,7 +27,8 @@ void CFormulaChecker::Check(CRequest request) {
     auto pRequest = std::make_shared<const CRequest>(std::move(request));
     m_pool.start([this, pRequest, pCancel = m_pCancel, nSerial] {
         const CFormulaCheck check =
-            CheckFormulae(pRequest->project, pRequest->settings, pRequest->rules, pCancel.get());
+            CheckFormulae(pRequest->project, pRequest->settings, pRequest->rules, pCancel.get(),
+                          pRequest->nFormula);
         CResult result{pRequest->nFormula,
                        pRequest->project.m_formulas[pRequest->nFormula]->m_strExpression,
                        DescribeFormulaCheck(check, pRequest->project, pRequest->nFormula)};
