@@ -105,6 +105,12 @@ CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& set
                             const CRunFileRules& rules, const std::atomic<bool>* pCancel,
                             std::optional<std::size_t> nOnly) {
     CProject run = CopyProject(project);
+    return CheckOwnFormulae(run, settings, rules, pCancel, nOnly);
+}
+
+CFormulaCheck CheckOwnFormulae(CProject& run, const CProjectSettings& settings,
+                               const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+                               std::optional<std::size_t> nOnly) {
     for (const auto& pFormula : run.m_formulas) {
         pFormula->m_bIncluded = true;
     }

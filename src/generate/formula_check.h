@@ -46,6 +46,12 @@ struct CFormulaCheck {
 CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& settings,
                             const CRunFileRules& rules, const std::atomic<bool>* pCancel,
                             std::optional<std::size_t> nOnly = std::nullopt);
+// CheckFormulae on a project that is the check's own: every formula of it
+// is set included in place, and nothing is copied, which a big project
+// would pay for at every key.
+CFormulaCheck CheckOwnFormulae(CProject& project, const CProjectSettings& settings,
+                               const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+                               std::optional<std::size_t> nOnly = std::nullopt);
 
 // What the field shows under a formula: the note, and the part of its text
 // to mark (none when it does not fail).
