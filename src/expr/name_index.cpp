@@ -20,6 +20,23 @@ CNameIndex::CNameIndex(const CProject& project, std::size_t nRenamed,
             m_names += expr_syntax::ToUpper(c);
         }
     }
+    Order();
+}
+
+CNameIndex CNameIndex::OfName(const CProject& project, std::string_view upperName) {
+    CNameIndex index;
+    index.m_names = upperName;
+    const auto& formulas = project.m_formulas;
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        if (expr_syntax::EqualsUpper(formulas[k]->m_strName, upperName)) {
+            index.m_entries.push_back({0, upperName.size(), k, formulas[k]->m_nId});
+        }
+    }
+    index.Order();
+    return index;
+}
+
+void CNameIndex::Order() {
     std::sort(m_entries.begin(), m_entries.end(), [this](const CEntry& a, const CEntry& b) {
         const int nOrder = NameOf(a).compare(NameOf(b));
         return nOrder != 0 ? nOrder < 0 : a.nIndex < b.nIndex;

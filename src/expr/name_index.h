@@ -22,12 +22,21 @@ public:
     explicit CNameIndex(const CProject& project, std::size_t nRenamed = kNone,
                         std::string_view strRenamedName = {});
 
+    // An index of only the formulae named upperName (with a-z as A-Z), for
+    // a search of that one name: every other name finds none. One pass over
+    // the list, without the sorting of a whole index.
+    static CNameIndex OfName(const CProject& project, std::string_view upperName);
+
     // The list index of the last formula in list order whose number is below
     // nNumber (unsigned) and whose name, with a-z as A-Z, is upperName; kNone
     // when there is none.
     std::size_t Find(std::string_view upperName, std::uint32_t nNumber) const;
 
 private:
+    CNameIndex() = default;
+    // Puts the entries in order and gives each its minimum.
+    void Order();
+
     // One formula: its name's upper-case text in m_names, its list index,
     // and the smallest number from it to the last formula of its name.
     struct CEntry {

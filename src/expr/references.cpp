@@ -81,7 +81,8 @@ std::vector<CReferenceChange> FindRenamedReferences(const CProject& project,
         }
         if (!before) {
             before.emplace(project, nIndex, strOldName);
-            after.emplace(project);
+            // Only the new name is looked up in it.
+            after.emplace(CNameIndex::OfName(project, ToUpperAscii(renamed.m_strName)));
         }
         // The new name must lead there from this formula: it is no built-in
         // word, and no formula between them bears it.

@@ -251,7 +251,8 @@ TEST(References, ANameThatIsTakenOrEmptyAsksAndSaysWhatAReferenceWillRead) {
 // The index finds what walking the list finds: the last formula in list
 // order of the name (in any letter case) whose number is below the one
 // asked for, with numbers out of order and names repeated, and with one
-// formula indexed under the name it had before a rename.
+// formula indexed under the name it had before a rename; and an index of
+// one name.
 TEST(References, TheNameIndexFindsWhatWalkingTheListFinds) {
     const CProject project = MakeProject({{5, "a", "1"},
                                           {2, "B", "1"},
@@ -275,6 +276,14 @@ TEST(References, TheNameIndexFindsWhatWalkingTheListFinds) {
                 }
                 EXPECT_EQ(index.Find(upper, nNumber), nWalked)
                     << "name " << upper << ", number " << nNumber << ", renamed " << nRenamed;
+                // An index of one name finds the same for that name, and
+                // nothing for another.
+                if (nRenamed == CNameIndex::kNone) {
+                    EXPECT_EQ(CNameIndex::OfName(project, upper).Find(upper, nNumber), nWalked)
+                        << "name " << upper << ", number " << nNumber;
+                    EXPECT_EQ(CNameIndex::OfName(project, upper).Find(upper + "B", nNumber),
+                              CNameIndex::kNone);
+                }
             }
         }
     }
