@@ -1,5 +1,6 @@
 #include "expr/references.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "expr/name_index.h"
@@ -7,6 +8,18 @@
 #include "model/text.h"
 
 namespace {
+
+// Whether text holds upperName in any letter case: a reference to a formula
+// is its name after a '%', so a text without it refers to no formula of that
+// name, and a big project's texts need not be parsed to learn so.
+bool MayNameFormula(std::string_view text, std::string_view upperName) {
+    if (text.find('%') == std::string_view::npos) {
+        return false;
+    }
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return std::search(text.begin(), text.end(), upperName.begin(), upperName.end(),
+                       [&](char a, char b) { return upper(a) == b; }) != text.end();
+}
 
 // Whether the text strReference, parsed as formula number nNumber sees it,
 // is as a whole a reference to the formula at list index nFormula.
@@ -54,21 +67,31 @@ std::vector<CReferenceChange> FindRenamedReferences(const CProject& project,
     const auto nIndex = static_cast<std::size_t>(nRenamed);
     // The texts were written against the list as it was: parsed against it,
     // their references to the old name lead to the renamed formula.
-    const CNameIndex before(project, nIndex, strOldName);
-    const CNameIndex after(project);
+    // Built when the first text may refer to the old name.
+    std::optional<CNameIndex> before;
+    std::optional<CNameIndex> after;
+    const std::string strOldUpper = ToUpperAscii(strOldName);
     const std::string strNewReference = "%" + renamed.m_strName;
     for (const auto& pFormula : project.m_formulas) {
         if (!pFormula->m_bIsFormula || pFormula.get() == &renamed) {
             continue;  // a file name is no expression
         }
+        if (!MayNameFormula(pFormula->m_strExpression, strOldUpper)) {
+            continue;
+        }
+        if (!before) {
+            before.emplace(project, nIndex, strOldName);
+            // Only the new name is looked up in it.
+            after.emplace(CNameIndex::OfName(project, ToUpperAscii(renamed.m_strName)));
+        }
         // The new name must lead there from this formula: it is no built-in
         // word, and no formula between them bears it.
-        if (!LeadsTo(strNewReference, pFormula->m_nId, nIndex, project, after)) {
+        if (!LeadsTo(strNewReference, pFormula->m_nId, nIndex, project, *after)) {
             continue;
         }
         const std::string& text = pFormula->m_strExpression;
         const CProgram program = CProgram::Parse(text, pFormula->m_nId, project, CProjectSettings(),
-                                                 CProgram::kNoFormula, &before);
+                                                 CProgram::kNoFormula, &*before);
         std::string strChanged = ReplaceReferences(text, program, nIndex, strNewReference);
         if (!strChanged.empty()) {
             changes.push_back({pFormula.get(), std::move(strChanged)});
@@ -99,15 +122,21 @@ std::size_t CountReferringFormulae(const CProject& project, const CFormula& form
     if (nFormula < 0) {
         return 0;
     }
-    const CNameIndex names(project);
+    // Built when the first text may refer to the formula.
+    std::optional<CNameIndex> names;
+    const std::string strUpper = ToUpperAscii(formula.m_strName);
     std::size_t nReferring = 0;
     for (const auto& pFormula : project.m_formulas) {
-        if (!pFormula->m_bIsFormula || pFormula.get() == &formula) {
+        if (!pFormula->m_bIsFormula || pFormula.get() == &formula ||
+            !MayNameFormula(pFormula->m_strExpression, strUpper)) {
             continue;
+        }
+        if (!names) {
+            names.emplace(project);
         }
         const CProgram program =
             CProgram::Parse(pFormula->m_strExpression, pFormula->m_nId, project, CProjectSettings(),
-                            CProgram::kNoFormula, &names);
+                            CProgram::kNoFormula, &*names);
         for (const CProgram::CFormulaReference& reference : program.GetFormulaReferences()) {
             if (reference.nFormula == static_cast<std::size_t>(nFormula)) {
                 ++nReferring;

@@ -11,31 +11,40 @@ using ESizes = CFormatRow::ESizes;
 constexpr CFormatRow kFormats[] = {
     // name    list caption                   extension frames sizes       values address order  pov
     {"raw",    0, "Raw Datafile",              ".dat",   false, ESizes::Any,    false, false, true,  false,
-     "programs that read the bytes themselves", &MakeRawFormat},
+     "programs that read the bytes themselves", &MakeRawFormat,
+     "Just a raw datafile with bytes, words and/or double words. "
+     "The 'Data type (order)' of a formula gives the order of the bytes of its words and double words: 'Big endian' puts the most significant byte first "
+     "(01234567h is written as the bytes 01 23 45 67), 'Little endian' the least significant byte first (67 45 23 01)."},
     {"asm",    1, "Assembly Include",          ".inc",   false, ESizes::Any,    false, false, false, false,
-     "x86 assemblers (NASM, MASM, TASM)", &MakeAsmFormat},
+     "x86 assemblers (NASM, MASM, TASM)", &MakeAsmFormat,
+     "An x86 assembly style include file, containing defined data (with DB, DW and DD)."},
     {"asm-lf", 2, "Assembly Include (LF)",     ".inc",   false, ESizes::Any,    false, false, false, false,
-     "x86 assemblers, an empty line after every X", &MakeAsmLfFormat},
+     "x86 assemblers, an empty line after every X", &MakeAsmLfFormat,
+     "An x86 assembly style include file as above, with an extra line-feed after every new X-value."},
     {"pov",    3, "Povray Frames",             ".pov",   true,  ESizes::Any,    false, false, false, true,
-     "POV-Ray, one scene file per X", &MakePovFramesFormat},
+     "POV-Ray, one scene file per X", &MakePovFramesFormat,
+     "A set of Povray 3.1 style files. "
+     "This saves a separate povray file for each value of X (appending X on to each filename, e.g., when X is 4, 'frame0004.pov'). "
+     "Each file end with '#include main.pov' so you can define you main scene data there. "
+     "In each povray file are the output formulae's 'output strings' which can be set with the 'POV Str' button for each formula (it reads '#declare %NAME=%VALUE;' by default)."},
     {"c",     -1, "C Header",                  ".h",     false, ESizes::Named,  true,  false, false, false,
-     "C and C++ compilers", &MakeCHeaderFormat},
+     "C and C++ compilers", &MakeCHeaderFormat, ""},
     {"ihex",  -1, "Intel HEX",                 ".hex",   false, ESizes::Any,    false, true,  true,  false,
-     "EEPROM and flash programmers", &MakeIntelHexFormat},
+     "EEPROM and flash programmers", &MakeIntelHexFormat, ""},
     {"srec",  -1, "Motorola S-Records",        ".srec",  false, ESizes::Any,    false, true,  true,  false,
-     "EEPROM and flash programmers", &MakeSRecordFormat},
+     "EEPROM and flash programmers", &MakeSRecordFormat, ""},
     {"mem",   -1, "Verilog Memory ($readmemh)", ".mem",  false, ESizes::Shared, true,  false, false, false,
-     "Verilog simulators and synthesis ($readmemh)", &MakeMemFormat},
+     "Verilog simulators and synthesis ($readmemh)", &MakeMemFormat, ""},
     {"coe",   -1, "Xilinx Coefficients",       ".coe",   false, ESizes::Shared, true,  false, false, false,
-     "Xilinx block memory generators", &MakeCoeFormat},
+     "Xilinx block memory generators", &MakeCoeFormat, ""},
     {"mif",   -1, "Intel Memory Initialization", ".mif", false, ESizes::Shared, true,  false, false, false,
-     "Intel (Altera) Quartus memories", &MakeMifFormat},
+     "Intel (Altera) Quartus memories", &MakeMifFormat, ""},
     {"vhdl",  -1, "VHDL Package",              ".vhd",   false, ESizes::Named,  true,  false, false, false,
-     "VHDL simulators and synthesis", &MakeVhdlFormat},
+     "VHDL simulators and synthesis", &MakeVhdlFormat, ""},
     {"rust",  -1, "Rust Arrays",               ".rs",    false, ESizes::Named,  true,  false, false, false,
-     "the Rust compiler", &MakeRustFormat},
+     "the Rust compiler", &MakeRustFormat, ""},
     {"csv",   -1, "Comma-Separated Values",    ".csv",   false, ESizes::Named,  true,  false, false, false,
-     "spreadsheets and scripts", &MakeCsvFormat},
+     "spreadsheets and scripts", &MakeCsvFormat, ""},
 };
 // clang-format on
 

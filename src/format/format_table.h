@@ -33,6 +33,9 @@ struct CFormatRow {
     bool bPovString;            // writes the formulae's POV-Ray lines
     std::string_view consumer;  // what loads it
     std::unique_ptr<IOutputFormat> (*pMake)(const CFormatSetup& setup);
+    // What the window's help page says the format writes; empty for an
+    // export, which the page does not list.
+    std::string_view description;
 
     // What the format writes and which of a formula's settings apply: asked
     // of the row, never read from its flags at the caller.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "expr/name_index.h"
 #include "expr/program.h"
 #include "model/data_sizes.h"
 #include "model/integer_settings.h"
@@ -60,35 +61,59 @@ std::string DescribeValues(const CFitTally& tally) {
 
 }  // namespace
 
+namespace {
+
+// The failure of the text of the expression formula at list index k, if the
+// language rejects it; parsed as the run parses it, so the steps are the
+// run's. pNames, an index of project's list, when many texts are parsed.
+std::optional<CEvaluationFailure> FindTextFailure(const CProject& project,
+                                                  const CProjectSettings& settings, std::size_t k,
+                                                  const CNameIndex* pNames) {
+    const CFormula& formula = *project.m_formulas[k];
+    if (!formula.m_bIsFormula) {
+        return std::nullopt;
+    }
+    const CProgram program =
+        CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings, k, pNames);
+    const std::optional<std::size_t> nStep = program.GetTextFailureStep();
+    if (!nStep) {
+        return std::nullopt;
+    }
+    return CEvaluationFailure{k, ConvertRangeText(settings.m_strRangeStart),
+                              program.DescribeFailure(*nStep), program.GetFailureSpan(*nStep),
+                              true};
+}
+
+}  // namespace
+
 std::vector<CEvaluationFailure> ListFormulaFailures(
     const CProject& project, const CProjectSettings& settings,
     const std::optional<CEvaluationFailure>& runFailure) {
     std::vector<CEvaluationFailure> failures;
-    const auto& formulas = project.m_formulas;
-    for (std::size_t k = 0; k < formulas.size(); ++k) {
+    // One index for every text: a reference is then found without walking
+    // the list, which a big project cannot afford once per formula.
+    const CNameIndex names(project);
+    for (std::size_t k = 0; k < project.m_formulas.size(); ++k) {
         if (runFailure && runFailure->nFormula == k) {
             failures.push_back(*runFailure);
-            continue;
-        }
-        const CFormula& formula = *formulas[k];
-        if (!formula.m_bIsFormula) {
-            continue;
-        }
-        // Parsed as the run parses it, so the steps are the run's.
-        const CProgram program =
-            CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings, k);
-        if (const std::optional<std::size_t> nStep = program.GetTextFailureStep()) {
-            failures.push_back({k, ConvertRangeText(settings.m_strRangeStart),
-                                program.DescribeFailure(*nStep), program.GetFailureSpan(*nStep),
-                                true});
+        } else if (std::optional<CEvaluationFailure> failure =
+                       FindTextFailure(project, settings, k, &names)) {
+            failures.push_back(std::move(*failure));
         }
     }
     return failures;
 }
 
 CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& settings,
-                            const CRunFileRules& rules, const std::atomic<bool>* pCancel) {
+                            const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+                            std::optional<std::size_t> nOnly) {
     CProject run = CopyProject(project);
+    return CheckOwnFormulae(run, settings, rules, pCancel, nOnly);
+}
+
+CFormulaCheck CheckOwnFormulae(CProject& run, const CProjectSettings& settings,
+                               const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+                               std::optional<std::size_t> nOnly) {
     for (const auto& pFormula : run.m_formulas) {
         pFormula->m_bIncluded = true;
     }
@@ -100,7 +125,17 @@ CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& set
     if (check.bCancelled) {
         return check;
     }
-    check.failures = ListFormulaFailures(run, runSettings, fit.evaluationFailure);
+    if (!nOnly) {
+        check.failures = ListFormulaFailures(run, runSettings, fit.evaluationFailure);
+    } else if (fit.evaluationFailure && fit.evaluationFailure->nFormula == *nOnly) {
+        check.failures.push_back(*fit.evaluationFailure);
+    } else if (*nOnly < run.m_formulas.size()) {
+        // One text parsed: walking the list once costs less than an index.
+        if (std::optional<CEvaluationFailure> failure =
+                FindTextFailure(run, runSettings, *nOnly, nullptr)) {
+            check.failures.push_back(std::move(*failure));
+        }
+    }
     for (const CFitCheck::CEntry& entry : fit.entries) {
         check.tallies.push_back(entry.tally);
     }

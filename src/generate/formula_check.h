@@ -27,7 +27,8 @@ std::vector<CEvaluationFailure> ListFormulaFailures(
 // A run of every formula over the range, as the preview runs it, for what
 // the formula field shows.
 struct CFormulaCheck {
-    std::vector<CEvaluationFailure> failures;  // ListFormulaFailures
+    // ListFormulaFailures, or with nOnly only that formula's failure.
+    std::vector<CEvaluationFailure> failures;
     // By list index: the values computed until the run ended.
     std::vector<CFitTally> tallies;
     // The run went over the whole range and reported nothing.
@@ -38,9 +39,19 @@ struct CFormulaCheck {
 // Runs a copy of project over the range of settings, writing nothing: every
 // formula counts as included, so that the check does not depend on what
 // goes to the output, and the run makes no check of a format. pCancel, when
-// set, ends the run early (bCancelled).
+// set, ends the run early (bCancelled). With nOnly, the list index of the
+// one formula whose note is asked for, the failures are only its own, which
+// is all DescribeFormulaCheck reads of them for that formula: a big
+// project's texts are then not all parsed a second time.
 CFormulaCheck CheckFormulae(const CProject& project, const CProjectSettings& settings,
-                            const CRunFileRules& rules, const std::atomic<bool>* pCancel);
+                            const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+                            std::optional<std::size_t> nOnly = std::nullopt);
+// CheckFormulae on a project that is the check's own: every formula of it
+// is set included in place, and nothing is copied, which a big project
+// would pay for at every key.
+CFormulaCheck CheckOwnFormulae(CProject& project, const CProjectSettings& settings,
+                               const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+                               std::optional<std::size_t> nOnly = std::nullopt);
 
 // What the field shows under a formula: the note, and the part of its text
 // to mark (none when it does not fail).

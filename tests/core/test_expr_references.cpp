@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "expr/evaluator.h"
+#include "expr/name_index.h"
 #include "expr/references.h"
+#include "model/text.h"
 #include "support/formulae.h"
 
 namespace {
@@ -245,3 +247,44 @@ TEST(References, ANameThatIsTakenOrEmptyAsksAndSaysWhatAReferenceWillRead) {
 }
 
 }  // namespace
+
+// The index finds what walking the list finds: the last formula in list
+// order of the name (in any letter case) whose number is below the one
+// asked for, with numbers out of order and names repeated, and with one
+// formula indexed under the name it had before a rename; and an index of
+// one name.
+TEST(References, TheNameIndexFindsWhatWalkingTheListFinds) {
+    const CProject project = MakeProject({{5, "a", "1"},
+                                          {2, "B", "1"},
+                                          {9, "A", "1"},
+                                          {1, "b", "1"},
+                                          {7, "", "1"},
+                                          {3, "a", "1"},
+                                          {8, "ab", "1"},
+                                          {4, "", "1"}});
+    for (const std::size_t nRenamed : {CNameIndex::kNone, std::size_t{2}}) {
+        const CNameIndex index(project, nRenamed, "old");
+        for (const std::string upper : {"A", "B", "", "AB", "OLD", "C"}) {
+            for (std::uint32_t nNumber = 0; nNumber <= 10; ++nNumber) {
+                std::size_t nWalked = CNameIndex::kNone;
+                for (std::size_t k = 0; k < project.m_formulas.size(); ++k) {
+                    const CFormula& formula = *project.m_formulas[k];
+                    const std::string name = k == nRenamed ? "old" : formula.m_strName;
+                    if (formula.m_nId < nNumber && ToUpperAscii(name) == upper) {
+                        nWalked = k;
+                    }
+                }
+                EXPECT_EQ(index.Find(upper, nNumber), nWalked)
+                    << "name " << upper << ", number " << nNumber << ", renamed " << nRenamed;
+                // An index of one name finds the same for that name, and
+                // nothing for another.
+                if (nRenamed == CNameIndex::kNone) {
+                    EXPECT_EQ(CNameIndex::OfName(project, upper).Find(upper, nNumber), nWalked)
+                        << "name " << upper << ", number " << nNumber;
+                    EXPECT_EQ(CNameIndex::OfName(project, upper).Find(upper + "B", nNumber),
+                              CNameIndex::kNone);
+                }
+            }
+        }
+    }
+}

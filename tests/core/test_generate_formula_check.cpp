@@ -140,6 +140,40 @@ TEST(FormulaFailures, AreTheRunsFailureAndEveryTextTheLanguageRejects) {
     EXPECT_FALSE(DescribeFormulaCheck(check, project, 1).span);
 }
 
+// A check for one formula's note gives that formula the note a check of
+// every formula gives it: its own failure at the run's X or in its text,
+// with its bracket, the range of its values, or nothing when the run stopped
+// elsewhere; and its failures are only its own.
+TEST(FormulaFailures, ACheckForOneFormulaGivesItTheNoteOfAWholeCheck) {
+    const std::vector<std::vector<std::string>> projects = {
+        {"/(1, -(%x, 0))", "+(%a, 1)", "+(%a, %later)", "%x"},
+        {"sin(%x)", "+(%a, 1", "*(%b, 2)", "%x"},
+        {"%x", "+(%a, 1)", "/(1, -(%x, 3))", "*(%a, 300)"},
+        {"%x", "+(%a, 1)", "*(%b, 70000)", "-(%c)"},
+    };
+    const char* const names[] = {"a", "b", "c", "later"};
+    for (const std::vector<std::string>& texts : projects) {
+        CProject project = CProject::MakeEmpty();
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            AddExpression(project, names[k], texts[k]);
+        }
+        AddFileInput(project, "file", "missing.bin");
+        const CFormulaCheck whole = CheckFormulae(project, Range("0", "8"), {}, nullptr);
+        for (std::size_t k = 0; k < project.m_formulas.size(); ++k) {
+            SCOPED_TRACE(texts[0] + " ... formula " + std::to_string(k));
+            const CFormulaCheck one = CheckFormulae(project, Range("0", "8"), {}, nullptr, k);
+            const CFormulaNote wholeNote = DescribeFormulaCheck(whole, project, k);
+            const CFormulaNote oneNote = DescribeFormulaCheck(one, project, k);
+            EXPECT_EQ(oneNote.strText, wholeNote.strText);
+            EXPECT_EQ(oneNote.span, wholeNote.span);
+            EXPECT_EQ(oneNote.bracket, wholeNote.bracket);
+            for (const CEvaluationFailure& failure : one.failures) {
+                EXPECT_EQ(failure.nFormula, k);
+            }
+        }
+    }
+}
+
 TEST(FormulaFailures, GiveTheFirstFailingXOfALongRangeAsTheRunFindsIt) {
     const CFormulaCheck check =
         CheckOne("+(1, /(1, -(%x, 150001)))", kDataSizeWord, Range("0", "300000"));

@@ -12,7 +12,8 @@ set(allowed_projectfile projectfile model archive)
 set(allowed_cli         cli projectfile generate format expr model archive)
 set(allowed_ui_framework ui/framework)
 set(allowed_ui_platform  ui/platform ui/framework model)
-set(allowed_ui_resources ui/resources ui/framework)
+# The help texts name the formats of the format table.
+set(allowed_ui_resources ui/resources ui/framework format model archive)
 # The window: the document below the views, the views below the window.
 set(allowed_ui_document  ui/document projectfile model archive)
 set(allowed_ui_views     ui/views ui/document ui/resources ui/framework ui/platform generate

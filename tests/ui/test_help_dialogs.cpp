@@ -175,3 +175,24 @@ TEST(EditStringDialog, HelpShowsTheCallersNoteAndTheFieldKeepsItsText) {
     EXPECT_EQ(strAfterNote, "typed");
     EXPECT_EQ(dlg.m_strValue, "start");
 }
+
+// The formats' page is made from the format table: each format of the
+// window's list in list order, its caption and what it writes, the same
+// text as the page has always held.
+TEST(HelpPages, TheFormatsPageListsTheWindowsFormatsInListOrder) {
+    EXPECT_EQ(
+        GetHelpPageText(kHelpPageOutputFormat),
+        "Raw Datafile:\n\tJust a raw datafile with bytes, words and/or double words. The 'Data "
+        "type (order)' of a formula gives the order of the bytes of its words and double words: "
+        "'Big endian' puts the most significant byte first (01234567h is written as the bytes 01 "
+        "23 45 67), 'Little endian' the least significant byte first (67 45 23 01).\n\n"
+        "Assembly Include:\n\tAn x86 assembly style include file, containing defined data (with "
+        "DB, DW and DD).\n\n"
+        "Assembly Include (LF):\n\tAn x86 assembly style include file as above, with an extra "
+        "line-feed after every new X-value.\n\n"
+        "Povray Frames:\n\tA set of Povray 3.1 style files. This saves a separate povray file for "
+        "each value of X (appending X on to each filename, e.g., when X is 4, 'frame0004.pov'). "
+        "Each file end with '#include main.pov' so you can define you main scene data there. In "
+        "each povray file are the output formulae's 'output strings' which can be set with the "
+        "'POV Str' button for each formula (it reads '#declare %NAME=%VALUE;' by default).");
+}

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+
+#include "format/format_table.h"
 
 namespace {
 
@@ -38,11 +41,8 @@ constexpr std::array<CHelpPage, kHelpPageCount> kPages = {{
     "sin\t\tSine, in radians, sin(a). Params: a\ncos\t\tCosine, in radians, cos(a). Params: a\ntan\t\tTan, in radians, tan(a). Params: a\n"
     "sqrt\t\tSquare-root, sqrt(a). Params: a\n!\t\tFactorial, !a. Params: a"
     "\n\nA call takes at most 10 arguments: +(1, 2, 3, 4, 5, 6, 7, 8, 9, 10) is the longest call there is."},
-    {"Output Format",
-    "Raw Datafile:\n\tJust a raw datafile with bytes, words and/or double words. The 'Data type (order)' of a formula gives the order of the bytes of its words and double words: 'Big endian' puts the most significant byte first (01234567h is written as the bytes 01 23 45 67), 'Little endian' the least significant byte first (67 45 23 01).\n\n"
-    "Assembly Include:\n\tAn x86 assembly style include file, containing defined data (with DB, DW and DD).\n\n"
-    "Assembly Include (LF):\n\tAn x86 assembly style include file as above, with an extra line-feed after every new X-value.\n\n"
-    "Povray Frames:\n\tA set of Povray 3.1 style files. This saves a separate povray file for each value of X (appending X on to each filename, e.g., when X is 4, 'frame0004.pov'). Each file end with '#include main.pov' so you can define you main scene data there. In each povray file are the output formulae's 'output strings' which can be set with the 'POV Str' button for each formula (it reads '#declare %NAME=%VALUE;' by default)."},
+    // Made from the format table, in the order of the format list.
+    {"Output Format", ""},
     {"Editing",
     "COMPLETION:\n\tAfter a '%' the formula field offers the formulae before this one and the built-in variables; at a letter, the functions. Ctrl+Space opens the list anywhere; Escape closes it and keeps what you typed.\n\n"
     "PRESETS:\n\tThe button beside the formula field, and 'Presets' in the field's context menu, offer common tables made for the formula's data size and the range: sine and cosine waves, a triangle and more.\n\n"
@@ -62,6 +62,19 @@ constexpr std::array<CHelpPage, kHelpPageCount> kPages = {{
     "This program may be copied and given away freely, unchanged and free of charge."},
 }};
 // clang-format on
+
+// Each format of the window's list with what it writes, in list order.
+const std::string& OutputFormatPageText() {
+    static const std::string text = [] {
+        std::string strText;
+        for (int nIndex = 0; const CFormatRow* pRow = FindFormatOfIndex(nIndex); ++nIndex) {
+            strText += std::string(nIndex == 0 ? "" : "\n\n") + std::string(pRow->caption) +
+                       ":\n\t" + std::string(pRow->description);
+        }
+        return strText;
+    }();
+    return text;
+}
 
 }  // namespace
 
@@ -97,6 +110,9 @@ std::string_view GetFunctionHelpLine(std::string_view name) {
 std::string_view GetHelpPageText(int nPage) {
     if (nPage < 0 || nPage >= kHelpPageCount) {
         return {};
+    }
+    if (nPage == kHelpPageOutputFormat) {
+        return OutputFormatPageText();
     }
     return kPages[static_cast<size_t>(nPage)].strText;
 }

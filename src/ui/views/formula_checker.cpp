@@ -24,10 +24,11 @@ void CFormulaChecker::Check(CRequest request) {
     m_pCancel->store(true);
     m_pCancel = std::make_shared<std::atomic<bool>>(false);
     const std::uint64_t nSerial = ++m_nSerial;
-    auto pRequest = std::make_shared<const CRequest>(std::move(request));
+    auto pRequest = std::make_shared<CRequest>(std::move(request));
     m_pool.start([this, pRequest, pCancel = m_pCancel, nSerial] {
         const CFormulaCheck check =
-            CheckFormulae(pRequest->project, pRequest->settings, pRequest->rules, pCancel.get());
+            CheckOwnFormulae(pRequest->project, pRequest->settings, pRequest->rules, pCancel.get(),
+                             pRequest->nFormula);
         CResult result{pRequest->nFormula,
                        pRequest->project.m_formulas[pRequest->nFormula]->m_strExpression,
                        DescribeFormulaCheck(check, pRequest->project, pRequest->nFormula)};
