@@ -1,6 +1,7 @@
 #include "generate/formula_check.h"
 
 #include <cmath>
+#include <utility>
 
 #include "expr/name_index.h"
 #include "expr/program.h"
@@ -119,7 +120,7 @@ CFormulaCheck CheckOwnFormulae(CProject& run, const CProjectSettings& settings,
     }
     CProjectSettings runSettings = settings;
     runSettings.m_nFormat = kFormatNone;
-    const CFitCheck fit = RunFitCheck(run, runSettings, {}, nullptr, rules, pCancel);
+    CFitCheck fit = RunFitCheck(run, runSettings, {}, nullptr, rules, pCancel);
     CFormulaCheck check;
     check.bCancelled = fit.bCancelled;
     if (check.bCancelled) {
@@ -136,8 +137,10 @@ CFormulaCheck CheckOwnFormulae(CProject& run, const CProjectSettings& settings,
             check.failures.push_back(std::move(*failure));
         }
     }
-    for (const CFitCheck::CEntry& entry : fit.entries) {
-        check.tallies.push_back(entry.tally);
+    // Moved, not copied: a big project has a tally per formula.
+    check.tallies.reserve(fit.entries.size());
+    for (CFitCheck::CEntry& entry : fit.entries) {
+        check.tallies.push_back(std::move(entry.tally));
     }
     check.bCompleted = !fit.notice.has_value();
     return check;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expr/evaluator.h"
@@ -171,6 +172,35 @@ TEST(FormulaFailures, ACheckForOneFormulaGivesItTheNoteOfAWholeCheck) {
                 EXPECT_EQ(failure.nFormula, k);
             }
         }
+    }
+}
+
+// A formula's note depends on formulae it never reads: one that fails
+// anywhere in the range, before or after it in the list, or one that reads it
+// and fails on its values, stops the run, and the note then says nothing. A
+// check of the formula and what it reads alone would miss this.
+TEST(FormulaFailures, ANoteSaysNothingWhenAFormulaItDoesNotReadStopsTheRun) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> formulae;  // name, text
+        std::size_t nEdited;
+        const char* pszNote;
+    };
+    const std::vector<Case> cases = {
+        {{{"u", "/(1, -(%x, 3))"}, {"e", "*(%x, 2)"}}, 1, ""},
+        {{{"e", "*(%x, 2)"}, {"u", "/(1, -(%x, 3))"}}, 0, ""},
+        {{{"e", "*(%x, 2)"}, {"r", "/(1, -(%e, 6))"}}, 0, ""},
+        {{{"e", "*(%x, 2)"}, {"u", "/(1, +(%x, 1))"}}, 0, "ok: values from 0 to 18"},
+    };
+    for (const Case& c : cases) {
+        CProject project = CProject::MakeEmpty();
+        for (const auto& [strName, strText] : c.formulae) {
+            AddExpression(project, strName, strText);
+        }
+        SCOPED_TRACE(c.formulae[0].second + ", " + c.formulae[1].second);
+        const CFormulaCheck whole = CheckFormulae(project, Range(), {}, nullptr);
+        const CFormulaCheck one = CheckFormulae(project, Range(), {}, nullptr, c.nEdited);
+        EXPECT_EQ(DescribeFormulaCheck(whole, project, c.nEdited).strText, c.pszNote);
+        EXPECT_EQ(DescribeFormulaCheck(one, project, c.nEdited).strText, c.pszNote);
     }
 }
 
