@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "generate/formula_check.h"
 #include "generate/generation_run.h"
 #include "model/notice.h"
 #include "model/project.h"
@@ -43,13 +44,21 @@ class QAction;
 class QMenu;
 class QTimer;
 class CWindowRun;
-struct CFormulaNote;
 
 // The output file of a new project: strName in the user's documents folder,
 // or in the home folder when there is no documents folder (none is named, or
 // it does not exist, so a first run would fail), as an absolute path.
 std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,
                               const QString& strHome);
+
+// How the note under the expression field looks: the plain line of a
+// formula that does not fail, a warning (the values go beyond what the data
+// size holds), the failure, or a range that a run refuses.
+enum class ENoteLook { Plain, Warning, Failure, RangeError };
+ENoteLook LookOfFormulaNote(const CFormulaNote& note);
+// The note's text as shown: a warning leads with a warning sign in place of
+// "ok".
+std::string ShownNoteText(const CFormulaNote& note, ENoteLook look);
 
 class CMainDialog : public CDialog {
     Q_OBJECT
@@ -125,6 +134,8 @@ public:
     void ApplyPreset(const std::string& strText);
     // The helps of the expression field.
     CFormulaField* GetFormulaField() const { return m_pFormulaField; }
+    // How the note under it looks now.
+    ENoteLook GetNoteLook() const { return m_noteLook; }
     // The presets for the formula shown, as the button and the context menu
     // offer them.
     void FillPresetsMenu(QMenu& menu);
@@ -217,6 +228,8 @@ private:
     void SetUpFormulaAids();
     // After the panel shows pFormula: the helps follow what it holds.
     void RefreshFormulaAids(const CFormula* pFormula);
+    // Escape in the other text fields puts back the document's text.
+    void SetUpFieldReverts();
     // The formula shown is checked a moment after the last change.
     void ScheduleFormulaCheck();
     void StartFormulaCheck();
@@ -263,8 +276,8 @@ private:
     // The line after a run that failed: what became of the output file.
     void ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete);
     // Puts one of those lines in place of the progress label, until the
-    // project changes.
-    void ShowRunLine(const std::string& strLine);
+    // project changes; drawn as lines, when given, fitted to the label.
+    void ShowRunLine(const std::string& strLine, const std::vector<std::string>& lines = {});
     // Before the first run of a loaded project: whether it may write where
     // it says when that is outside its folder or a hidden file (the user is
     // asked once).
@@ -306,6 +319,8 @@ private:
     QTimer* m_pCheckTimer = nullptr;
     const CFormula* m_pNotedFormula = nullptr;  // the formula the note is of
     bool m_bNotedIsFormula = true;              // and its type then
+    CFormulaNote m_note;                        // the last check's note
+    ENoteLook m_noteLook = ENoteLook::Plain;
     // What the last check was asked for: the formula, its text as shown,
     // the settings as shown and the document's revision then.
     int m_nCheckedFormula = -1;

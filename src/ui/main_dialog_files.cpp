@@ -61,8 +61,8 @@ void CMainDialog::OnSaveToOwnFile() {
 }
 
 bool CMainDialog::SaveWithDialog() {
-    const CFileDialogRequest request =
-        ProjectSaveRequest(RememberedDir(m_platform.profile, kLastSaveDirKey), m_document.GetPath());
+    const CFileDialogRequest request = ProjectSaveRequest(
+        RememberedDir(m_platform.profile, kLastSaveDirKey), m_document.GetPath());
     const std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request);
     if (!path) {
         return false;
