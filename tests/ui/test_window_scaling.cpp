@@ -275,4 +275,27 @@ TEST_F(ScaledWindowTest, APreviewSizeSavedLargerThanTheScreenIsBroughtWithinIt) 
     SaveScreenshot(preview, "scaled_preview_saved_too_large_" + ScreenName());
 }
 
+// Where no gap beside the window holds the Preview, the window moves aside:
+// the formula field, its note, the range row and Generate stay clear of it,
+// and both stay on the screen.
+TEST_F(ScaledWindowTest, ThePreviewLeavesTheFieldItsNoteTheRangeAndGenerateInView) {
+    CPreviewWindow& preview = OpenPreview();
+    QApplication::processEvents();
+    const QRect area = AvailableArea();
+    const QRect frame = preview.frameGeometry();
+    EXPECT_TRUE(area.contains(frame));
+    EXPECT_TRUE(area.contains(dlg.frameGeometry()));
+    for (int nId : {IDC_EXPRESSION, IDC_FORMULA_NOTE, IDC_RANGE_START, IDC_RANGE_STEP,
+                    IDC_RANGE_HELP, IDC_GENERATE}) {
+        SCOPED_TRACE(nId);
+        const QWidget* pControl = dlg.GetDlgItem(nId);
+        const QRect control(pControl->mapToGlobal(QPoint(0, 0)), pControl->size());
+        EXPECT_FALSE(frame.intersects(control))
+            << "control " << control.x() << "," << control.y() << " " << control.width() << "x"
+            << control.height() << ", preview " << frame.x() << "," << frame.y() << " "
+            << frame.width() << "x" << frame.height();
+    }
+    SaveScreenshot(preview, "scaled_preview_making_room_" + ScreenName());
+}
+
 }  // namespace
