@@ -298,4 +298,37 @@ TEST_F(ScaledWindowTest, ThePreviewLeavesTheFieldItsNoteTheRangeAndGenerateInVie
     SaveScreenshot(preview, "scaled_preview_making_room_" + ScreenName());
 }
 
+// The note under the formula field in its three looks: a whole line of the
+// window's font, clear of the headings below it.
+TEST_F(ScaledWindowTest, TheNoteIsALineOfTheWindowsFontInEachOfItsLooks) {
+    struct CCase {
+        const char* pszName;
+        std::string strText;
+        ENoteLook look;
+    };
+    const CCase cases[] = {
+        {"ok", "+(%x, 0)", ENoteLook::Plain},
+        {"warning", "*(%x, 2)", ENoteLook::Warning},
+        {"error", "*(%x, sin(", ENoteLook::Failure},
+    };
+    dlg.GetButton(IDC_SIZE_BYTE)->click();
+    CStaticText* pNote = dlg.GetStatic(IDC_FORMULA_NOTE);
+    EXPECT_EQ(pNote->font(), dlg.font());
+    EXPECT_GE(pNote->contentsRect().height(), pNote->fontMetrics().height());
+    EXPECT_LE(pNote->geometry().bottom(), dlg.GetDlgItem(IDC_DATA_SIZE_LABEL)->geometry().top());
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        dlg.GetEdit(IDC_EXPRESSION)->selectAll();
+        Type(IDC_EXPRESSION, c.strText);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return dlg.GetNoteLook() == c.look && !dlg.GetDlgItemText(IDC_FORMULA_NOTE).empty();
+            },
+            10000))
+            << dlg.GetDlgItemText(IDC_FORMULA_NOTE);
+        EXPECT_FALSE(pNote->IsElided()) << dlg.GetDlgItemText(IDC_FORMULA_NOTE);
+        SaveScreenshot(dlg, std::string("formula_note_") + c.pszName + "_" + ScreenName());
+    }
+}
+
 }  // namespace
