@@ -161,6 +161,9 @@ public:
     void OnGenerate();
     void OnUseSize();
     void OnLoad();
+    // The drop-down beside Load, and what it offers.
+    void OnRecentProjects();
+    void FillRecentProjectsMenu(QMenu& menu);
     void OnSave();
     // Ctrl+S: saves to the project's own file, through the Save dialog only
     // when it has none of the current version.

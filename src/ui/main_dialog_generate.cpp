@@ -32,14 +32,15 @@ constexpr const char* kGenerateCaption = "&Generate";
 
 // The window's own controls that a run disables: the commands besides
 // Generate, which is the run's Cancel.
-constexpr std::initializer_list<int> kCommandControls = {IDC_GENERATE, IDC_LOAD, IDC_SAVE,
-                                                         IDC_ABOUT};
+constexpr std::initializer_list<int> kCommandControls = {IDC_GENERATE, IDC_LOAD, IDC_RECENT,
+                                                         IDC_SAVE, IDC_ABOUT};
 
 }  // namespace
 
 void CMainDialog::RegisterCommandHandlers() {
     OnClicked(IDC_GENERATE, &CMainDialog::OnGenerate);
     OnClicked(IDC_LOAD, &CMainDialog::OnLoad);
+    OnClicked(IDC_RECENT, &CMainDialog::OnRecentProjects);
     OnClicked(IDC_SAVE, &CMainDialog::OnSave);
     OnClicked(IDC_USE_SIZE, &CMainDialog::OnUseSize);
 }

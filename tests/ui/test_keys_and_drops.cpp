@@ -94,7 +94,7 @@ TEST_F(KeysAndDrops, ADroppedProjectFileIsLoadedAsLoadLoadsIt) {
     EXPECT_TRUE(DropFile(&window(), strFirst));
     EXPECT_EQ(Formula(0).m_strExpression, "1");
     EXPECT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  first.svx");
-    EXPECT_EQ(fakes().profile.writes.back(),
+    EXPECT_EQ(fakes().profile.WritesIn("Config").back(),
               (CFakeProfile::CWrite{"Config", "LastLoadDir", temp().Path("")}));
 
     // Over a text field too; unsaved changes are asked about first.

@@ -68,6 +68,7 @@ const CStartState kStartStates[] = {
     {IDC_DOWN, "&Down", -1, true},
     {IDC_INCLUDED_COUNT, "(1/1)", -1, true},
     {IDC_LOAD, "&Load", -1, true},
+    {IDC_RECENT, "\u25BE", -1, true},
     {IDC_SAVE, "&Save", -1, true},
     {IDC_ABOUT, "&About", -1, true},
     {IDC_GENERATE, "&Generate", -1, true},

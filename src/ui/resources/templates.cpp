@@ -131,7 +131,11 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_UP, K::PushButton, "&Up", 393, 95, 24, 10, kWithSplit},
         {IDC_DOWN, K::PushButton, "&Down", 419, 95, 24, 10, kWithSplit},
         {IDC_INCLUDED_COUNT, K::Static, "0 / 0", 445, 96, 35, 8, kRightEdge, CS_RIGHT},
-        {IDC_LOAD, K::PushButton, "&Load", 3, 168, 55, 15, kDown},
+        // Narrower by the button beside it, whose downward triangle opens
+        // the projects loaded and saved last.
+        {IDC_LOAD, K::PushButton, "&Load", 3, 168, 44, 15, kDown},
+        CControlTemplate{IDC_RECENT, K::PushButton, "\u25BE", 47, 168, 11, 15, kDown}.Named(
+            "Recent projects"),
         {IDC_SAVE, K::PushButton, "&Save", 63, 168, 55, 15, kDown},
         {IDC_ABOUT, K::PushButton, "&About", 124, 168, 32, 15, kDown},
         {IDC_GENERATE, K::DefPushButton, "&Generate", 430, 168, 55, 15, kCorner},
