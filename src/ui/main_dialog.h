@@ -36,6 +36,7 @@
 #include "ui/preview/preview_window.h"
 
 class CFormulaChecker;
+struct CFormatRow;
 class CFormulaField;
 class CFormulaListViews;
 class CFormulaPanel;
@@ -59,6 +60,9 @@ ENoteLook LookOfFormulaNote(const CFormulaNote& note);
 // The note's text as shown: a warning leads with a warning sign in place of
 // "ok".
 std::string ShownNoteText(const CFormulaNote& note, ENoteLook look);
+
+// The Format list's tooltip, which says where the exports are.
+std::string ExportsTooltip();
 
 class CMainDialog : public CDialog {
     Q_OBJECT
@@ -178,6 +182,11 @@ public:
     void LoadProjectFromPath(const std::string& strPath, bool bWithOpenReason);
     // Opens the Preview window, or raises it when it is open.
     void OnPreview();
+    // Export...: a menu of the formats that the Preview exports, then the
+    // refusal or the file dialog, and the values written.
+    void OnExport();
+    void FillExportMenu(QMenu& menu);
+    void ExportIn(const CFormatRow& format);
     // The Preview window, once it has been opened; null before.
     CPreviewWindow* GetPreviewWindow() const { return m_pPreview; }
     // What the preview evaluates: a copy of the project and its settings

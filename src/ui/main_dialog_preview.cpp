@@ -10,6 +10,7 @@
 
 void CMainDialog::RegisterPreviewHandlers() {
     OnClicked(IDC_PREVIEW, &CMainDialog::OnPreview);
+    OnClicked(IDC_EXPORT, &CMainDialog::OnExport);
 }
 
 void CMainDialog::OnPreview() {

@@ -13,6 +13,7 @@ serivox_add_ui_test(test_ui_commands SOURCES
     test_keys_and_drops.cpp
     test_startup_file.cpp
     test_recent_projects.cpp
+    test_window_export.cpp
     LIBS serivox_window serivox_core)
 
 # The Preview window, with its screenshots; and what screen readers and

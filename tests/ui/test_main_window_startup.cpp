@@ -62,6 +62,7 @@ const CStartState kStartStates[] = {
     {IDC_FORMAT, nullptr, -1, true},
     {IDC_FORMAT_HELP, "Hel&p", -1, true},
     {IDC_PREVIEW, "Pre&view", -1, true},
+    {IDC_EXPORT, "Export...", -1, true},
     {IDC_LIST_LABEL, "Output", -1, true},
     {IDC_FORMULA_LIST, nullptr, -1, true},
     {IDC_UP, "&Up", -1, true},

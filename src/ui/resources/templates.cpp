@@ -125,7 +125,9 @@ CDialogTemplate MakeMainTemplate() {
             .Named("Help on output formats"),
         // On the row of the format's Help button, where the output group has
         // room; it opens the preview of what the output will hold.
-        {IDC_PREVIEW, K::PushButton, "Pre&view", 361, 75, 50, 10, kWithSplit},
+        {IDC_PREVIEW, K::PushButton, "Pre&view", 361, 75, 40, 10, kWithSplit},
+        // Beside it, the exports that the Preview offers, without the plot.
+        {IDC_EXPORT, K::PushButton, "Export...", 403, 75, 40, 10, kWithSplit},
         {IDC_LIST_LABEL, K::Static, "Output", 352, 96, 23, 8, kWithSplit},
         {IDC_FORMULA_LIST, K::ReportList, "List1", 361, 106, 119, 54, kRightStretchDown, CS_BORDER},
         {IDC_UP, K::PushButton, "&Up", 393, 95, 24, 10, kWithSplit},
