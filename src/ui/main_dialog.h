@@ -250,6 +250,8 @@ private:
     // The preview follows the document and the typing in the fields.
     void ConnectPreviewUpdates();
 
+    // Ctrl+Tab, Ctrl+PageDown and the like: the next or previous formula.
+    void MoveFormulaTab(int nStep);
     // Up and Down: exchanges the formulae at nFirst and nFirst + 1.
     void MoveFormula(int nFirst);
 

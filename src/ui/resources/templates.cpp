@@ -121,13 +121,13 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_FORMAT_LABEL, K::Static, "&Format", 352, 52, 128, 8, kRightStretch},
         // The height includes the opened list.
         {IDC_FORMAT, K::DropDownList, "", 361, 61, 119, 76, kRightStretch, CS_VSCROLL},
-        CControlTemplate{IDC_FORMAT_HELP, K::PushButton, "Hel&p", 446, 75, 34, 10, kRightEdge}
-            .Named("Help on output formats"),
-        // On the row of the format's Help button, where the output group has
+        // Before the format's Help in the Tab order, on its row, where the output group has
         // room; it opens the preview of what the output will hold.
         {IDC_PREVIEW, K::PushButton, "Pre&view", 361, 75, 40, 10, kWithSplit},
         // Beside it, the exports that the Preview offers, without the plot.
         {IDC_EXPORT, K::PushButton, "Export...", 403, 75, 40, 10, kWithSplit},
+        CControlTemplate{IDC_FORMAT_HELP, K::PushButton, "Hel&p", 446, 75, 34, 10, kRightEdge}
+            .Named("Help on output formats"),
         {IDC_LIST_LABEL, K::Static, "Output", 352, 96, 23, 8, kWithSplit},
         {IDC_FORMULA_LIST, K::ReportList, "List1", 361, 106, 119, 54, kRightStretchDown, CS_BORDER},
         {IDC_UP, K::PushButton, "&Up", 393, 95, 24, 10, kWithSplit},
