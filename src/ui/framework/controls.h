@@ -97,10 +97,15 @@ class CRadioButton : public QRadioButton {
     Q_OBJECT
 public:
     explicit CRadioButton(QWidget* pParent = nullptr);
-    void SetGroupPeers(std::vector<CRadioButton*> peers) { m_peers = std::move(peers); }
+    // The buttons of its group, itself included. The group is one Tab stop,
+    // its checked button (or the first that is enabled); the arrow keys move
+    // to the next or previous enabled button of the group and check it.
+    void SetGroupPeers(std::vector<CRadioButton*> peers);
 
 protected:
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
     // The whole rectangle of the control takes the click, not only the
     // indicator and the text.
     bool hitButton(const QPoint& pos) const override;
@@ -108,6 +113,9 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
+    // Which button of the group Tab stops at.
+    void UpdateGroupTabStop();
+
     std::vector<CRadioButton*> m_peers;
 };
 
