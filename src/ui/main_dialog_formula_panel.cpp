@@ -59,10 +59,14 @@ void CMainDialog::RegisterFormulaPanelHandlers() {
 }
 
 // The user chose a tab; "(New)" adds a formula in its place.
+// Reached with the arrow keys, "(New)" adds nothing until Enter or Space.
 void CMainDialog::OnSelChangeFormulaTab() {
-    const int nIndex = GetTabStrip(IDC_FORMULA_TABS)->GetCurSel();
+    CTabStrip* pTabs = GetTabStrip(IDC_FORMULA_TABS);
+    const int nIndex = pTabs->GetCurSel();
     SelectFormulaIndex(nIndex);
-    if (nIndex == m_document.GetCount()) {
+    const bool bNew = nIndex == m_document.GetCount();
+    pTabs->SetAwaitingConfirmation(bNew && pTabs->IsChangingByKey());
+    if (bNew && !pTabs->IsChangingByKey()) {
         m_document.Push(new CAddFormulaCommand(m_document));
     }
 }

@@ -636,3 +636,26 @@ TEST_F(FormulaPanelTest, RenameAndPovStringGiveTheirCaptionAndHelpNote) {
         EXPECT_EQ(strNote, c.pszHelp);
     }
 }
+
+// Reached with an arrow key, "(New)" adds nothing until Enter or Space;
+// moving back leaves the formulae as they were.
+TEST_F(FormulaPanelTest, NewReachedByArrowKeyWaitsForEnterOrSpace) {
+    AddFormulae(2);
+    ClickTab(1);
+    QWidget* pTabs = dlg.GetDlgItem(IDC_FORMULA_TABS);
+    pTabs->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key confirm : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(confirm);
+        const int nCount = dlg.GetProject().GetCount();
+        QTest::keyClick(pTabs, Qt::Key_Right);
+        EXPECT_EQ(SelectedTab(), nCount);
+        EXPECT_EQ(dlg.GetProject().GetCount(), nCount);
+        QTest::keyClick(pTabs, Qt::Key_Left);
+        QTest::keyClick(pTabs, Qt::Key_Right);
+        EXPECT_EQ(dlg.GetProject().GetCount(), nCount);
+        QTest::keyClick(pTabs, confirm);
+        EXPECT_EQ(dlg.GetProject().GetCount(), nCount + 1);
+        EXPECT_EQ(dlg.GetCurrentFormula(), &Formula(nCount));
+        EXPECT_TRUE(fakes.messageBox.shown.empty());
+    }
+}

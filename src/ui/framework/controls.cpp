@@ -551,6 +551,25 @@ void CPicture::changeEvent(QEvent* pEvent) {
 
 // ---------------------------------------------------------------------------
 
+void CTabStrip::keyPressEvent(QKeyEvent* pEvent) {
+    const int nKey = pEvent->key();
+    if (m_bAwaitingConfirmation &&
+        (nKey == Qt::Key_Return || nKey == Qt::Key_Enter || nKey == Qt::Key_Space)) {
+        m_bAwaitingConfirmation = false;
+        pEvent->accept();
+        emit SelChangedByUser();
+        return;
+    }
+    m_bChangingByKey = true;
+    QTabBar::keyPressEvent(pEvent);
+    m_bChangingByKey = false;
+}
+
+void CTabStrip::mousePressEvent(QMouseEvent* pEvent) {
+    m_bAwaitingConfirmation = false;
+    QTabBar::mousePressEvent(pEvent);
+}
+
 CDropDownList::CDropDownList(QWidget* pParent) : QComboBox(pParent) {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);

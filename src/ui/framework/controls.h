@@ -170,10 +170,19 @@ public:
     // Height of the row of tabs in pixels.
     int TabRowHeight() const;
 
+    // Whether the selection that SelChangedByUser tells of came from an
+    // arrow key (or Home, End...), not a click.
+    bool IsChangingByKey() const { return m_bChangingByKey; }
+    // A tab chosen by key that acts only once confirmed: Enter or Space
+    // then tells of the selection again, as chosen otherwise than by key.
+    void SetAwaitingConfirmation(bool bAwaiting) { m_bAwaitingConfirmation = bAwaiting; }
+
 signals:
     void SelChangedByUser();
 
 protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     // Tabs no higher than the font's height and 7 pixels of padding, so that
     // the row ends above text that a template puts 14 units below the top.
@@ -209,6 +218,8 @@ private:
     // While SetItems fills the strip, the tab bar lays its tabs out after
     // every tab it takes; their sizes are measured once it has them all.
     bool m_bFilling = false;
+    bool m_bChangingByKey = false;         // in a key press
+    bool m_bAwaitingConfirmation = false;  // see SetAwaitingConfirmation
 };
 
 // A report-style list: columns with headers that do not sort, one selected
