@@ -174,8 +174,7 @@ TEST_F(KeysAndDrops, CtrlTabAndCtrlPageKeysMoveBetweenTheFormulae) {
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
     };
     for (const CKey& key : keys) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key.nKey),
-                        key.modifiers);
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key.nKey), key.modifiers);
         EXPECT_EQ(window().GetDocument().GetCurrentIndex(), key.nIndex) << key.nKey;
     }
     EXPECT_EQ(window().GetProject().GetCount(), 3);
