@@ -40,6 +40,39 @@ std::vector<CFormulaMisfits> CountMisfits(const CValueSeries& series, const IOut
 
 }  // namespace
 
+namespace {
+
+CProjectSettings ExportedSettings(const CProjectSettings& settings, const CExportTarget& target) {
+    CProjectSettings exported = settings;
+    exported.m_strOutputFile = target.strPath;
+    exported.m_bOverwrite = target.bOverwrite;
+    return exported;
+}
+
+std::optional<CNotice> CheckFormat(const CProject& project, IOutputFormat& format,
+                                   const CExportTarget& target) {
+    if (std::optional<CNotice> refusal = format.CheckNames()) {
+        return refusal;
+    }
+    const CReadFiles readFiles(project, target.strProjectFile);
+    return format.CheckTargets(readFiles);
+}
+
+}  // namespace
+
+std::optional<CNotice> CheckExport(const CProject& project, const CProjectSettings& settings,
+                                   const CFormatRow& format, const CExportTarget& target) {
+    if (format.WritesFrames()) {
+        return MakeWarning(kFileErrorCaption, "Frames are written by Generate, not exported.");
+    }
+    const CProjectSettings exported = ExportedSettings(settings, target);
+    CFormatOptions options;
+    options.strProjectFile = target.strProjectFile;
+    const std::unique_ptr<IOutputFormat> pFormat =
+        MakeOutputFormat(format, {project, exported, options});
+    return CheckFormat(project, *pFormat, target);
+}
+
 std::optional<CNotice> ExportValues(const CProject& project, const CProjectSettings& settings,
                                     const CValueSeries& series, const CFormatRow& format,
                                     const CExportTarget& target, CFormatOptions options,
@@ -47,17 +80,11 @@ std::optional<CNotice> ExportValues(const CProject& project, const CProjectSetti
     if (format.WritesFrames()) {
         return MakeWarning(kFileErrorCaption, "Frames are written by Generate, not exported.");
     }
-    CProjectSettings exported = settings;
-    exported.m_strOutputFile = target.strPath;
-    exported.m_bOverwrite = target.bOverwrite;
+    const CProjectSettings exported = ExportedSettings(settings, target);
     options.strProjectFile = target.strProjectFile;
     const std::unique_ptr<IOutputFormat> pFormat =
         MakeOutputFormat(format, {project, exported, options});
-    if (std::optional<CNotice> refusal = pFormat->CheckNames()) {
-        return refusal;
-    }
-    const CReadFiles readFiles(project, target.strProjectFile);
-    if (std::optional<CNotice> refusal = pFormat->CheckTargets(readFiles)) {
+    if (std::optional<CNotice> refusal = CheckFormat(project, *pFormat, target)) {
         return refusal;
     }
     std::string strFailure = pFormat->CheckOpen();

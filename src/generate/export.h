@@ -23,6 +23,13 @@ struct CExportTarget {
     bool bOverwrite = false;  // replace a file at strPath
 };
 
+// The refusal of an export to target in format before anything is computed
+// or asked: an output name the system cannot take, a file the project reads,
+// formulae that the format cannot hold (their names, their sizes). None when
+// the format takes them.
+std::optional<CNotice> CheckExport(const CProject& project, const CProjectSettings& settings,
+                                   const CFormatRow& format, const CExportTarget& target);
+
 // Writes the values of series (computed from project and settings) to the
 // target in format, with options (its project file taken from the target).
 // Returns the box to show on failure: a refusal of the formulae, or a file

@@ -85,6 +85,7 @@ bool CMainDialog::OnInitDialog() {
             pFormat->InsertString(row.nListIndex, std::string(row.caption));
         }
     }
+    SetDlgItemToolTip(IDC_FORMAT, ExportsTooltip());
 
     // The start-up project: formula number 1, the next number 2, and the
     // settings of a new project without the normalisation of the fields,

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "generate/formula_check.h"
 #include "generate/generation_run.h"
 #include "model/notice.h"
 #include "model/project.h"
@@ -35,6 +36,7 @@
 #include "ui/preview/preview_window.h"
 
 class CFormulaChecker;
+struct CFormatRow;
 class CFormulaField;
 class CFormulaListViews;
 class CFormulaPanel;
@@ -43,13 +45,24 @@ class QAction;
 class QMenu;
 class QTimer;
 class CWindowRun;
-struct CFormulaNote;
 
 // The output file of a new project: strName in the user's documents folder,
 // or in the home folder when there is no documents folder (none is named, or
 // it does not exist, so a first run would fail), as an absolute path.
 std::string StartupOutputPath(const std::string& strName, const QString& strDocuments,
                               const QString& strHome);
+
+// How the note under the expression field looks: the plain line of a
+// formula that does not fail, a warning (the values go beyond what the data
+// size holds), the failure, or a range that a run refuses.
+enum class ENoteLook { Plain, Warning, Failure, RangeError };
+ENoteLook LookOfFormulaNote(const CFormulaNote& note);
+// The note's text as shown: a warning leads with a warning sign in place of
+// "ok".
+std::string ShownNoteText(const CFormulaNote& note, ENoteLook look);
+
+// The Format list's tooltip, which says where the exports are.
+std::string ExportsTooltip();
 
 class CMainDialog : public CDialog {
     Q_OBJECT
@@ -125,6 +138,8 @@ public:
     void ApplyPreset(const std::string& strText);
     // The helps of the expression field.
     CFormulaField* GetFormulaField() const { return m_pFormulaField; }
+    // How the note under it looks now.
+    ENoteLook GetNoteLook() const { return m_noteLook; }
     // The presets for the formula shown, as the button and the context menu
     // offer them.
     void FillPresetsMenu(QMenu& menu);
@@ -150,6 +165,9 @@ public:
     void OnGenerate();
     void OnUseSize();
     void OnLoad();
+    // The drop-down beside Load, and what it offers.
+    void OnRecentProjects();
+    void FillRecentProjectsMenu(QMenu& menu);
     void OnSave();
     // Ctrl+S: saves to the project's own file, through the Save dialog only
     // when it has none of the current version.
@@ -164,6 +182,11 @@ public:
     void LoadProjectFromPath(const std::string& strPath, bool bWithOpenReason);
     // Opens the Preview window, or raises it when it is open.
     void OnPreview();
+    // Export...: a menu of the formats that the Preview exports, then the
+    // refusal or the file dialog, and the values written.
+    void OnExport();
+    void FillExportMenu(QMenu& menu);
+    void ExportIn(const CFormatRow& format);
     // The Preview window, once it has been opened; null before.
     CPreviewWindow* GetPreviewWindow() const { return m_pPreview; }
     // What the preview evaluates: a copy of the project and its settings
@@ -217,6 +240,8 @@ private:
     void SetUpFormulaAids();
     // After the panel shows pFormula: the helps follow what it holds.
     void RefreshFormulaAids(const CFormula* pFormula);
+    // Escape in the other text fields puts back the document's text.
+    void SetUpFieldReverts();
     // The formula shown is checked a moment after the last change.
     void ScheduleFormulaCheck();
     void StartFormulaCheck();
@@ -225,6 +250,8 @@ private:
     // The preview follows the document and the typing in the fields.
     void ConnectPreviewUpdates();
 
+    // Ctrl+Tab, Ctrl+PageDown and the like: the next or previous formula.
+    void MoveFormulaTab(int nStep);
     // Up and Down: exchanges the formulae at nFirst and nFirst + 1.
     void MoveFormula(int nFirst);
 
@@ -263,8 +290,8 @@ private:
     // The line after a run that failed: what became of the output file.
     void ShowRunFailed(const CProjectSettings& settings, bool bOutputIncomplete);
     // Puts one of those lines in place of the progress label, until the
-    // project changes.
-    void ShowRunLine(const std::string& strLine);
+    // project changes; drawn as lines, when given, fitted to the label.
+    void ShowRunLine(const std::string& strLine, const std::vector<std::string>& lines = {});
     // Before the first run of a loaded project: whether it may write where
     // it says when that is outside its folder or a hidden file (the user is
     // asked once).
@@ -306,6 +333,8 @@ private:
     QTimer* m_pCheckTimer = nullptr;
     const CFormula* m_pNotedFormula = nullptr;  // the formula the note is of
     bool m_bNotedIsFormula = true;              // and its type then
+    CFormulaNote m_note;                        // the last check's note
+    ENoteLook m_noteLook = ENoteLook::Plain;
     // What the last check was asked for: the formula, its text as shown,
     // the settings as shown and the document's revision then.
     int m_nCheckedFormula = -1;

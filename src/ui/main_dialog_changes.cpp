@@ -74,7 +74,7 @@ bool CMainDialog::SaveOrDiscardChanges() {
     const std::string strName =
         strPath.empty() ? std::string("the new project") : FileNameOf(strPath);
     switch (m_platform.messageBox.Show(this, EMessageIcon::Question,
-                                       EMessageButtons::SaveDiscardCancel, kSaveChangesCaption,
+                                       EMessageButtons::SaveDiscardCancelSafe, kSaveChangesCaption,
                                        "Save changes to " + strName + "?")) {
         case EMessageResult::Save:
             // Through the Save command; its dialog when the project has no

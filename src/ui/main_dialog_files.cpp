@@ -5,20 +5,26 @@
 // changes, as closing does; a project file dropped on the window is loaded
 // the same way. Ctrl+S saves to the project's own file, of its own kind,
 // Ctrl+O is Load.
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "archive/path_parts.h"
 #include "model/notice.h"
 #include "projectfile/project_file.h"
+#include "ui/framework/qt_bytes.h"
 #include "ui/main_dialog.h"
 #include "ui/project_file_requests.h"
+#include "ui/recent_projects.h"
+#include "ui/resources/resource.h"
 
 namespace {
 
@@ -26,9 +32,22 @@ constexpr const char* kProfileSection = "Config";
 constexpr const char* kLastLoadDirKey = "LastLoadDir";
 constexpr const char* kLastSaveDirKey = "LastSaveDir";
 
-// The remembered directory that a dialog opens in; strKey names it.
-std::string RememberedDir(const IProfile& profile, const char* strKey) {
-    return profile.GetProfileString(kProfileSection, strKey, "");
+// Where a Load or Save dialog opens: the project's folder, else the one
+// remembered under strKey, else the home folder; never the folder the
+// process happened to start in.
+std::string StartingDir(const IProfile& profile, const char* strKey,
+                        const std::string& strProjectPath) {
+    if (!strProjectPath.empty()) {
+        const std::string strFolder = FolderPrefixOf(strProjectPath);
+        if (!strFolder.empty()) {
+            return strFolder;
+        }
+    }
+    std::string strRemembered = profile.GetProfileString(kProfileSection, strKey, "");
+    if (!strRemembered.empty()) {
+        return strRemembered;
+    }
+    return QFile::encodeName(QDir::homePath()).toStdString() + "/";
 }
 
 // The path of the one local project file that a drag carries, if it carries
@@ -62,7 +81,8 @@ void CMainDialog::OnSaveToOwnFile() {
 
 bool CMainDialog::SaveWithDialog() {
     const CFileDialogRequest request =
-        ProjectSaveRequest(RememberedDir(m_platform.profile, kLastSaveDirKey), m_document.GetPath());
+        ProjectSaveRequest(StartingDir(m_platform.profile, kLastSaveDirKey, m_document.GetPath()),
+                           m_document.GetPath());
     const std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request);
     if (!path) {
         return false;
@@ -82,6 +102,7 @@ bool CMainDialog::SaveProjectTo(const std::string& strPath) {
         return false;
     }
     m_document.MarkStored(strPath, ProjectFileKindOf(strPath));
+    CRecentProjects(m_platform.profile).Add(strPath);
     m_bSaveNeedsDialog = false;
     UpdateChangeState();
     return true;
@@ -92,9 +113,52 @@ void CMainDialog::OnLoad() {
         return;
     }
     const std::optional<std::string> path = m_platform.fileDialogs.GetOpenFileName(
-        this, ProjectLoadRequest(RememberedDir(m_platform.profile, kLastLoadDirKey)));
+        this,
+        ProjectLoadRequest(StartingDir(m_platform.profile, kLastLoadDirKey, m_document.GetPath())));
     if (path) {
         LoadChosenFile(*path);
+    }
+}
+
+// The drop-down beside Load: the projects loaded and saved last, newest
+// first. A file that is gone is shown so; choosing it takes it off the list.
+void CMainDialog::OnRecentProjects() {
+    QMenu menu(this);
+    FillRecentProjectsMenu(menu);
+    QWidget* pButton = GetDlgItem(IDC_RECENT);
+    menu.exec(pButton->mapToGlobal(QPoint(0, pButton->height())));
+}
+
+void CMainDialog::FillRecentProjectsMenu(QMenu& menu) {
+    menu.clear();
+    const std::vector<std::string> paths = CRecentProjects(m_platform.profile).List();
+    if (paths.empty()) {
+        menu.addAction(QStringLiteral("No recent projects"))->setEnabled(false);
+        return;
+    }
+    int nNumber = 0;
+    for (const std::string& strPath : paths) {
+        std::error_code error;
+        const bool bMissing = !std::filesystem::exists(std::filesystem::path(strPath), error);
+        // The access key is the entry's number; a '&' of the path is shown.
+        QString caption = QStringLiteral("&%1 ").arg(++nNumber % 10) +
+                          ShownText(strPath).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (bMissing) {
+            caption += QStringLiteral("  (missing)");
+        }
+        QAction* pAction = menu.addAction(caption);
+        connect(pAction, &QAction::triggered, this, [this, strPath, bMissing] {
+            if (bMissing) {
+                CRecentProjects(m_platform.profile).Remove(strPath);
+                ShowNotice({CNotice::Kind::Warning, "Load Project...",
+                            strPath + " is no longer there: it is taken off the recent projects.",
+                            false});
+                return;
+            }
+            if (MayReplaceProject()) {
+                LoadChosenFile(strPath);
+            }
+        });
     }
 }
 
@@ -176,6 +240,7 @@ void CMainDialog::LoadProjectFromPath(const std::string& strPath, bool bWithOpen
     // A new project, a new history.
     m_document.Replace(std::move(*result.project), std::move(result.settings), strPath,
                        ProjectFileKindOf(strPath));
+    CRecentProjects(m_platform.profile).Add(strPath);
     UpdateChangeState();
     // An imported file is not saved over without the Save dialog.
     m_bSaveNeedsDialog = result.bImported;

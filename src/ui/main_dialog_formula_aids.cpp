@@ -9,9 +9,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <string_view>
 
 #include "expr/writing_aids.h"
+#include "format/x_range.h"
 #include "generate/presets.h"
+#include "ui/field_revert.h"
 #include "ui/formula_field.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
@@ -21,12 +24,41 @@ namespace {
 
 // As long after the last keystroke as the preview waits.
 constexpr int kCheckDelayMs = CPreviewWindow::kDebounceMs;
-// The note is smaller than the dialog's font, so that it fits the room
-// between the field and the headings below it.
-constexpr double kNoteFontScale = 0.85;
 const QColor kFailureNoteColour(176, 0, 0);
+const QColor kFailureNoteColourOnDark(255, 110, 100);
+const QColor kWarningNoteColour(150, 85, 0);
+const QColor kWarningNoteColourOnDark(255, 190, 70);
+// The values of a formula that does not fail go beyond its data size: the
+// check's note then ends so.
+constexpr std::string_view kOkPrefix = "ok: ";
+constexpr std::string_view kBeyondSizeEnd = " holds)";
+// Leads a warning in place of "ok", in the text so that a screen reader
+// says it too.
+constexpr const char* kWarningSign = "\u26A0 ";
+
+bool IsDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
 
 }  // namespace
+
+ENoteLook LookOfFormulaNote(const CFormulaNote& note) {
+    if (note.span) {
+        return ENoteLook::Failure;
+    }
+    const std::string_view text = note.strText;
+    if (text.starts_with(kOkPrefix) && text.ends_with(kBeyondSizeEnd)) {
+        return ENoteLook::Warning;
+    }
+    return ENoteLook::Plain;
+}
+
+std::string ShownNoteText(const CFormulaNote& note, ENoteLook look) {
+    if (look == ENoteLook::Warning) {
+        return kWarningSign + note.strText.substr(kOkPrefix.size());
+    }
+    return note.strText;
+}
 
 void CMainDialog::SetUpFormulaAids() {
     QLineEdit* pEdit = GetEdit(IDC_EXPRESSION);
@@ -39,6 +71,13 @@ void CMainDialog::SetUpFormulaAids() {
                        : std::vector<std::string>();
         },
         this);
+    // Escape puts back the expression stored for the formula shown, also
+    // after a commit that left the focus in the field.
+    m_pFormulaField->SetCommittedText([this] {
+        const CFormula* pFormula = m_document.GetCurrentFormula();
+        return pFormula != nullptr ? pFormula->m_strExpression : GetDlgItemText(IDC_EXPRESSION);
+    });
+    SetUpFieldReverts();
     m_pChecker = new CFormulaChecker(this);
     connect(m_pChecker, &CFormulaChecker::Checked, this,
             [this](const CFormulaChecker::CResult& result) {
@@ -48,7 +87,7 @@ void CMainDialog::SetUpFormulaAids() {
                     m_document.GetCurrentIndex() == static_cast<int>(result.nFormula) &&
                     pFormula->m_bIsFormula && GetDlgItemText(IDC_EXPRESSION) == result.strText) {
                     ShowFormulaNote(result.note);
-                    m_pFormulaField->MarkFailure(result.note.span);
+                    m_pFormulaField->MarkFailure(result.note.span, result.note.bracket);
                 }
             });
     m_pCheckTimer = new QTimer(this);
@@ -57,6 +96,10 @@ void CMainDialog::SetUpFormulaAids() {
     connect(m_pCheckTimer, &QTimer::timeout, this, &CMainDialog::StartFormulaCheck);
     // Code sets the text too: Load, a tab change, a preset.
     connect(pEdit, &QLineEdit::textChanged, this, &CMainDialog::ScheduleFormulaCheck);
+    // The range as typed: a range a run refuses is told at once.
+    for (int nId : {IDC_RANGE_START, IDC_RANGE_END, IDC_RANGE_STEP}) {
+        connect(GetEdit(nId), &QLineEdit::textChanged, this, [this] { ShowFormulaNote(m_note); });
+    }
 
     pEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pEdit, &QWidget::customContextMenuRequested, this,
@@ -66,15 +109,6 @@ void CMainDialog::SetUpFormulaAids() {
     pPresets->setToolTip(
         QStringLiteral("Presets: common tables for this formula's data size "
                        "and the range"));
-
-    CStaticText* pNote = GetStatic(IDC_FORMULA_NOTE);
-    QFont font = pNote->font();
-    if (font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * kNoteFontScale);
-    } else {
-        font.setPixelSize(static_cast<int>(font.pixelSize() * kNoteFontScale));
-    }
-    pNote->setFont(font);
 }
 
 // Only a change of the formula or of its type changes what the field helps
@@ -92,6 +126,30 @@ void CMainDialog::RefreshFormulaAids(const CFormula* pFormula) {
         m_nCheckedFormula = -1;
     }
     ScheduleFormulaCheck();
+}
+
+// The other text fields: Escape puts back the text the document holds for
+// them.
+void CMainDialog::SetUpFieldReverts() {
+    const auto settingText = [this](std::string CProjectSettings::*pText) {
+        return [this, pText] { return QString::fromStdString(m_document.GetSettings().*pText); };
+    };
+    new CRevertOnEscape(GetEdit(IDC_OUTPUT_FILE), settingText(&CProjectSettings::m_strOutputFile),
+                        this);
+    new CRevertOnEscape(GetEdit(IDC_RANGE_START), settingText(&CProjectSettings::m_strRangeStart),
+                        this);
+    new CRevertOnEscape(GetEdit(IDC_RANGE_END), settingText(&CProjectSettings::m_strRangeEnd),
+                        this);
+    new CRevertOnEscape(GetEdit(IDC_RANGE_STEP), settingText(&CProjectSettings::m_strRangeStep),
+                        this);
+    new CRevertOnEscape(
+        GetMultiLineEdit(IDC_COMMENTS),
+        [this] {
+            const CFormula* pFormula = m_document.GetCurrentFormula();
+            return pFormula != nullptr ? QString::fromStdString(pFormula->m_strComments)
+                                       : GetMultiLineEdit(IDC_COMMENTS)->toPlainText();
+        },
+        this);
 }
 
 void CMainDialog::ScheduleFormulaCheck() {
@@ -136,14 +194,39 @@ void CMainDialog::StartFormulaCheck() {
                        static_cast<std::size_t>(nFormula)});
 }
 
+// The formula's note, or why a run refuses the range as the fields show it
+// (a check of such a range has no note).
 void CMainDialog::ShowFormulaNote(const CFormulaNote& note) {
+    m_note = note;
+    CFormulaNote shown = note;
+    ENoteLook look = LookOfFormulaNote(note);
+    if (!note.span) {
+        const std::string strRangeError = DescribeRangeError(CXRange::Of(SettingsAsShown()));
+        if (!strRangeError.empty()) {
+            shown.strText = strRangeError;
+            look = ENoteLook::RangeError;
+        }
+    }
+    m_noteLook = look;
     CStaticText* pNote = GetStatic(IDC_FORMULA_NOTE);
     QPalette palette = pNote->palette();
-    palette.setColor(QPalette::WindowText, note.span
-                                               ? kFailureNoteColour
-                                               : this->palette().color(QPalette::PlaceholderText));
+    const bool bDark = IsDark(this->palette());
+    switch (look) {
+        case ENoteLook::Failure:
+        case ENoteLook::RangeError:
+            palette.setColor(QPalette::WindowText,
+                             bDark ? kFailureNoteColourOnDark : kFailureNoteColour);
+            break;
+        case ENoteLook::Warning:
+            palette.setColor(QPalette::WindowText,
+                             bDark ? kWarningNoteColourOnDark : kWarningNoteColour);
+            break;
+        case ENoteLook::Plain:
+            palette.setColor(QPalette::WindowText, this->palette().color(QPalette::WindowText));
+            break;
+    }
     pNote->setPalette(palette);
-    SetDlgItemText(IDC_FORMULA_NOTE, note.strText);
+    SetDlgItemText(IDC_FORMULA_NOTE, ShownNoteText(shown, look));
 }
 
 void CMainDialog::OnPresets() {

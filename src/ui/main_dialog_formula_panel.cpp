@@ -59,10 +59,14 @@ void CMainDialog::RegisterFormulaPanelHandlers() {
 }
 
 // The user chose a tab; "(New)" adds a formula in its place.
+// Reached with the arrow keys, "(New)" adds nothing until Enter or Space.
 void CMainDialog::OnSelChangeFormulaTab() {
-    const int nIndex = GetTabStrip(IDC_FORMULA_TABS)->GetCurSel();
+    CTabStrip* pTabs = GetTabStrip(IDC_FORMULA_TABS);
+    const int nIndex = pTabs->GetCurSel();
     SelectFormulaIndex(nIndex);
-    if (nIndex == m_document.GetCount()) {
+    const bool bNew = nIndex == m_document.GetCount();
+    pTabs->SetAwaitingConfirmation(bNew && pTabs->IsChangingByKey());
+    if (bNew && !pTabs->IsChangingByKey()) {
         m_document.Push(new CAddFormulaCommand(m_document));
     }
 }
@@ -156,17 +160,41 @@ void CMainDialog::OnRename() {
     }
     const std::string strCaption =
         "Rename this formula...  (ID# " + std::to_string(static_cast<int>(pFormula->m_nId)) + ")";
-    const std::string strName = EditString(this, strCaption, pFormula->m_strName, kRenameHelp);
     CProject scratch = CopyProject(m_document.GetProject());
     CFormula& renamed = *scratch.GetFormula(nIndex);
     const std::string strOldName = renamed.m_strName;
-    if (const auto notice = scratch.RenameFormula(renamed, strName)) {
-        ShowNotice(*notice);
-    }
-    const std::optional<CNotice> clash =
-        renamed.m_strName != strOldName ? MakeNameClashQuestion(scratch, renamed) : std::nullopt;
-    if (clash && ShowNotice(*clash) != EMessageResult::Ok) {
-        return;
+    // Cancel in the question about a taken name goes back to the dialog
+    // with the name typed.
+    std::string strShown = strOldName;
+    for (;;) {
+        CEditStringDialog dlg(this);
+        dlg.m_strCaption = strCaption;
+        dlg.m_strValue = strShown;
+        dlg.m_strHelp = kRenameHelp;
+        const bool bOk = dlg.DoModal() == IDOK;
+        // OK on the name as it was keeps its bytes: nothing to rename.
+        if (bOk && dlg.m_strValue == strOldName) {
+            m_formulaModel.Reset();
+            m_pFormulaPanel->Show();
+            return;
+        }
+        // Cancel renames to the old name, sanitised, whatever the dialog
+        // showed.
+        const std::string strValue = bOk ? dlg.m_strValue : strOldName;
+        renamed.m_strName = strOldName;
+        if (const auto notice = scratch.RenameFormula(renamed, strValue)) {
+            ShowNotice(*notice);
+        }
+        const std::optional<CNotice> clash = renamed.m_strName != strOldName
+                                                 ? MakeNameClashQuestion(scratch, renamed)
+                                                 : std::nullopt;
+        if (!clash || ShowNotice(*clash) == EMessageResult::Ok) {
+            break;
+        }
+        if (!bOk) {
+            return;
+        }
+        strShown = strValue;
     }
     std::vector<CFormulaChange> changes;
     changes.push_back({nIndex, CopyFormula(*pFormula), CopyFormula(renamed)});

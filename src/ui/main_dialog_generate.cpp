@@ -3,6 +3,7 @@
 // and takes no input but Cancel (views/window_run.h), and the one box of the
 // run is shown. Each panel locks itself for the run.
 #include <QAction>
+#include <QFontMetricsF>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "generate/generation_run.h"
 #include "generate/input_files.h"
 #include "generate/run_files.h"
+#include "generate/run_line.h"
 #include "generate/run_summary.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
@@ -30,14 +32,15 @@ constexpr const char* kGenerateCaption = "&Generate";
 
 // The window's own controls that a run disables: the commands besides
 // Generate, which is the run's Cancel.
-constexpr std::initializer_list<int> kCommandControls = {IDC_GENERATE, IDC_LOAD, IDC_SAVE,
-                                                         IDC_ABOUT};
+constexpr std::initializer_list<int> kCommandControls = {IDC_GENERATE, IDC_LOAD, IDC_RECENT,
+                                                         IDC_SAVE, IDC_ABOUT};
 
 }  // namespace
 
 void CMainDialog::RegisterCommandHandlers() {
     OnClicked(IDC_GENERATE, &CMainDialog::OnGenerate);
     OnClicked(IDC_LOAD, &CMainDialog::OnLoad);
+    OnClicked(IDC_RECENT, &CMainDialog::OnRecentProjects);
     OnClicked(IDC_SAVE, &CMainDialog::OnSave);
     OnClicked(IDC_USE_SIZE, &CMainDialog::OnUseSize);
 }
@@ -119,12 +122,26 @@ void CMainDialog::ShowRunSummary(const CProjectSettings& settings,
             nBytes = nSize;
         }
     }
-    ShowRunLine(FormatRunSummary(m_document.GetProject(), settings, nBytes, misfits));
+    // Fitted to the label's width with its font: the path gives way first,
+    // then the line becomes two.
+    CStaticText* pLabel = GetStatic(IDC_PROGRESS_LABEL);
+    const QFontMetricsF metrics(pLabel->font());
+    const std::vector<std::string> lines =
+        FitRunLine(FormatRunSummaryParts(m_document.GetProject(), settings, nBytes, misfits),
+                   pLabel->contentsRect().width(), [&metrics](std::string_view text) {
+                       return metrics.horizontalAdvance(
+                           QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                   });
+    ShowRunLine(FormatRunSummary(m_document.GetProject(), settings, nBytes, misfits), lines);
 }
 
 // The line stays until the next run starts or the project changes.
-void CMainDialog::ShowRunLine(const std::string& strLine) {
-    SetDlgItemText(IDC_PROGRESS_LABEL, strLine);
+void CMainDialog::ShowRunLine(const std::string& strLine, const std::vector<std::string>& lines) {
+    if (lines.empty()) {
+        SetDlgItemText(IDC_PROGRESS_LABEL, strLine);
+    } else {
+        SetDlgItemLines(IDC_PROGRESS_LABEL, strLine, lines);
+    }
     EnableDlgItem(IDC_PROGRESS_LABEL, true);
     m_bRunLineShown = true;
 }
@@ -134,6 +151,7 @@ void CMainDialog::ClearRunSummary() {
         return;
     }
     SetDlgItemText(IDC_PROGRESS_LABEL, kProgressLabel);
+    SetDlgItemToolTip(IDC_PROGRESS_LABEL, "");
     EnableDlgItem(IDC_PROGRESS_LABEL, false);
     m_bRunLineShown = false;
 }
@@ -141,6 +159,7 @@ void CMainDialog::ClearRunSummary() {
 void CMainDialog::LockForGeneration() {
     // The label tells of this run now, no longer of the last one.
     SetDlgItemText(IDC_PROGRESS_LABEL, kProgressLabel);
+    SetDlgItemToolTip(IDC_PROGRESS_LABEL, "");
     m_bRunLineShown = false;
     EnableDlgItem(IDC_PROGRESS, true);
     EnableDlgItem(IDC_PROGRESS_LABEL, true);

@@ -3,12 +3,14 @@
 // a copy with the text still being typed, and tells it of every change of
 // the document and of the typing.
 #include <QLineEdit>
+#include <vector>
 
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
 
 void CMainDialog::RegisterPreviewHandlers() {
     OnClicked(IDC_PREVIEW, &CMainDialog::OnPreview);
+    OnClicked(IDC_EXPORT, &CMainDialog::OnExport);
 }
 
 void CMainDialog::OnPreview() {
@@ -24,10 +26,18 @@ void CMainDialog::OnPreview() {
             }
         });
         // Not over the formula field, which the preview follows as it is
-        // typed.
-        const QWidget* pField = GetDlgItem(IDC_EXPRESSION);
-        m_pPreview->PlaceForOpening(*this,
-                                    QRect(pField->mapToGlobal(QPoint(0, 0)), pField->size()));
+        // typed, its note, the range and Generate: the window moves aside
+        // when it must.
+        std::vector<QRect> keepInView;
+        for (int nId :
+             {IDC_EXPRESSION, IDC_FORMULA_NOTE, IDC_RANGE_LABEL, IDC_RANGE_HELP, IDC_GENERATE}) {
+            const QWidget* pControl = GetDlgItem(nId);
+            keepInView.emplace_back(pControl->mapToGlobal(QPoint(0, 0)), pControl->size());
+        }
+        // The range row as one rectangle, from its label to its Help.
+        keepInView[2] = keepInView[2].united(keepInView[3]);
+        keepInView.erase(keepInView.begin() + 3);
+        m_pPreview->PlaceForOpening(*this, keepInView);
         m_pPreview->UpdateNow();
     }
     m_pPreview->show();

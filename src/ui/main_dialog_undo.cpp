@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,18 @@ void CMainDialog::SetUpActions() {
     connect(m_pLoadAction, &QAction::triggered, this, &CMainDialog::OnLoad);
     connect(m_pGenerateAction, &QAction::triggered, this, &CMainDialog::OnGenerate);
     connect(m_pPreviewAction, &QAction::triggered, this, &CMainDialog::OnPreview);
+    // The formula tabs, as tab strips take these keys: the next and the
+    // previous formula, round; "(New)" is no stop, so no key adds one.
+    QAction* pNextTab = AddAction(
+        this, "Next formula",
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, nullptr);
+    QAction* pPreviousTab = AddAction(
+        this, "Previous formula",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        nullptr);
+    connect(pNextTab, &QAction::triggered, this, [this] { MoveFormulaTab(1); });
+    connect(pPreviousTab, &QAction::triggered, this, [this] { MoveFormulaTab(-1); });
     // The buttons show the actions' tooltips.
     for (const auto& [nId, pAction] :
          {std::pair{IDC_SAVE, m_pSaveAsAction}, std::pair{IDC_LOAD, m_pLoadAction}}) {
@@ -211,4 +224,18 @@ void CMainDialog::CommitSettings(const char* pszWhat, const CProjectSettings& se
         return;
     }
     m_document.Push(new CSettingsCommand(m_document, pszWhat, m_document.GetSettings(), settings));
+}
+
+// The formula nStep tabs away from the one shown, round the formulae; from
+// "(New)" forward is the first. What the field holds is committed first, as
+// a click on a tab commits it.
+void CMainDialog::MoveFormulaTab(int nStep) {
+    const int nCount = m_document.GetCount();
+    if (nCount <= 0 || m_pRunning != nullptr) {
+        return;
+    }
+    CommitFocusedEdit();
+    const int nCurrent = std::min(m_document.GetCurrentIndex(), nCount);
+    const int nIndex = ((nCurrent + nStep) % nCount + nCount) % nCount;
+    SelectFormulaIndex(nCurrent == nCount && nStep > 0 ? 0 : nIndex);
 }

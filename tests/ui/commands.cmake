@@ -12,6 +12,8 @@ serivox_add_ui_test(test_ui_commands SOURCES
     test_undo_window.cpp
     test_keys_and_drops.cpp
     test_startup_file.cpp
+    test_recent_projects.cpp
+    test_window_export.cpp
     LIBS serivox_window serivox_core)
 
 # The Preview window, with its screenshots; and what screen readers and

@@ -69,6 +69,16 @@ public:
         bool operator==(const CWrite&) const = default;
     };
     std::vector<CWrite> writes;
+    // The writes to one section, in order.
+    std::vector<CWrite> WritesIn(const std::string& strSection) const {
+        std::vector<CWrite> in;
+        for (const CWrite& write : writes) {
+            if (write.strSection == strSection) {
+                in.push_back(write);
+            }
+        }
+        return in;
+    }
 
     std::string GetProfileString(const std::string& strSection, const std::string& strKey,
                                  const std::string& strDefault) const override;

@@ -173,7 +173,15 @@ TEST(DialogControls, AFieldMarkedInvalidTurnsRedUntilTheMarkIsTakenOff) {
 // the file's name, keeping its beginning and the name, and hovering shows the
 // whole text; one that fits is drawn as is.
 TEST(DialogControls, ATextTooWideForItsPathEllipsisLineIsCutAndShownWholeAsTooltip) {
-    CDialog dialog(GetDialogTemplate(IDD_MAIN));
+    // The main window's progress label made one such line.
+    CDialogTemplate t = GetDialogTemplate(IDD_MAIN);
+    for (CControlTemplate& control : t.controls) {
+        if (control.nId == IDC_PROGRESS_LABEL) {
+            control.nStyle |= CS_PATHELLIPSIS;
+            control.cy = 8;
+        }
+    }
+    CDialog dialog(t);
     ASSERT_TRUE(ShowActive(dialog));
     CStaticText* pLine = dialog.GetStatic(IDC_PROGRESS_LABEL);
     dialog.SetDlgItemText(IDC_PROGRESS_LABEL, "Wrote 2 values (4 bytes) to /tmp/a.dat");

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "framework_fixture.h"
 
@@ -128,13 +129,25 @@ TEST(DialogLayout, TheDialogFontIsTheEightPointSansSerif) {
     EXPECT_EQ(QFontInfo(dialog.font()).family(), QStringLiteral("Liberation Sans"));
 }
 
+// A group of radio buttons is one stop: its checked button, or the first
+// enabled one when none is checked.
 TEST(DialogLayout, TabMovesThroughTheControlsInTemplateOrder) {
     CRecordingDialog dialog(IDD_MAIN);
     ASSERT_TRUE(ShowActive(dialog));
+    std::map<int, int> groupStops;  // group: the button Tab stops at
+    for (const CControlTemplate& ctl : dialog.GetTemplate().controls) {
+        if (ctl.kind == EControlKind::RadioButton && ctl.nGroup != 0 &&
+            dialog.IsDlgItemEnabled(ctl.nId) &&
+            (!groupStops.contains(ctl.nGroup) || dialog.IsDlgButtonChecked(ctl.nId))) {
+            groupStops[ctl.nGroup] = ctl.nId;
+        }
+    }
     std::vector<int> expected;
     for (const CControlTemplate& ctl : dialog.GetTemplate().controls) {
         const bool bStop = ctl.kind != EControlKind::Static && ctl.kind != EControlKind::GroupBox &&
-                           ctl.kind != EControlKind::ProgressBar;
+                           ctl.kind != EControlKind::ProgressBar &&
+                           (ctl.kind != EControlKind::RadioButton || ctl.nGroup == 0 ||
+                            groupStops[ctl.nGroup] == ctl.nId);
         if (bStop && dialog.IsDlgItemEnabled(ctl.nId)) {
             expected.push_back(ctl.nId);
         }
@@ -148,6 +161,38 @@ TEST(DialogLayout, TabMovesThroughTheControlsInTemplateOrder) {
     EXPECT_EQ(visited, expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(FocusedId(dialog), expected.front());  // round again
+}
+
+// Inside a group the arrow keys move to the next or previous enabled
+// button, round, and check it; Tab then leaves the group.
+TEST(DialogLayout, ArrowKeysMoveWithinARadioGroupAndCheckTheButton) {
+    CRecordingDialog dialog(IDD_MAIN);
+    ASSERT_TRUE(ShowActive(dialog));
+    dialog.CheckDlgButton(IDC_SIZE_BYTE, true);
+    dialog.GetDlgItem(IDC_SIZE_BYTE)->setFocus(Qt::TabFocusReason);
+    struct CKey {
+        Qt::Key key;
+        int nFocused;
+    };
+    const CKey keys[] = {
+        {Qt::Key_Down, IDC_SIZE_WORD}, {Qt::Key_Right, IDC_SIZE_DWORD},
+        {Qt::Key_Down, IDC_SIZE_BYTE}, {Qt::Key_Up, IDC_SIZE_DWORD},
+        {Qt::Key_Left, IDC_SIZE_WORD},
+    };
+    for (const CKey& key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), key.key);
+        EXPECT_EQ(FocusedId(dialog), key.nFocused) << key.key;
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(key.nFocused));
+    }
+    EXPECT_FALSE(dialog.IsDlgButtonChecked(IDC_SIZE_BYTE));
+    // Tab goes on past the group, and Shift+Tab comes back to its checked
+    // button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const int nAfter = FocusedId(dialog);
+    EXPECT_NE(nAfter, IDC_SIZE_DWORD);
+    EXPECT_NE(nAfter, IDC_SIZE_BYTE);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(FocusedId(dialog), IDC_SIZE_WORD);
 }
 
 TEST(DialogLayout, RadioButtonsClearEachOtherWithinTheirGroupOnly) {

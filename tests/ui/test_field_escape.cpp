@@ -211,3 +211,38 @@ TEST(MessageBox, TheSafeSaveQuestionDefaultsToCancel) {
         EXPECT_EQ(defaultText, QStringLiteral("&Cancel"));
     }
 }
+
+// Every text field puts back what the document holds for it, also after a
+// commit that left the focus in the field.
+TEST_F(MainWindowTest, EscapeInEachFieldPutsBackTheDocumentsText) {
+    for (int nId :
+         {IDC_EXPRESSION, IDC_OUTPUT_FILE, IDC_RANGE_START, IDC_RANGE_END, IDC_RANGE_STEP}) {
+        SCOPED_TRACE(nId);
+        QLineEdit* pEdit = dlg.GetEdit(nId);
+        const QString before = pEdit->text();
+        Focus(nId);
+        pEdit->end(false);
+        Type(nId, "12x");
+        ASSERT_NE(pEdit->text(), before);
+        QTest::keyClick(pEdit, Qt::Key_Escape);
+        EXPECT_EQ(pEdit->text(), before);
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    // A preset commits the formula while the field keeps the focus: Escape
+    // after more typing goes back to the preset, not to the text before it.
+    Focus(IDC_EXPRESSION);
+    dlg.ApplyPreset("cos(%x)");
+    ASSERT_TRUE(Expression(dlg)->hasFocus());
+    Expression(dlg)->end(false);
+    Type(IDC_EXPRESSION, "+");
+    QTest::keyClick(Expression(dlg), Qt::Key_Escape);
+    EXPECT_EQ(Expression(dlg)->text(), QStringLiteral("cos(%x)"));
+
+    auto* pComments = qobject_cast<QPlainTextEdit*>(dlg.GetDlgItem(IDC_COMMENTS));
+    const QString comments = pComments->toPlainText();
+    Focus(IDC_COMMENTS);
+    Type(IDC_COMMENTS, "note");
+    QTest::keyClick(pComments, Qt::Key_Escape);
+    EXPECT_EQ(pComments->toPlainText(), comments);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+}

@@ -37,6 +37,20 @@ protected:
         WhenModalOpens([strName](CDialog& edit) { AnswerEditString(edit, strName, true); });
         Click(IDC_RENAME);
     }
+    // Rename with strName and OK, a question answered as scripted, and the
+    // Rename dialog that opens again then cancelled: the text it showed.
+    std::string RenameAndCancelWhenAskedAgain(const std::string& strName) {
+        std::string strReopened = "(not opened again)";
+        WhenModalOpens([strName, &strReopened](CDialog& edit) {
+            AnswerEditString(edit, strName, true);
+            WhenModalOpens([&strReopened](CDialog& again) {
+                strReopened = again.GetDlgItemText(IDC_EDIT_STRING);
+                ClickWidget(again.GetDlgItem(IDCANCEL));
+            });
+        });
+        Click(IDC_RENAME);
+        return strReopened;
+    }
 };
 
 TEST_F(FormulaPanelTest, NewTabAppendsTheNextNumberedFormulaAndSelectsIt) {
@@ -164,6 +178,20 @@ TEST_F(FormulaPanelTest, RenameSanitisesTheTrimmedTextAndWarns) {
 
 // A name from an old project file can hold characters that the rule
 // replaces: a cancelled rename still replaces them.
+// OK on a name left as it was keeps its bytes, control characters and all:
+// nothing is altered and nothing warns.
+TEST_F(FormulaPanelTest, OkOnAnUneditedNameKeepsItsBytes) {
+    const std::string strName =
+        "Wave\x1b[2J\r\xE2\x80\xAE"
+        "Evil";
+    Formula(0).m_strName = strName;
+    WhenModalOpens([](CDialog& edit) { ClickWidget(edit.GetDlgItem(IDOK)); });
+    Click(IDC_RENAME);
+    EXPECT_EQ(Formula(0).m_strName, strName);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+    EXPECT_FALSE(dlg.GetDocument().IsModified());
+}
+
 TEST_F(FormulaPanelTest, CancelledRenameStillSanitisesTheOldName) {
     Formula(0).m_strName = "old name";
     WhenModalOpens([](CDialog& dialog) { dialog.OnCancel(); });
@@ -496,7 +524,8 @@ TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
     AddFormulae(2);
     ClickTab(1);
     fakes.messageBox.answers = {EMessageResult::Cancel};
-    Rename("formula_1");
+    // Cancel in the question goes back to Rename with the name typed.
+    EXPECT_EQ(RenameAndCancelWhenAskedAgain("formula_1"), "formula_1");
     ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox.shown[0].icon, EMessageIcon::Question);
     EXPECT_EQ(fakes.messageBox.shown[0].buttons, EMessageButtons::OkCancelSafe);
@@ -512,7 +541,7 @@ TEST_F(FormulaPanelTest, RenameAsksBeforeANameTakenOrEmpty) {
     EXPECT_EQ(Formula(1).m_strName, "formula_1");
 
     fakes.messageBox.answers = {EMessageResult::Cancel};
-    Rename("");
+    EXPECT_EQ(RenameAndCancelWhenAskedAgain(""), "");
     ASSERT_EQ(fakes.messageBox.shown.size(), 3u);
     EXPECT_EQ(
         fakes.messageBox.shown[2].strText.rfind("An empty name leaves this formula (ID# 2)", 0),
@@ -605,5 +634,28 @@ TEST_F(FormulaPanelTest, RenameAndPovStringGiveTheirCaptionAndHelpNote) {
         Click(c.nButton);
         EXPECT_EQ(strCaption, c.pszCaption);
         EXPECT_EQ(strNote, c.pszHelp);
+    }
+}
+
+// Reached with an arrow key, "(New)" adds nothing until Enter or Space;
+// moving back leaves the formulae as they were.
+TEST_F(FormulaPanelTest, NewReachedByArrowKeyWaitsForEnterOrSpace) {
+    AddFormulae(2);
+    ClickTab(1);
+    QWidget* pTabs = dlg.GetDlgItem(IDC_FORMULA_TABS);
+    pTabs->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key confirm : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(confirm);
+        const int nCount = dlg.GetProject().GetCount();
+        QTest::keyClick(pTabs, Qt::Key_Right);
+        EXPECT_EQ(SelectedTab(), nCount);
+        EXPECT_EQ(dlg.GetProject().GetCount(), nCount);
+        QTest::keyClick(pTabs, Qt::Key_Left);
+        QTest::keyClick(pTabs, Qt::Key_Right);
+        EXPECT_EQ(dlg.GetProject().GetCount(), nCount);
+        QTest::keyClick(pTabs, confirm);
+        EXPECT_EQ(dlg.GetProject().GetCount(), nCount + 1);
+        EXPECT_EQ(dlg.GetCurrentFormula(), &Formula(nCount));
+        EXPECT_TRUE(fakes.messageBox.shown.empty());
     }
 }

@@ -516,6 +516,31 @@ TEST_F(GenerateWindow, TheLineSaysHowManyValuesDoNotFit) {
               "Wrote 256 values (256 bytes) to " + strOutput +
                   "; 88 do not fit a signed byte (first at X = 0)");
     SaveScreenshot(window(), "misfit_line");
+
+    // A long path gives way in the drawn line: each line fits the label, the
+    // counts and the warning stay whole, and the tooltip holds the whole
+    // line.
+    const std::string strLong = temp().Path("out/" + std::string(120, 'd') + "/cos.raw");
+    std::filesystem::create_directories(std::filesystem::path(strLong).parent_path());
+    SetUpSettingText(window(), IDC_OUTPUT_FILE, strLong);
+    ClickGenerate();
+    ASSERT_TRUE(fakes().messageBox.shown.empty());
+    const std::string strWhole =
+        "Wrote 256 values (256 bytes) to " + strLong + "; 88 do not fit a byte (first at X = 0)";
+    EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), strWhole);
+    CStaticText* pLabel = window().GetStatic(IDC_PROGRESS_LABEL);
+    EXPECT_EQ(pLabel->toolTip().toStdString(), strWhole);
+    const QStringList lines = pLabel->text().split(QLatin1Char('\n'));
+    ASSERT_LE(lines.size(), 2);
+    for (const QString& line : lines) {
+        EXPECT_LE(pLabel->fontMetrics().horizontalAdvance(line), pLabel->contentsRect().width())
+            << line.toStdString();
+    }
+    EXPECT_TRUE(pLabel->text().contains(QStringLiteral("Wrote 256 values (256 bytes) to ")));
+    EXPECT_TRUE(pLabel->text().contains(QStringLiteral("88 do not fit a byte (first at X = 0)")));
+    EXPECT_TRUE(pLabel->text().contains(QStringLiteral("/cos.raw")));
+    EXPECT_GE(pLabel->height(), 2 * pLabel->fontMetrics().lineSpacing());
+    SaveScreenshot(window(), "misfit_line_long_path");
 }
 
 TEST_F(GenerateWindow, OverwriteOffLeavesTheExistingFileAlone) {

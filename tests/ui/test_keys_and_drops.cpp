@@ -94,7 +94,7 @@ TEST_F(KeysAndDrops, ADroppedProjectFileIsLoadedAsLoadLoadsIt) {
     EXPECT_TRUE(DropFile(&window(), strFirst));
     EXPECT_EQ(Formula(0).m_strExpression, "1");
     EXPECT_EQ(window().GetWindowText(), "Serivox  -  v1.1  -  first.svx");
-    EXPECT_EQ(fakes().profile.writes.back(),
+    EXPECT_EQ(fakes().profile.WritesIn("Config").back(),
               (CFakeProfile::CWrite{"Config", "LastLoadDir", temp().Path("")}));
 
     // Over a text field too; unsaved changes are asked about first.
@@ -152,3 +152,30 @@ TEST_F(KeysAndDrops, TheCommandsAreActionsWithTheirKeys) {
 }
 
 }  // namespace
+
+// Ctrl+Tab and Ctrl+PageDown go to the next formula tab, Ctrl+Shift+Tab and
+// Ctrl+PageUp to the previous one, round the formulae: "(New)" is no stop,
+// so no key adds a formula.
+TEST_F(KeysAndDrops, CtrlTabAndCtrlPageKeysMoveBetweenTheFormulae) {
+    window().GetDocument().AddNewFormula();
+    window().GetDocument().AddNewFormula();
+    window().SelectFormulaIndex(0);
+    window().GetDlgItem(IDC_EXPRESSION)->setFocus();
+    struct CKey {
+        int nKey;
+        Qt::KeyboardModifiers modifiers;
+        int nIndex;  // the formula shown afterwards
+    };
+    const CKey keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {Qt::Key_Tab, Qt::ControlModifier, 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+    };
+    for (const CKey& key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key.nKey), key.modifiers);
+        EXPECT_EQ(window().GetDocument().GetCurrentIndex(), key.nIndex) << key.nKey;
+    }
+    EXPECT_EQ(window().GetProject().GetCount(), 3);
+}

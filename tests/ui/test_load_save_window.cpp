@@ -161,7 +161,7 @@ TEST_F(LoadSave, SaveThenLoadGivesBackProjectAndSettings) {
     EXPECT_EQ(call.request.strDefaultExt, "svx");
     EXPECT_EQ(call.request.strInitialDir, "/somewhere/");
     EXPECT_TRUE(call.request.bConfirmOverwrite);
-    EXPECT_EQ(fakes().profile.writes,
+    EXPECT_EQ(fakes().profile.WritesIn("Config"),
               (std::vector<CFakeProfile::CWrite>{{"Config", "LastSaveDir", temp().Path("")}}));
     // The file holds what the core writes for this project and these settings.
     const std::vector<std::uint8_t> expected =
@@ -182,7 +182,8 @@ TEST_F(LoadSave, SaveThenLoadGivesBackProjectAndSettings) {
     EXPECT_EQ(open.request.strFilter,
               "Serivox projects (*.svx *.serivox.toml)|*.svx;*.serivox.toml|All Files (*.*)|*.*|");
     EXPECT_EQ(open.request.strDefaultExt, "svx");
-    EXPECT_EQ(open.request.strInitialDir, "");
+    // In the folder of the project the window holds.
+    EXPECT_EQ(open.request.strInitialDir, temp().Path(""));
     EXPECT_EQ(fakes().profile.GetProfileString("Config", "LastLoadDir", ""), temp().Path(""));
 
     CWindowState loaded = State();

@@ -70,8 +70,10 @@ TEST_F(StartupFile, IsLoadedAfterTheSplash) {
     EXPECT_EQ(dlg.SettingsAsShown(), settings);
     EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), "sin(%x)");
     EXPECT_EQ(dlg.GetProject().m_nNextId, 3u);
-    // Opening from the command line is no choice in the Load dialog.
-    EXPECT_TRUE(fakes.profile.writes.empty());
+    // Opening from the command line is no choice in the Load dialog; the
+    // file is one of the recent projects.
+    EXPECT_TRUE(fakes.profile.WritesIn("Config").empty());
+    EXPECT_EQ(fakes.profile.GetProfileString("Recent", "File1", ""), strPath);
 }
 
 struct CUnloadableCase {

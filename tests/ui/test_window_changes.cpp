@@ -313,7 +313,7 @@ TEST_P(Closing, AsksToSaveUnsavedChangesAndClosesOnlyWhenTheyAreSavedOrDiscarded
         ASSERT_FALSE(fakes().messageBox.shown.empty());
         const CFakeMessageBox::CShown& question = fakes().messageBox.shown.front();
         EXPECT_EQ(question.icon, EMessageIcon::Question);
-        EXPECT_EQ(question.buttons, EMessageButtons::SaveDiscardCancel);
+        EXPECT_EQ(question.buttons, EMessageButtons::SaveDiscardCancelSafe);
         EXPECT_EQ(question.strText, c.bSavedBefore ? "Save changes to project.svx?"
                                                    : "Save changes to the new project?");
     }

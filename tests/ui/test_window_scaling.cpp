@@ -275,4 +275,60 @@ TEST_F(ScaledWindowTest, APreviewSizeSavedLargerThanTheScreenIsBroughtWithinIt) 
     SaveScreenshot(preview, "scaled_preview_saved_too_large_" + ScreenName());
 }
 
+// Where no gap beside the window holds the Preview, the window moves aside:
+// the formula field, its note, the range row and Generate stay clear of it,
+// and both stay on the screen.
+TEST_F(ScaledWindowTest, ThePreviewLeavesTheFieldItsNoteTheRangeAndGenerateInView) {
+    CPreviewWindow& preview = OpenPreview();
+    QApplication::processEvents();
+    const QRect area = AvailableArea();
+    const QRect frame = preview.frameGeometry();
+    EXPECT_TRUE(area.contains(frame));
+    EXPECT_TRUE(area.contains(dlg.frameGeometry()));
+    for (int nId : {IDC_EXPRESSION, IDC_FORMULA_NOTE, IDC_RANGE_START, IDC_RANGE_STEP,
+                    IDC_RANGE_HELP, IDC_GENERATE}) {
+        SCOPED_TRACE(nId);
+        const QWidget* pControl = dlg.GetDlgItem(nId);
+        const QRect control(pControl->mapToGlobal(QPoint(0, 0)), pControl->size());
+        EXPECT_FALSE(frame.intersects(control))
+            << "control " << control.x() << "," << control.y() << " " << control.width() << "x"
+            << control.height() << ", preview " << frame.x() << "," << frame.y() << " "
+            << frame.width() << "x" << frame.height();
+    }
+    SaveScreenshot(preview, "scaled_preview_making_room_" + ScreenName());
+}
+
+// The note under the formula field in its three looks: a whole line of the
+// window's font, clear of the headings below it.
+TEST_F(ScaledWindowTest, TheNoteIsALineOfTheWindowsFontInEachOfItsLooks) {
+    struct CCase {
+        const char* pszName;
+        std::string strText;
+        ENoteLook look;
+    };
+    const CCase cases[] = {
+        {"ok", "+(%x, 0)", ENoteLook::Plain},
+        {"warning", "*(%x, 2)", ENoteLook::Warning},
+        {"error", "*(%x, sin(", ENoteLook::Failure},
+    };
+    dlg.GetButton(IDC_SIZE_BYTE)->click();
+    CStaticText* pNote = dlg.GetStatic(IDC_FORMULA_NOTE);
+    EXPECT_EQ(pNote->font(), dlg.font());
+    EXPECT_GE(pNote->contentsRect().height(), pNote->fontMetrics().height());
+    EXPECT_LE(pNote->geometry().bottom(), dlg.GetDlgItem(IDC_DATA_SIZE_LABEL)->geometry().top());
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        dlg.GetEdit(IDC_EXPRESSION)->selectAll();
+        Type(IDC_EXPRESSION, c.strText);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return dlg.GetNoteLook() == c.look && !dlg.GetDlgItemText(IDC_FORMULA_NOTE).empty();
+            },
+            10000))
+            << dlg.GetDlgItemText(IDC_FORMULA_NOTE);
+        EXPECT_FALSE(pNote->IsElided()) << dlg.GetDlgItemText(IDC_FORMULA_NOTE);
+        SaveScreenshot(dlg, std::string("formula_note_") + c.pszName + "_" + ScreenName());
+    }
+}
+
 }  // namespace

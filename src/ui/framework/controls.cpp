@@ -192,6 +192,60 @@ void CRadioButton::nextCheckState() {
     }
 }
 
+void CRadioButton::SetGroupPeers(std::vector<CRadioButton*> peers) {
+    m_peers = std::move(peers);
+    connect(this, &QAbstractButton::toggled, this, [this] { UpdateGroupTabStop(); });
+    UpdateGroupTabStop();
+}
+
+void CRadioButton::UpdateGroupTabStop() {
+    CRadioButton* pStop = nullptr;
+    for (CRadioButton* pPeer : m_peers) {
+        if (pPeer->isEnabled() && pPeer->isChecked()) {
+            pStop = pPeer;
+            break;
+        }
+    }
+    for (CRadioButton* pPeer : m_peers) {
+        if (pStop == nullptr && pPeer->isEnabled()) {
+            pStop = pPeer;
+        }
+    }
+    for (CRadioButton* pPeer : m_peers) {
+        pPeer->setFocusPolicy(pPeer == pStop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void CRadioButton::keyPressEvent(QKeyEvent* pEvent) {
+    const int nKey = pEvent->key();
+    const bool bForward = nKey == Qt::Key_Down || nKey == Qt::Key_Right;
+    const bool bBack = nKey == Qt::Key_Up || nKey == Qt::Key_Left;
+    if ((!bForward && !bBack) || m_peers.size() < 2 || pEvent->modifiers() != Qt::NoModifier) {
+        QRadioButton::keyPressEvent(pEvent);
+        return;
+    }
+    const auto it = std::find(m_peers.begin(), m_peers.end(), this);
+    const std::size_t nCount = m_peers.size();
+    std::size_t nAt = it != m_peers.end() ? static_cast<std::size_t>(it - m_peers.begin()) : 0;
+    for (std::size_t nTried = 1; nTried < nCount; ++nTried) {
+        nAt = bForward ? (nAt + 1) % nCount : (nAt + nCount - 1) % nCount;
+        CRadioButton* pNext = m_peers[nAt];
+        if (pNext->isEnabled() && pNext->isVisible()) {
+            pNext->setFocus(Qt::TabFocusReason);
+            pNext->click();
+            break;
+        }
+    }
+    pEvent->accept();
+}
+
+void CRadioButton::changeEvent(QEvent* pEvent) {
+    QRadioButton::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::EnabledChange && !m_peers.empty()) {
+        UpdateGroupTabStop();
+    }
+}
+
 bool CRadioButton::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
 }
@@ -496,6 +550,25 @@ void CPicture::changeEvent(QEvent* pEvent) {
 }
 
 // ---------------------------------------------------------------------------
+
+void CTabStrip::keyPressEvent(QKeyEvent* pEvent) {
+    const int nKey = pEvent->key();
+    if (m_bAwaitingConfirmation &&
+        (nKey == Qt::Key_Return || nKey == Qt::Key_Enter || nKey == Qt::Key_Space)) {
+        m_bAwaitingConfirmation = false;
+        pEvent->accept();
+        emit SelChangedByUser();
+        return;
+    }
+    m_bChangingByKey = true;
+    QTabBar::keyPressEvent(pEvent);
+    m_bChangingByKey = false;
+}
+
+void CTabStrip::mousePressEvent(QMouseEvent* pEvent) {
+    m_bAwaitingConfirmation = false;
+    QTabBar::mousePressEvent(pEvent);
+}
 
 CDropDownList::CDropDownList(QWidget* pParent) : QComboBox(pParent) {
     setEditable(false);

@@ -97,10 +97,15 @@ class CRadioButton : public QRadioButton {
     Q_OBJECT
 public:
     explicit CRadioButton(QWidget* pParent = nullptr);
-    void SetGroupPeers(std::vector<CRadioButton*> peers) { m_peers = std::move(peers); }
+    // The buttons of its group, itself included. The group is one Tab stop,
+    // its checked button (or the first that is enabled); the arrow keys move
+    // to the next or previous enabled button of the group and check it.
+    void SetGroupPeers(std::vector<CRadioButton*> peers);
 
 protected:
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
     // The whole rectangle of the control takes the click, not only the
     // indicator and the text.
     bool hitButton(const QPoint& pos) const override;
@@ -108,6 +113,9 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
+    // Which button of the group Tab stops at.
+    void UpdateGroupTabStop();
+
     std::vector<CRadioButton*> m_peers;
 };
 
@@ -162,10 +170,19 @@ public:
     // Height of the row of tabs in pixels.
     int TabRowHeight() const;
 
+    // Whether the selection that SelChangedByUser tells of came from an
+    // arrow key (or Home, End...), not a click.
+    bool IsChangingByKey() const { return m_bChangingByKey; }
+    // A tab chosen by key that acts only once confirmed: Enter or Space
+    // then tells of the selection again, as chosen otherwise than by key.
+    void SetAwaitingConfirmation(bool bAwaiting) { m_bAwaitingConfirmation = bAwaiting; }
+
 signals:
     void SelChangedByUser();
 
 protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     // Tabs no higher than the font's height and 7 pixels of padding, so that
     // the row ends above text that a template puts 14 units below the top.
@@ -201,6 +218,8 @@ private:
     // While SetItems fills the strip, the tab bar lays its tabs out after
     // every tab it takes; their sizes are measured once it has them all.
     bool m_bFilling = false;
+    bool m_bChangingByKey = false;         // in a key press
+    bool m_bAwaitingConfirmation = false;  // see SetAwaitingConfirmation
 };
 
 // A report-style list: columns with headers that do not sort, one selected

@@ -144,6 +144,12 @@ public:
     // Text of edits, statics, buttons and group boxes, as bytes.
     std::string GetDlgItemText(int nId) const;
     void SetDlgItemText(int nId, const std::string& strText);
+    // A static text strWhole drawn as lines, each shown as one line (its
+    // line feeds as pictures), one under the other: a text fitted to its
+    // place. GetDlgItemText gives strWhole, and so does the tooltip when the
+    // lines shorten it.
+    void SetDlgItemLines(int nId, const std::string& strWhole,
+                         const std::vector<std::string>& lines);
     // The window caption, as bytes.
     std::string GetWindowText() const;
     void SetWindowText(const std::string& strText);

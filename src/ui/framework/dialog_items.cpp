@@ -106,6 +106,26 @@ void CDialog::SetDlgItemText(int nId, const std::string& strText) {
     m_texts[nId] = {strText, CurrentText(nId)};
 }
 
+void CDialog::SetDlgItemLines(int nId, const std::string& strWhole,
+                              const std::vector<std::string>& lines) {
+    auto* pLabel = qobject_cast<QLabel*>(GetDlgItem(nId));
+    if (pLabel == nullptr) {
+        return;
+    }
+    const CFromCode fromCode(m_nSettingText);
+    QString shown;
+    for (const std::string& strLine : lines) {
+        if (!shown.isEmpty()) {
+            shown += QLatin1Char('\n');
+        }
+        shown += ShownText(strLine, EShownLines::One);
+    }
+    pLabel->setText(shown);
+    const bool bWhole = lines.size() == 1 && lines.front() == strWhole;
+    pLabel->setToolTip(bWhole ? QString() : ShownText(strWhole, EShownLines::One));
+    m_texts[nId] = {strWhole, CurrentText(nId)};
+}
+
 std::string CDialog::GetWindowText() const {
     return windowTitle() == m_caption.strShown ? m_caption.strBytes
                                                : BytesOfShownText(windowTitle());

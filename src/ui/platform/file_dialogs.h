@@ -16,6 +16,7 @@ struct CFileDialogRequest {
     int nFilterIndex = 0;            // 0-based index of the preselected entry
     std::string strDefaultExt;       // without the dot; empty: none is appended
     std::string strInitialDir;       // empty: the system's choice
+    std::string strInitialName;      // save dialog: the name offered; empty: none
     bool bConfirmOverwrite = false;  // save dialog only
 };
 

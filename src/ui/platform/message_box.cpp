@@ -6,10 +6,10 @@ EMessageResult ShowNotice(IMessageBox& box, QWidget* pOwner, const CNotice& noti
             return box.Show(pOwner, EMessageIcon::Information, EMessageButtons::Ok,
                             notice.strCaption, notice.strText);
         case CNotice::Kind::Question:
-            return box.Show(pOwner, EMessageIcon::Question,
-                            notice.bCancelByDefault ? EMessageButtons::OkCancelSafe
-                                                    : EMessageButtons::OkCancel,
-                            notice.strCaption, notice.strText);
+            return box.Show(
+                pOwner, EMessageIcon::Question,
+                notice.bCancelByDefault ? EMessageButtons::OkCancelSafe : EMessageButtons::OkCancel,
+                notice.strCaption, notice.strText);
         case CNotice::Kind::Warning:
             break;
     }

@@ -79,6 +79,10 @@ std::optional<std::string> RunFileDialog(QWidget* pOwner, const CFileDialogReque
         dialog.setDirectory(QFile::decodeName(QByteArray(
             request.strInitialDir.data(), static_cast<qsizetype>(request.strInitialDir.size()))));
     }
+    if (!request.strInitialName.empty()) {
+        dialog.selectFile(QFile::decodeName(QByteArray(
+            request.strInitialName.data(), static_cast<qsizetype>(request.strInitialName.size()))));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -52,7 +52,7 @@ void CPreviewWindow::KeepInsideScreen() {
     move(inside.topLeft());
 }
 
-void CPreviewWindow::PlaceForOpening(const QWidget& owner, const QRect& keepInView) {
+void CPreviewWindow::PlaceForOpening(QWidget& owner, const std::vector<QRect>& keepInView) {
     // Frames: the window's own once it has one, else the owner's.
     const QMargins margins = isVisible() ? FrameOf(*this) : FrameOf(owner);
     const QSize smallest = minimumSizeHint().expandedTo(minimumSize()).grownBy(margins);
@@ -65,8 +65,13 @@ void CPreviewWindow::PlaceForOpening(const QWidget& owner, const QRect& keepInVi
     if (m_bGeometrySaved) {
         frame = BringInside(frame, smallest, area);
     } else {
-        frame = PlaceBesideOwner(frame.size(), smallest, owner.frameGeometry(), keepInView.bottom(),
-                                 area);
+        // The owner moves aside when no gap beside it holds the window.
+        const CPreviewPlacement placement =
+            PlacePreviewMakingRoom(frame.size(), smallest, owner.frameGeometry(), keepInView, area);
+        if (placement.owner.topLeft() != owner.frameGeometry().topLeft()) {
+            owner.move(placement.owner.topLeft());
+        }
+        frame = placement.preview;
     }
     resize(frame.size().shrunkBy(margins).expandedTo(minimumSize()));
     move(frame.topLeft());

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/profile.h"
@@ -78,10 +79,11 @@ public:
     void MoveReadout(int nKey);
 
     // Where the window opens: its saved place, brought inside the screen it
-    // lies on; or, when it has none, beside or below owner, clear of the
-    // part of it that must stay in view (keepInView, in the screen's
-    // coordinates).
-    void PlaceForOpening(const QWidget& owner, const QRect& keepInView);
+    // lies on; or, when it has none, beside owner, which moves to an edge of
+    // the screen to make room when no gap beside it holds the window, clear
+    // of the parts of owner that must stay in view (keepInView, in the
+    // screen's coordinates, the most important first).
+    void PlaceForOpening(QWidget& owner, const std::vector<QRect>& keepInView);
 
     // What the window shows, for the tests.
     QChart* GetChart() const { return m_pChart; }

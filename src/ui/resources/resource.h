@@ -74,6 +74,9 @@ constexpr int IDC_DOWN = 1068;
 constexpr int IDC_PREVIEW = 1070;
 constexpr int IDC_PRESETS = 1071;
 constexpr int IDC_FORMULA_NOTE = 1072;
+constexpr int IDC_RECENT = 1073;
+constexpr int IDC_EXPORT = 1074;  // beside Preview: the exports without the plot
+                                  // beside Load: the recent projects
 
 // Help dialog, template 129, and note dialog, template 135.
 constexpr int IDC_HELP_TEXT = 1053;  // also the note dialog's text

@@ -70,38 +70,39 @@ CDialogTemplate MakeMainTemplate() {
         CControlTemplate{IDC_FORMULA_HELP, K::PushButton, "&Help", 312, 30, 23, 12, kWithSplit}
             .Named("Help on formulae"),
         // Under the field: where the formula fails, or the range of its
-        // values; in a smaller font, above the headings of the row below.
-        CControlTemplate{IDC_FORMULA_NOTE, K::Static, "", 13, 42, 322, 6, kLeftStretch,
+        // values; in the dialog's font, a line's height above the headings
+        // of the rows below.
+        CControlTemplate{IDC_FORMULA_NOTE, K::Static, "", 13, 42, 322, 9, kLeftStretch,
                          CS_ENDELLIPSIS}
             .Named("Formula check"),
-        {IDC_DATA_SIZE_LABEL, K::Static, "Data type (size)", 13, 48, 92, 8},
-        {IDC_SIZE_BYTE, K::RadioButton, "Bytes  (DB)", 22, 60, 104, 8, kStay, CS_NONE,
+        {IDC_DATA_SIZE_LABEL, K::Static, "Data type (size)", 13, 52, 92, 8},
+        {IDC_SIZE_BYTE, K::RadioButton, "Bytes  (DB)", 22, 64, 104, 8, kStay, CS_NONE,
          kGroupDataSize},
-        {IDC_SIZE_WORD, K::RadioButton, "Words  (DW)", 22, 70, 104, 8, kStay, CS_NONE,
+        {IDC_SIZE_WORD, K::RadioButton, "Words  (DW)", 22, 74, 104, 8, kStay, CS_NONE,
          kGroupDataSize},
-        {IDC_SIZE_DWORD, K::RadioButton, "Double Words  (DD)", 22, 80, 104, 8, kStay, CS_NONE,
+        {IDC_SIZE_DWORD, K::RadioButton, "Double Words  (DD)", 22, 84, 104, 8, kStay, CS_NONE,
          kGroupDataSize},
-        {IDC_BYTE_ORDER_LABEL, K::Static, "Data type (order)", 117, 48, 92, 8, kStay, CS_DISABLED},
-        {IDC_ORDER_LITTLE, K::RadioButton, "Big endian (eg, 01234567h)", 126, 60, 140, 8, kStay,
+        {IDC_BYTE_ORDER_LABEL, K::Static, "Data type (order)", 117, 52, 92, 8, kStay, CS_DISABLED},
+        {IDC_ORDER_LITTLE, K::RadioButton, "Big endian (eg, 01234567h)", 126, 64, 140, 8, kStay,
          CS_DISABLED, kGroupByteOrder},
-        {IDC_ORDER_BIG, K::RadioButton, "Little endian (eg, 67452301h)", 126, 70, 140, 8, kStay,
+        {IDC_ORDER_BIG, K::RadioButton, "Little endian (eg, 67452301h)", 126, 74, 140, 8, kStay,
          CS_DISABLED, kGroupByteOrder},
-        {IDC_TYPE_LABEL, K::Static, "T&ype of formula", 255, 48, 54, 8, kWithSplit},
-        {IDC_TYPE_FORMULA, K::RadioButton, "Formula", 266, 60, 69, 8, kWithSplit, CS_NONE,
+        {IDC_TYPE_LABEL, K::Static, "T&ype of formula", 255, 52, 54, 8, kWithSplit},
+        {IDC_TYPE_FORMULA, K::RadioButton, "Formula", 266, 64, 69, 8, kWithSplit, CS_NONE,
          kGroupType},
         // Between the two type buttons, and in no group.
-        {IDC_POV_STRING, K::PushButton, "POV s&tr", 282, 71, 34, 10, kWithSplit},
-        {IDC_TYPE_FILENAME, K::RadioButton, "Filename", 266, 82, 69, 8, kWithSplit, CS_NONE,
+        {IDC_POV_STRING, K::PushButton, "POV s&tr", 282, 75, 34, 10, kWithSplit},
+        {IDC_TYPE_FILENAME, K::RadioButton, "Filename", 266, 86, 69, 8, kWithSplit, CS_NONE,
          kGroupType},
-        CControlTemplate{IDC_BROWSE_INPUT, K::PushButton, "&Browse", 282, 92, 34, 10, kWithSplit}
+        CControlTemplate{IDC_BROWSE_INPUT, K::PushButton, "&Browse", 282, 96, 34, 10, kWithSplit}
             .Named("Browse for the input file"),
-        {IDC_USE_SIZE, K::PushButton, "Use Si&ze", 282, 103, 34, 10, kWithSplit},
-        {IDC_CONTROL_LABEL, K::Static, "&Control", 13, 94, 29, 8},
-        {IDC_REMOVE, K::PushButton, "Re&move", 22, 103, 38, 12},
-        {IDC_RENAME, K::PushButton, "Re&name", 63, 103, 38, 12},
-        {IDC_INCLUDE, K::CheckBox, "&Include this formula in output", 105, 103, 106, 12},
-        {IDC_COMMENTS_LABEL, K::Static, "Comments:", 13, 117, 56, 8},
-        {IDC_COMMENTS, K::MultiLineEdit, "", 22, 126, 313, 12, kLeftStretchDown,
+        {IDC_USE_SIZE, K::PushButton, "Use Si&ze", 282, 107, 34, 10, kWithSplit},
+        {IDC_CONTROL_LABEL, K::Static, "&Control", 13, 98, 29, 8},
+        {IDC_REMOVE, K::PushButton, "Re&move", 22, 107, 38, 12},
+        {IDC_RENAME, K::PushButton, "Re&name", 63, 107, 38, 12},
+        {IDC_INCLUDE, K::CheckBox, "&Include this formula in output", 105, 107, 106, 12},
+        {IDC_COMMENTS_LABEL, K::Static, "Comments:", 13, 121, 56, 8},
+        {IDC_COMMENTS, K::MultiLineEdit, "", 22, 130, 313, 12, kLeftStretchDown,
          CS_BORDER | CS_VSCROLL},
         {IDC_RANGE_LABEL, K::Static, "Range of the variable, &x, is from", 8, 148, 102, 8, kDown},
         {IDC_RANGE_START, K::Edit, "", 112, 146, 40, 12, kDown, CS_BORDER},
@@ -120,29 +121,36 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_FORMAT_LABEL, K::Static, "&Format", 352, 52, 128, 8, kRightStretch},
         // The height includes the opened list.
         {IDC_FORMAT, K::DropDownList, "", 361, 61, 119, 76, kRightStretch, CS_VSCROLL},
+        // Before the format's Help in the Tab order, on its row, where the output group has
+        // room; it opens the preview of what the output will hold.
+        {IDC_PREVIEW, K::PushButton, "Pre&view", 361, 75, 40, 10, kWithSplit},
+        // Beside it, the exports that the Preview offers, without the plot.
+        {IDC_EXPORT, K::PushButton, "Export...", 403, 75, 40, 10, kWithSplit},
         CControlTemplate{IDC_FORMAT_HELP, K::PushButton, "Hel&p", 446, 75, 34, 10, kRightEdge}
             .Named("Help on output formats"),
-        // On the row of the format's Help button, where the output group has
-        // room; it opens the preview of what the output will hold.
-        {IDC_PREVIEW, K::PushButton, "Pre&view", 361, 75, 50, 10, kWithSplit},
         {IDC_LIST_LABEL, K::Static, "Output", 352, 96, 23, 8, kWithSplit},
         {IDC_FORMULA_LIST, K::ReportList, "List1", 361, 106, 119, 54, kRightStretchDown, CS_BORDER},
         {IDC_UP, K::PushButton, "&Up", 393, 95, 24, 10, kWithSplit},
         {IDC_DOWN, K::PushButton, "&Down", 419, 95, 24, 10, kWithSplit},
         {IDC_INCLUDED_COUNT, K::Static, "0 / 0", 445, 96, 35, 8, kRightEdge, CS_RIGHT},
-        {IDC_LOAD, K::PushButton, "&Load", 3, 168, 55, 15, kDown},
+        // Narrower by the button beside it, whose downward triangle opens
+        // the projects loaded and saved last.
+        {IDC_LOAD, K::PushButton, "&Load", 3, 168, 44, 15, kDown},
+        CControlTemplate{IDC_RECENT, K::PushButton, "\u25BE", 47, 168, 11, 15, kDown}.Named(
+            "Recent projects"),
         {IDC_SAVE, K::PushButton, "&Save", 63, 168, 55, 15, kDown},
         {IDC_ABOUT, K::PushButton, "&About", 124, 168, 32, 15, kDown},
         {IDC_GENERATE, K::DefPushButton, "&Generate", 430, 168, 55, 15, kCorner},
-        CControlTemplate{IDC_PROGRESS, K::ProgressBar, "Progress1", 163, 174, 262, 9, kDownStretch,
+        // Under the percentage, leaving the label beside them two lines.
+        CControlTemplate{IDC_PROGRESS, K::ProgressBar, "Progress1", 373, 174, 52, 9, kCorner,
                          CS_DISABLED}
             .Named("Progress"),
         {IDC_PERCENT, K::Static, "0%", 373, 164, 52, 8, kCorner, CS_RIGHT | CS_DISABLED},
         {IDC_TO_LABEL, K::Static, "to", 156, 148, 9, 8, kDown},
-        // As wide as the row allows up to the percentage, for the line that
-        // tells what a run wrote.
-        {IDC_PROGRESS_LABEL, K::Static, "Generating datafile...", 163, 164, 208, 8, kDownStretch,
-         CS_DISABLED | CS_PATHELLIPSIS},
+        // As wide as the row allows up to the percentage and two lines high,
+        // for the line that tells what a run wrote, fitted to it uncut.
+        {IDC_PROGRESS_LABEL, K::Static, "Generating datafile...", 163, 164, 208, 17, kDownStretch,
+         CS_DISABLED},
         {IDC_STEP_LABEL, K::Static, "in steps of", 210, 148, 34, 8, kDown},
     };
     return t;

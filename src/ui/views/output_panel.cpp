@@ -12,11 +12,12 @@ namespace {
 
 // Every control of the panel, with the range's: the run locks them all.
 constexpr std::initializer_list<int> kPanelControls = {
-    IDC_GENERATION_GROUP, IDC_RANGE_LABEL,       IDC_RANGE_START, IDC_TO_LABEL,
-    IDC_RANGE_END,        IDC_STEP_LABEL,        IDC_RANGE_STEP,  IDC_RANGE_HELP,
-    IDC_OUTPUT_GROUP,     IDC_OUTPUT_FILE_LABEL, IDC_OUTPUT_FILE, IDC_OVERWRITE,
-    IDC_BROWSE_OUTPUT,    IDC_FORMAT_LABEL,      IDC_FORMAT,      IDC_FORMAT_HELP,
-    IDC_PREVIEW,
+    IDC_GENERATION_GROUP,  IDC_RANGE_LABEL,  IDC_RANGE_START,
+    IDC_TO_LABEL,          IDC_RANGE_END,    IDC_STEP_LABEL,
+    IDC_RANGE_STEP,        IDC_RANGE_HELP,   IDC_OUTPUT_GROUP,
+    IDC_OUTPUT_FILE_LABEL, IDC_OUTPUT_FILE,  IDC_OVERWRITE,
+    IDC_BROWSE_OUTPUT,     IDC_FORMAT_LABEL, IDC_FORMAT,
+    IDC_FORMAT_HELP,       IDC_PREVIEW,      IDC_EXPORT,
 };
 
 // The fields that hold a text of the settings.
