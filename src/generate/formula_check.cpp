@@ -181,7 +181,9 @@ CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& pr
     }
     if (check.bCompleted && nFormula < check.tallies.size() &&
         project.m_formulas[nFormula]->m_bIsFormula) {
-        return {DescribeValues(check.tallies[nFormula]), std::nullopt, std::nullopt};
+        const CFitTally& tally = check.tallies[nFormula];
+        const bool bBeyond = tally.GetMisfitCount() != 0 && tally.GetView().IsValid();
+        return {DescribeValues(tally), std::nullopt, std::nullopt, bBeyond};
     }
     return {};
 }

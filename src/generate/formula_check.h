@@ -60,6 +60,9 @@ struct CFormulaNote {
     std::optional<CTextSpan> span;
     // Marked too: the '(' without a partner of a call whose ')' is missing.
     std::optional<CTextSpan> bracket;
+    // The formula does not fail, but some of its values lie beyond what its
+    // written integer holds.
+    bool bBeyondSize = false;
 };
 
 // The note for the formula at list index nFormula of the project that

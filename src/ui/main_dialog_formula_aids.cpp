@@ -28,10 +28,9 @@ const QColor kFailureNoteColour(176, 0, 0);
 const QColor kFailureNoteColourOnDark(255, 110, 100);
 const QColor kWarningNoteColour(150, 85, 0);
 const QColor kWarningNoteColourOnDark(255, 190, 70);
-// The values of a formula that does not fail go beyond its data size: the
-// check's note then ends so.
+// The note of a formula whose values go beyond its data size starts with
+// this, which the warning sign replaces.
 constexpr std::string_view kOkPrefix = "ok: ";
-constexpr std::string_view kBeyondSizeEnd = " holds)";
 // Leads a warning in place of "ok", in the text so that a screen reader
 // says it too.
 constexpr const char* kWarningSign = "\u26A0 ";
@@ -46,8 +45,7 @@ ENoteLook LookOfFormulaNote(const CFormulaNote& note) {
     if (note.span) {
         return ENoteLook::Failure;
     }
-    const std::string_view text = note.strText;
-    if (text.starts_with(kOkPrefix) && text.ends_with(kBeyondSizeEnd)) {
+    if (note.bBeyondSize && std::string_view(note.strText).starts_with(kOkPrefix)) {
         return ENoteLook::Warning;
     }
     return ENoteLook::Plain;

@@ -98,7 +98,10 @@ TEST_F(MainWindowTest, TheNoteWarnsOfValuesBeyondTheDataSize) {
         std::string strNote;
     };
     const CCase cases[] = {
-        {"+(%x, 0)", ENoteLook::Plain, "ok: values from 0 to 255"},
+        {"+(%x, -128)", ENoteLook::Plain, "ok: values from -128 to 127"},
+        {"+(%x, 0)", ENoteLook::Warning,
+         "\u26A0 values from 0 to 255 (more than a signed byte holds; they all fit unsigned: set "
+         "Unsigned)"},
         {"*(%x, 2)", ENoteLook::Warning, "\u26A0 values from 0 to 510 (more than a byte holds)"},
         {"sin(", ENoteLook::Failure, ""},
     };
@@ -121,8 +124,9 @@ TEST_F(MainWindowTest, TheNoteWarnsOfValuesBeyondTheDataSize) {
         colours.push_back(pNote->palette().color(QPalette::WindowText));
     }
     EXPECT_NE(colours[1], colours[0]);
-    EXPECT_NE(colours[2], colours[1]);
-    EXPECT_GT(colours[2].red() - colours[2].green(), 80);
+    EXPECT_EQ(colours[2], colours[1]);
+    EXPECT_NE(colours[3], colours[2]);
+    EXPECT_GT(colours[3].red() - colours[3].green(), 80);
 }
 
 // A range a run refuses is told in the note as it is typed, with the words

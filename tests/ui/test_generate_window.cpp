@@ -525,8 +525,8 @@ TEST_F(GenerateWindow, TheLineSaysHowManyValuesDoNotFit) {
     SetUpSettingText(window(), IDC_OUTPUT_FILE, strLong);
     ClickGenerate();
     ASSERT_TRUE(fakes().messageBox.shown.empty());
-    const std::string strWhole =
-        "Wrote 256 values (256 bytes) to " + strLong + "; 88 do not fit a byte (first at X = 0)";
+    const std::string strWhole = "Wrote 256 values (256 bytes) to " + strLong +
+                                 "; 88 do not fit a signed byte (first at X = 0)";
     EXPECT_EQ(window().GetDlgItemText(IDC_PROGRESS_LABEL), strWhole);
     CStaticText* pLabel = window().GetStatic(IDC_PROGRESS_LABEL);
     EXPECT_EQ(pLabel->toolTip().toStdString(), strWhole);
@@ -537,7 +537,8 @@ TEST_F(GenerateWindow, TheLineSaysHowManyValuesDoNotFit) {
             << line.toStdString();
     }
     EXPECT_TRUE(pLabel->text().contains(QStringLiteral("Wrote 256 values (256 bytes) to ")));
-    EXPECT_TRUE(pLabel->text().contains(QStringLiteral("88 do not fit a byte (first at X = 0)")));
+    EXPECT_TRUE(
+        pLabel->text().contains(QStringLiteral("88 do not fit a signed byte (first at X = 0)")));
     EXPECT_TRUE(pLabel->text().contains(QStringLiteral("/cos.raw")));
     EXPECT_GE(pLabel->height(), 2 * pLabel->fontMetrics().lineSpacing());
     SaveScreenshot(window(), "misfit_line_long_path");
