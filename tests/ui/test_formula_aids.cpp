@@ -254,10 +254,11 @@ TEST_F(FormulaAidsTest, APresetFromTheButtonReplacesAndCommitsTheTextAsOneUndoab
     EXPECT_EQ(Formula(0).m_strExpression, cosine.strText);
     EXPECT_TRUE(dlg.IsProjectModified());
     EXPECT_NE(dlg.GetWindowText().find(" *"), std::string::npos);
-    // The formula is still signed: the note says what holds the values.
+    // The formula is still signed: the note warns and says what holds the
+    // values.
     WaitForNote(
-        "ok: values from 0 to 65535 (more than a signed word holds; they all fit unsigned: set "
-        "Unsigned)");
+        "\u26A0 values from 0 to 65535 (more than a signed word holds; they all fit unsigned: "
+        "set Unsigned)");
 
     // One change of the history: undone, the formula and the field hold the
     // text committed before it.

@@ -307,7 +307,7 @@ TEST_F(ScaledWindowTest, TheNoteIsALineOfTheWindowsFontInEachOfItsLooks) {
         ENoteLook look;
     };
     const CCase cases[] = {
-        {"ok", "+(%x, 0)", ENoteLook::Plain},
+        {"ok", "+(%x, -128)", ENoteLook::Plain},
         {"warning", "*(%x, 2)", ENoteLook::Warning},
         {"error", "*(%x, sin(", ENoteLook::Failure},
     };
