@@ -121,7 +121,7 @@ TEST_F(IntegerRowTest, TheRowIsForFormulaeAndALockedPanelDisablesIt) {
     // the focus stays where it is.
     const auto expectEnabled = [this](bool bEnabled) {
         for (const int nId : {IDC_INT_LABEL, IDC_INT_SIGNED, IDC_INT_BITS_LABEL, IDC_INT_OVERFLOW,
-                              IDC_INT_ROUNDING_LABEL, IDC_INT_ROUNDING}) {
+                              IDC_INT_ROUNDING}) {
             EXPECT_EQ(dlg.IsDlgItemEnabled(nId), bEnabled) << nId;
         }
     };

@@ -81,7 +81,6 @@ const CStartState kStartStates[] = {
     {IDC_INT_BITS, "all", -1, true},
     {IDC_INT_BITS_LABEL, "bits,", -1, true},
     {IDC_INT_OVERFLOW, nullptr, -1, true},
-    {IDC_INT_ROUNDING_LABEL, "rounded", -1, true},
     {IDC_INT_ROUNDING, nullptr, -1, true},
 };
 

@@ -80,7 +80,6 @@ constexpr int IDC_INT_SIGNED = 1081;
 constexpr int IDC_INT_BITS = 1082;
 constexpr int IDC_INT_BITS_LABEL = 1083;
 constexpr int IDC_INT_OVERFLOW = 1084;
-constexpr int IDC_INT_ROUNDING_LABEL = 1085;
 constexpr int IDC_INT_ROUNDING = 1086;
 
 // Help dialog, template 129, and note dialog, template 135.

@@ -87,18 +87,19 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_ORDER_BIG, K::RadioButton, "Little endian (eg, 67452301h)", 126, 70, 140, 8, kStay,
          CS_DISABLED, kGroupByteOrder},
         // How the values become integers: "Written as [Signed] [all] bits,"
-        // under the byte order buttons, then "[wrap], rounded" and the
-        // rounding list beside Include. The lists' heights include the opened list.
+        // under the byte order buttons, then the overflow and the rounding
+        // lists one above the other beside Include, where the panel has room
+        // (their tooltips tell what they choose). The lists' heights include
+        // the opened list.
         {IDC_INT_LABEL, K::Static, "Written as", 128, 81, 32, 8},
-        CControlTemplate{IDC_INT_SIGNED, K::DropDownList, "", 161, 79, 42, 30, kStay, CS_VSCROLL}
+        CControlTemplate{IDC_INT_SIGNED, K::DropDownList, "", 161, 79, 56, 30, kStay, CS_VSCROLL}
             .Named("Written as"),
-        CControlTemplate{IDC_INT_BITS, K::Edit, "", 205, 79, 18, 12, kStay, CS_BORDER}.Named(
+        CControlTemplate{IDC_INT_BITS, K::Edit, "", 219, 79, 16, 12, kStay, CS_BORDER}.Named(
             "Bits"),
-        {IDC_INT_BITS_LABEL, K::Static, "bits,", 225, 81, 18, 8},
-        CControlTemplate{IDC_INT_OVERFLOW, K::DropDownList, "", 213, 93, 38, 30, kStay, CS_VSCROLL}
+        {IDC_INT_BITS_LABEL, K::Static, "bits,", 237, 81, 18, 8},
+        CControlTemplate{IDC_INT_OVERFLOW, K::DropDownList, "", 211, 93, 52, 30, kStay, CS_VSCROLL}
             .Named("Overflow"),
-        {IDC_INT_ROUNDING_LABEL, K::Static, "rounded", 253, 95, 28, 8},
-        CControlTemplate{IDC_INT_ROUNDING, K::DropDownList, "", 213, 107, 62, 40, kStay, CS_VSCROLL}
+        CControlTemplate{IDC_INT_ROUNDING, K::DropDownList, "", 211, 107, 62, 40, kStay, CS_VSCROLL}
             .Named("Rounded"),
         {IDC_TYPE_LABEL, K::Static, "T&ype of formula", 255, 48, 54, 8, kWithSplit},
         {IDC_TYPE_FORMULA, K::RadioButton, "Formula", 266, 60, 69, 8, kWithSplit, CS_NONE,

@@ -13,23 +13,22 @@ namespace {
 
 // Every control of the panel, in template order: the run locks them all.
 constexpr std::initializer_list<int> kPanelControls = {
-    IDC_EXPRESSION,    IDC_PRESETS,        IDC_FORMULA_HELP, IDC_DATA_SIZE_LABEL,
-    IDC_SIZE_BYTE,     IDC_SIZE_WORD,      IDC_SIZE_DWORD,   IDC_BYTE_ORDER_LABEL,
-    IDC_ORDER_LITTLE,  IDC_ORDER_BIG,      IDC_INT_LABEL,    IDC_INT_SIGNED,
-    IDC_INT_BITS,      IDC_INT_BITS_LABEL, IDC_INT_OVERFLOW, IDC_INT_ROUNDING_LABEL,
-    IDC_INT_ROUNDING,  IDC_TYPE_LABEL,     IDC_TYPE_FORMULA, IDC_POV_STRING,
-    IDC_TYPE_FILENAME, IDC_BROWSE_INPUT,   IDC_USE_SIZE,     IDC_CONTROL_LABEL,
-    IDC_REMOVE,        IDC_RENAME,         IDC_INCLUDE,      IDC_COMMENTS_LABEL,
-    IDC_COMMENTS,
+    IDC_EXPRESSION,   IDC_PRESETS,        IDC_FORMULA_HELP,   IDC_DATA_SIZE_LABEL,
+    IDC_SIZE_BYTE,    IDC_SIZE_WORD,      IDC_SIZE_DWORD,     IDC_BYTE_ORDER_LABEL,
+    IDC_ORDER_LITTLE, IDC_ORDER_BIG,      IDC_INT_LABEL,      IDC_INT_SIGNED,
+    IDC_INT_BITS,     IDC_INT_BITS_LABEL, IDC_INT_OVERFLOW,   IDC_INT_ROUNDING,
+    IDC_TYPE_LABEL,   IDC_TYPE_FORMULA,   IDC_POV_STRING,     IDC_TYPE_FILENAME,
+    IDC_BROWSE_INPUT, IDC_USE_SIZE,       IDC_CONTROL_LABEL,  IDC_REMOVE,
+    IDC_RENAME,       IDC_INCLUDE,        IDC_COMMENTS_LABEL, IDC_COMMENTS,
 };
 
 // The controls whose enablement depends on the formula and the format.
 constexpr std::initializer_list<int> kRuledControls = {
-    IDC_SIZE_BYTE,          IDC_SIZE_WORD,    IDC_SIZE_DWORD,       IDC_DATA_SIZE_LABEL,
-    IDC_ORDER_LITTLE,       IDC_ORDER_BIG,    IDC_BYTE_ORDER_LABEL, IDC_BROWSE_INPUT,
-    IDC_USE_SIZE,           IDC_POV_STRING,   IDC_PRESETS,          IDC_INT_LABEL,
-    IDC_INT_SIGNED,         IDC_INT_BITS,     IDC_INT_BITS_LABEL,   IDC_INT_OVERFLOW,
-    IDC_INT_ROUNDING_LABEL, IDC_INT_ROUNDING,
+    IDC_SIZE_BYTE,    IDC_SIZE_WORD,  IDC_SIZE_DWORD,       IDC_DATA_SIZE_LABEL,
+    IDC_ORDER_LITTLE, IDC_ORDER_BIG,  IDC_BYTE_ORDER_LABEL, IDC_BROWSE_INPUT,
+    IDC_USE_SIZE,     IDC_POV_STRING, IDC_PRESETS,          IDC_INT_LABEL,
+    IDC_INT_SIGNED,   IDC_INT_BITS,   IDC_INT_BITS_LABEL,   IDC_INT_OVERFLOW,
+    IDC_INT_ROUNDING,
 };
 
 // Sets a field's text only when it differs, so that the field keeps its
@@ -83,7 +82,6 @@ bool CFormulaPanel::IsEnabledFor(int nId, const CFormula* pFormula, int nFormat)
         case IDC_INT_BITS:
         case IDC_INT_BITS_LABEL:
         case IDC_INT_OVERFLOW:
-        case IDC_INT_ROUNDING_LABEL:
         case IDC_INT_ROUNDING:
             return pFormula != nullptr && pFormula->m_bIsFormula;
         default:

@@ -53,6 +53,10 @@ void FillIntegerChoices(CDialog& window) {
     window.SetDlgItemToolTip(IDC_INT_BITS,
                              "How many bits each value has: \"all\" for every bit of the data "
                              "size, or 1 up to the data size's bits");
+    window.SetDlgItemToolTip(IDC_INT_SIGNED, "Whether the written integers are signed");
+    window.SetDlgItemToolTip(IDC_INT_OVERFLOW,
+                             "What is written for a value that does not fit the bits");
+    window.SetDlgItemToolTip(IDC_INT_ROUNDING, "How each value is rounded to an integer");
 }
 
 void ShowIntegerSettings(CDialog& window, const CFormula& formula) {
