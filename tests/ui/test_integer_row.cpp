@@ -139,3 +139,27 @@ TEST_F(IntegerRowTest, TheRowIsForFormulaeAndALockedPanelDisablesIt) {
     Click(IDC_TYPE_FORMULA);
     expectEnabled(true);
 }
+
+// The note under the formula field tells of the formula's own integers: a
+// change of the signedness or the width alone checks the formula again.
+TEST_F(IntegerRowTest, TheFormulaNoteFollowsTheSignednessAndTheWidth) {
+    const auto note = [this] { return dlg.GetDlgItemText(IDC_FORMULA_NOTE); };
+    const auto waitForNote = [&](const std::string& strNote) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return note() == strNote; }, 10000))
+            << "the note reads: " << note();
+    };
+    Focus(IDC_EXPRESSION);
+    dlg.SetDlgItemText(IDC_EXPRESSION, "*(%x, 8)");
+    Focus(IDC_INT_BITS);
+    ASSERT_EQ(Formula(0).m_strExpression, "*(%x, 8)");
+    waitForNote("ok: values from 0 to 2040");
+    const std::string strSigned11 =
+        "ok: values from 0 to 2040 (more than a signed 11-bit word holds; they all fit "
+        "unsigned: set Unsigned)";
+    TypeBits("11");
+    waitForNote(strSigned11);
+    Choose(IDC_INT_SIGNED, 1);
+    waitForNote("ok: values from 0 to 2040");
+    dlg.OnUndo();
+    waitForNote(strSigned11);
+}
