@@ -16,6 +16,7 @@
 #include "ui/splash_dialog.h"
 #include "ui/views/formula_list_views.h"
 #include "ui/views/formula_panel.h"
+#include "ui/views/integer_row.h"
 #include "ui/views/output_panel.h"
 
 namespace {
@@ -78,6 +79,7 @@ bool CMainDialog::OnInitDialog() {
                       "Least significant byte first (little-endian): 01234567h is written, and "
                       "read from an input file, as the bytes 67 45 23 01");
 
+    FillIntegerChoices(*this);
     // Filled by position: the position is the output format index.
     CDropDownList* pFormat = GetDropDownList(IDC_FORMAT);
     for (const CFormatRow& row : OutputFormats()) {

@@ -45,6 +45,8 @@ class QAction;
 class QMenu;
 class QTimer;
 class CWindowRun;
+struct CFormulaNote;
+struct CPreset;
 
 // The output file of a new project: strName in the user's documents folder,
 // or in the home folder when there is no documents folder (none is named, or
@@ -132,10 +134,17 @@ public:
     void OnDown();
     // The button beside the expression field: the menu of presets.
     void OnPresets();
+    // The row of how the values are written: each change is one command.
+    void RegisterIntegerRowHandlers();
+    void OnSelChangeSigned();
+    void OnKillFocusBits();
+    void OnSelChangeOverflow();
+    void OnSelChangeRounding();
 
-    // A preset chosen from a menu: its text is committed, and the change
-    // mark, the note and the preview follow.
-    void ApplyPreset(const std::string& strText);
+    // A preset chosen from a menu: its text, with the signedness it
+    // assumes, is one change, and the change mark, the note and the preview
+    // follow.
+    void ApplyPreset(const CPreset& preset);
     // The helps of the expression field.
     CFormulaField* GetFormulaField() const { return m_pFormulaField; }
     // How the note under it looks now.

@@ -263,13 +263,20 @@ void CMainDialog::FillPresetsMenu(QMenu& menu) {
     for (const CPreset& preset : presets) {
         QAction* pAction = menu.addAction(QString::fromStdString(preset.strCaption));
         pAction->setToolTip(QString::fromStdString(preset.strText));
-        connect(pAction, &QAction::triggered, this,
-                [this, strText = preset.strText] { ApplyPreset(strText); });
+        connect(pAction, &QAction::triggered, this, [this, preset] { ApplyPreset(preset); });
     }
 }
 
-void CMainDialog::ApplyPreset(const std::string& strText) {
-    CommitFormulaText(strText);
+void CMainDialog::ApplyPreset(const CPreset& preset) {
+    if (GetDlgItemText(IDC_EXPRESSION) != preset.strText) {
+        SetDlgItemText(IDC_EXPRESSION, preset.strText);
+    }
+    ChangeCurrentFormula("Formula text", [&preset](CFormula& formula) {
+        formula.m_strExpression = preset.strText;
+        if (preset.bSigned) {
+            formula.m_bSigned = *preset.bSigned;
+        }
+    });
     UpdateChangeState();
     ScheduleFormulaCheck();
 }

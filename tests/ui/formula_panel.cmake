@@ -4,6 +4,7 @@ serivox_add_ui_test(test_ui_main_window SOURCES
     main_window_fixture.h
     test_main_window_startup.cpp
     test_formula_panel.cpp
+    test_integer_row.cpp
     test_help_dialogs.cpp
     test_splash.cpp
     test_formula_aids.cpp

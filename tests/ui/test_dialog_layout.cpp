@@ -74,7 +74,9 @@ TEST(DialogLayout, ClosedDropDownListsOverlapNoOtherControl) {
             }
             const QRect rect = dialog.GetDlgItem(list.nId)->geometry();
             for (const CControlTemplate& other : dialog.GetTemplate().controls) {
-                if (other.nId == list.nId || other.kind == EControlKind::GroupBox) {
+                // Group boxes and tab strips hold the lists they frame.
+                if (other.nId == list.nId || other.kind == EControlKind::GroupBox ||
+                    other.kind == EControlKind::TabStrip) {
                     continue;
                 }
                 EXPECT_FALSE(rect.intersects(dialog.GetDlgItem(other.nId)->geometry()))

@@ -254,20 +254,24 @@ TEST_F(FormulaAidsTest, APresetFromTheButtonReplacesAndCommitsTheTextAsOneUndoab
     EXPECT_EQ(Formula(0).m_strExpression, cosine.strText);
     EXPECT_TRUE(dlg.IsProjectModified());
     EXPECT_NE(dlg.GetWindowText().find(" *"), std::string::npos);
-    // The formula is still signed: the note warns and says what holds the
-    // values.
-    WaitForNote(
-        "\u26A0 values from 0 to 65535 (more than a signed word holds; they all fit unsigned: "
-        "set Unsigned)");
+    // The preset assumes unsigned words and sets them with its text: the
+    // note finds every value fits, and the row shows Unsigned.
+    ASSERT_EQ(cosine.bSigned, std::optional<bool>(false));
+    EXPECT_FALSE(Formula(0).m_bSigned);
+    EXPECT_EQ(dlg.GetDropDownList(IDC_INT_SIGNED)->GetCurSel(), 1);
+    WaitForNote("ok: values from 0 to 65535");
 
     // One change of the history: undone, the formula and the field hold the
-    // text committed before it.
+    // text committed before it, signed again.
     dlg.OnUndo();
     EXPECT_EQ(Formula(0).m_strExpression, strBefore);
     EXPECT_EQ(dlg.GetDlgItemText(IDC_EXPRESSION), strBefore);
+    EXPECT_TRUE(Formula(0).m_bSigned);
+    EXPECT_EQ(dlg.GetDropDownList(IDC_INT_SIGNED)->GetCurSel(), 0);
     EXPECT_EQ(dlg.IsProjectModified(), strBefore != "0");
     dlg.OnRedo();
     EXPECT_EQ(Formula(0).m_strExpression, cosine.strText);
+    EXPECT_FALSE(Formula(0).m_bSigned);
 }
 
 TEST_F(FormulaAidsTest, TheContextMenuOffersThePresetsBelowTheFieldsOwnCommands) {

@@ -78,6 +78,12 @@ const CStartState kStartStates[] = {
     {IDC_TO_LABEL, "to", -1, true},
     {IDC_PROGRESS_LABEL, "Generating datafile...", -1, false},
     {IDC_STEP_LABEL, "in steps of", -1, true},
+    {IDC_INT_LABEL, "Written as", -1, true},
+    {IDC_INT_SIGNED, nullptr, -1, true},
+    {IDC_INT_BITS, "all", -1, true},
+    {IDC_INT_BITS_LABEL, "bits,", -1, true},
+    {IDC_INT_OVERFLOW, nullptr, -1, true},
+    {IDC_INT_ROUNDING, nullptr, -1, true},
 };
 
 // The dialog units of the window's font, worked out here from the font's

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
 #include "indicator_check.h"
 #include "preview_fixture.h"
@@ -332,3 +333,35 @@ TEST_F(ScaledWindowTest, TheNoteIsALineOfTheWindowsFontInEachOfItsLooks) {
 }
 
 }  // namespace
+
+// The lists of how the values are written show each of their entries
+// whole at every scale: the closed list is as wide as the style needs for
+// the entry's caption and its arrow.
+TEST_F(ScaledWindowTest, TheIntegerRowShowsEachOfItsChoicesWhole) {
+    for (const int nId : {IDC_INT_SIGNED, IDC_INT_OVERFLOW, IDC_INT_ROUNDING}) {
+        CDropDownList* pList = dlg.GetDropDownList(nId);
+        ASSERT_GT(pList->GetCount(), 1) << nId;
+        for (int nIndex = 0; nIndex < pList->GetCount(); ++nIndex) {
+            QStyleOptionComboBox option;
+            option.initFrom(pList);
+            option.currentText = pList->itemText(nIndex);
+            const QSize text(pList->fontMetrics().horizontalAdvance(option.currentText),
+                             pList->fontMetrics().height());
+            const QSize needed =
+                pList->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, pList);
+            EXPECT_LE(needed.width(), pList->width())
+                << ScreenName() << ": " << option.currentText.toStdString();
+        }
+    }
+    // The row with settings other than the defaults, for people to look at.
+    dlg.GetDropDownList(IDC_INT_SIGNED)->setCurrentIndex(1);
+    emit dlg.GetDropDownList(IDC_INT_SIGNED)->activated(1);
+    dlg.GetDropDownList(IDC_INT_OVERFLOW)->setCurrentIndex(1);
+    emit dlg.GetDropDownList(IDC_INT_OVERFLOW)->activated(1);
+    dlg.GetDropDownList(IDC_INT_ROUNDING)->setCurrentIndex(1);
+    emit dlg.GetDropDownList(IDC_INT_ROUNDING)->activated(1);
+    EXPECT_FALSE(Formula(0).m_bSigned);
+    EXPECT_EQ(Formula(0).m_eOverflow, EOverflow::Saturate);
+    EXPECT_EQ(Formula(0).m_eRounding, ERounding::Nearest);
+    SaveScreenshot(dlg, "scaled_integer_row_" + ScreenName());
+}

@@ -74,9 +74,15 @@ constexpr int IDC_DOWN = 1068;
 constexpr int IDC_PREVIEW = 1070;
 constexpr int IDC_PRESETS = 1071;
 constexpr int IDC_FORMULA_NOTE = 1072;
-constexpr int IDC_RECENT = 1073;
+constexpr int IDC_RECENT = 1073;  // beside Load: the recent projects
 constexpr int IDC_EXPORT = 1074;  // beside Preview: the exports without the plot
-                                  // beside Load: the recent projects
+// The row of how the formula's values are written as integers.
+constexpr int IDC_INT_LABEL = 1080;
+constexpr int IDC_INT_SIGNED = 1081;
+constexpr int IDC_INT_BITS = 1082;
+constexpr int IDC_INT_BITS_LABEL = 1083;
+constexpr int IDC_INT_OVERFLOW = 1084;
+constexpr int IDC_INT_ROUNDING = 1086;
 
 // Help dialog, template 129, and note dialog, template 135.
 constexpr int IDC_HELP_TEXT = 1053;  // also the note dialog's text

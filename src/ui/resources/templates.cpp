@@ -87,6 +87,21 @@ CDialogTemplate MakeMainTemplate() {
          CS_DISABLED, kGroupByteOrder},
         {IDC_ORDER_BIG, K::RadioButton, "Little endian (eg, 67452301h)", 126, 74, 140, 8, kStay,
          CS_DISABLED, kGroupByteOrder},
+        // How the values become integers: "Written as [Signed] [all] bits,"
+        // under the byte order buttons, then the overflow and the rounding
+        // lists one above the other beside Include, where the panel has room
+        // (their tooltips tell what they choose). The lists' heights include
+        // the opened list.
+        {IDC_INT_LABEL, K::Static, "Written as", 128, 85, 32, 8},
+        CControlTemplate{IDC_INT_SIGNED, K::DropDownList, "", 161, 83, 56, 30, kStay, CS_VSCROLL}
+            .Named("Written as"),
+        CControlTemplate{IDC_INT_BITS, K::Edit, "", 219, 83, 16, 12, kStay, CS_BORDER}.Named(
+            "Bits"),
+        {IDC_INT_BITS_LABEL, K::Static, "bits,", 237, 85, 18, 8},
+        CControlTemplate{IDC_INT_OVERFLOW, K::DropDownList, "", 211, 97, 52, 30, kStay, CS_VSCROLL}
+            .Named("Overflow"),
+        CControlTemplate{IDC_INT_ROUNDING, K::DropDownList, "", 211, 111, 62, 40, kStay, CS_VSCROLL}
+            .Named("Rounded"),
         {IDC_TYPE_LABEL, K::Static, "T&ype of formula", 255, 52, 54, 8, kWithSplit},
         {IDC_TYPE_FORMULA, K::RadioButton, "Formula", 266, 64, 69, 8, kWithSplit, CS_NONE,
          kGroupType},
