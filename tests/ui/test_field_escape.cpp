@@ -12,6 +12,7 @@
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
+#include "generate/presets.h"
 #include "main_window_fixture.h"
 #include "model/project_settings.h"
 #include "projectfile/project_file.h"
@@ -231,7 +232,9 @@ TEST_F(MainWindowTest, EscapeInEachFieldPutsBackTheDocumentsText) {
     // A preset commits the formula while the field keeps the focus: Escape
     // after more typing goes back to the preset, not to the text before it.
     Focus(IDC_EXPRESSION);
-    dlg.ApplyPreset("cos(%x)");
+    CPreset preset;
+    preset.strText = "cos(%x)";
+    dlg.ApplyPreset(preset);
     ASSERT_TRUE(Expression(dlg)->hasFocus());
     Expression(dlg)->end(false);
     Type(IDC_EXPRESSION, "+");

@@ -154,7 +154,7 @@ TEST_F(IntegerRowTest, TheFormulaNoteFollowsTheSignednessAndTheWidth) {
     ASSERT_EQ(Formula(0).m_strExpression, "*(%x, 8)");
     waitForNote("ok: values from 0 to 2040");
     const std::string strSigned11 =
-        "ok: values from 0 to 2040 (more than a signed 11-bit word holds; they all fit "
+        "\u26A0 values from 0 to 2040 (more than a signed 11-bit word holds; they all fit "
         "unsigned: set Unsigned)";
     TypeBits("11");
     waitForNote(strSigned11);
