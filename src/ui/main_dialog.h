@@ -233,6 +233,9 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 private:
+    // Opens menu under the button nId (the presets, the recent projects,
+    // the exports) and returns when it closes.
+    void ExecMenuBelow(QMenu& menu, int nId);
     // The window's size in the profile, read at construction and written
     // when the window goes.
     void RestoreWindowSize();

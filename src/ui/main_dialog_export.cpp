@@ -32,8 +32,7 @@ std::string ExportsTooltip() {
 void CMainDialog::OnExport() {
     QMenu menu(this);
     FillExportMenu(menu);
-    QWidget* pButton = GetDlgItem(IDC_EXPORT);
-    menu.exec(pButton->mapToGlobal(QPoint(0, pButton->height())));
+    ExecMenuBelow(menu, IDC_EXPORT);
 }
 
 void CMainDialog::FillExportMenu(QMenu& menu) {

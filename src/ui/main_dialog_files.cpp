@@ -125,7 +125,11 @@ void CMainDialog::OnLoad() {
 void CMainDialog::OnRecentProjects() {
     QMenu menu(this);
     FillRecentProjectsMenu(menu);
-    QWidget* pButton = GetDlgItem(IDC_RECENT);
+    ExecMenuBelow(menu, IDC_RECENT);
+}
+
+void CMainDialog::ExecMenuBelow(QMenu& menu, int nId) {
+    QWidget* pButton = GetDlgItem(nId);
     menu.exec(pButton->mapToGlobal(QPoint(0, pButton->height())));
 }
 

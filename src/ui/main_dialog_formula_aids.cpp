@@ -230,8 +230,7 @@ void CMainDialog::ShowFormulaNote(const CFormulaNote& note) {
 void CMainDialog::OnPresets() {
     QMenu menu(this);
     FillPresetsMenu(menu);
-    QWidget* pButton = GetDlgItem(IDC_PRESETS);
-    menu.exec(pButton->mapToGlobal(QPoint(0, pButton->height())));
+    ExecMenuBelow(menu, IDC_PRESETS);
 }
 
 // The field's own menu (undo, cut, paste...) with the presets below it.
