@@ -216,6 +216,9 @@ private:
     };
 
     void BuildControls();
+    // Makes pTarget the control that the access key of pHead, a label or a
+    // group box, moves the focus to.
+    static void SetKeyTarget(QWidget* pHead, QWidget* pTarget);
     // Puts every control where its template rectangle and its growth rule
     // place it at the window's present size.
     void LayoutControls();
