@@ -53,6 +53,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 
@@ -164,6 +165,10 @@ public:
     bool IsDlgItemMarkedInvalid(int nId) const;
     void CheckDlgButton(int nId, bool bChecked);
     bool IsDlgButtonChecked(int nId) const;
+
+    // Opens menu under control nId (a button with a drop-down) and returns
+    // when it closes.
+    void ExecMenuBelow(QMenu& menu, int nId);
 
     // Static text alignment at run time: Qt::AlignLeft, AlignRight or AlignHCenter.
     void SetStaticAlignment(int nId, Qt::Alignment align);
