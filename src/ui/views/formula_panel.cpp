@@ -76,8 +76,8 @@ bool CFormulaPanel::IsEnabledFor(int nId, const CFormula* pFormula, int nFormat)
         case IDC_POV_STRING:
             return pFormat != nullptr && pFormat->UsesPovString();
         case IDC_PRESETS:
-            // Presets are formulae, for a formula, as the integer row is.
-            return CIntegerRow::IsEnabledFor(pFormula);
+            // Presets are formulae, for a formula.
+            return pFormula != nullptr && pFormula->m_bIsFormula;
         default:
             return true;
     }

@@ -37,7 +37,8 @@ public:
 
     // The enabling rules: whether control nId is enabled for pFormula (none
     // on the "(New)" tab) under output format nFormat. Controls the rules do
-    // not govern are always enabled.
+    // not govern are always enabled; the integer row has its own rule
+    // (CIntegerRow::IsEnabledFor).
     static bool IsEnabledFor(int nId, const CFormula* pFormula, int nFormat);
 
 signals:
