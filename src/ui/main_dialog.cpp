@@ -11,12 +11,13 @@
 
 #include "format/format_table.h"
 #include "model/text.h"
+#include "ui/export_menu.h"
+#include "ui/recent_projects_menu.h"
 #include "ui/resources/pictures.h"
 #include "ui/resources/templates.h"
 #include "ui/splash_dialog.h"
 #include "ui/views/formula_list_views.h"
 #include "ui/views/formula_panel.h"
-#include "ui/views/integer_row.h"
 #include "ui/views/output_panel.h"
 
 namespace {
@@ -33,7 +34,7 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
       m_platform(platform),
       m_bShowSplash(bShowSplash),
       m_formulaModel(m_document),
-      m_pFormulaPanel(new CFormulaPanel(*this, m_document)),
+      m_pFormulaPanel(new CFormulaPanel(*this, m_document, m_platform.beeper)),
       m_pOutputPanel(new COutputPanel(*this, m_document)),
       m_pListViews(new CFormulaListViews(*this, m_document, m_formulaModel)),
       m_hIcon(LoadApplicationIcon()) {
@@ -42,6 +43,18 @@ CMainDialog::CMainDialog(CPlatform platform, bool bShowSplash)
     RegisterOutputPanelHandlers();
     RegisterCommandHandlers();
     RegisterPreviewHandlers();
+    m_pExportMenu = new CExportMenu(
+        *this, m_platform.messageBox, m_platform.fileDialogs,
+        [this] { return MakePreviewRequest(); },
+        [this](const std::string& strLine) { ShowRunLine(strLine); });
+    m_pRecentMenu = new CRecentProjectsMenu(
+        *this, m_platform.profile,
+        [this](const std::string& strPath) {
+            if (MayReplaceProject()) {
+                LoadChosenFile(strPath);
+            }
+        },
+        [this](const CNotice& notice) { ShowNotice(notice); });
     SetUpActions();
     setAcceptDrops(true);
     SetUpFormulaAids();
@@ -79,7 +92,6 @@ bool CMainDialog::OnInitDialog() {
                       "Least significant byte first (little-endian): 01234567h is written, and "
                       "read from an input file, as the bytes 67 45 23 01");
 
-    FillIntegerChoices(*this);
     // Filled by position: the position is the output format index.
     CDropDownList* pFormat = GetDropDownList(IDC_FORMAT);
     for (const CFormatRow& row : OutputFormats()) {

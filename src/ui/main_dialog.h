@@ -35,12 +35,13 @@
 #include "ui/platform/platform.h"
 #include "ui/preview/preview_window.h"
 
+class CExportMenu;
 class CFormulaChecker;
-struct CFormatRow;
 class CFormulaField;
 class CFormulaListViews;
 class CFormulaPanel;
 class COutputPanel;
+class CRecentProjectsMenu;
 class QAction;
 class QMenu;
 class QTimer;
@@ -62,9 +63,6 @@ ENoteLook LookOfFormulaNote(const CFormulaNote& note);
 // The note's text as shown: a warning leads with a warning sign in place of
 // "ok".
 std::string ShownNoteText(const CFormulaNote& note, ENoteLook look);
-
-// The Format list's tooltip, which says where the exports are.
-std::string ExportsTooltip();
 
 class CMainDialog : public CDialog {
     Q_OBJECT
@@ -94,6 +92,9 @@ public:
     CFormulaPanel& GetFormulaPanel() const { return *m_pFormulaPanel; }
     COutputPanel& GetOutputPanel() const { return *m_pOutputPanel; }
     CFormulaListViews& GetListViews() const { return *m_pListViews; }
+    // The drop-downs of Export... and of the recent projects beside Load.
+    CExportMenu& GetExportMenu() const { return *m_pExportMenu; }
+    CRecentProjectsMenu& GetRecentProjectsMenu() const { return *m_pRecentMenu; }
 
     // The actions of the window, with their keys.
     QAction* GetUndoAction() const { return m_pUndoAction; }
@@ -134,12 +135,6 @@ public:
     void OnDown();
     // The button beside the expression field: the menu of presets.
     void OnPresets();
-    // The row of how the values are written: each change is one command.
-    void RegisterIntegerRowHandlers();
-    void OnSelChangeSigned();
-    void OnKillFocusBits();
-    void OnSelChangeOverflow();
-    void OnSelChangeRounding();
 
     // A preset chosen from a menu: its text, with the signedness it
     // assumes, is one change, and the change mark, the note and the preview
@@ -174,9 +169,6 @@ public:
     void OnGenerate();
     void OnUseSize();
     void OnLoad();
-    // The drop-down beside Load, and what it offers.
-    void OnRecentProjects();
-    void FillRecentProjectsMenu(QMenu& menu);
     void OnSave();
     // Ctrl+S: saves to the project's own file, through the Save dialog only
     // when it has none of the current version.
@@ -191,11 +183,6 @@ public:
     void LoadProjectFromPath(const std::string& strPath, bool bWithOpenReason);
     // Opens the Preview window, or raises it when it is open.
     void OnPreview();
-    // Export...: a menu of the formats that the Preview exports, then the
-    // refusal or the file dialog, and the values written.
-    void OnExport();
-    void FillExportMenu(QMenu& menu);
-    void ExportIn(const CFormatRow& format);
     // The Preview window, once it has been opened; null before.
     CPreviewWindow* GetPreviewWindow() const { return m_pPreview; }
     // What the preview evaluates: a copy of the project and its settings
@@ -233,9 +220,6 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 private:
-    // Opens menu under the button nId (the presets, the recent projects,
-    // the exports) and returns when it closes.
-    void ExecMenuBelow(QMenu& menu, int nId);
     // The window's size in the profile, read at construction and written
     // when the window goes.
     void RestoreWindowSize();
@@ -329,6 +313,8 @@ private:
     CFormulaPanel* m_pFormulaPanel = nullptr;
     COutputPanel* m_pOutputPanel = nullptr;
     CFormulaListViews* m_pListViews = nullptr;
+    CExportMenu* m_pExportMenu = nullptr;
+    CRecentProjectsMenu* m_pRecentMenu = nullptr;
     QIcon m_hIcon;
     QPointer<CPreviewWindow> m_pPreview;
     // Saving goes through the Save dialog: the project has no file, or its

@@ -8,19 +8,16 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
-#include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "archive/path_parts.h"
 #include "model/notice.h"
 #include "projectfile/project_file.h"
-#include "ui/framework/qt_bytes.h"
 #include "ui/main_dialog.h"
 #include "ui/project_file_requests.h"
 #include "ui/recent_projects.h"
@@ -117,52 +114,6 @@ void CMainDialog::OnLoad() {
         ProjectLoadRequest(StartingDir(m_platform.profile, kLastLoadDirKey, m_document.GetPath())));
     if (path) {
         LoadChosenFile(*path);
-    }
-}
-
-// The drop-down beside Load: the projects loaded and saved last, newest
-// first. A file that is gone is shown so; choosing it takes it off the list.
-void CMainDialog::OnRecentProjects() {
-    QMenu menu(this);
-    FillRecentProjectsMenu(menu);
-    ExecMenuBelow(menu, IDC_RECENT);
-}
-
-void CMainDialog::ExecMenuBelow(QMenu& menu, int nId) {
-    QWidget* pButton = GetDlgItem(nId);
-    menu.exec(pButton->mapToGlobal(QPoint(0, pButton->height())));
-}
-
-void CMainDialog::FillRecentProjectsMenu(QMenu& menu) {
-    menu.clear();
-    const std::vector<std::string> paths = CRecentProjects(m_platform.profile).List();
-    if (paths.empty()) {
-        menu.addAction(QStringLiteral("No recent projects"))->setEnabled(false);
-        return;
-    }
-    int nNumber = 0;
-    for (const std::string& strPath : paths) {
-        std::error_code error;
-        const bool bMissing = !std::filesystem::exists(std::filesystem::path(strPath), error);
-        // The access key is the entry's number; a '&' of the path is shown.
-        QString caption = QStringLiteral("&%1 ").arg(++nNumber % 10) +
-                          ShownText(strPath).replace(QLatin1Char('&'), QStringLiteral("&&"));
-        if (bMissing) {
-            caption += QStringLiteral("  (missing)");
-        }
-        QAction* pAction = menu.addAction(caption);
-        connect(pAction, &QAction::triggered, this, [this, strPath, bMissing] {
-            if (bMissing) {
-                CRecentProjects(m_platform.profile).Remove(strPath);
-                ShowNotice({CNotice::Kind::Warning, "Load Project...",
-                            strPath + " is no longer there: it is taken off the recent projects.",
-                            false});
-                return;
-            }
-            if (MayReplaceProject()) {
-                LoadChosenFile(strPath);
-            }
-        });
     }
 }
 

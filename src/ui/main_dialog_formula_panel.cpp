@@ -56,7 +56,6 @@ void CMainDialog::RegisterFormulaPanelHandlers() {
     OnClicked(IDC_UP, &CMainDialog::OnUp);
     OnClicked(IDC_DOWN, &CMainDialog::OnDown);
     OnClicked(IDC_PRESETS, &CMainDialog::OnPresets);
-    RegisterIntegerRowHandlers();
 }
 
 // The user chose a tab; "(New)" adds a formula in its place.

@@ -40,7 +40,6 @@ constexpr std::initializer_list<int> kCommandControls = {IDC_GENERATE, IDC_LOAD,
 void CMainDialog::RegisterCommandHandlers() {
     OnClicked(IDC_GENERATE, &CMainDialog::OnGenerate);
     OnClicked(IDC_LOAD, &CMainDialog::OnLoad);
-    OnClicked(IDC_RECENT, &CMainDialog::OnRecentProjects);
     OnClicked(IDC_SAVE, &CMainDialog::OnSave);
     OnClicked(IDC_USE_SIZE, &CMainDialog::OnUseSize);
 }

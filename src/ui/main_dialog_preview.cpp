@@ -10,7 +10,6 @@
 
 void CMainDialog::RegisterPreviewHandlers() {
     OnClicked(IDC_PREVIEW, &CMainDialog::OnPreview);
-    OnClicked(IDC_EXPORT, &CMainDialog::OnExport);
 }
 
 void CMainDialog::OnPreview() {

@@ -182,6 +182,45 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowIsNamedAndTold) {
     }
 }
 
+// The keys of the headings take the user to what they head and change
+// nothing: the Generation group's to the formula field, a radio group's to
+// its checked button, the formula commands' heading to Remove, unpressed.
+TEST_F(AccessibilityTest, TheHeadingsKeysMoveTheFocusAndChangeNothing) {
+    Click(IDC_TYPE_FILENAME);  // the byte order applies to an input file
+    Click(IDC_SIZE_DWORD);
+    Click(IDC_ORDER_LITTLE);
+    Focus(IDC_FORMULA_TABS);
+    const int nHistory = dlg.GetUndoStack().count();
+    const auto nDataSize = Formula(0).m_nDataSize;
+    const auto nByteOrder = Formula(0).m_nByteOrder;
+    const std::pair<QKeyCombination, int> cases[] = {
+        {Qt::ALT | Qt::Key_R, IDC_EXPRESSION},     // "Gene&ration"
+        {Qt::ALT | Qt::Key_Z, IDC_SIZE_DWORD},     // "Data type (si&ze)"
+        {Qt::ALT | Qt::Key_T, IDC_ORDER_LITTLE},   // "Data &type (order)"
+        {Qt::ALT | Qt::Key_Y, IDC_TYPE_FILENAME},  // "T&ype of formula"
+        {Qt::ALT | Qt::Key_C, IDC_REMOVE},         // "&Control"
+    };
+    for (const auto& [keys, nFocused] : cases) {
+        SCOPED_TRACE(nFocused);
+        PressKeys(keys);
+        EXPECT_EQ(dlg.GetFocusedId(), nFocused);
+        EXPECT_FALSE(dlg.GetButton(IDC_REMOVE)->isDown());
+    }
+    EXPECT_EQ(dlg.GetUndoStack().count(), nHistory);
+    ASSERT_EQ(dlg.GetProject().m_formulas.size(), 1u);
+    EXPECT_EQ(Formula(0).m_nDataSize, nDataSize);
+    EXPECT_EQ(Formula(0).m_nByteOrder, nByteOrder);
+    EXPECT_FALSE(Formula(0).m_bIsFormula);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+
+    // An expression under a format without byte order: the byte order
+    // group is disabled, and its key leaves the focus where it is.
+    Click(IDC_TYPE_FORMULA);
+    ASSERT_FALSE(dlg.IsDlgItemEnabled(IDC_ORDER_LITTLE));
+    PressKeys(Qt::ALT | Qt::Key_T);
+    EXPECT_EQ(dlg.GetFocusedId(), IDC_TYPE_FORMULA);
+}
+
 // A radio button is read as one, checked or not, and pressing it through
 // the screen reader chooses it as a click does.
 TEST_F(AccessibilityTest, RadioButtonsAreReadAsRadioButtonsThatCanBeChosen) {

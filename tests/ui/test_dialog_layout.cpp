@@ -2,6 +2,7 @@
 // order, radio groups, access keys, window style and placement.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -233,34 +234,57 @@ TEST(DialogLayout, RadioButtonsClearEachOtherWithinTheirGroupOnly) {
     EXPECT_FALSE(dialog.IsDlgButtonChecked(IDC_SIZE_DWORD));
 }
 
-TEST(DialogLayout, AccessKeysOfLabelsFocusTheNextControlAndOfButtonsPressThem) {
+// A heading's key moves the focus to what it heads, and presses nothing: a
+// radio group's heading to its checked button, a group box to the control
+// its template names. A button's key presses the button.
+TEST(DialogLayout, AccessKeysOfHeadingsMoveTheFocusAndOfButtonsPressThem) {
     CRecordingDialog dialog(IDD_MAIN);
     ASSERT_TRUE(ShowActive(dialog));
+    // Checked buttons that are not the first of their groups.
+    dialog.EnableDlgItem(IDC_BYTE_ORDER_LABEL, true);
+    dialog.EnableDlgItem(IDC_ORDER_LITTLE, true);
+    dialog.EnableDlgItem(IDC_ORDER_BIG, true);
+    dialog.CheckDlgButton(IDC_SIZE_DWORD, true);
+    dialog.CheckDlgButton(IDC_ORDER_BIG, true);
+    dialog.CheckDlgButton(IDC_TYPE_FILENAME, true);
     struct CCase {
         char key;
         int nFocused;
     };
-    const CCase labels[] = {
-        {'X', IDC_RANGE_START},   // "Range of the variable, &x, is from"
-        {'O', IDC_OUTPUT_FILE},   // "&Output file"
-        {'Y', IDC_TYPE_FORMULA},  // "T&ype of formula"
-        {'F', IDC_FORMAT},        // "&Format"
+    const CCase headings[] = {
+        {'X', IDC_RANGE_START},    // "Range of the variable, &x, is from"
+        {'O', IDC_OUTPUT_FILE},    // "&Output file"
+        {'F', IDC_FORMAT},         // "&Format"
+        {'R', IDC_EXPRESSION},     // "Gene&ration", not its first control, the tabs
+        {'Z', IDC_SIZE_DWORD},     // "Data type (si&ze)"
+        {'T', IDC_ORDER_BIG},      // "Data &type (order)"
+        {'Y', IDC_TYPE_FILENAME},  // "T&ype of formula"
+        {'C', IDC_REMOVE},         // "&Control", over Remove
     };
-    for (const CCase& c : labels) {
+    for (const CCase& c : headings) {
         SCOPED_TRACE(c.key);
+        dialog.GetDlgItem(IDC_GENERATE)->setFocus();
+        dialog.log.clear();
         QTest::keyClick(&dialog, static_cast<Qt::Key>(c.key), Qt::AltModifier);
         EXPECT_EQ(FocusedId(dialog), c.nFocused);
+        // A button's key holds it down for a moment before it clicks: no
+        // button is down, and none was clicked.
+        for (const QAbstractButton* pButton : dialog.findChildren<QAbstractButton*>()) {
+            EXPECT_FALSE(pButton->isDown()) << pButton->objectName().toStdString();
+        }
+        EXPECT_TRUE(dialog.log.empty()) << dialog.log.front();
     }
-    // A label's key also presses a button that it heads, after the moment
-    // that the press shows.
-    ASSERT_TRUE(QTest::qWaitFor([&dialog] {
-        return std::ranges::count(dialog.log, "click " + std::to_string(IDC_TYPE_FORMULA)) == 1;
-    }));
+    // A disabled group keeps its heading's key from moving the focus.
+    dialog.EnableDlgItem(IDC_BYTE_ORDER_LABEL, false);
+    dialog.EnableDlgItem(IDC_ORDER_LITTLE, false);
+    dialog.EnableDlgItem(IDC_ORDER_BIG, false);
+    dialog.GetDlgItem(IDC_GENERATE)->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(FocusedId(dialog), IDC_GENERATE);
+
     const CCase buttons[] = {
-        {'E', IDC_RANGE_HELP},    {'G', IDC_GENERATE}, {'D', IDC_DOWN},
-        {'M', IDC_REMOVE},        {'N', IDC_RENAME},   {'B', IDC_BROWSE_INPUT},
-        {'R', IDC_BROWSE_OUTPUT}, {'Z', IDC_USE_SIZE}, {'T', IDC_POV_STRING},
-        {'P', IDC_FORMAT_HELP},
+        {'E', IDC_RANGE_HELP}, {'G', IDC_GENERATE},     {'D', IDC_DOWN},        {'M', IDC_REMOVE},
+        {'N', IDC_RENAME},     {'B', IDC_BROWSE_INPUT}, {'P', IDC_FORMAT_HELP},
     };
     for (const CCase& c : buttons) {
         SCOPED_TRACE(c.key);

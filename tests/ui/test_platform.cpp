@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <set>
 
 #include "fakes.h"
 #include "ui/platform/qt_platform.h"
@@ -128,29 +129,49 @@ TEST(MessageBox, QtBoxShowsCaptionTextIconAndAnswers) {
     }
 }
 
-// The save question: Save is the default button, Escape or closing the box
-// is Cancel, and each answer has its access key.
-TEST(MessageBox, TheSaveQuestionAnswersByItsKeys) {
+// Every answer of a box has an access key of its own within the box, and
+// answers by it. The save question: Save is the default button, Escape or
+// closing the box is Cancel; OK alone is also Escape.
+TEST(MessageBox, EveryBoxAnswersByItsKeys) {
+    using B = EMessageButtons;
+    using R = EMessageResult;
     struct CCase {
+        EMessageButtons buttons;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         EMessageResult result;
     };
     const CCase cases[] = {
-        {Qt::Key_Return, Qt::NoModifier, EMessageResult::Save},
-        {Qt::Key_Escape, Qt::NoModifier, EMessageResult::Cancel},
-        {Qt::Key_S, Qt::AltModifier, EMessageResult::Save},
-        {Qt::Key_D, Qt::AltModifier, EMessageResult::Discard},
-        {Qt::Key_C, Qt::AltModifier, EMessageResult::Cancel},
+        {B::SaveDiscardCancel, Qt::Key_Return, Qt::NoModifier, R::Save},
+        {B::SaveDiscardCancel, Qt::Key_Escape, Qt::NoModifier, R::Cancel},
+        {B::SaveDiscardCancel, Qt::Key_S, Qt::AltModifier, R::Save},
+        {B::SaveDiscardCancel, Qt::Key_D, Qt::AltModifier, R::Discard},
+        {B::SaveDiscardCancel, Qt::Key_C, Qt::AltModifier, R::Cancel},
+        {B::Ok, Qt::Key_O, Qt::AltModifier, R::Ok},
+        {B::Ok, Qt::Key_Escape, Qt::NoModifier, R::Ok},
+        {B::OkCancel, Qt::Key_O, Qt::AltModifier, R::Ok},
+        {B::OkCancel, Qt::Key_C, Qt::AltModifier, R::Cancel},
+        {B::OkCancel, Qt::Key_Escape, Qt::NoModifier, R::Cancel},
+        {B::OkCancelSafe, Qt::Key_O, Qt::AltModifier, R::Ok},
+        {B::OkCancelSafe, Qt::Key_Return, Qt::NoModifier, R::Cancel},
     };
     for (const CCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.buttons));
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
         QTimer::singleShot(0, [&c] {
             auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(pBox, nullptr);
+            std::set<QChar> keys;
+            for (const QAbstractButton* pButton : pBox->buttons()) {
+                const QString text = pButton->text();
+                const qsizetype nMark = text.indexOf(QLatin1Char('&'));
+                ASSERT_TRUE(nMark >= 0 && nMark + 1 < text.size()) << text.toStdString();
+                EXPECT_TRUE(keys.insert(text[nMark + 1].toUpper()).second) << text.toStdString();
+            }
             // Access keys act in the active window only.
             EXPECT_TRUE(QTest::qWaitForWindowActive(pBox));
-            QTest::keyClick(pBox, c.key, c.modifiers);
+            QWidget* pTarget = QApplication::focusWidget() ? QApplication::focusWidget() : pBox;
+            QTest::keyClick(pTarget, c.key, c.modifiers);
             // A key that answers nothing leaves the box open: close it.
             QTimer::singleShot(2000, pBox, [pBox] {
                 ADD_FAILURE() << "the key did not answer";
@@ -158,8 +179,8 @@ TEST(MessageBox, TheSaveQuestionAnswersByItsKeys) {
             });
         });
         CQtMessageBox box;
-        EXPECT_EQ(box.Show(nullptr, EMessageIcon::Question, EMessageButtons::SaveDiscardCancel,
-                           "Save Changes...", "Save changes to sine.svx?"),
+        EXPECT_EQ(box.Show(nullptr, EMessageIcon::Question, c.buttons, "Save Changes...",
+                           "Save changes to sine.svx?"),
                   c.result);
     }
 }

@@ -11,13 +11,14 @@
 #include "projectfile/project_file.h"
 #include "screenshot.h"
 #include "ui/recent_projects.h"
+#include "ui/recent_projects_menu.h"
 
 namespace {
 
 using Paths = std::vector<std::string>;
 
 std::vector<QAction*> Entries(CMainDialog& window, QMenu& menu) {
-    window.FillRecentProjectsMenu(menu);
+    window.GetRecentProjectsMenu().Fill(menu);
     const QList<QAction*> actions = menu.actions();
     return {actions.begin(), actions.end()};
 }

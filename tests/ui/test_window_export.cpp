@@ -8,6 +8,7 @@
 #include "format/format_table.h"
 #include "generate/export.h"
 #include "projectfile/project_file.h"
+#include "ui/export_menu.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const CFormatRow& ExportFormat(std::string_view name) {
 
 TEST_F(CommandsWindow, ExportOffersTheExportsAndTheFormatListSaysWhere) {
     QMenu menu;
-    window().FillExportMenu(menu);
+    window().GetExportMenu().Fill(menu);
     ASSERT_EQ(static_cast<std::size_t>(menu.actions().size()), ExportFormats().size());
     EXPECT_EQ(menu.actions().front()->text().toStdString(), ExportFormats().front()->caption);
     const std::string strTip = window().GetDlgItem(IDC_FORMAT)->toolTip().toStdString();
@@ -44,7 +45,7 @@ TEST_F(CommandsWindow, ARefusedExportSaysWhyBeforeAnyFileIsAskedFor) {
         CheckExport(window().ProjectAsShown(), window().SettingsAsShown(), mem,
                     {temp().Path("x.mem"), "", true});
     ASSERT_TRUE(refusal);
-    window().ExportIn(mem);
+    window().GetExportMenu().ExportIn(mem);
     EXPECT_TRUE(fakes().fileDialogs.calls.empty());
     ASSERT_EQ(fakes().messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes().messageBox.shown[0].strText, refusal->strText);
@@ -61,7 +62,7 @@ TEST_F(CommandsWindow, AnExportOpensInTheProjectsFolderWithTheOutputsName) {
 
     const std::string strHeader = temp().Path("table.h");
     fakes().fileDialogs.answers = {strHeader};
-    window().ExportIn(ExportFormat("c"));
+    window().GetExportMenu().ExportIn(ExportFormat("c"));
     ASSERT_TRUE(fakes().messageBox.shown.empty()) << fakes().messageBox.shown[0].strText;
     ASSERT_EQ(fakes().fileDialogs.calls.size(), 2u);
     const CFileDialogRequest& request = fakes().fileDialogs.calls[1].request;

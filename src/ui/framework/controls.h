@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -21,9 +22,16 @@
 // not. Returns whether the event was such a one, and so handled.
 bool ShowTipOfCutText(QEvent* pEvent, QWidget* pWidget, bool bCut, const QString& strWhole);
 
+// The focus that an access key of a label or a group box gives pTarget, the
+// control it heads: a radio button's group gives its Tab stop (the checked
+// button). The key moves the focus only: it presses nothing, and a control
+// that is disabled or hidden leaves the focus where it is.
+void FocusForAccessKey(QWidget* pTarget);
+
 // Static text: left, right or centred, word-wrapped, with tab characters
-// expanded to stops every 8 average character widths. Labels with an access
-// key ('&') work as QLabel buddies.
+// expanded to stops every 8 average character widths. A label with an
+// access key ('&') has its buddy, the control that it heads, and the key
+// moves the focus there (FocusForAccessKey).
 class CStaticText : public QLabel {
     Q_OBJECT
 public:
@@ -54,6 +62,23 @@ protected:
 
 private:
     EEllipsis m_ellipsis = EEllipsis::None;
+};
+
+// A group box that frames controls which are its siblings, not its
+// children: it takes neither the focus nor the mouse input. Its access key
+// moves the focus to the control it names (FocusForAccessKey).
+class CGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit CGroupBox(const QString& strTitle, QWidget* pParent = nullptr);
+    void SetKeyTarget(QWidget* pTarget) { m_pKeyTarget = pTarget; }
+    QWidget* GetKeyTarget() const { return m_pKeyTarget; }
+
+protected:
+    bool event(QEvent* pEvent) override;
+
+private:
+    QWidget* m_pKeyTarget = nullptr;
 };
 
 // Draws the frame of a scrolling control (a field of several lines, a list)
@@ -101,6 +126,9 @@ public:
     // its checked button (or the first that is enabled); the arrow keys move
     // to the next or previous enabled button of the group and check it.
     void SetGroupPeers(std::vector<CRadioButton*> peers);
+    // The button of its group that Tab stops at: the checked one that is
+    // enabled, else the first enabled; itself when it has no group.
+    CRadioButton* GroupTabStop();
 
 protected:
     void nextCheckState() override;
@@ -113,7 +141,7 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
-    // Which button of the group Tab stops at.
+    // Gives the group's Tab stop the Tab key, and the others none.
     void UpdateGroupTabStop();
 
     std::vector<CRadioButton*> m_peers;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,10 +104,14 @@ QWidget* CDialog::GetMainWindow() {
 // ---------------------------------------------------------------------------
 // Building
 
+// The access key of a label or a group box moves the focus to the control
+// it heads: the next in template order that takes the focus, unless the
+// template names another.
 void CDialog::BuildControls() {
     QWidget* pPreviousStop = nullptr;
     std::map<int, std::vector<CRadioButton*>> groups;
-    std::vector<QLabel*> pendingLabels;  // labels waiting for the next control
+    std::vector<QWidget*> pendingHeads;  // headings waiting for the next control
+    std::vector<std::pair<QWidget*, int>> namedHeads;
     for (const CControlTemplate& ctl : m_template.controls) {
         QWidget* pWidget = CreateControl(ctl);
         pWidget->setObjectName(QStringLiteral("control%1").arg(ctl.nId));
@@ -116,17 +119,21 @@ void CDialog::BuildControls() {
         m_items[ctl.nId] = pWidget;
 
         if (TakesFocus(ctl.kind)) {
-            for (QLabel* pLabel : pendingLabels) {
-                pLabel->setBuddy(pWidget);
+            for (QWidget* pHead : pendingHeads) {
+                SetKeyTarget(pHead, pWidget);
             }
-            pendingLabels.clear();
+            pendingHeads.clear();
             if (pPreviousStop) {
                 QWidget::setTabOrder(pPreviousStop, pWidget);
             }
             pPreviousStop = pWidget;
-        } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget);
-                   pLabel && ctl.strCaption.find('&') != std::string_view::npos) {
-            pendingLabels.push_back(pLabel);
+        } else if ((qobject_cast<QLabel*>(pWidget) || qobject_cast<CGroupBox*>(pWidget)) &&
+                   ctl.strCaption.find('&') != std::string_view::npos) {
+            if (ctl.nKeyTarget != 0) {
+                namedHeads.emplace_back(pWidget, ctl.nKeyTarget);
+            } else {
+                pendingHeads.push_back(pWidget);
+            }
         }
         if (ctl.kind == EControlKind::RadioButton && ctl.nGroup != 0) {
             groups[ctl.nGroup].push_back(static_cast<CRadioButton*>(pWidget));
@@ -136,6 +143,9 @@ void CDialog::BuildControls() {
         }
         ConnectControl(ctl, pWidget);
     }
+    for (const auto& [pHead, nTarget] : namedHeads) {
+        SetKeyTarget(pHead, GetDlgItem(nTarget));
+    }
     for (auto& [nGroup, buttons] : groups) {
         for (CRadioButton* pButton : buttons) {
             pButton->SetGroupPeers(buttons);
@@ -143,17 +153,19 @@ void CDialog::BuildControls() {
     }
 }
 
+void CDialog::SetKeyTarget(QWidget* pHead, QWidget* pTarget) {
+    if (auto* pLabel = qobject_cast<QLabel*>(pHead)) {
+        pLabel->setBuddy(pTarget);
+    } else if (auto* pBox = qobject_cast<CGroupBox*>(pHead)) {
+        pBox->SetKeyTarget(pTarget);
+    }
+}
+
 QWidget* CDialog::CreateControl(const CControlTemplate& ctl) {
     const QString caption = BytesToQString(ctl.strCaption);
     switch (ctl.kind) {
-        case EControlKind::GroupBox: {
-            auto* pBox = new QGroupBox(caption, this);
-            pBox->setFocusPolicy(Qt::NoFocus);
-            // It frames controls that are its siblings, not its children,
-            // so it must not take their mouse input.
-            pBox->setAttribute(Qt::WA_TransparentForMouseEvents);
-            return pBox;
-        }
+        case EControlKind::GroupBox:
+            return new CGroupBox(caption, this);
         case EControlKind::TabStrip:
             return new CTabStrip(this);
         case EControlKind::Edit: {

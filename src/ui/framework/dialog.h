@@ -53,6 +53,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 
@@ -165,6 +166,10 @@ public:
     void CheckDlgButton(int nId, bool bChecked);
     bool IsDlgButtonChecked(int nId) const;
 
+    // Opens menu under control nId (a button with a drop-down) and returns
+    // when it closes.
+    void ExecMenuBelow(QMenu& menu, int nId);
+
     // Static text alignment at run time: Qt::AlignLeft, AlignRight or AlignHCenter.
     void SetStaticAlignment(int nId, Qt::Alignment align);
 
@@ -216,6 +221,9 @@ private:
     };
 
     void BuildControls();
+    // Makes pTarget the control that the access key of pHead, a label or a
+    // group box, moves the focus to.
+    static void SetKeyTarget(QWidget* pHead, QWidget* pTarget);
     // Puts every control where its template rectangle and its growth rule
     // place it at the window's present size.
     void LayoutControls();

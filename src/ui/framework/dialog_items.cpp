@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 
 #include "ui/framework/dialog.h"
@@ -189,6 +190,12 @@ void CDialog::CheckDlgButton(int nId, bool bChecked) {
 bool CDialog::IsDlgButtonChecked(int nId) const {
     const QAbstractButton* pButton = GetButton(nId);
     return pButton && pButton->isChecked();
+}
+
+void CDialog::ExecMenuBelow(QMenu& menu, int nId) {
+    if (QWidget* pControl = GetDlgItem(nId)) {
+        menu.exec(pControl->mapToGlobal(QPoint(0, pControl->height())));
+    }
 }
 
 void CDialog::SetStaticAlignment(int nId, Qt::Alignment align) {

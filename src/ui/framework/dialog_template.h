@@ -84,6 +84,10 @@ struct CControlTemplate {
     // What a screen reader calls the control when its caption, or the label
     // that stands before it, does not tell it apart; empty for those.
     std::string_view strAccessibleName = {};
+    // Labels and group boxes with an access key: the control the key moves
+    // the focus to. 0: the next control in template order that takes the
+    // focus.
+    int nKeyTarget = 0;
 
     // This row with its accessible name, for a template's table:
     //     CControlTemplate{IDC_HELP, K::PushButton, "&Help", ...}.Named("Help on formulae")
@@ -91,6 +95,13 @@ struct CControlTemplate {
         CControlTemplate named = *this;
         named.strAccessibleName = strName;
         return named;
+    }
+    // This row with the control its access key moves the focus to:
+    //     CControlTemplate{IDC_GROUP, K::GroupBox, "&Group", ...}.KeyMovesTo(IDC_FIELD)
+    constexpr CControlTemplate KeyMovesTo(int nTarget) const {
+        CControlTemplate moved = *this;
+        moved.nKeyTarget = nTarget;
+        return moved;
     }
 };
 

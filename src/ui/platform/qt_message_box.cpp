@@ -1,5 +1,6 @@
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 #include "ui/framework/qt_bytes.h"
 #include "ui/platform/qt_platform.h"
@@ -33,12 +34,18 @@ EMessageResult CQtMessageBox::Show(QWidget* pOwner, EMessageIcon icon, EMessageB
     QMessageBox box(qtIcon, ShownText(strCaption), ShownText(strText, EShownLines::Several),
                     qtButtons, pOwner);
     box.setTextFormat(Qt::PlainText);
-    // Access keys for the question's three answers, which the toolkit gives
-    // none (OK and Cancel alone are Enter and Escape).
-    if (bSaveQuestion) {
-        box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
-        box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    // Every answer has an access key, unique in the box, which the toolkit
+    // gives none of these. Escape stays Cancel (or OK, alone).
+    const std::pair<QMessageBox::StandardButton, const char*> accessKeys[] = {
+        {QMessageBox::Ok, "&OK"},
+        {QMessageBox::Save, "&Save"},
+        {QMessageBox::Discard, "&Discard"},
+        {QMessageBox::Cancel, "&Cancel"},
+    };
+    for (const auto& [button, pszCaption] : accessKeys) {
+        if (QAbstractButton* pButton = box.button(button)) {
+            pButton->setText(QString::fromLatin1(pszCaption));
+        }
     }
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);

@@ -52,13 +52,18 @@ CDialogTemplate MakeMainTemplate() {
     t.strFontName = kDialogFont;
     t.nPointSize = 8;
     t.nStyle = DS_MINIMIZEBOX | DS_MAXIMIZEBOX | DS_CENTER;
-    // Access keys are unique in the window: where a heading and a button
-    // claimed one letter, the heading gave way ("Generation", "Data type
-    // (size)", "Data type (order)", "Output" and the range's heading, whose
-    // key is now the x).
+    // Access keys are unique in the window. The key of a heading moves the
+    // focus to what it heads: the Generation group's to the formula field
+    // (not to the tab strip, the next control), a radio group's heading to
+    // the group's checked button. Where a heading and a button claimed one
+    // letter, one of them gave way: the data size took the z of Use Size,
+    // the byte order the t of POV str, the Generation group the r of the
+    // output file's Browse; the formula list's heading "Output" has none
+    // (its letters are taken), and the range's heading has the x.
     t.controls = {
-        {IDC_GENERATION_GROUP, K::GroupBox, "Generation", 3, 1, 341, 162, kLeftStretchDown,
-         CS_TRANSPARENT},
+        CControlTemplate{IDC_GENERATION_GROUP, K::GroupBox, "Gene&ration", 3, 1, 341, 162,
+                         kLeftStretchDown, CS_TRANSPARENT}
+            .KeyMovesTo(IDC_EXPRESSION),
         CControlTemplate{IDC_FORMULA_TABS, K::TabStrip, "Tab1", 8, 13, 332, 130, kLeftStretchDown}
             .Named("Formulae"),
         // Narrower by the presets button beside it, whose caption is a
@@ -75,14 +80,14 @@ CDialogTemplate MakeMainTemplate() {
         CControlTemplate{IDC_FORMULA_NOTE, K::Static, "", 13, 42, 322, 9, kLeftStretch,
                          CS_ENDELLIPSIS}
             .Named("Formula check"),
-        {IDC_DATA_SIZE_LABEL, K::Static, "Data type (size)", 13, 52, 92, 8},
+        {IDC_DATA_SIZE_LABEL, K::Static, "Data type (si&ze)", 13, 52, 92, 8},
         {IDC_SIZE_BYTE, K::RadioButton, "Bytes  (DB)", 22, 64, 104, 8, kStay, CS_NONE,
          kGroupDataSize},
         {IDC_SIZE_WORD, K::RadioButton, "Words  (DW)", 22, 74, 104, 8, kStay, CS_NONE,
          kGroupDataSize},
         {IDC_SIZE_DWORD, K::RadioButton, "Double Words  (DD)", 22, 84, 104, 8, kStay, CS_NONE,
          kGroupDataSize},
-        {IDC_BYTE_ORDER_LABEL, K::Static, "Data type (order)", 117, 52, 92, 8, kStay, CS_DISABLED},
+        {IDC_BYTE_ORDER_LABEL, K::Static, "Data &type (order)", 117, 52, 92, 8, kStay, CS_DISABLED},
         {IDC_ORDER_LITTLE, K::RadioButton, "Big endian (eg, 01234567h)", 126, 64, 140, 8, kStay,
          CS_DISABLED, kGroupByteOrder},
         {IDC_ORDER_BIG, K::RadioButton, "Little endian (eg, 67452301h)", 126, 74, 140, 8, kStay,
@@ -106,12 +111,12 @@ CDialogTemplate MakeMainTemplate() {
         {IDC_TYPE_FORMULA, K::RadioButton, "Formula", 266, 64, 69, 8, kWithSplit, CS_NONE,
          kGroupType},
         // Between the two type buttons, and in no group.
-        {IDC_POV_STRING, K::PushButton, "POV s&tr", 282, 75, 34, 10, kWithSplit},
+        {IDC_POV_STRING, K::PushButton, "POV str", 282, 75, 34, 10, kWithSplit},
         {IDC_TYPE_FILENAME, K::RadioButton, "Filename", 266, 86, 69, 8, kWithSplit, CS_NONE,
          kGroupType},
         CControlTemplate{IDC_BROWSE_INPUT, K::PushButton, "&Browse", 282, 96, 34, 10, kWithSplit}
             .Named("Browse for the input file"),
-        {IDC_USE_SIZE, K::PushButton, "Use Si&ze", 282, 107, 34, 10, kWithSplit},
+        {IDC_USE_SIZE, K::PushButton, "Use Size", 282, 107, 34, 10, kWithSplit},
         {IDC_CONTROL_LABEL, K::Static, "&Control", 13, 98, 29, 8},
         {IDC_REMOVE, K::PushButton, "Re&move", 22, 107, 38, 12},
         {IDC_RENAME, K::PushButton, "Re&name", 63, 107, 38, 12},
@@ -131,7 +136,7 @@ CDialogTemplate MakeMainTemplate() {
         // button leaves room: the indicator does not shrink with a font made
         // smaller to fit a small screen, and the text would be cut.
         {IDC_OVERWRITE, K::CheckBox, "Over&write", 361, 38, 60, 8, kWithSplit},
-        CControlTemplate{IDC_BROWSE_OUTPUT, K::PushButton, "B&rowse", 446, 38, 34, 10, kRightEdge}
+        CControlTemplate{IDC_BROWSE_OUTPUT, K::PushButton, "Browse", 446, 38, 34, 10, kRightEdge}
             .Named("Browse for the output file"),
         {IDC_FORMAT_LABEL, K::Static, "&Format", 352, 52, 128, 8, kRightStretch},
         // The height includes the opened list.

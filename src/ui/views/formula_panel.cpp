@@ -11,24 +11,22 @@
 
 namespace {
 
-// Every control of the panel, in template order: the run locks them all.
+// Every control of the panel, in template order, but for the integer row's,
+// which the row locks: the run locks them all.
 constexpr std::initializer_list<int> kPanelControls = {
-    IDC_EXPRESSION,   IDC_PRESETS,        IDC_FORMULA_HELP,   IDC_DATA_SIZE_LABEL,
-    IDC_SIZE_BYTE,    IDC_SIZE_WORD,      IDC_SIZE_DWORD,     IDC_BYTE_ORDER_LABEL,
-    IDC_ORDER_LITTLE, IDC_ORDER_BIG,      IDC_INT_LABEL,      IDC_INT_SIGNED,
-    IDC_INT_BITS,     IDC_INT_BITS_LABEL, IDC_INT_OVERFLOW,   IDC_INT_ROUNDING,
-    IDC_TYPE_LABEL,   IDC_TYPE_FORMULA,   IDC_POV_STRING,     IDC_TYPE_FILENAME,
-    IDC_BROWSE_INPUT, IDC_USE_SIZE,       IDC_CONTROL_LABEL,  IDC_REMOVE,
-    IDC_RENAME,       IDC_INCLUDE,        IDC_COMMENTS_LABEL, IDC_COMMENTS,
+    IDC_EXPRESSION,     IDC_PRESETS,       IDC_FORMULA_HELP, IDC_DATA_SIZE_LABEL,
+    IDC_SIZE_BYTE,      IDC_SIZE_WORD,     IDC_SIZE_DWORD,   IDC_BYTE_ORDER_LABEL,
+    IDC_ORDER_LITTLE,   IDC_ORDER_BIG,     IDC_TYPE_LABEL,   IDC_TYPE_FORMULA,
+    IDC_POV_STRING,     IDC_TYPE_FILENAME, IDC_BROWSE_INPUT, IDC_USE_SIZE,
+    IDC_CONTROL_LABEL,  IDC_REMOVE,        IDC_RENAME,       IDC_INCLUDE,
+    IDC_COMMENTS_LABEL, IDC_COMMENTS,
 };
 
 // The controls whose enablement depends on the formula and the format.
 constexpr std::initializer_list<int> kRuledControls = {
     IDC_SIZE_BYTE,    IDC_SIZE_WORD,  IDC_SIZE_DWORD,       IDC_DATA_SIZE_LABEL,
     IDC_ORDER_LITTLE, IDC_ORDER_BIG,  IDC_BYTE_ORDER_LABEL, IDC_BROWSE_INPUT,
-    IDC_USE_SIZE,     IDC_POV_STRING, IDC_PRESETS,          IDC_INT_LABEL,
-    IDC_INT_SIGNED,   IDC_INT_BITS,   IDC_INT_BITS_LABEL,   IDC_INT_OVERFLOW,
-    IDC_INT_ROUNDING,
+    IDC_USE_SIZE,     IDC_POV_STRING, IDC_PRESETS,
 };
 
 // Sets a field's text only when it differs, so that the field keeps its
@@ -41,8 +39,11 @@ void ShowText(CDialog& window, int nId, const std::string& strText) {
 
 }  // namespace
 
-CFormulaPanel::CFormulaPanel(CDialog& window, CProjectDocument& document)
-    : QObject(&window), m_window(window), m_document(document) {
+CFormulaPanel::CFormulaPanel(CDialog& window, CProjectDocument& document, IBeeper& beeper)
+    : QObject(&window),
+      m_window(window),
+      m_document(document),
+      m_pIntegerRow(new CIntegerRow(window, document, beeper, this)) {
     connect(&document, &CProjectDocument::FormulaChanged, this, [this](int nIndex) {
         if (nIndex == m_document.GetCurrentIndex()) {
             Show();
@@ -75,14 +76,7 @@ bool CFormulaPanel::IsEnabledFor(int nId, const CFormula* pFormula, int nFormat)
         case IDC_POV_STRING:
             return pFormat != nullptr && pFormat->UsesPovString();
         case IDC_PRESETS:
-        // Presets are formulae, for a formula; an input file's bytes are
-        // written as they are, not as integers of a width.
-        case IDC_INT_LABEL:
-        case IDC_INT_SIGNED:
-        case IDC_INT_BITS:
-        case IDC_INT_BITS_LABEL:
-        case IDC_INT_OVERFLOW:
-        case IDC_INT_ROUNDING:
+            // Presets are formulae, for a formula.
             return pFormula != nullptr && pFormula->m_bIsFormula;
         default:
             return true;
@@ -112,7 +106,7 @@ void CFormulaPanel::Show() {
     m_window.CheckDlgButton(IDC_TYPE_FORMULA, pFormula->m_bIsFormula);
     m_window.CheckDlgButton(IDC_TYPE_FILENAME, !pFormula->m_bIsFormula);
     m_window.CheckDlgButton(IDC_INCLUDE, pFormula->m_bIncluded);
-    ShowIntegerSettings(m_window, *pFormula);
+    m_pIntegerRow->Show(*pFormula);
 
     if (!m_bLocked) {
         ApplyEnablement(pFormula);
@@ -125,11 +119,13 @@ void CFormulaPanel::ApplyEnablement(const CFormula* pFormula) {
     for (int nId : kRuledControls) {
         m_window.EnableDlgItem(nId, IsEnabledFor(nId, pFormula, nFormat));
     }
+    m_pIntegerRow->ApplyEnablement(pFormula);
 }
 
 void CFormulaPanel::SetLocked(bool bLocked) {
     m_bLocked = bLocked;
     LockControls(m_window, kPanelControls, bLocked);
+    m_pIntegerRow->SetLocked(bLocked);
     if (!bLocked) {
         ApplyEnablement(m_document.GetCurrentFormula());
     }
@@ -145,10 +141,6 @@ int CFormulaPanel::TypingFieldId() const {
         m_window.GetDlgItemText(IDC_EXPRESSION) != pFormula->m_strExpression) {
         return IDC_EXPRESSION;
     }
-    if (nFocused == IDC_INT_BITS &&
-        m_window.GetDlgItemText(IDC_INT_BITS) != IntegerBitsText(*pFormula)) {
-        return IDC_INT_BITS;
-    }
     if (nFocused == IDC_COMMENTS &&
         m_window.GetDlgItemText(IDC_COMMENTS) != pFormula->m_strComments) {
         return IDC_COMMENTS;
@@ -157,20 +149,19 @@ int CFormulaPanel::TypingFieldId() const {
 }
 
 bool CFormulaPanel::HasUncommittedTyping() const {
-    return TypingFieldId() != 0;
+    const CFormula* pFormula = m_document.GetCurrentFormula();
+    return TypingFieldId() != 0 ||
+           (pFormula != nullptr && m_pIntegerRow->HasUncommittedTyping(*pFormula));
 }
 
 void CFormulaPanel::ApplyTyping(CProject& project) const {
     const int nId = TypingFieldId();
     CFormula* pFormula = project.GetFormula(m_document.GetCurrentIndex());
-    if (nId == 0 || pFormula == nullptr) {
+    if (pFormula == nullptr) {
         return;
     }
-    if (nId == IDC_INT_BITS) {
-        // A width the field would refuse leaves the stored one.
-        if (const auto nBits = ParseIntegerBits(m_window.GetDlgItemText(nId), *pFormula)) {
-            pFormula->m_nBits = *nBits;
-        }
+    m_pIntegerRow->ApplyTyping(*pFormula);
+    if (nId == 0) {
         return;
     }
     (nId == IDC_EXPRESSION ? pFormula->m_strExpression : pFormula->m_strComments) =

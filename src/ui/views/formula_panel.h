@@ -1,6 +1,7 @@
 // The formula panel of the main window: the expression field, the data
-// size, byte order and type buttons, POV string, Browse, Use Size, Remove,
-// Rename, Include and the comments. It shows the document's current formula
+// size, byte order and type buttons, the row of how values are written as
+// integers (CIntegerRow, which binds its own controls), POV string, Browse,
+// Use Size, Remove, Rename, Include and the comments. It shows the document's current formula
 // and follows the document's signals; what the user does there reaches the
 // document through the window's handlers as commands.
 #pragma once
@@ -10,13 +11,16 @@
 
 class CDialog;
 class CFormula;
+class CIntegerRow;
+class IBeeper;
 class CProject;
 class CProjectDocument;
 
 class CFormulaPanel : public QObject {
     Q_OBJECT
 public:
-    CFormulaPanel(CDialog& window, CProjectDocument& document);
+    // beeper sounds what the panel refuses.
+    CFormulaPanel(CDialog& window, CProjectDocument& document, IBeeper& beeper);
 
     // Shows the current formula (nothing changes on the "(New)" tab) with
     // the panel's enabling rules.
@@ -33,7 +37,8 @@ public:
 
     // The enabling rules: whether control nId is enabled for pFormula (none
     // on the "(New)" tab) under output format nFormat. Controls the rules do
-    // not govern are always enabled.
+    // not govern are always enabled; the integer row has its own rule
+    // (CIntegerRow::IsEnabledFor).
     static bool IsEnabledFor(int nId, const CFormula* pFormula, int nFormat);
 
 signals:
@@ -47,5 +52,6 @@ private:
 
     CDialog& m_window;
     CProjectDocument& m_document;
+    CIntegerRow* m_pIntegerRow;
     bool m_bLocked = false;
 };

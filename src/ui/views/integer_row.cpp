@@ -1,16 +1,29 @@
 #include "ui/views/integer_row.h"
 
 #include <charconv>
+#include <initializer_list>
+#include <memory>
 
 #include "model/data_sizes.h"
+#include "model/formula.h"
 #include "model/integer_settings.h"
+#include "ui/document/commands.h"
+#include "ui/document/project_document.h"
 #include "ui/framework/controls.h"
 #include "ui/framework/dialog.h"
+#include "ui/platform/beeper.h"
 #include "ui/resources/resource.h"
+#include "ui/views/panel_lock.h"
 
 namespace {
 
 constexpr const char* kAllBitsText = "all";
+
+// The row's controls, in template order.
+constexpr std::initializer_list<int> kControls = {
+    IDC_INT_LABEL,      IDC_INT_SIGNED,   IDC_INT_BITS,
+    IDC_INT_BITS_LABEL, IDC_INT_OVERFLOW, IDC_INT_ROUNDING,
+};
 
 template <typename TChoice>
 void FillList(CDropDownList& list, const TChoice& choices) {
@@ -44,9 +57,22 @@ void ShowChoice(CDropDownList& list, int nIndex) {
     }
 }
 
+// The row of the table at the list's selection; none while nothing is
+// selected.
+template <typename TChoice, std::size_t N>
+const TChoice* ChoiceAt(const TChoice (&choices)[N], int nIndex) {
+    return nIndex >= 0 && static_cast<std::size_t>(nIndex) < N ? &choices[nIndex] : nullptr;
+}
+
+// The refused width's beep: a short low tone.
+constexpr int kRefusedFrequencyHz = 440;
+constexpr int kRefusedDurationMs = 120;
+
 }  // namespace
 
-void FillIntegerChoices(CDialog& window) {
+CIntegerRow::CIntegerRow(CDialog& window, CProjectDocument& document, IBeeper& beeper,
+                         QObject* pParent)
+    : QObject(pParent), m_window(window), m_document(document), m_beeper(beeper) {
     FillList(*window.GetDropDownList(IDC_INT_SIGNED), kSignednessChoices);
     FillList(*window.GetDropDownList(IDC_INT_OVERFLOW), kOverflowChoices);
     FillList(*window.GetDropDownList(IDC_INT_ROUNDING), kRoundingChoices);
@@ -57,18 +83,114 @@ void FillIntegerChoices(CDialog& window) {
     window.SetDlgItemToolTip(IDC_INT_OVERFLOW,
                              "What is written for a value that does not fit the bits");
     window.SetDlgItemToolTip(IDC_INT_ROUNDING, "How each value is rounded to an integer");
+
+    window.Bind(ENotify::SelChange, IDC_INT_SIGNED, [this] { OnSelChangeSigned(); });
+    window.Bind(ENotify::KillFocus, IDC_INT_BITS, [this] { OnKillFocusBits(); });
+    window.Bind(ENotify::SelChange, IDC_INT_OVERFLOW, [this] { OnSelChangeOverflow(); });
+    window.Bind(ENotify::SelChange, IDC_INT_ROUNDING, [this] { OnSelChangeRounding(); });
 }
 
-void ShowIntegerSettings(CDialog& window, const CFormula& formula) {
-    ShowChoice(*window.GetDropDownList(IDC_INT_SIGNED),
+void CIntegerRow::Show(const CFormula& formula) {
+    ShowChoice(*m_window.GetDropDownList(IDC_INT_SIGNED),
                PositionOf(kSignednessChoices, formula.m_bSigned, &CSignednessChoice::bSigned));
-    ShowChoice(*window.GetDropDownList(IDC_INT_OVERFLOW),
+    ShowChoice(*m_window.GetDropDownList(IDC_INT_OVERFLOW),
                PositionOf(kOverflowChoices, formula.m_eOverflow, &COverflowChoice::eOverflow));
-    ShowChoice(*window.GetDropDownList(IDC_INT_ROUNDING),
+    ShowChoice(*m_window.GetDropDownList(IDC_INT_ROUNDING),
                PositionOf(kRoundingChoices, formula.m_eRounding, &CRoundingChoice::eRounding));
     const std::string strBits = IntegerBitsText(formula);
-    if (window.GetDlgItemText(IDC_INT_BITS) != strBits) {
-        window.SetDlgItemText(IDC_INT_BITS, strBits);
+    if (m_window.GetDlgItemText(IDC_INT_BITS) != strBits) {
+        m_window.SetDlgItemText(IDC_INT_BITS, strBits);
+    }
+}
+
+bool CIntegerRow::IsEnabledFor(const CFormula* pFormula) {
+    return pFormula != nullptr && pFormula->m_bIsFormula;
+}
+
+void CIntegerRow::ApplyEnablement(const CFormula* pFormula) {
+    for (int nId : kControls) {
+        m_window.EnableDlgItem(nId, IsEnabledFor(pFormula));
+    }
+}
+
+void CIntegerRow::SetLocked(bool bLocked) {
+    LockControls(m_window, kControls, bLocked);
+    if (!bLocked) {
+        ApplyEnablement(m_document.GetCurrentFormula());
+    }
+}
+
+bool CIntegerRow::HasUncommittedTyping(const CFormula& formula) const {
+    return m_window.GetFocusedId() == IDC_INT_BITS &&
+           m_window.GetDlgItemText(IDC_INT_BITS) != IntegerBitsText(formula);
+}
+
+void CIntegerRow::ApplyTyping(CFormula& formula) const {
+    if (!HasUncommittedTyping(formula)) {
+        return;
+    }
+    // A width the field would refuse leaves the stored one.
+    if (const auto nBits = ParseIntegerBits(m_window.GetDlgItemText(IDC_INT_BITS), formula)) {
+        formula.m_nBits = *nBits;
+    }
+}
+
+bool CIntegerRow::ChangeCurrentFormula(const char* pszWhat,
+                                       const std::function<void(CFormula&)>& fn) {
+    std::unique_ptr<CFormulaEditCommand> pCommand =
+        MakeFormulaEdit(m_document, m_document.GetCurrentIndex(), pszWhat, fn);
+    if (!pCommand) {
+        return false;
+    }
+    m_document.Push(pCommand.release());
+    return true;
+}
+
+void CIntegerRow::OnSelChangeSigned() {
+    if (const auto* pChoice =
+            ChoiceAt(kSignednessChoices, m_window.GetDropDownList(IDC_INT_SIGNED)->GetCurSel())) {
+        const bool bSigned = pChoice->bSigned;
+        ChangeCurrentFormula("Signedness", [bSigned](CFormula& f) { f.m_bSigned = bSigned; });
+    }
+}
+
+// A width outside 1 to the data size's bits, or no number, is refused with
+// a beep and the field shows the stored width again, as the tooltip tells.
+void CIntegerRow::OnKillFocusBits() {
+    const CFormula* pFormula = m_document.GetCurrentFormula();
+    if (pFormula == nullptr) {
+        return;
+    }
+    const std::string strText = m_window.GetDlgItemText(IDC_INT_BITS);
+    if (strText == IntegerBitsText(*pFormula)) {
+        return;
+    }
+    const std::optional<std::int32_t> nBits = ParseIntegerBits(strText, *pFormula);
+    if (!nBits) {
+        m_beeper.Beep(kRefusedFrequencyHz, kRefusedDurationMs);
+        m_window.SetDlgItemText(IDC_INT_BITS, IntegerBitsText(*pFormula));
+        return;
+    }
+    const std::int32_t nWidth = *nBits;
+    if (!ChangeCurrentFormula("Bits", [nWidth](CFormula& f) { f.m_nBits = nWidth; })) {
+        // The same width in another spelling ("8 " for 8): the stored text.
+        m_window.SetDlgItemText(IDC_INT_BITS, IntegerBitsText(*pFormula));
+    }
+}
+
+void CIntegerRow::OnSelChangeOverflow() {
+    if (const auto* pChoice =
+            ChoiceAt(kOverflowChoices, m_window.GetDropDownList(IDC_INT_OVERFLOW)->GetCurSel())) {
+        const EOverflow eOverflow = pChoice->eOverflow;
+        ChangeCurrentFormula("Overflow", [eOverflow](CFormula& f) { f.m_eOverflow = eOverflow; });
+    }
+}
+
+void CIntegerRow::OnSelChangeRounding() {
+    if (const auto* pChoice =
+            ChoiceAt(kRoundingChoices, m_window.GetDropDownList(IDC_INT_ROUNDING)->GetCurSel())) {
+        const ERounding eRounding = pChoice->eRounding;
+        ChangeCurrentFormula("Rounding", [eRounding](CFormula& f) { f.m_eRounding = eRounding; });
     }
 }
 

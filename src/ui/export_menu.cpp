@@ -1,8 +1,5 @@
-// Export... beside Preview: the formats that the Preview exports, offered
-// without the plot. The refusal of the formulae comes first, whole, before
-// any file is asked for; the file dialog opens in the project's folder with
-// the output's name and the export's extension; the values are computed as
-// the Preview computes them and written as its Export writes them.
+#include "ui/export_menu.h"
+
 #include <QMenu>
 #include <QPushButton>
 
@@ -10,7 +7,9 @@
 #include "format/format_table.h"
 #include "generate/export.h"
 #include "generate/value_series.h"
-#include "ui/main_dialog.h"
+#include "ui/framework/dialog.h"
+#include "ui/platform/file_dialogs.h"
+#include "ui/platform/message_box.h"
 #include "ui/resources/resource.h"
 
 namespace {
@@ -19,7 +18,6 @@ constexpr const char* kExportCaption = "Export...";
 
 }  // namespace
 
-// The Format list's tooltip: where the exports are.
 std::string ExportsTooltip() {
     std::string strCaptions;
     for (const CFormatRow* pFormat : ExportFormats()) {
@@ -29,13 +27,23 @@ std::string ExportsTooltip() {
            ") are under Export... below, and in the Preview.";
 }
 
-void CMainDialog::OnExport() {
-    QMenu menu(this);
-    FillExportMenu(menu);
-    ExecMenuBelow(menu, IDC_EXPORT);
+CExportMenu::CExportMenu(CDialog& window, IMessageBox& messageBox, IFileDialogs& fileDialogs,
+                         std::function<CPreviewRequest()> shown,
+                         std::function<void(const std::string&)> showLine)
+    : QObject(&window),
+      m_window(window),
+      m_messageBox(messageBox),
+      m_fileDialogs(fileDialogs),
+      m_shown(std::move(shown)),
+      m_showLine(std::move(showLine)) {
+    window.Bind(ENotify::Clicked, IDC_EXPORT, [this] {
+        QMenu menu(&m_window);
+        Fill(menu);
+        m_window.ExecMenuBelow(menu, IDC_EXPORT);
+    });
 }
 
-void CMainDialog::FillExportMenu(QMenu& menu) {
+void CExportMenu::Fill(QMenu& menu) {
     menu.clear();
     for (const CFormatRow* pFormat : ExportFormats()) {
         QAction* pAction = menu.addAction(QString::fromUtf8(
@@ -44,12 +52,13 @@ void CMainDialog::FillExportMenu(QMenu& menu) {
     }
 }
 
-void CMainDialog::ExportIn(const CFormatRow& format) {
-    CProject project = ProjectAsShown();
-    const CProjectSettings settings = SettingsAsShown();
+void CExportMenu::ExportIn(const CFormatRow& format) {
+    CPreviewRequest shown = m_shown();
+    CProject project = std::move(shown.project);
+    const CProjectSettings settings = std::move(shown.settings);
     const std::string strCaption(format.caption);
     const std::string strExtension(format.extension);
-    const std::string& strProjectFile = m_document.GetPath();
+    const std::string& strProjectFile = shown.strProjectFile;
     // The file it would write: the output's name with the export's
     // extension, in the project's folder (or the output's, for a project
     // without a file).
@@ -60,7 +69,7 @@ void CMainDialog::ExportIn(const CFormatRow& format) {
     // Shown whole: a refusal names every formula it concerns.
     if (const std::optional<CNotice> refusal =
             CheckExport(project, settings, format, {strFolder + strName, strProjectFile, true})) {
-        ::ShowNotice(m_platform.messageBox, this, *refusal);
+        ShowNotice(m_messageBox, &m_window, *refusal);
         return;
     }
     CFileDialogRequest request;
@@ -71,7 +80,7 @@ void CMainDialog::ExportIn(const CFormatRow& format) {
     request.strInitialDir = strFolder;
     request.strInitialName = strName;
     request.bConfirmOverwrite = true;
-    const std::optional<std::string> path = m_platform.fileDialogs.GetSaveFileName(this, request);
+    const std::optional<std::string> path = m_fileDialogs.GetSaveFileName(&m_window, request);
     if (!path) {
         return;
     }
@@ -79,23 +88,23 @@ void CMainDialog::ExportIn(const CFormatRow& format) {
     options.nMaxValues = CPreviewEvaluator::kMaxValues;
     const CCollectResult collected = CollectValues(project, settings, options);
     if (collected.notice) {
-        ::ShowNotice(m_platform.messageBox, this, *collected.notice);
+        ShowNotice(m_messageBox, &m_window, *collected.notice);
         return;
     }
     if (collected.bTooMany) {
-        ::ShowNotice(m_platform.messageBox, this,
-                     MakeWarning(kExportCaption, "The range makes " +
-                                                     std::to_string(collected.nValuesNeeded) +
-                                                     " values, more than an export takes (" +
-                                                     std::to_string(CPreviewEvaluator::kMaxValues) +
-                                                     "): narrow the range."));
+        ShowNotice(m_messageBox, &m_window,
+                   MakeWarning(kExportCaption, "The range makes " +
+                                                   std::to_string(collected.nValuesNeeded) +
+                                                   " values, more than an export takes (" +
+                                                   std::to_string(CPreviewEvaluator::kMaxValues) +
+                                                   "): narrow the range."));
         return;
     }
     if (const std::optional<CNotice> failure =
             ExportValues(project, settings, collected.series, format, {*path, strProjectFile, true},
                          CFormatOptions())) {
-        ::ShowNotice(m_platform.messageBox, this, *failure);
+        ShowNotice(m_messageBox, &m_window, *failure);
         return;
     }
-    ShowRunLine("Wrote the " + strCaption + " to " + *path);
+    m_showLine("Wrote the " + strCaption + " to " + *path);
 }
