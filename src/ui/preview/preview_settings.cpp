@@ -81,6 +81,9 @@ void CPreviewWindow::UpdateAccuracyLine() {
     }
     m_pAccuracyLine->setText(ShownText(strText));
     m_pAccuracyLine->setVisible(!strText.empty());
+    // The lines under the plot take no more room with the accuracy than
+    // without it: the fit gives up one.
+    m_pFitLine->SetMaxLines(strText.empty() ? kMaxFitLines : kMaxFitLines - 1);
     UpdatePlotDescription();
 }
 

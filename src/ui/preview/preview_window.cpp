@@ -27,8 +27,6 @@ namespace {
 // The number of the formula whose box it is, on each box of an excluded
 // formula.
 constexpr const char* kFormulaIdProperty = "serivoxFormulaId";
-// At most this many fit lines show; hovering over them shows them all.
-constexpr int kMaxFitLines = 3;
 
 // The caption and the first lines of a report, on one line: a calculation
 // error up to its "X = " line (the values of the lower formulae left out),
@@ -89,10 +87,10 @@ CPreviewWindow::CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs,
     connect(&m_evaluator, &CPreviewEvaluator::Finished, this, &CPreviewWindow::OnFinished);
     connect(&m_evaluator, &CPreviewEvaluator::Progress, this, &CPreviewWindow::OnProgress);
     // The boxes follow the current formula's settings however they change.
-    for (const auto signal :
-         {&CProjectDocument::FormulaChanged, &CProjectDocument::CurrentChanged}) {
-        connect(&m_document, signal, this, &CPreviewWindow::ShowCurrentSettings);
-    }
+    connect(&m_document, &CProjectDocument::FormulaChanged, this,
+            &CPreviewWindow::ShowCurrentSettings);
+    connect(&m_document, &CProjectDocument::CurrentChanged, this,
+            &CPreviewWindow::ShowCurrentSettings);
     connect(&m_document, &CProjectDocument::ListChanged, this,
             &CPreviewWindow::ShowCurrentSettings);
     connect(&m_document, &CProjectDocument::ProjectReplaced, this,
@@ -132,9 +130,10 @@ void CPreviewWindow::BuildLayout() {
     m_pExport = new QPushButton(QStringLiteral("E&xport..."));
     m_pExport->setToolTip(QStringLiteral("Writes the values in the format chosen beside"));
     m_pSaturate = new QCheckBox(QStringLiteral("&Saturate instead of wrap"));
+    // The two boxes of the current formula's settings side by side.
     for (QWidget* pWidget :
-         std::initializer_list<QWidget*>{pViewLabel, m_pView, m_pUnsigned, m_pSaveImage,
-                                         m_pCopyValues, m_pExportFormat, m_pExport, m_pSaturate}) {
+         std::initializer_list<QWidget*>{pViewLabel, m_pView, m_pUnsigned, m_pSaturate,
+                                         m_pSaveImage, m_pCopyValues, m_pExportFormat, m_pExport}) {
         pTop->addWidget(pWidget);
     }
 
@@ -188,8 +187,12 @@ void CPreviewWindow::BuildLayout() {
     pLayout->addLayout(pTop);
     pLayout->addWidget(m_pExcludedRow);
     pLayout->addWidget(m_pChartView, 1);
-    pLayout->addWidget(m_pFitLine);
-    pLayout->addWidget(m_pAccuracyLine);
+    // The accuracy line directly under the fit lines, as one more of them.
+    auto* pFit = new QVBoxLayout;
+    pFit->setSpacing(0);
+    pFit->addWidget(m_pFitLine);
+    pFit->addWidget(m_pAccuracyLine);
+    pLayout->addLayout(pFit);
     pLayout->addWidget(m_pReadout);
     pLayout->addWidget(pStatusBar);
 
@@ -234,8 +237,9 @@ void CPreviewWindow::OnFinished(std::shared_ptr<const CPreviewResult> pResult) {
     m_pResult = std::move(pResult);
     m_nShown = m_pResult->nSerial;
     RebuildExcludedBoxes();
-    UpdateFitLine();
+    // The accuracy first: it decides how many lines the fit may take.
     UpdateAccuracyLine();
+    UpdateFitLine();
     Redraw();
     UpdateReadout();
     ShowResultStatus();
@@ -301,8 +305,9 @@ void CPreviewWindow::ShowExcluded(std::uint32_t nId, bool bShow) {
         m_shownExcluded.erase(nId);
     }
     RebuildExcludedBoxes();
-    UpdateFitLine();
+    // The accuracy first: it decides how many lines the fit may take.
     UpdateAccuracyLine();
+    UpdateFitLine();
     Redraw();
     UpdateReadout();
 }

@@ -56,6 +56,11 @@ public:
     // The size of a window that has none saved.
     static constexpr QSize kDefaultSize{860, 540};
 
+    // At most this many lines show the fit and the accuracy together (the
+    // accuracy takes one when it is shown); hovering over the fit lines
+    // shows them all.
+    static constexpr int kMaxFitLines = 3;
+
     // Copy values puts at most this many lines of X on the clipboard.
     static constexpr std::size_t kMaxCopiedRows = 1000000;
 
