@@ -15,9 +15,16 @@ void CMainDialog::RegisterPreviewHandlers() {
 void CMainDialog::OnPreview() {
     if (!m_pPreview) {
         m_pPreview = new CPreviewWindow(
-            m_platform.profile, m_platform.fileDialogs, [this] { return MakePreviewRequest(); },
-            this);
+            m_platform.profile, m_platform.fileDialogs, m_document,
+            [this] { return MakePreviewRequest(); }, this);
         ConnectPreviewUpdates();
+        // A box of the preview changes the current formula as the formula
+        // panel's row does: the text being typed is committed first, and
+        // the field's own typing is no longer what Undo takes back.
+        connect(m_pPreview, &CPreviewWindow::AboutToChangeFormula, this,
+                [this] { CommitFocusedEdit(); });
+        connect(m_pPreview, &CPreviewWindow::FormulaChangedHere, this,
+                [this] { ForgetFocusedFieldHistory(); });
         // The check of the formula shown waits for the preview's plot.
         connect(m_pPreview, &CPreviewWindow::Updated, this, [this] {
             if (m_bCheckAfterPreview) {
@@ -46,7 +53,8 @@ void CMainDialog::OnPreview() {
 
 CPreviewRequest CMainDialog::MakePreviewRequest() const {
     // With the text being typed, not yet committed.
-    return {ProjectAsShown(), SettingsAsShown(), m_document.GetPath()};
+    return {ProjectAsShown(), SettingsAsShown(), m_document.GetPath(),
+            m_document.GetCurrentIndex()};
 }
 
 // What the preview shows changes with the document, with the current

@@ -21,6 +21,7 @@ serivox_add_ui_test(test_ui_commands SOURCES
 serivox_add_ui_test(test_ui_preview SOURCES
     main_window_fixture.h preview_fixture.h
     test_preview_window.cpp
+    test_preview_settings.cpp
     test_preview_placement.cpp
     test_accessibility.cpp
     LIBS serivox_window serivox_core)

@@ -263,8 +263,10 @@ TEST_F(AccessibilityTest, EveryControlOfThePreviewIsNamedAndThePlotDescribesItsF
     QAccessibleInterface* pPlot = QAccessible::queryAccessibleInterface(preview.GetChartView());
     EXPECT_EQ(pPlot->role(), QAccessible::Chart);
     EXPECT_EQ(pPlot->text(QAccessible::Name), QStringLiteral("Plot"));
-    const std::string strFit = preview.GetFitText();
-    ASSERT_FALSE(strFit.empty());
+    // The fit and the accuracy of the current formula.
+    ASSERT_FALSE(preview.GetFitText().empty());
+    ASSERT_FALSE(preview.GetAccuracyText().empty());
+    const std::string strFit = preview.GetFitText() + "\n" + preview.GetAccuracyText();
     EXPECT_EQ(pPlot->text(QAccessible::Description).toStdString(), strFit);
     // Moved to an X, it also tells the values there.
     preview.ShowReadoutAt(3);

@@ -124,10 +124,12 @@ TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
     preview.SetView(EPreviewView::Written);
     ASSERT_EQ(Curves().size(), 1u);
     EXPECT_EQ(Curves()[0]->at(64), QPointF(64, -56));  // 200 as a signed byte
-    preview.SetUnsigned(true);
+    ClickWidget(preview.GetUnsignedBox());
+    WaitForPreview();
     EXPECT_EQ(Curves()[0]->at(64), QPointF(64, 200));
     EXPECT_EQ(Curves()[0]->at(192), QPointF(192, 56));  // -200 as an unsigned byte
-    preview.SetUnsigned(false);
+    dlg.OnUndo();
+    WaitForPreview();
     SaveScreenshot(preview, "preview_wrapping_as_written");
 
     preview.ShowReadoutAt(64.3);
@@ -135,9 +137,9 @@ TEST_F(PreviewTest, AByteFormulaThatWrapsIsCountedMarkedAndShownAsWritten) {
               "X = 64    Formula_1: 200 computed, -56 written (C8), does not fit");
 }
 
-// "Saturate instead of wrap" clamps the C arrays, and As written then shows
-// the clamped values: the plot, the readout and the copied table hold what
-// the export holds.
+// "Saturate instead of wrap" makes the formula saturate, and As written then
+// shows the clamped values: the plot, the readout and the copied table hold
+// what the export holds.
 TEST_F(PreviewTest, SaturateMakesAsWrittenShowWhatTheCArraysHold) {
     CTempDir dir;
     CPreviewWindow& preview = OpenPreview();
@@ -146,15 +148,11 @@ TEST_F(PreviewTest, SaturateMakesAsWrittenShowWhatTheCArraysHold) {
     preview.SetView(EPreviewView::Written);
     ASSERT_EQ(Curves().size(), 1u);
     ASSERT_EQ(Curves()[0]->at(64), QPointF(64, -56));
-    QCheckBox* pSaturate = nullptr;
-    for (QCheckBox* pBox : preview.findChildren<QCheckBox*>()) {
-        if (pBox->text() == "&Saturate instead of wrap") {
-            pSaturate = pBox;
-        }
-    }
-    ASSERT_NE(pSaturate, nullptr);
+    QCheckBox* pSaturate = preview.GetSaturateBox();
+    ASSERT_EQ(pSaturate->text(), "&Saturate instead of wrap");
     ClickWidget(pSaturate);
     ASSERT_TRUE(pSaturate->isChecked());
+    WaitForPreview();
     ASSERT_EQ(Curves().size(), 1u);
     EXPECT_EQ(Curves()[0]->at(64), QPointF(64, 127));
     EXPECT_EQ(Curves()[0]->at(192), QPointF(192, -128));
@@ -171,10 +169,12 @@ TEST_F(PreviewTest, SaturateMakesAsWrittenShowWhatTheCArraysHold) {
     EXPECT_NE(header.find(" 127, "), std::string::npos);
     EXPECT_EQ(header.find(" -56,"), std::string::npos) << "no value is wrapped";
 
-    preview.SetUnsigned(true);
+    ClickWidget(preview.GetUnsignedBox());
+    WaitForPreview();
     EXPECT_EQ(Curves()[0]->at(64), QPointF(64, 200));
     EXPECT_EQ(Curves()[0]->at(192), QPointF(192, 0));
     ClickWidget(pSaturate);
+    WaitForPreview();
     EXPECT_EQ(Curves()[0]->at(192), QPointF(192, 56)) << "-200 wrapped again";
 }
 
@@ -219,7 +219,8 @@ TEST_F(PreviewTest, TheReadoutFollowsTheEditsAndTheView) {
     Type(IDC_EXPRESSION, "-(0, %x)");
     WaitForPreview();
     EXPECT_EQ(preview.GetReadoutText(), "X = 5    Formula_1: -5 computed, -5 written (FB FF)");
-    preview.SetUnsigned(true);
+    ClickWidget(preview.GetUnsignedBox());
+    WaitForPreview();
     EXPECT_EQ(preview.GetReadoutText(),
               "X = 5    Formula_1: -5 computed, 65531 written (FB FF), does not fit");
     Type(IDC_RANGE_STEP, "0");
@@ -394,7 +395,8 @@ TEST_F(PreviewTest, ASecondPressRaisesTheSameWindowWhichRemembersItsGeometry) {
 
     // A new window reads it back.
     CPreviewWindow again(
-        fakes.profile, fakes.fileDialogs, [this] { return dlg.MakePreviewRequest(); }, nullptr);
+        fakes.profile, fakes.fileDialogs, dlg.GetDocument(),
+        [this] { return dlg.MakePreviewRequest(); }, nullptr);
     EXPECT_EQ(again.size(), QSize(1000, 640));
 }
 
@@ -529,7 +531,7 @@ TEST_F(PreviewTest, ScreenshotOfThePreview) {
 
 // The plot of many values is drawn from the summary's buckets: where the
 // columns fall on bucket edges it is exactly the envelope of the values, in
-// every view, and the fit in both views is that of the values.
+// both views, and the fit is that of the values to each formula's own rule.
 TEST(PreviewPlot, TheSummaryGivesTheEnvelopeAndTheFitOfTheValues) {
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
@@ -538,6 +540,12 @@ TEST(PreviewPlot, TheSummaryGivesTheEnvelopeAndTheFitOfTheValues) {
         AddExpression(project, "wave", "", kDataSizeByte);
         AddExpression(project, "ramp", "", kDataSizeWord);
         AddExpression(project, "odd", "", 7);  // a code that names no size
+        // The ramp is an unsigned 12-bit word, rounded to nearest and clamped.
+        CFormula& ramp = *project.m_formulas[1];
+        ramp.m_bSigned = false;
+        ramp.m_nBits = 12;
+        ramp.m_eRounding = ERounding::Nearest;
+        ramp.m_eOverflow = EOverflow::Saturate;
         CValueSeries series;
         series.nStart = 5;
         series.nStep = -3;
@@ -545,34 +553,38 @@ TEST(PreviewPlot, TheSummaryGivesTheEnvelopeAndTheFitOfTheValues) {
         for (std::size_t i = 0; i < nCount; ++i) {
             const double wave = 200 * std::sin(static_cast<double>(i) / 900);
             series.columns[0].push_back(i % 5000 == 17 ? kNaN : i % 7000 == 3 ? kInf : wave);
-            series.columns[1].push_back(static_cast<double>(i) * 3 - 20000.5);
+            series.columns[1].push_back(static_cast<double>(i) * 3 - 300.5);
             series.columns[2].push_back(static_cast<double>(i % 300));
         }
         const CPreviewSummary summary = SummariseValues(project, series);
         EXPECT_EQ(summary.HasBuckets(), nCount > 2 * CPreviewSummary::kBuckets);
+        // The ramp's first value, -300.5, rounds to -301 and is clamped to 0;
+        // its last rounds away from zero (2696.5 to 2697) or is clamped to
+        // the 12 bits' 4095.
+        const CFitTally& rampFit = summary.formulae[1].fit;
+        EXPECT_EQ(rampFit.GetWrittenMin(), 0);
+        EXPECT_EQ(rampFit.GetWrittenMax(), nCount == 1000 ? 2697 : 4095);
         for (std::size_t f = 0; f < 3; ++f) {
-            const int nSize = project.m_formulas[f]->m_nDataSize;
-            for (const bool bUnsigned : {false, true}) {
-                const std::string strCase = std::to_string(nCount) + " values, formula " +
-                                            std::to_string(f) + (bUnsigned ? " unsigned" : "");
-                CFitTally tally(nSize, bUnsigned);
-                for (std::size_t i = 0; i < nCount; ++i) {
-                    tally.Add(series.XAt(i), series.columns[f][i]);
-                }
-                EXPECT_EQ(DescribeFit("f", summary.formulae[f].Fit(bUnsigned)),
-                          DescribeFit("f", tally))
-                    << strCase;
-                for (const EPreviewView view :
-                     {EPreviewView::Computed, EPreviewView::Written, EPreviewView::Saturated}) {
-                    for (const int nWidth : {256, 1024}) {
-                        const CPlotPoints fast =
-                            BuildPlotPoints(series, f, nSize, view, bUnsigned, nWidth, &summary);
-                        const CPlotPoints plain =
-                            BuildPlotPoints(series, f, nSize, view, bUnsigned, nWidth);
-                        EXPECT_EQ(fast.bEnvelope, plain.bEnvelope) << strCase;
-                        EXPECT_EQ(fast.line, plain.line) << strCase << " width " << nWidth;
-                        EXPECT_EQ(fast.misfits, plain.misfits) << strCase << " width " << nWidth;
-                    }
+            const CFormula& formula = *project.m_formulas[f];
+            const std::string strCase = std::to_string(nCount) + " values, " + formula.m_strName;
+            const CSizeView rule = CValueRule{}.ViewOf(formula);
+            CFitTally tally(rule);
+            for (std::size_t i = 0; i < nCount; ++i) {
+                tally.Add(series.XAt(i), series.columns[f][i]);
+            }
+            EXPECT_EQ(DescribeFit("f", summary.formulae[f].fit), DescribeFit("f", tally))
+                << strCase;
+            EXPECT_EQ(DescribeAccuracy(summary.formulae[f].fit.GetAccuracy()),
+                      DescribeAccuracy(tally.GetAccuracy()))
+                << strCase;
+            for (const EPreviewView view : {EPreviewView::Computed, EPreviewView::Written}) {
+                for (const int nWidth : {256, 1024}) {
+                    const CPlotPoints fast =
+                        BuildPlotPoints(series, f, rule, view, nWidth, &summary);
+                    const CPlotPoints plain = BuildPlotPoints(series, f, rule, view, nWidth);
+                    EXPECT_EQ(fast.bEnvelope, plain.bEnvelope) << strCase;
+                    EXPECT_EQ(fast.line, plain.line) << strCase << " width " << nWidth;
+                    EXPECT_EQ(fast.misfits, plain.misfits) << strCase << " width " << nWidth;
                 }
             }
         }

@@ -251,6 +251,10 @@ TEST_F(ScaledWindowTest, ThePreviewWithTwelveFormulaeStaysOnTheScreen) {
         << dlg.frameGeometry().height();
     EXPECT_TRUE(preview.GetReadoutLine()->IsCut());
     EXPECT_TRUE(preview.GetFitLines()->IsCut());
+    // The current formula's accuracy takes one of the lines of the fit.
+    EXPECT_EQ(
+        preview.GetFitLines()->DrawnLines().size() + preview.GetAccuracyLine()->DrawnLines().size(),
+        CPreviewWindow::kMaxFitLines);
     const QString whole = preview.GetReadoutLine()->WholeText();
     EXPECT_EQ(whole.count(QLatin1Char('\n')), 12) << whole.toStdString();
     EXPECT_TRUE(whole.contains(QStringLiteral("Formula_12: "))) << whole.toStdString();
@@ -364,4 +368,34 @@ TEST_F(ScaledWindowTest, TheIntegerRowShowsEachOfItsChoicesWhole) {
     EXPECT_EQ(Formula(0).m_eOverflow, EOverflow::Saturate);
     EXPECT_EQ(Formula(0).m_eRounding, ERounding::Nearest);
     SaveScreenshot(dlg, "scaled_integer_row_" + ScreenName());
+}
+
+// A rounded sine table, unsigned and saturating: the Preview's boxes show
+// its settings, and its accuracy line is drawn whole, directly under the fit
+// line and above the readout.
+TEST_F(ScaledWindowTest, ThePreviewShowsTheAccuracyLineWholeUnderTheFit) {
+    dlg.GetButton(IDC_SIZE_BYTE)->click();
+    Type(IDC_EXPRESSION, "+(128, *(127, sin(*(%x, /(%pi, 128)))))");
+    Focus(IDC_COMMENTS);
+    for (const int nId : {IDC_INT_SIGNED, IDC_INT_OVERFLOW, IDC_INT_ROUNDING}) {
+        dlg.GetDropDownList(nId)->setCurrentIndex(1);
+        emit dlg.GetDropDownList(nId)->activated(1);
+    }
+    ASSERT_EQ(Formula(0).m_eRounding, ERounding::Nearest);
+    CPreviewWindow& preview = OpenPreview();
+    preview.ShowReadoutAt(64);
+    QApplication::processEvents();
+    EXPECT_TRUE(preview.GetUnsignedBox()->isChecked());
+    EXPECT_TRUE(preview.GetSaturateBox()->isChecked());
+    const CBoundedText* pAccuracy = preview.GetAccuracyLine();
+    ASSERT_TRUE(pAccuracy->isVisible());
+    EXPECT_EQ(preview.GetAccuracyText().rfind("Formula_1: largest error 0.", 0), 0u)
+        << preview.GetAccuracyText();
+    EXPECT_FALSE(pAccuracy->IsCut()) << ScreenName();
+    const QRect accuracy = pAccuracy->geometry();
+    EXPECT_TRUE(preview.rect().contains(accuracy));
+    EXPECT_GE(accuracy.top(), preview.GetFitLines()->geometry().bottom());
+    EXPECT_LE(accuracy.bottom(), preview.GetReadoutLine()->geometry().top());
+    EXPECT_GE(accuracy.height(), pAccuracy->fontMetrics().height());
+    SaveScreenshot(preview, "scaled_preview_accuracy_" + ScreenName());
 }

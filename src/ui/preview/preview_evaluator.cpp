@@ -101,6 +101,7 @@ void CPreviewEvaluator::StartRun(std::uint64_t nSerial, CPreviewRequest request)
         pResult->nSerial = nSerial;
         pResult->project = std::move(pRequest->project);
         pResult->settings = std::move(pRequest->settings);
+        pResult->nCurrent = pRequest->nCurrent;
         pResult->collected.notice =
             MakeWarning(kGenerationErrorCaption, DescribeInternalFailure(std::current_exception()));
         Deliver(std::move(pResult));
@@ -114,7 +115,8 @@ void CPreviewEvaluator::RunOne(CRun& run, CPreviewRequest request) {
                                                         std::move(request.settings),
                                                         {},
                                                         {},
-                                                        std::move(request.strProjectFile)});
+                                                        std::move(request.strProjectFile),
+                                                        request.nCurrent});
     CProgressRelay progress(*this, run.nSerial);
     CCollectOptions options;
     options.pCancel = &run.bCancel;

@@ -34,6 +34,7 @@ struct CPreviewRequest {
     CProject project;
     CProjectSettings settings;
     std::string strProjectFile = {};  // the project's file, empty when it has none
+    int nCurrent = -1;                // the index of the current formula; -1 for none
 };
 
 // What it gives back: the project it ran (with the formulae as they were
@@ -46,6 +47,7 @@ struct CPreviewResult {
     CCollectResult collected;
     CPreviewSummary summary;
     std::string strProjectFile;
+    int nCurrent = -1;
 };
 
 class CPreviewEvaluator : public QObject {

@@ -1,7 +1,6 @@
 // The Preview window's exports: the picture (PNG or SVG), the values to the
 // clipboard as serivox-gen --values prints them, and the C header. Each says
 // in the status line what it did or why it could not.
-#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
@@ -62,8 +61,8 @@ std::string CPreviewWindow::BuildValuesTable() const {
             text += '\t';
             if (view == EPreviewView::Computed) {
                 text += FormatShortest(value);
-            } else if (const auto written = WrittenAsShown(value, formulas[i]->m_nDataSize)) {
-                text += std::to_string(*written);
+            } else if (const CSizeView rule = CValueRule{}.ViewOf(*formulas[i]); rule.IsValid()) {
+                text += std::to_string(rule.Written(value));
             }
         }
         text += '\n';
@@ -151,9 +150,9 @@ void CPreviewWindow::OnExport() {
     if (!path) {
         return;
     }
-    CFormatOptions options;
-    options.bUnsigned = IsUnsigned();
-    options.bSaturate = m_pSaturate->isChecked();
+    // Each formula's values are written by its own settings, as Generate
+    // and serivox-gen write them.
+    const CFormatOptions options{};
     std::vector<CFormulaMisfits> misfits;
     const std::optional<CNotice> failure =
         ExportValues(m_pResult->project, m_pResult->settings, collected.series, format,

@@ -16,10 +16,8 @@ template <EPreviewView kView>
 double ValueToDraw(double value, const CSizeView& size) {
     if constexpr (kView == EPreviewView::Computed) {
         return std::isfinite(value) ? value : kNaN;
-    } else if constexpr (kView == EPreviewView::Written) {
-        return size.IsValid() ? static_cast<double>(size.Written(value)) : kNaN;
     } else {
-        return size.IsValid() ? static_cast<double>(size.Saturated(value)) : kNaN;
+        return size.IsValid() ? static_cast<double>(size.Written(value)) : kNaN;
     }
 }
 
@@ -82,13 +80,9 @@ CPlotPoints BuildPoints(const CValueSeries& series, const std::vector<double>& v
 // smallest and largest of its buckets and the first misfit among them.
 template <EPreviewView kView>
 CPlotPoints BuildPointsFromBuckets(const CValueSeries& series, const std::vector<double>& values,
-                                   const CSizeView& size, bool bUnsigned,
-                                   const CPreviewSummary& summary,
+                                   const CSizeView& size, const CPreviewSummary& summary,
                                    const std::vector<CPlotBucket>& buckets, std::size_t nWidth) {
-    constexpr bool bWritten = kView != EPreviewView::Computed;
-    const std::size_t nKind =
-        PlotKind(kView == EPreviewView::Written, kView == EPreviewView::Saturated, bUnsigned);
-    const std::size_t nSlot = MisfitSlot(bWritten, bUnsigned);
+    constexpr std::size_t nKind = kView == EPreviewView::Computed ? kPlotComputed : kPlotWritten;
     constexpr std::size_t nBuckets = CPreviewSummary::kBuckets;
     nWidth = std::min(nWidth, nBuckets);
     CPlotPoints points;
@@ -103,7 +97,7 @@ CPlotPoints BuildPointsFromBuckets(const CValueSeries& series, const std::vector
         for (std::size_t b = nFirstBucket; b < nEndBucket; ++b) {
             dMin = std::min(dMin, buckets[b].dMin[nKind]);
             dMax = std::max(dMax, buckets[b].dMax[nKind]);
-            nMisfit = std::min(nMisfit, buckets[b].nFirstMisfit[nSlot]);
+            nMisfit = std::min(nMisfit, buckets[b].nFirstMisfit[nKind]);
         }
         if (dMin > dMax) {
             continue;  // nothing to draw in this column
@@ -124,34 +118,23 @@ CPlotPoints BuildPointsFromBuckets(const CValueSeries& series, const std::vector
 
 }  // namespace
 
-CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
-                            EPreviewView view, bool bUnsigned, int nColumns,
-                            const CPreviewSummary* pSummary) {
+CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, const CSizeView& rule,
+                            EPreviewView view, int nColumns, const CPreviewSummary* pSummary) {
     const std::vector<double>& values = series.columns.at(nFormula);
-    const CSizeView size(nDataSize, bUnsigned);
     const auto nWidth = static_cast<std::size_t>(std::max(nColumns, 1));
     if (pSummary != nullptr && pSummary->HasBuckets() && pSummary->nCount == values.size()) {
         const std::vector<CPlotBucket>& buckets = pSummary->formulae.at(nFormula).buckets;
-        switch (view) {
-            case EPreviewView::Computed:
-                return BuildPointsFromBuckets<EPreviewView::Computed>(
-                    series, values, size, bUnsigned, *pSummary, buckets, nWidth);
-            case EPreviewView::Written:
-                return BuildPointsFromBuckets<EPreviewView::Written>(
-                    series, values, size, bUnsigned, *pSummary, buckets, nWidth);
-            case EPreviewView::Saturated:
-                return BuildPointsFromBuckets<EPreviewView::Saturated>(
-                    series, values, size, bUnsigned, *pSummary, buckets, nWidth);
+        if (view == EPreviewView::Written) {
+            return BuildPointsFromBuckets<EPreviewView::Written>(series, values, rule, *pSummary,
+                                                                 buckets, nWidth);
         }
+        return BuildPointsFromBuckets<EPreviewView::Computed>(series, values, rule, *pSummary,
+                                                              buckets, nWidth);
     }
-    switch (view) {
-        case EPreviewView::Written:
-            return BuildPoints<EPreviewView::Written>(series, values, size, nWidth);
-        case EPreviewView::Saturated:
-            return BuildPoints<EPreviewView::Saturated>(series, values, size, nWidth);
-        default:
-            return BuildPoints<EPreviewView::Computed>(series, values, size, nWidth);
+    if (view == EPreviewView::Written) {
+        return BuildPoints<EPreviewView::Written>(series, values, rule, nWidth);
     }
+    return BuildPoints<EPreviewView::Computed>(series, values, rule, nWidth);
 }
 
 QColor FormulaColour(std::uint32_t nId) {

@@ -13,9 +13,8 @@
 #include "ui/preview/preview_summary.h"
 
 enum class EPreviewView {
-    Computed,   // the double the formula gives
-    Written,    // the integer the file holds for it
-    Saturated,  // the integer the exports of values hold with "Saturate instead of wrap"
+    Computed,  // the double the formula gives
+    Written,   // the integer the file holds for it, by the formula's rule
 };
 
 struct CPlotPoints {
@@ -25,14 +24,15 @@ struct CPlotPoints {
 };
 
 // Points for column nFormula of the series over nColumns pixel columns: the
-// value itself or what the file (or a saturated export of values) holds for it,
-// read signed or unsigned.
+// value itself or the integer that the file holds for it by rule (the
+// formula's own, with its width, signedness, overflow and rounding); the
+// values that do not fit rule are marked.
 // Values that cannot be drawn (NaN, infinities, a data size code that names
 // no size in the written view) leave a gap. With the summary of the series,
 // an envelope of many values is built from its buckets, without going over
 // the values.
-CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, int nDataSize,
-                            EPreviewView view, bool bUnsigned, int nColumns,
+CPlotPoints BuildPlotPoints(const CValueSeries& series, std::size_t nFormula, const CSizeView& rule,
+                            EPreviewView view, int nColumns,
                             const CPreviewSummary* pSummary = nullptr);
 
 // The colour of a formula, by its number, so that it keeps it while the

@@ -16,9 +16,10 @@
 
 namespace {
 
-std::string FormatHexBytes(double value, int nDataSize, int nByteOrder) {
+// The bytes the raw format writes for value by rule, in file order.
+std::string FormatHexBytes(double value, const CSizeView& rule, int nByteOrder) {
     unsigned char bytes[4];
-    const int nCount = WriteRawValue(bytes, value, nDataSize, nByteOrder);
+    const int nCount = WriteRawValue(bytes, value, rule, nByteOrder);
     std::string text;
     for (int i = 0; i < nCount; ++i) {
         if (i > 0) {
@@ -67,15 +68,12 @@ void CPreviewWindow::UpdateReadout() {
             continue;
         }
         const double value = series.columns[i][nIndex];
-        const std::optional<std::int64_t> written = WrittenAsShown(value, formula.m_nDataSize);
+        // By the formula's own settings, as the files hold it.
+        const CSizeView rule = CValueRule{}.ViewOf(formula);
         std::string item = formula.m_strName + ": " + FormatShortest(value) + " computed, ";
-        item += written ? std::to_string(*written) : std::string("nothing");
-        // The bytes of what is written: the low bits of the integer shown.
-        item += " written (" +
-                FormatHexBytes(written ? static_cast<double>(*written) : value, formula.m_nDataSize,
-                               formula.m_nByteOrder) +
-                ")";
-        if (!ValueFits(value, formula.m_nDataSize, IsUnsigned())) {
+        item += rule.IsValid() ? std::to_string(rule.Written(value)) : std::string("nothing");
+        item += " written (" + FormatHexBytes(value, rule, formula.m_nByteOrder) + ")";
+        if (!rule.Fits(value)) {
             item += ", does not fit";
         }
         text += "    " + item;
@@ -145,5 +143,8 @@ void CPreviewWindow::UpdatePlotDescription() {
         description = m_pReadout->WholeText() + QLatin1Char('\n');
     }
     description += m_pFitLine->text();
+    if (!m_pAccuracyLine->text().isEmpty()) {
+        description += QLatin1Char('\n') + m_pAccuracyLine->text();
+    }
     m_pChartView->setAccessibleDescription(description);
 }

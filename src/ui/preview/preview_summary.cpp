@@ -12,13 +12,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// One formula's part of one slice of the values: the fit of its values and
-// the buckets that lie in it.
-struct CSliceFit {
-    CFitTally signedFit;
-    CFitTally unsignedFit;
-};
-
 CPlotBucket EmptyBucket() {
     CPlotBucket bucket;
     bucket.dMin.fill(kInf);
@@ -33,55 +26,42 @@ void AddToBucket(CPlotBucket& bucket, std::size_t nKind, double y) {
     bucket.dMax[nKind] = y > bucket.dMax[nKind] ? y : bucket.dMax[nKind];
 }
 
-// Values nBegin to nEnd (whole buckets nFirstBucket to nEndBucket when the
-// summary has buckets) of formula f.
+// Values nBegin to nEnd of formula f into its fit, and, when the summary
+// has buckets, the buckets nFirstBucket to nEndBucket that they make up.
 void SummariseSlice(const CPreviewSummary& summary, const CValueSeries& series, std::size_t f,
-                    int nDataSize, std::size_t nFirstBucket, std::size_t nEndBucket, CSliceFit& fit,
-                    std::vector<CPlotBucket>& buckets) {
+                    const CSizeView& view, std::size_t nFirstBucket, std::size_t nEndBucket,
+                    CFitTally& fit, std::vector<CPlotBucket>& buckets) {
     const std::vector<double>& values = series.columns[f];
-    const CSizeView views[2] = {CSizeView(nDataSize, false), CSizeView(nDataSize, true)};
-    const bool bSize = views[0].IsValid();
-    const auto summariseValues = [&](std::size_t nBegin, std::size_t nEnd, CPlotBucket* pBucket) {
+    const auto addToFit = [&](std::size_t nBegin, std::size_t nEnd) {
+        fit.AddValues(values.data() + nBegin, nEnd - nBegin, series.XAt(nBegin), series.nStep);
+    };
+    if (!summary.HasBuckets()) {
+        addToFit(0, summary.nCount);
+        return;
+    }
+    const bool bSize = view.IsValid();
+    for (std::size_t b = nFirstBucket; b < nEndBucket; ++b) {
+        CPlotBucket& bucket = buckets[b];
+        bucket = EmptyBucket();
+        const std::size_t nBegin = summary.BucketBegin(b);
+        const std::size_t nEnd = summary.BucketBegin(b + 1);
+        addToFit(nBegin, nEnd);
         for (std::size_t i = nBegin; i < nEnd; ++i) {
             const double value = values[i];
-            const std::int32_t x = series.XAt(i);
-            fit.signedFit.Add(x, value);
-            fit.unsignedFit.Add(x, value);
-            if (pBucket == nullptr) {
-                continue;
-            }
             const bool bFinite = std::isfinite(value);
-            AddToBucket(*pBucket, kPlotComputed, bFinite ? value : kNaN);
+            AddToBucket(bucket, kPlotComputed, bFinite ? value : kNaN);
             if (bSize) {
-                AddToBucket(*pBucket, kPlotSigned, static_cast<double>(views[0].Written(value)));
-                AddToBucket(*pBucket, kPlotUnsigned, static_cast<double>(views[1].Written(value)));
-                AddToBucket(*pBucket, kPlotSaturatedSigned,
-                            static_cast<double>(views[0].Saturated(value)));
-                AddToBucket(*pBucket, kPlotSaturatedUnsigned,
-                            static_cast<double>(views[1].Saturated(value)));
+                AddToBucket(bucket, kPlotWritten, static_cast<double>(view.Written(value)));
             }
             // Marked where it is drawn: in the computed view when it is
             // finite, in the written view when the code names a size.
-            for (const bool bUnsigned : {false, true}) {
-                if (views[bUnsigned ? 1 : 0].Fits(value)) {
-                    continue;
-                }
-                for (const bool bWritten : {false, true}) {
-                    std::size_t& nFirst = pBucket->nFirstMisfit[MisfitSlot(bWritten, bUnsigned)];
-                    if (nFirst == CPreviewSummary::kNone && (bWritten ? bSize : bFinite)) {
-                        nFirst = i;
-                    }
-                }
+            if (!view.Fits(value)) {
+                std::size_t& nComputed = bucket.nFirstMisfit[kPlotComputed];
+                std::size_t& nWritten = bucket.nFirstMisfit[kPlotWritten];
+                nComputed = nComputed == CPreviewSummary::kNone && bFinite ? i : nComputed;
+                nWritten = nWritten == CPreviewSummary::kNone && bSize ? i : nWritten;
             }
         }
-    };
-    if (!summary.HasBuckets()) {
-        summariseValues(0, summary.nCount, nullptr);
-        return;
-    }
-    for (std::size_t b = nFirstBucket; b < nEndBucket; ++b) {
-        buckets[b] = EmptyBucket();
-        summariseValues(summary.BucketBegin(b), summary.BucketBegin(b + 1), &buckets[b]);
     }
 }
 
@@ -92,10 +72,11 @@ CPreviewSummary SummariseValues(const CProject& project, const CValueSeries& ser
     summary.nCount = series.GetCount();
     const std::size_t nFormulae = project.m_formulas.size();
     const std::size_t nBuckets = summary.HasBuckets() ? CPreviewSummary::kBuckets : 0;
+    // Each formula's values are told by its own rule.
+    std::vector<CSizeView> views;
     for (const auto& pFormula : project.m_formulas) {
-        const int nSize = pFormula->m_nDataSize;
-        summary.formulae.push_back(
-            {CFitTally(nSize, false), CFitTally(nSize, true), std::vector<CPlotBucket>(nBuckets)});
+        views.push_back(CValueRule{}.ViewOf(*pFormula));
+        summary.formulae.push_back({CFitTally(views.back()), std::vector<CPlotBucket>(nBuckets)});
     }
     if (nFormulae == 0 || summary.nCount == 0) {
         return summary;
@@ -104,12 +85,11 @@ CPreviewSummary SummariseValues(const CProject& project, const CValueSeries& ser
     // Slices of whole buckets, one a thread; few values make one slice.
     const std::size_t nSlices =
         nBuckets == 0 ? 1 : std::clamp<std::size_t>(AvailableProcessors(), 1, 64);
-    std::vector<std::vector<CSliceFit>> fits(nSlices);
+    std::vector<std::vector<CFitTally>> fits(nSlices);
     const auto summariseSlice = [&](std::size_t s) {
         for (std::size_t f = 0; f < nFormulae; ++f) {
-            const int nSize = project.m_formulas[f]->m_nDataSize;
-            fits[s].push_back({CFitTally(nSize, false), CFitTally(nSize, true)});
-            SummariseSlice(summary, series, f, nSize, s * nBuckets / nSlices,
+            fits[s].emplace_back(views[f]);
+            SummariseSlice(summary, series, f, views[f], s * nBuckets / nSlices,
                            (s + 1) * nBuckets / nSlices, fits[s].back(),
                            summary.formulae[f].buckets);
         }
@@ -123,9 +103,8 @@ CPreviewSummary SummariseValues(const CProject& project, const CValueSeries& ser
         thread.join();
     }
     for (std::size_t f = 0; f < nFormulae; ++f) {
-        for (const std::vector<CSliceFit>& slice : fits) {
-            summary.formulae[f].signedFit.Append(slice[f].signedFit);
-            summary.formulae[f].unsignedFit.Append(slice[f].unsignedFit);
+        for (const std::vector<CFitTally>& slice : fits) {
+            summary.formulae[f].fit.Append(slice[f]);
         }
     }
     return summary;

@@ -1,6 +1,6 @@
 // What the preview shows of one evaluation besides the values themselves,
 // worked out on the evaluation's thread so that the window's thread never
-// goes over every value: each formula's fit in both views, and, for many
+// goes over every value: each formula's fit to its own rule, and, for many
 // values, the smallest and largest value of each of a fixed number of
 // buckets, from which a plot of any width takes its envelope.
 #pragma once
@@ -14,52 +14,26 @@
 #include "generate/value_series.h"
 #include "model/project.h"
 
-// What the plot draws of a value: the value itself, or what the file holds
-// for it read signed or unsigned, or what a saturated export of values holds.
-enum EPlotKind : std::size_t {
-    kPlotComputed,
-    kPlotSigned,
-    kPlotUnsigned,
-    kPlotSaturatedSigned,
-    kPlotSaturatedUnsigned,
-    kPlotKinds
-};
-
-// The kind drawn in the computed view, or in a written one (wrapped or
-// saturated) read signed or unsigned.
-constexpr std::size_t PlotKind(bool bWritten, bool bSaturated, bool bUnsigned) {
-    if (bSaturated) {
-        return bUnsigned ? kPlotSaturatedUnsigned : kPlotSaturatedSigned;
-    }
-    if (bWritten) {
-        return bUnsigned ? kPlotUnsigned : kPlotSigned;
-    }
-    return kPlotComputed;
-}
+// What the plot draws of a value: the value itself, or the integer that the
+// file holds for it by its formula's rule.
+enum EPlotKind : std::size_t { kPlotComputed, kPlotWritten, kPlotKinds };
 
 struct CPlotBucket {
     // By kind, over the values that can be drawn (finite computed values;
     // every written value of a size): min greater than max when none can.
     std::array<double, kPlotKinds> dMin;
     std::array<double, kPlotKinds> dMax;
-    // The index of the first value that does not fit and is drawn, by
-    // MisfitSlot; kNone when there is none.
-    std::array<std::size_t, 4> nFirstMisfit;
+    // By kind, the index of the first value that does not fit its rule and
+    // is drawn; kNone when there is none.
+    std::array<std::size_t, kPlotKinds> nFirstMisfit;
 };
 
-// Where a bucket keeps its first misfit for the view (computed or written)
-// read signed or unsigned.
-constexpr std::size_t MisfitSlot(bool bWritten, bool bUnsigned) {
-    return (bWritten ? 2 : 0) + (bUnsigned ? 1 : 0);
-}
-
 struct CFormulaSummary {
-    CFitTally signedFit;
-    CFitTally unsignedFit;
+    // The fit of the formula's values to its own rule (width, signedness,
+    // overflow, rounding), with its accuracy.
+    CFitTally fit;
     // kBuckets of them when the summary has buckets, else none.
     std::vector<CPlotBucket> buckets;
-
-    const CFitTally& Fit(bool bUnsigned) const { return bUnsigned ? unsignedFit : signedFit; }
 };
 
 struct CPreviewSummary {

@@ -89,6 +89,15 @@ CBoundedText::CBoundedText(int nMaxLines, bool bFixedHeight, QWidget* pParent)
     setSizePolicy(policy);
 }
 
+void CBoundedText::SetMaxLines(int nMaxLines) {
+    nMaxLines = std::max(1, nMaxLines);
+    if (nMaxLines != m_nMaxLines) {
+        m_nMaxLines = nMaxLines;
+        updateGeometry();
+        update();
+    }
+}
+
 int CBoundedText::TextWidth() const {
     return std::max(1, contentsRect().width() - 2 * margin());
 }

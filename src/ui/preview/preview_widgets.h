@@ -49,6 +49,8 @@ public:
     QStringList DrawnLines() const;
     // Whether some of the text is not drawn.
     bool IsCut() const;
+    // At most nMaxLines lines from now on (at least one).
+    void SetMaxLines(int nMaxLines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

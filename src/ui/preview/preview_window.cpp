@@ -27,8 +27,6 @@ namespace {
 // The number of the formula whose box it is, on each box of an excluded
 // formula.
 constexpr const char* kFormulaIdProperty = "serivoxFormulaId";
-// At most this many fit lines show; hovering over them shows them all.
-constexpr int kMaxFitLines = 3;
 
 // The caption and the first lines of a report, on one line: a calculation
 // error up to its "X = " line (the values of the lower formulae left out),
@@ -71,11 +69,12 @@ double RoundInterval(double dSpan, int nTicks) {
 
 }  // namespace
 
-CPreviewWindow::CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CSnapshot snapshot,
-                               QWidget* pParent)
+CPreviewWindow::CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs,
+                               CProjectDocument& document, CSnapshot snapshot, QWidget* pParent)
     : QWidget(pParent, Qt::Window),
       m_profile(profile),
       m_fileDialogs(fileDialogs),
+      m_document(document),
       m_snapshot(std::move(snapshot)) {
     setWindowTitle(QStringLiteral("Preview - Serivox"));
     BuildLayout();
@@ -87,6 +86,16 @@ CPreviewWindow::CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CSn
     connect(&m_redraw, &QTimer::timeout, this, &CPreviewWindow::Redraw);
     connect(&m_evaluator, &CPreviewEvaluator::Finished, this, &CPreviewWindow::OnFinished);
     connect(&m_evaluator, &CPreviewEvaluator::Progress, this, &CPreviewWindow::OnProgress);
+    // The boxes follow the current formula's settings however they change.
+    connect(&m_document, &CProjectDocument::FormulaChanged, this,
+            &CPreviewWindow::ShowCurrentSettings);
+    connect(&m_document, &CProjectDocument::CurrentChanged, this,
+            &CPreviewWindow::ShowCurrentSettings);
+    connect(&m_document, &CProjectDocument::ListChanged, this,
+            &CPreviewWindow::ShowCurrentSettings);
+    connect(&m_document, &CProjectDocument::ProjectReplaced, this,
+            &CPreviewWindow::ShowCurrentSettings);
+    ShowCurrentSettings();
 
     RestoreGeometry();
 }
@@ -105,13 +114,11 @@ void CPreviewWindow::BuildLayout() {
     m_pView->addItem(QStringLiteral("As written"));
     m_pView->setToolTip(
         QStringLiteral("Computed: the value each formula gives. As written: the integer that the "
-                       "file holds for it (truncated, the low bits of its data size), or with "
-                       "Saturate, the one the exports of values hold (clamped to the limits of "
-                       "the size)."));
+                       "files hold for it, by the formula's own settings (signedness, bits, "
+                       "overflow and rounding)."));
     m_pView->setAccessibleName(QStringLiteral("View"));
     pViewLabel->setBuddy(m_pView);
     m_pUnsigned = new QCheckBox(QStringLiteral("&Unsigned"));
-    m_pUnsigned->setToolTip(QStringLiteral("Read what the file holds as unsigned numbers"));
     m_pSaveImage = new QPushButton(QStringLiteral("Save &image..."));
     m_pCopyValues = new QPushButton(QStringLiteral("&Copy values"));
     m_pExportFormat = new QComboBox;
@@ -123,12 +130,10 @@ void CPreviewWindow::BuildLayout() {
     m_pExport = new QPushButton(QStringLiteral("E&xport..."));
     m_pExport->setToolTip(QStringLiteral("Writes the values in the format chosen beside"));
     m_pSaturate = new QCheckBox(QStringLiteral("&Saturate instead of wrap"));
-    m_pSaturate->setToolTip(QStringLiteral(
-        "Exports of values: clamp values beyond the limits of their size instead of wrapping "
-        "them. The As written view and the readout show the clamped values then."));
+    // The two boxes of the current formula's settings side by side.
     for (QWidget* pWidget :
-         std::initializer_list<QWidget*>{pViewLabel, m_pView, m_pUnsigned, m_pSaveImage,
-                                         m_pCopyValues, m_pExportFormat, m_pExport, m_pSaturate}) {
+         std::initializer_list<QWidget*>{pViewLabel, m_pView, m_pUnsigned, m_pSaturate,
+                                         m_pSaveImage, m_pCopyValues, m_pExportFormat, m_pExport}) {
         pTop->addWidget(pWidget);
     }
 
@@ -164,6 +169,13 @@ void CPreviewWindow::BuildLayout() {
     // fit is cut with an ellipsis and shown whole when hovered.
     m_pFitLine = new CBoundedText(kMaxFitLines, false);
     m_pFitLine->setAccessibleName(QStringLiteral("Fit of the values"));
+    m_pAccuracyLine = new CBoundedText(1, false);
+    m_pAccuracyLine->setAccessibleName(QStringLiteral("Accuracy of the written integers"));
+    m_pAccuracyLine->setToolTip(
+        QStringLiteral("How far the current formula's written integers lie from its computed "
+                       "values, in units of the last bit (LSB), and whether they keep their "
+                       "order"));
+    m_pAccuracyLine->hide();
     m_pReadout = new CBoundedText(2, true);
     m_pReadout->setText(QString::fromLatin1(kReadoutHint));
     m_pStatus = new CBoundedText(2, false);
@@ -175,20 +187,20 @@ void CPreviewWindow::BuildLayout() {
     pLayout->addLayout(pTop);
     pLayout->addWidget(m_pExcludedRow);
     pLayout->addWidget(m_pChartView, 1);
-    pLayout->addWidget(m_pFitLine);
+    // The accuracy line directly under the fit lines, as one more of them.
+    auto* pFit = new QVBoxLayout;
+    pFit->setSpacing(0);
+    pFit->addWidget(m_pFitLine);
+    pFit->addWidget(m_pAccuracyLine);
+    pLayout->addLayout(pFit);
     pLayout->addWidget(m_pReadout);
     pLayout->addWidget(pStatusBar);
 
     connect(m_pView, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
-    connect(m_pSaturate, &QCheckBox::toggled, this, [this] {
-        Redraw();
-        UpdateReadout();
-    });
-    connect(m_pUnsigned, &QCheckBox::toggled, this, [this] {
-        UpdateFitLine();
-        Redraw();
-        UpdateReadout();
-    });
+    // Only a user's click changes the formula; the boxes set from the
+    // document push nothing.
+    connect(m_pUnsigned, &QCheckBox::clicked, this, &CPreviewWindow::OnUnsignedClicked);
+    connect(m_pSaturate, &QCheckBox::clicked, this, &CPreviewWindow::OnSaturateClicked);
     connect(m_pSaveImage, &QPushButton::clicked, this, &CPreviewWindow::OnSaveImage);
     connect(m_pCopyValues, &QPushButton::clicked, this, &CPreviewWindow::OnCopyValues);
     connect(m_pExport, &QPushButton::clicked, this, &CPreviewWindow::OnExport);
@@ -225,6 +237,8 @@ void CPreviewWindow::OnFinished(std::shared_ptr<const CPreviewResult> pResult) {
     m_pResult = std::move(pResult);
     m_nShown = m_pResult->nSerial;
     RebuildExcludedBoxes();
+    // The accuracy first: it decides how many lines the fit may take.
+    UpdateAccuracyLine();
     UpdateFitLine();
     Redraw();
     UpdateReadout();
@@ -274,36 +288,14 @@ bool CPreviewWindow::IsShown(const CFormula& formula) const {
     return formula.m_bIncluded || m_shownExcluded.contains(formula.m_nId);
 }
 
-bool CPreviewWindow::IsUnsigned() const {
-    return m_pUnsigned->isChecked();
-}
-
-// "As written" shows what the file holds, its wrapped integers, or with
-// "Saturate instead of wrap" the clamped ones of the exports of values.
+// "As written" shows what the files hold: each formula's integers by its
+// own settings.
 EPreviewView CPreviewWindow::GetView() const {
-    if (m_pView->currentIndex() != 1) {
-        return EPreviewView::Computed;
-    }
-    return m_pSaturate->isChecked() ? EPreviewView::Saturated : EPreviewView::Written;
+    return m_pView->currentIndex() == 1 ? EPreviewView::Written : EPreviewView::Computed;
 }
 
 void CPreviewWindow::SetView(EPreviewView view) {
     m_pView->setCurrentIndex(view == EPreviewView::Computed ? 0 : 1);
-    if (view != EPreviewView::Computed) {
-        m_pSaturate->setChecked(view == EPreviewView::Saturated);
-    }
-}
-
-std::optional<std::int64_t> CPreviewWindow::WrittenAsShown(double value, int nDataSize) const {
-    const CSizeView size(nDataSize, IsUnsigned());
-    if (!size.IsValid()) {
-        return std::nullopt;
-    }
-    return m_pSaturate->isChecked() ? size.Saturated(value) : size.Written(value);
-}
-
-void CPreviewWindow::SetUnsigned(bool bUnsigned) {
-    m_pUnsigned->setChecked(bUnsigned);
 }
 
 void CPreviewWindow::ShowExcluded(std::uint32_t nId, bool bShow) {
@@ -313,6 +305,8 @@ void CPreviewWindow::ShowExcluded(std::uint32_t nId, bool bShow) {
         m_shownExcluded.erase(nId);
     }
     RebuildExcludedBoxes();
+    // The accuracy first: it decides how many lines the fit may take.
+    UpdateAccuracyLine();
     UpdateFitLine();
     Redraw();
     UpdateReadout();
@@ -371,7 +365,7 @@ void CPreviewWindow::UpdateFitLine() {
         if (!IsShown(formula)) {
             continue;
         }
-        const CFitTally& tally = m_pResult->summary.formulae.at(i).Fit(IsUnsigned());
+        const CFitTally& tally = m_pResult->summary.formulae.at(i).fit;
         lines.append(ShownText(DescribeFit(formula.m_strName, tally)));
     }
     m_pFitLine->setText(lines.join(QLatin1Char('\n')));
@@ -420,8 +414,8 @@ void CPreviewWindow::Redraw() {
         if (!IsShown(formula) || series.GetCount() == 0) {
             continue;
         }
-        const CPlotPoints points = BuildPlotPoints(series, i, formula.m_nDataSize, view,
-                                                   IsUnsigned(), nColumns, &m_pResult->summary);
+        const CPlotPoints points = BuildPlotPoints(series, i, CValueRule{}.ViewOf(formula), view,
+                                                   nColumns, &m_pResult->summary);
         for (const QPointF& point : points.line) {
             dMin = std::min(dMin, point.y());
             dMax = std::max(dMax, point.y());

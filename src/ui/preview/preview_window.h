@@ -2,10 +2,15 @@
 // values of a copy of the project as it is being edited, computed or as the
 // file will hold them, marks the values that do not fit their data size,
 // saves the picture, copies the values and exports them in the export
-// formats. It never writes a data file, never changes the open project and
-// never shows a message box: what goes wrong is said in its status line.
+// formats. It never writes a data file and never shows a message box: what
+// goes wrong is said in its status line. Its Unsigned and Saturate boxes are
+// two of the current formula's stored settings: they show the document's
+// current formula, and ticking one is an undoable change of it, as the
+// formula panel's row makes it.
 //
 //   preview_window.cpp   layout, updates, the plot, the status and fit lines
+//   preview_settings.cpp the boxes of the current formula's settings, the
+//                        accuracy line
 //   preview_readout.cpp  the readout, its mark on the plot, the plot's description
 //   preview_geometry.cpp the window's size and place
 //   preview_exports.cpp  Save image, Copy values, Export
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/document/project_document.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/profile.h"
 #include "ui/preview/preview_evaluator.h"
@@ -50,11 +56,18 @@ public:
     // The size of a window that has none saved.
     static constexpr QSize kDefaultSize{860, 540};
 
+    // At most this many lines show the fit and the accuracy together (the
+    // accuracy takes one when it is shown); hovering over the fit lines
+    // shows them all.
+    static constexpr int kMaxFitLines = 3;
+
     // Copy values puts at most this many lines of X on the clipboard.
     static constexpr std::size_t kMaxCopiedRows = 1000000;
 
-    CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CSnapshot snapshot,
-                   QWidget* pParent);
+    // The boxes of the current formula's settings show document and change
+    // it; the plot shows what snapshot gives.
+    CPreviewWindow(IProfile& profile, IFileDialogs& fileDialogs, CProjectDocument& document,
+                   CSnapshot snapshot, QWidget* pParent);
     // Remembers the window's size and position in the profile.
     ~CPreviewWindow() override;
 
@@ -65,9 +78,7 @@ public:
     // No edit is waiting and the newest evaluation is drawn.
     bool IsUpToDate() const;
 
-    // Written and Saturated both choose "As written", and set Saturate.
     void SetView(EPreviewView view);
-    void SetUnsigned(bool bUnsigned);
     // Shows or hides a formula that is not included, by its number.
     void ShowExcluded(std::uint32_t nId, bool bShow);
     // The readout for the X nearest to x, as hovering there shows it.
@@ -89,10 +100,16 @@ public:
     QChart* GetChart() const { return m_pChart; }
     std::string GetStatusText() const;
     std::string GetFitText() const;
+    // The accuracy of the current formula's written integers, after its name.
+    std::string GetAccuracyText() const;
+    // The boxes of the current formula's signedness and overflow.
+    QCheckBox* GetUnsignedBox() const { return m_pUnsigned; }
+    QCheckBox* GetSaturateBox() const { return m_pSaturate; }
     std::string GetReadoutText() const;
     CPreviewChartView* GetChartView() const { return m_pChartView; }
     CBoundedText* GetReadoutLine() const { return m_pReadout; }
     CBoundedText* GetFitLines() const { return m_pFitLine; }
+    CBoundedText* GetAccuracyLine() const { return m_pAccuracyLine; }
 
     // The table that Copy values puts on the clipboard: X and every shown
     // formula's values in the chosen view, tab-separated, with a header line.
@@ -111,6 +128,11 @@ public:
 signals:
     // A newer evaluation is drawn.
     void Updated();
+    // A box is about to change the current formula: what is being typed in
+    // the main window is to be committed first, as a click there commits it.
+    void AboutToChangeFormula();
+    // A box has changed the current formula.
+    void FormulaChangedHere();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -123,6 +145,16 @@ private:
     void RebuildExcludedBoxes();
     void Redraw();
     void UpdateFitLine();
+    // The accuracy line of the evaluated project's current formula.
+    void UpdateAccuracyLine();
+    // The boxes show the document's current formula; nothing is pushed.
+    void ShowCurrentSettings();
+    // A box ticked or cleared by the user: one command on the document.
+    void OnUnsignedClicked(bool bChecked);
+    void OnSaturateClicked(bool bChecked);
+    // One command named pszWhat that fn makes to the current formula, after
+    // what is being typed in the main window is committed.
+    void ChangeCurrentFormula(const char* pszWhat, const std::function<void(CFormula&)>& fn);
     void UpdateReadout();
     // The line that marks the readout's X on the plot.
     void UpdateReadoutMark();
@@ -131,12 +163,7 @@ private:
     void ShowResultStatus();
     void SetStatus(const std::string& strText);
     bool IsShown(const CFormula& formula) const;
-    bool IsUnsigned() const;
     EPreviewView GetView() const;
-    // What the As written view shows for value: the file's integer, or with
-    // Saturate the clamped one of the exports of values; none for a size
-    // that names none.
-    std::optional<std::int64_t> WrittenAsShown(double value, int nDataSize) const;
     void SaveGeometry();
     // The size and place saved in the profile, or the default size.
     void RestoreGeometry();
@@ -150,6 +177,7 @@ private:
 
     IProfile& m_profile;
     IFileDialogs& m_fileDialogs;
+    CProjectDocument& m_document;
     CSnapshot m_snapshot;
     CPreviewEvaluator m_evaluator;
     QTimer m_debounce;
@@ -175,6 +203,7 @@ private:
     CPreviewChartView* m_pChartView = nullptr;
     QGraphicsLineItem* m_pReadoutMark = nullptr;
     CBoundedText* m_pFitLine = nullptr;
+    CBoundedText* m_pAccuracyLine = nullptr;
     CBoundedText* m_pReadout = nullptr;
     CBoundedText* m_pStatus = nullptr;
     bool m_bGeometrySaved = false;  // the profile gave a size and place

@@ -50,9 +50,9 @@ constexpr std::array<CHelpPage, kHelpPageCount> kPages = {{
     "UNDO:\n\tCtrl+Z undoes each change to the project, Ctrl+Y or Ctrl+Shift+Z does it again. Escape in a field puts back typing not yet committed."},
     {"Preview, files",
     "THE PREVIEW:\n\t'Preview' plots the values over the range and follows your edits as you type; it writes no file. 'View' shows the values as computed, or as written: the integers the file holds.\n\n"
-    "EXPORTS:\n\t'Export...' in the Preview writes the values as a C header, Intel HEX, S-records, mem, coe or mif, VHDL, Rust, CSV and more; 'Saturate instead of wrap' holds a value too large at the nearest one that fits.\n\n"
+    "EXPORTS:\n\t'Export...' in the Preview writes the values as a C header, Intel HEX, S-records, mem, coe or mif, VHDL, Rust, CSV and more, each formula by its own settings.\n\n"
     "PROJECT FILES:\n\tA project is saved as a project file (*.svx) or as a text project, NAME.serivox.toml, that people and version control can read. Load and Save As offer both kinds, and each holds the whole project.\n\n"
-    "THE TABLE'S SETTINGS:\n\tEach formula is written signed or unsigned, with a bit width, wrapping or saturating what does not fit, and rounded as you choose."},
+    "THE TABLE'S SETTINGS:\n\tEach formula is written signed or unsigned, with a bit width, wrapping or saturating what does not fit, and rounded as you choose. The Preview's 'Unsigned' and 'Saturate instead of wrap' are two of them, for the formula chosen in the main window; the line under its fit gives that formula's largest and RMS error in units of the last bit."},
     {"About",
     "SERIVOX  -  v1.1\n\n"
     "Data files made from formulae.\n"
