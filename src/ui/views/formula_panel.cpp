@@ -161,18 +161,23 @@ bool CFormulaPanel::HasUncommittedTyping() const {
 }
 
 void CFormulaPanel::ApplyTyping(CProject& project) const {
+    if (CFormula* pFormula = project.GetFormula(m_document.GetCurrentIndex())) {
+        ApplyTyping(*pFormula);
+    }
+}
+
+void CFormulaPanel::ApplyTyping(CFormula& formula) const {
     const int nId = TypingFieldId();
-    CFormula* pFormula = project.GetFormula(m_document.GetCurrentIndex());
-    if (nId == 0 || pFormula == nullptr) {
+    if (nId == 0) {
         return;
     }
     if (nId == IDC_INT_BITS) {
         // A width the field would refuse leaves the stored one.
-        if (const auto nBits = ParseIntegerBits(m_window.GetDlgItemText(nId), *pFormula)) {
-            pFormula->m_nBits = *nBits;
+        if (const auto nBits = ParseIntegerBits(m_window.GetDlgItemText(nId), formula)) {
+            formula.m_nBits = *nBits;
         }
         return;
     }
-    (nId == IDC_EXPRESSION ? pFormula->m_strExpression : pFormula->m_strComments) =
+    (nId == IDC_EXPRESSION ? formula.m_strExpression : formula.m_strComments) =
         m_window.GetDlgItemText(nId);
 }
