@@ -229,8 +229,8 @@ CFormulaCheckCache::CResult CFormulaCheckCache::CheckWhole(const CProject& proje
 
 CFormulaCheckCache::CResult CFormulaCheckCache::Check(
     const std::shared_ptr<const CProject>& pProject, const CFormula& typed, std::size_t nFormula,
-    const CProjectSettings& settings, const CRunFileRules& rules,
-    const std::atomic<bool>* pCancel) {
+    const CProjectSettings& settings, const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+    const std::atomic<bool>* pBuildCancel) {
     const CProject& project = *pProject;
     if (!Holds(pProject, settings, rules)) {
         m_pBase.reset();
@@ -239,13 +239,16 @@ CFormulaCheckCache::CResult CFormulaCheckCache::Check(
         m_settings = settings;
         m_rules = rules;
     }
+    bool bBuilt = false;
     if (!m_bBuilt) {
         bool bCancelled = false;
-        m_pBase = CBase::Build(project, settings, pCancel, bCancelled);
+        m_pBase = CBase::Build(project, settings, pBuildCancel != nullptr ? pBuildCancel : pCancel,
+                               bCancelled);
         if (bCancelled) {
             return {{}, true, false};
         }
         m_bBuilt = true;
+        bBuilt = true;
     }
     // The kept evaluation knows the list's names, numbers and kinds.
     const CFormula* pKept =
@@ -345,5 +348,5 @@ CFormulaCheckCache::CResult CFormulaCheckCache::Check(
     }
     return {DescribeFormulaNote(project, typed, nFormula, failure ? &*failure : nullptr,
                                 tally ? &*tally : nullptr),
-            false, true};
+            false, true, bBuilt};
 }

@@ -26,6 +26,10 @@ public:
         // Whether the kept evaluation gave the note, rather than a whole
         // check (a project that it does not serve, or its first check).
         bool bFromCache = false;
+        // Whether this check made the evaluation that is kept (the first
+        // check of a project, or the first after one cancelled while it was
+        // made).
+        bool bBuilt = false;
     };
 
     CFormulaCheckCache();
@@ -38,10 +42,13 @@ public:
     // included) in its place. The project is not changed, and is kept until
     // a check of another project: the caller hands over a new one for every
     // change of it. pCancel, when set, ends the check early (bCancelled).
-    // Not for use on two threads at once.
+    // pBuildCancel, when given, ends the evaluation that is kept instead: a
+    // check that a newer one of the same project replaces may then finish
+    // that work for it. Not for use on two threads at once.
     CResult Check(const std::shared_ptr<const CProject>& pProject, const CFormula& typed,
                   std::size_t nFormula, const CProjectSettings& settings,
-                  const CRunFileRules& rules, const std::atomic<bool>* pCancel);
+                  const CRunFileRules& rules, const std::atomic<bool>* pCancel,
+                  const std::atomic<bool>* pBuildCancel = nullptr);
 
     // The most values of all formulae over the range that the cache keeps;
     // a bigger project is checked whole at every key.

@@ -171,20 +171,33 @@ TEST(FormulaCheckCache, ChecksWholeWhatItDoesNotKeep) {
     }
 }
 
-TEST(FormulaCheckCache, ACancelledCheckLeavesNothingHalfKept) {
+TEST(FormulaCheckCache, ACancelledCheckKeepsItsEvaluationOnlyWhenItsMakingWentOn) {
     auto pProject = std::make_shared<CProject>(CProject::MakeEmpty());
     AddExpression(*pProject, "a", "sin(%x)");
     AddExpression(*pProject, "b", "+(%a, 1)");
     const CProjectSettings settings = MakeSettings(kFormatAsm, "unused.inc", "0", "100");
     std::unique_ptr<CFormula> pTyped = CopyFormula(*pProject->m_formulas[1]);
-    CFormulaCheckCache cache;
-    const std::atomic<bool> cancel(true);
-    EXPECT_TRUE(cache.Check(pProject, *pTyped, 1, settings, {}, &cancel).bCancelled);
-    const CFormulaCheckCache::CResult result =
-        cache.Check(pProject, *pTyped, 1, settings, {}, nullptr);
-    EXPECT_TRUE(result.bFromCache);
-    ExpectSameNote(result.note, WholeNote(*pProject, *pTyped, 1, settings), "after a cancel");
-    EXPECT_EQ(result.note.strText.rfind("ok: values from", 0), 0u) << result.note.strText;
+    const std::atomic<bool> set(true);
+    const std::atomic<bool> clear(false);
+    struct Case {
+        const char* pszWhat;
+        const std::atomic<bool>* pBuildCancel;
+        bool bKept;
+    };
+    for (const Case& c :
+         {Case{"all cancelled", nullptr, false}, Case{"the making cancelled too", &set, false},
+          Case{"the making not cancelled", &clear, true}}) {
+        CFormulaCheckCache cache;
+        EXPECT_TRUE(
+            cache.Check(pProject, *pTyped, 1, settings, {}, &set, c.pBuildCancel).bCancelled)
+            << c.pszWhat;
+        const CFormulaCheckCache::CResult result =
+            cache.Check(pProject, *pTyped, 1, settings, {}, nullptr);
+        EXPECT_TRUE(result.bFromCache) << c.pszWhat;
+        EXPECT_EQ(result.bBuilt, !c.bKept) << c.pszWhat;
+        ExpectSameNote(result.note, WholeNote(*pProject, *pTyped, 1, settings), c.pszWhat);
+        EXPECT_EQ(result.note.strText.rfind("ok: values from", 0), 0u) << result.note.strText;
+    }
 }
 
 }  // namespace

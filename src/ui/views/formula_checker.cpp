@@ -29,12 +29,15 @@ bool HaveSameValues(const CProject& a, const CProject& b) {
 }  // namespace
 
 CFormulaChecker::CFormulaChecker(QObject* pParent)
-    : QObject(pParent), m_pCancel(std::make_shared<std::atomic<bool>>(false)) {
+    : QObject(pParent),
+      m_pCancel(std::make_shared<std::atomic<bool>>(false)),
+      m_pBuildCancel(std::make_shared<std::atomic<bool>>(false)) {
     m_pool.setMaxThreadCount(kMaxThreads);
 }
 
 CFormulaChecker::~CFormulaChecker() {
     m_pCancel->store(true);
+    m_pBuildCancel->store(true);
     m_pool.waitForDone();
 }
 
@@ -54,13 +57,24 @@ void CFormulaChecker::Check(CRequest request) {
     const std::uint64_t nSerial = ++m_nSerial;
     std::shared_ptr<const CProject> pProject = Snapshot(*request.pProject, request.nRevision);
     request.pProject = nullptr;
+    if (pProject != m_pBuiltProject || request.settings != m_builtSettings ||
+        request.rules.strProjectPath != m_builtRules.strProjectPath ||
+        request.rules.bStreamInputs != m_builtRules.bStreamInputs) {
+        m_pBuildCancel->store(true);
+        m_pBuildCancel = std::make_shared<std::atomic<bool>>(false);
+        m_pBuiltProject = pProject;
+        m_builtSettings = request.settings;
+        m_builtRules = request.rules;
+    }
     auto pRequest = std::make_shared<CRequest>(std::move(request));
-    m_pool.start([this, pRequest, pProject = std::move(pProject), pCancel = m_pCancel, nSerial] {
+    m_pool.start([this, pRequest, pProject = std::move(pProject), pCancel = m_pCancel,
+                  pBuildCancel = m_pBuildCancel, nSerial] {
         CFormulaCheckCache::CResult check;
         {
             const std::lock_guard<std::mutex> lock(m_cacheMutex);
-            check = m_cache.Check(pProject, *pRequest->pTyped, pRequest->nFormula,
-                                  pRequest->settings, pRequest->rules, pCancel.get());
+            check =
+                m_cache.Check(pProject, *pRequest->pTyped, pRequest->nFormula, pRequest->settings,
+                              pRequest->rules, pCancel.get(), pBuildCancel.get());
         }
         CResult result{pRequest->nFormula, pRequest->pTyped->m_strExpression,
                        std::move(check.note)};

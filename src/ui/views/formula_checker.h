@@ -58,6 +58,13 @@ private:
 
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<bool>> m_pCancel;
+    // Ends the making of the evaluation that the checks keep, only when a
+    // check of another project or settings follows: a newer key of the same
+    // one lets that work go on for it.
+    std::shared_ptr<std::atomic<bool>> m_pBuildCancel;
+    std::shared_ptr<const CProject> m_pBuiltProject;
+    CProjectSettings m_builtSettings;
+    CRunFileRules m_builtRules;
     std::uint64_t m_nSerial = 0;
     std::shared_ptr<const CProject> m_pSnapshot;
     std::uint64_t m_nSnapshotRevision = 0;
