@@ -1,6 +1,7 @@
 #include "generate/formula_check_cache.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "expr/functions.h"
@@ -242,8 +243,13 @@ CFormulaCheckCache::CResult CFormulaCheckCache::Check(
     bool bBuilt = false;
     if (!m_bBuilt) {
         bool bCancelled = false;
-        m_pBase = CBase::Build(project, settings, pBuildCancel != nullptr ? pBuildCancel : pCancel,
-                               bCancelled);
+        try {
+            m_pBase = CBase::Build(project, settings,
+                                   pBuildCancel != nullptr ? pBuildCancel : pCancel, bCancelled);
+        } catch (const std::bad_alloc&) {
+            // No memory to keep it: every key is checked whole.
+            m_pBase.reset();
+        }
         if (bCancelled) {
             return {{}, true, false};
         }
