@@ -2,6 +2,7 @@
 // the project as shown gives, whatever was kept from the keys before.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -143,24 +144,40 @@ TEST(FormulaCheckCache, GivesTheNoteOfAWholeCheckAfterEveryKindOfChange) {
 TEST(FormulaCheckCache, ChecksWholeWhatItDoesNotKeep) {
     struct Case {
         const char* pszWhat;
-        bool bFileInput;  // formula a reads a file
+        // Changes the project of a, b reading a, and c, typed "%a"; and the
+        // format.
+        std::function<void(CProject&)> change;
+        int nFormat;
         bool bFromCache;
     };
     const std::vector<Case> cases = {
-        {"expressions only", false, true},
-        {"a file input", true, false},
+        {"expressions only", [](CProject&) {}, kFormatAsm, true},
+        {"a file input",
+         [](CProject& project) {
+             project.m_formulas[0]->m_bIsFormula = false;
+             project.m_formulas[0]->m_strExpression = "no-such-input.bin";
+         },
+         kFormatAsm, false},
+        {"a formula reading a value of the X before",
+         [](CProject& project) {
+             // a stands before b with a higher number: b's value that a
+             // reads is the one of the X before.
+             project.m_formulas[0]->m_nId = 5;
+             project.m_formulas[0]->m_strExpression = "%b";
+             project.m_formulas[2]->m_nId = 6;
+             project.m_nNextId = 7;
+         },
+         kFormatAsm, false},
+        {"a name the frames refuse",
+         [](CProject& project) { project.m_formulas[1]->m_strName = "2b"; }, kFormatPov, false},
     };
     for (const Case& c : cases) {
-        // a, b reading a, and c, typed "%a".
         auto pProject = std::make_shared<CProject>(CProject::MakeEmpty());
-        if (c.bFileInput) {
-            AddFileInput(*pProject, "a", "no-such-input.bin");
-        } else {
-            AddExpression(*pProject, "a", "%x");
-        }
+        AddExpression(*pProject, "a", "%x");
         AddExpression(*pProject, "b", "+(%a, 1)");
         AddExpression(*pProject, "c", "0");
-        const CProjectSettings settings = MakeSettings(kFormatAsm, "unused.inc", "0", "10");
+        c.change(*pProject);
+        const CProjectSettings settings = MakeSettings(c.nFormat, "unused.inc", "0", "10");
         std::unique_ptr<CFormula> pTyped = CopyFormula(*pProject->m_formulas[2]);
         pTyped->m_strExpression = "%a";
         CFormulaCheckCache cache;
