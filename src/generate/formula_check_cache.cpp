@@ -1,7 +1,9 @@
 #include "generate/formula_check_cache.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <numeric>
 #include <utility>
 
 #include "expr/functions.h"
@@ -45,6 +47,41 @@ struct CFirst {
     }
 };
 
+// How a project differs from the one kept: in at most the text of one
+// formula (which, when one does), or otherwise (bOnlyText false).
+struct CTextChange {
+    bool bOnlyText = false;
+    std::optional<std::size_t> nFormula;
+};
+
+CTextChange FindTextChange(const CProject& kept, const CProject& project) {
+    if (kept.m_formulas.size() != project.m_formulas.size()) {
+        return {};
+    }
+    CTextChange change{true, std::nullopt};
+    for (std::size_t k = 0; k < kept.m_formulas.size(); ++k) {
+        const CFormula& before = *kept.m_formulas[k];
+        const CFormula& now = *project.m_formulas[k];
+        // Bit for bit: a run sets them, NaN among them.
+        if (std::memcmp(&before.m_dValue, &now.m_dValue, sizeof(double)) != 0) {
+            return {};
+        }
+        if (HaveSameStoredFields(before, now)) {
+            continue;
+        }
+        if (change.nFormula || before.m_strExpression == now.m_strExpression) {
+            return {};
+        }
+        std::unique_ptr<CFormula> pOtherwise = CopyFormula(now);
+        pOtherwise->m_strExpression = before.m_strExpression;
+        if (!HaveSameStoredFields(before, *pOtherwise)) {
+            return {};
+        }
+        change.nFormula = k;
+    }
+    return change;
+}
+
 bool IsCancelled(const std::atomic<bool>* pCancel) {
     return pCancel != nullptr && pCancel->load(std::memory_order_relaxed);
 }
@@ -77,6 +114,22 @@ struct CFormulaCheckCache::CBase {
     // when pCancel ended the build.
     static std::unique_ptr<CBase> Build(const CProject& project, const CProjectSettings& settings,
                                         const std::atomic<bool>* pCancel, bool& bCancelled);
+    // The same for project, which differs from the one kept only in the text
+    // of the formula at list index nChanged: that formula and those that
+    // read it evaluated again. False when the new text is one the kept
+    // evaluation does not serve, or pCancel ended it (bCancelled); the kept
+    // evaluation is then of no use.
+    bool Rebase(const CProject& project, const CProjectSettings& settings, std::size_t nChanged,
+                const std::atomic<bool>* pCancel, bool& bCancelled);
+    // Who reads whom, from inputs.
+    void IndexReaders();
+    // The formulae of which (in list order) and every one that reads them,
+    // directly or through others, in list order.
+    std::vector<std::size_t> WithReaders(std::vector<std::size_t> which) const;
+    // Evaluates the formulae of which (in list order) over the range, into
+    // their values, valid X and failures; every formula that they read
+    // holds its own. False when pCancel ended it.
+    bool Evaluate(const std::vector<std::size_t>& which, const std::atomic<bool>* pCancel);
 
     // Points the lanes at block b, formula f's values at its pointer in
     // starts (its value before the range).
@@ -125,7 +178,6 @@ std::unique_ptr<CFormulaCheckCache::CBase> CFormulaCheckCache::CBase::Build(
     const CFunctionCancelScope cancelScope(pCancel);
     base.programs.reserve(nFormulas);
     base.inputBegin.reserve(nFormulas + 1);
-    std::vector<std::size_t> readCounts(nFormulas + 1, 0);
     for (std::size_t f = 0; f < nFormulas; ++f) {
         base.programs.push_back(CProgram::Parse(formulas[f]->m_strExpression, formulas[f]->m_nId,
                                                 project, settings, f, &base.names));
@@ -137,7 +189,6 @@ std::unique_ptr<CFormulaCheckCache::CBase> CFormulaCheckCache::CBase::Build(
         base.inputBegin.push_back(base.inputs.size());
         for (const CProgram::CFormulaReference& reference : program.GetFormulaReferences()) {
             base.inputs.push_back(reference.nFormula);
-            ++readCounts[reference.nFormula];
         }
         if (IsCancelled(pCancel)) {
             bCancelled = true;
@@ -145,59 +196,134 @@ std::unique_ptr<CFormulaCheckCache::CBase> CFormulaCheckCache::CBase::Build(
         }
     }
     base.inputBegin.push_back(base.inputs.size());
-    // Who reads whom, turned round.
-    base.readerBegin.assign(nFormulas + 1, 0);
-    for (std::size_t f = 0; f < nFormulas; ++f) {
-        base.readerBegin[f + 1] = base.readerBegin[f] + readCounts[f];
-    }
-    base.readers.resize(base.inputs.size());
-    std::vector<std::size_t> nextReader(base.readerBegin.begin(), base.readerBegin.end() - 1);
-    for (std::size_t f = 0; f < nFormulas; ++f) {
-        for (std::size_t r = base.inputBegin[f]; r < base.inputBegin[f + 1]; ++r) {
-            base.readers[nextReader[base.inputs[r]]++] = f;
-        }
-    }
-
+    base.IndexReaders();
     base.values.assign(nFormulas * base.nStride, 0.0);
-    std::vector<double*> starts(nFormulas);
     for (std::size_t f = 0; f < nFormulas; ++f) {
-        starts[f] = base.values.data() + f * base.nStride;
-        starts[f][0] = formulas[f]->m_dValue;
+        base.values[f * base.nStride] = formulas[f]->m_dValue;
     }
-    base.stack.Reserve(base.nHeight, kBlockX);
     base.x.resize(kBlockX);
     base.lanes.resize(nFormulas);
     base.earlier.resize(nFormulas);
     base.valid.assign(nFormulas, base.nX);
     base.fails.assign(nFormulas, base.nX);
-    for (std::size_t b = 0; b < base.nX; b += kBlockX) {
-        if (IsCancelled(pCancel)) {
-            bCancelled = true;
-            return nullptr;
+    std::vector<std::size_t> all(nFormulas);
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    if (!base.Evaluate(all, pCancel)) {
+        bCancelled = true;
+        return nullptr;
+    }
+    return pBase;
+}
+
+void CFormulaCheckCache::CBase::IndexReaders() {
+    const std::size_t nFormulas = programs.size();
+    readerBegin.assign(nFormulas + 1, 0);
+    for (const std::size_t nRead : inputs) {
+        ++readerBegin[nRead + 1];
+    }
+    for (std::size_t f = 0; f < nFormulas; ++f) {
+        readerBegin[f + 1] += readerBegin[f];
+    }
+    readers.resize(inputs.size());
+    std::vector<std::size_t> nextReader(readerBegin.begin(), readerBegin.end() - 1);
+    for (std::size_t f = 0; f < nFormulas; ++f) {
+        for (std::size_t r = inputBegin[f]; r < inputBegin[f + 1]; ++r) {
+            readers[nextReader[inputs[r]]++] = f;
         }
-        base.PointAt(starts, b);
-        const std::size_t nEnd = std::min(base.nX, b + kBlockX);
-        for (std::size_t f = 0; f < nFormulas; ++f) {
-            std::size_t nLimit = std::min(nEnd, base.valid[f]);
-            for (std::size_t r = base.inputBegin[f]; r < base.inputBegin[f + 1]; ++r) {
-                nLimit = std::min(nLimit, base.valid[base.inputs[r]]);
-            }
-            if (nLimit <= b) {
-                base.valid[f] = std::min(base.valid[f], nLimit);
-                continue;
-            }
-            std::size_t nStep = 0;
-            const std::size_t nGood =
-                base.Run(base.programs[f], b, nLimit - b, starts[f] + 1 + b, nStep);
-            if (nGood < nLimit) {
-                base.fails[f] = nGood;
-            }
-            if (nGood < nEnd) {
-                base.valid[f] = nGood;
+    }
+}
+
+std::vector<std::size_t> CFormulaCheckCache::CBase::WithReaders(
+    std::vector<std::size_t> which) const {
+    std::vector<char> taken(programs.size(), 0);
+    for (const std::size_t f : which) {
+        taken[f] = 1;
+    }
+    for (std::size_t i = 0; i < which.size(); ++i) {
+        const std::size_t f = which[i];
+        for (std::size_t r = readerBegin[f]; r < readerBegin[f + 1]; ++r) {
+            if (taken[readers[r]] == 0) {
+                taken[readers[r]] = 1;
+                which.push_back(readers[r]);
             }
         }
     }
-    return pBase;
+    std::sort(which.begin(), which.end());
+    return which;
+}
+
+bool CFormulaCheckCache::CBase::Evaluate(const std::vector<std::size_t>& which,
+                                         const std::atomic<bool>* pCancel) {
+    const std::size_t nFormulas = programs.size();
+    std::vector<double*> starts(nFormulas);
+    for (std::size_t f = 0; f < nFormulas; ++f) {
+        starts[f] = values.data() + f * nStride;
+    }
+    for (const std::size_t f : which) {
+        valid[f] = nX;
+        fails[f] = nX;
+    }
+    stack.Reserve(nHeight, kBlockX);
+    for (std::size_t b = 0; b < nX; b += kBlockX) {
+        if (IsCancelled(pCancel)) {
+            return false;
+        }
+        PointAt(starts, b);
+        const std::size_t nEnd = std::min(nX, b + kBlockX);
+        for (const std::size_t f : which) {
+            std::size_t nLimit = std::min(nEnd, valid[f]);
+            for (std::size_t r = inputBegin[f]; r < inputBegin[f + 1]; ++r) {
+                nLimit = std::min(nLimit, valid[inputs[r]]);
+            }
+            if (nLimit <= b) {
+                valid[f] = std::min(valid[f], nLimit);
+                continue;
+            }
+            std::size_t nStep = 0;
+            const std::size_t nGood = Run(programs[f], b, nLimit - b, starts[f] + 1 + b, nStep);
+            if (nGood < nLimit) {
+                fails[f] = nGood;
+            }
+            if (nGood < nEnd) {
+                valid[f] = nGood;
+            }
+        }
+    }
+    return true;
+}
+
+bool CFormulaCheckCache::CBase::Rebase(const CProject& project, const CProjectSettings& settings,
+                                       std::size_t nChanged, const std::atomic<bool>* pCancel,
+                                       bool& bCancelled) {
+    bCancelled = false;
+    const CFunctionCancelScope cancelScope(pCancel);
+    const CFormula& formula = *project.m_formulas[nChanged];
+    CProgram program = CProgram::Parse(formula.m_strExpression, formula.m_nId, project, settings,
+                                       nChanged, &names);
+    if (program.ReadsEarlierValues()) {
+        return false;
+    }
+    // Its references in place of the old ones.
+    std::vector<std::size_t> read;
+    for (const CProgram::CFormulaReference& reference : program.GetFormulaReferences()) {
+        read.push_back(reference.nFormula);
+    }
+    const std::size_t nBegin = inputBegin[nChanged];
+    const std::size_t nOld = inputBegin[nChanged + 1] - nBegin;
+    inputs.erase(inputs.begin() + static_cast<std::ptrdiff_t>(nBegin),
+                 inputs.begin() + static_cast<std::ptrdiff_t>(nBegin + nOld));
+    inputs.insert(inputs.begin() + static_cast<std::ptrdiff_t>(nBegin), read.begin(), read.end());
+    for (std::size_t f = nChanged + 1; f < inputBegin.size(); ++f) {
+        inputBegin[f] = inputBegin[f] - nOld + read.size();
+    }
+    IndexReaders();
+    nHeight = std::max(nHeight, program.GetStackHeight());
+    programs[nChanged] = std::move(program);
+    if (!Evaluate(WithReaders({nChanged}), pCancel)) {
+        bCancelled = true;
+        return false;
+    }
+    return true;
 }
 
 CFormulaCheckCache::CFormulaCheckCache() = default;
@@ -234,8 +360,25 @@ CFormulaCheckCache::CResult CFormulaCheckCache::Check(
     const std::atomic<bool>* pBuildCancel) {
     const CProject& project = *pProject;
     if (!Holds(pProject, settings, rules)) {
-        m_pBase.reset();
-        m_bBuilt = false;
+        const bool bSameSettings = m_pBase != nullptr && m_settings == settings &&
+                                   m_rules.strProjectPath == rules.strProjectPath &&
+                                   m_rules.bStreamInputs == rules.bStreamInputs;
+        const CTextChange change =
+            bSameSettings ? FindTextChange(*m_pProject, project) : CTextChange{};
+        bool bCancelled = false;
+        if (change.nFormula &&
+            !m_pBase->Rebase(project, settings, *change.nFormula,
+                             pBuildCancel != nullptr ? pBuildCancel : pCancel, bCancelled)) {
+            m_pBase.reset();
+            m_bBuilt = false;
+            if (bCancelled) {
+                m_pProject.reset();
+                return {{}, true, false};
+            }
+        } else if (!change.bOnlyText) {
+            m_pBase.reset();
+            m_bBuilt = false;
+        }
         m_pProject = pProject;
         m_settings = settings;
         m_rules = rules;
@@ -273,19 +416,11 @@ CFormulaCheckCache::CResult CFormulaCheckCache::Check(
     const std::size_t nFormulas = project.m_formulas.size();
     // The formula and every one that reads it, directly or through others:
     // each reads only formulae before it, so they follow it in the list.
+    const std::vector<std::size_t> again = base.WithReaders({nFormula});
     std::vector<char> changed(nFormulas, 0);
-    std::vector<std::size_t> again{nFormula};
-    changed[nFormula] = 1;
-    for (std::size_t i = 0; i < again.size(); ++i) {
-        const std::size_t f = again[i];
-        for (std::size_t r = base.readerBegin[f]; r < base.readerBegin[f + 1]; ++r) {
-            if (changed[base.readers[r]] == 0) {
-                changed[base.readers[r]] = 1;
-                again.push_back(base.readers[r]);
-            }
-        }
+    for (const std::size_t f : again) {
+        changed[f] = 1;
     }
-    std::sort(again.begin(), again.end());
     // The first failure of the others, which the changed ones do not change.
     CFirst first{base.nX, nFormulas};
     for (std::size_t f = 0; f < nFormulas; ++f) {
