@@ -18,6 +18,8 @@
 #include "model/project.h"
 #include "model/project_settings.h"
 
+struct CKeptEvaluation;
+
 class CFormulaCheckCache {
 public:
     struct CResult {
@@ -50,13 +52,7 @@ public:
                   const CRunFileRules& rules, const std::atomic<bool>* pCancel,
                   const std::atomic<bool>* pBuildCancel = nullptr);
 
-    // The most values of all formulae over the range that the cache keeps;
-    // a bigger project is checked whole at every key.
-    static constexpr std::size_t kMaxKeptValues = std::size_t{1} << 22;
-
 private:
-    struct CBase;
-
     CResult CheckWhole(const CProject& project, const CFormula& typed, std::size_t nFormula,
                        const CProjectSettings& settings, const CRunFileRules& rules,
                        const std::atomic<bool>* pCancel) const;
@@ -67,7 +63,7 @@ private:
     CProjectSettings m_settings;
     CRunFileRules m_rules;
     // The evaluation of m_pProject as it is; null when it serves no key
-    // (see CBase::Build).
-    std::unique_ptr<CBase> m_pBase;
+    // (see CKeptEvaluation::Build).
+    std::unique_ptr<CKeptEvaluation> m_pBase;
     bool m_bBuilt = false;  // m_pBase was tried for m_pProject
 };
