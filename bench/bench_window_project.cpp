@@ -2,7 +2,11 @@
 // formulae, on Qt's offscreen platform. Prints one line per step, with the
 // wall time and the process's CPU time in milliseconds:
 //   load      Load of the project file, until the window shows it
-//   key       a key typed into the formula field, until its note is shown
+//   note      the first check of the formula shown, until its note is shown
+//             (its wait of a pause after the last change included)
+//   key       a key typed into the formula field then, until its note is
+//             shown: Backspace on the last ')', which the note then misses
+//   key-ok    the ')' typed again, until the note shows the values
 //   add       the "(New)" tab chosen
 //   remove    Remove of the new formula
 //   rename    Rename of the current formula, which the next one refers to
@@ -123,14 +127,25 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     QLineEdit* pEdit = FocusEndOfFormulaText(dlg);
-    Time("key", [&] {
+    // The note of the formula shown, which its first check gives; the keys
+    // after it find that check's work kept.
+    Time("note", [&] {
+        if (!QTest::qWaitFor([&] { return !dlg.GetDlgItemText(IDC_FORMULA_NOTE).empty(); }, 5000)) {
+            std::printf("(no note came)\n");
+        }
+    });
+    // A key that changes the note: the last ')' taken away (the note tells
+    // that it is missing), then typed again (the values once more).
+    const auto typeKey = [&](Qt::Key key) {
         const std::string strBefore = dlg.GetDlgItemText(IDC_FORMULA_NOTE);
-        QTest::keyClick(pEdit, Qt::Key_Space);
+        QTest::keyClick(pEdit, key);
         if (!QTest::qWaitFor([&] { return dlg.GetDlgItemText(IDC_FORMULA_NOTE) != strBefore; },
                              5000)) {
             std::printf("(the note did not change)\n");
         }
-    });
+    };
+    Time("key", [&] { typeKey(Qt::Key_Backspace); });
+    Time("key-ok", [&] { typeKey(Qt::Key_ParenRight); });
     dlg.GetDlgItem(IDC_FORMULA_TABS)->setFocus();  // commits the text
     QApplication::processEvents();
 

@@ -150,9 +150,9 @@ namespace {
 
 // The '(' without a partner of a text failure whose ')' is missing: the
 // text parsed again as the check parsed it, and its failure the same.
-std::optional<CTextSpan> FindFailureBracket(const CProject& project, std::size_t nFormula,
+std::optional<CTextSpan> FindFailureBracket(const CProject& project, const CFormula& formula,
+                                            std::size_t nFormula,
                                             const CEvaluationFailure& failure) {
-    const CFormula& formula = *project.m_formulas[nFormula];
     const CProgram program = CProgram::Parse(formula.m_strExpression, formula.m_nId, project,
                                              CProjectSettings(), nFormula);
     const std::optional<std::size_t> nStep = program.GetTextFailureStep();
@@ -164,28 +164,38 @@ std::optional<CTextSpan> FindFailureBracket(const CProject& project, std::size_t
 
 }  // namespace
 
-CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& project,
-                                  std::size_t nFormula) {
-    for (const CEvaluationFailure& failure : check.failures) {
-        if (failure.nFormula != nFormula) {
-            continue;
-        }
-        const std::string& strText = project.m_formulas[nFormula]->m_strExpression;
+CFormulaNote DescribeFormulaNote(const CProject& project, const CFormula& formula,
+                                 std::size_t nFormula, const CEvaluationFailure* pFailure,
+                                 const CFitTally* pCompletedTally) {
+    if (pFailure != nullptr) {
+        const std::string& strText = formula.m_strExpression;
         const std::string strWhere =
-            failure.bTextFailure
-                ? "At column " + std::to_string(ColumnOf(strText, failure.span.nBegin))
-                : "At X = " + std::to_string(failure.x);
-        return {
-            strWhere + ": " + MessageOnOneLine(failure.strMessage), failure.span,
-            failure.bTextFailure ? FindFailureBracket(project, nFormula, failure) : std::nullopt};
+            pFailure->bTextFailure
+                ? "At column " + std::to_string(ColumnOf(strText, pFailure->span.nBegin))
+                : "At X = " + std::to_string(pFailure->x);
+        return {strWhere + ": " + MessageOnOneLine(pFailure->strMessage), pFailure->span,
+                pFailure->bTextFailure ? FindFailureBracket(project, formula, nFormula, *pFailure)
+                                       : std::nullopt};
     }
-    if (check.bCompleted && nFormula < check.tallies.size() &&
-        project.m_formulas[nFormula]->m_bIsFormula) {
-        const CFitTally& tally = check.tallies[nFormula];
-        const bool bBeyond = tally.GetMisfitCount() != 0 && tally.GetView().IsValid();
-        return {DescribeValues(tally), std::nullopt, std::nullopt, bBeyond};
+    if (pCompletedTally != nullptr && formula.m_bIsFormula) {
+        const bool bBeyond =
+            pCompletedTally->GetMisfitCount() != 0 && pCompletedTally->GetView().IsValid();
+        return {DescribeValues(*pCompletedTally), std::nullopt, std::nullopt, bBeyond};
     }
     return {};
+}
+
+CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& project,
+                                  std::size_t nFormula) {
+    const CFormula& formula = *project.m_formulas[nFormula];
+    for (const CEvaluationFailure& failure : check.failures) {
+        if (failure.nFormula == nFormula) {
+            return DescribeFormulaNote(project, formula, nFormula, &failure, nullptr);
+        }
+    }
+    const bool bTally = check.bCompleted && nFormula < check.tallies.size();
+    return DescribeFormulaNote(project, formula, nFormula, nullptr,
+                               bTally ? &check.tallies[nFormula] : nullptr);
 }
 
 std::string MessageOnOneLine(std::string_view strMessage) {

@@ -75,6 +75,14 @@ struct CFormulaNote {
 CFormulaNote DescribeFormulaCheck(const CFormulaCheck& check, const CProject& project,
                                   std::size_t nFormula);
 
+// The same note from its parts: formula, at list index nFormula of project
+// (whose list gives the names its text refers to; the formula itself may
+// hold a text the list's does not), its failure if it has one, and the tally
+// of its values when the run completed.
+CFormulaNote DescribeFormulaNote(const CProject& project, const CFormula& formula,
+                                 std::size_t nFormula, const CEvaluationFailure* pFailure,
+                                 const CFitTally* pCompletedTally);
+
 // A message on one line: its line breaks (the language puts one before the
 // text it quotes) become spaces.
 std::string MessageOnOneLine(std::string_view strMessage);

@@ -14,11 +14,13 @@
 #include "expr/writing_aids.h"
 #include "format/x_range.h"
 #include "generate/presets.h"
+#include "model/project_copy.h"
 #include "ui/field_revert.h"
 #include "ui/formula_field.h"
 #include "ui/main_dialog.h"
 #include "ui/resources/resource.h"
 #include "ui/views/formula_checker.h"
+#include "ui/views/formula_panel.h"
 
 namespace {
 
@@ -185,11 +187,15 @@ void CMainDialog::StartFormulaCheck() {
     m_strCheckedText = strText;
     m_nCheckedRevision = m_document.GetRevision();
     m_checkedSettings = settings;
+    std::unique_ptr<CFormula> pTyped = CopyFormula(*pFormula);
+    m_pFormulaPanel->ApplyTyping(*pTyped);
     // The window reads regular input files only, as its runs do.
-    m_pChecker->Check({ProjectAsShown(),
+    m_pChecker->Check({&m_document.GetProject(),
+                       m_document.GetRevision(),
+                       std::move(pTyped),
+                       static_cast<std::size_t>(nFormula),
                        std::move(settings),
-                       {m_document.GetPath(), false},
-                       static_cast<std::size_t>(nFormula)});
+                       {m_document.GetPath(), false}});
 }
 
 // The formula's note, or why a run refuses the range as the fields show it

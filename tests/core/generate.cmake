@@ -7,6 +7,7 @@ serivox_add_test(test_generate
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_files.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_fit.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_formula_check.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_generate_formula_check_cache.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_presets.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_output.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_output_descriptor.cpp

@@ -155,15 +155,17 @@ bool CFormulaPanel::HasUncommittedTyping() const {
 }
 
 void CFormulaPanel::ApplyTyping(CProject& project) const {
-    const int nId = TypingFieldId();
-    CFormula* pFormula = project.GetFormula(m_document.GetCurrentIndex());
-    if (pFormula == nullptr) {
-        return;
+    if (CFormula* pFormula = project.GetFormula(m_document.GetCurrentIndex())) {
+        ApplyTyping(*pFormula);
     }
-    m_pIntegerRow->ApplyTyping(*pFormula);
+}
+
+void CFormulaPanel::ApplyTyping(CFormula& formula) const {
+    const int nId = TypingFieldId();
+    m_pIntegerRow->ApplyTyping(formula);
     if (nId == 0) {
         return;
     }
-    (nId == IDC_EXPRESSION ? pFormula->m_strExpression : pFormula->m_strComments) =
+    (nId == IDC_EXPRESSION ? formula.m_strExpression : formula.m_strComments) =
         m_window.GetDlgItemText(nId);
 }

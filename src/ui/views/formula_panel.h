@@ -34,6 +34,8 @@ public:
     // would commit, and that text put into a copy of the project.
     bool HasUncommittedTyping() const;
     void ApplyTyping(CProject& project) const;
+    // The same into a copy of the current formula.
+    void ApplyTyping(CFormula& formula) const;
 
     // The enabling rules: whether control nId is enabled for pFormula (none
     // on the "(New)" tab) under output format nFormat. Controls the rules do
