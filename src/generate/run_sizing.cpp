@@ -20,8 +20,7 @@ constexpr std::size_t kWorkerBytesPerFormula = 64;
 // last X and at a failing one.
 constexpr std::size_t kChunkBytesPerFormula = 2 * sizeof(double);
 
-// 4 KiB in doubles, and how near to a multiple of it two blocks may start.
-constexpr std::size_t kPageDoubles = 4096 / sizeof(double);
+// How near to a multiple of 4 KiB (kPageDoubles) two blocks may start.
 constexpr std::size_t kNearPage = 32;
 
 std::size_t SlotsFor(unsigned nWorkers) {
