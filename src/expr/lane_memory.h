@@ -8,7 +8,9 @@
 // lane at its place and waits for it, although the two never touch, and
 // the loop runs several times slower. Lanes that all start at the same place
 // of a page never meet so: a load and a store at one place are of the same
-// lane, the load first. Every lane here starts at the start of a page.
+// lane, the load first. So the memory here starts its first lane (or the
+// value asked for) at the start of a page, and lanes laid out from it whole
+// pages apart do too.
 #pragma once
 
 #include <cstddef>
