@@ -74,10 +74,11 @@ public:
     // into the new file, so that the file system places them at once, in one
     // piece where it can, rather than a few megabytes at a time as they are
     // flushed. A file of many pieces costs a request to the disk for each
-    // when it is replaced or removed; one reserved whole costs one. Only a
-    // new file of the replacement of at least kReserveFrom bytes is
-    // reserved: small files gain nothing, and a descriptor or a target that
-    // is no regular file is not ours to lay out. The file's size stays that
+    // when it is replaced or removed; one reserved whole costs one. Only the
+    // file the replacement writes (its temporary file, or the target written
+    // in place) is reserved, and only from kReserveFrom bytes: small files
+    // gain nothing, and a descriptor or a target that is no regular file is
+    // not ours to lay out. The file's size stays that
     // of the bytes written; room left unused at the end is given back when
     // the file is put in place. A reservation the system refuses changes
     // nothing.
