@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <emmintrin.h>
+#define SERIVOX_ORDERED_LANES 1
+#endif
+
 // All arithmetic here is plain IEEE double arithmetic: every intermediate
 // value is rounded to a double, so a chain that overflows or underflows on
 // the way stays infinite or zero even if later steps would have brought it
@@ -68,17 +73,67 @@ CFunctionResult Sum(const double* values, int nCount) {
     return Value(d);
 }
 
-std::size_t SumBlock(const double* const* args, int nCount, double* out, std::size_t n) {
-    const double* a0 = args[0];
-    const double* a1 = args[1];
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = Add(0.0 + a0[i], a1[i]);
+// Two lanes at a time, the processor's own way: of two NaNs an addition or
+// a multiplication gives its first operand's (made quiet), and where only
+// one operand is NaN, that one. Every NaN that a value can be is quiet
+// already (none is ever read, and arithmetic makes only quiet ones), so
+// this is Add and Multiply of each lane without the choice between the
+// operand and the result. Written as the instruction itself, so that the
+// compiler keeps the operands in their order.
+#if defined(SERIVOX_ORDERED_LANES)
+__m128d AddLanes(__m128d a, __m128d b) {
+    __asm__("addpd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+__m128d MultiplyLanes(__m128d a, __m128d b) {
+    __asm__("mulpd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+#endif
+
+// out[i] = op(a[i], b[i]) for every lane; out may be a. The lanes the pairs
+// leave over, or all of them without the processor's pairs, go one by one.
+template <double (*pfnScalar)(double, double)
+#if defined(SERIVOX_ORDERED_LANES)
+              ,
+          __m128d (*pfnPair)(__m128d, __m128d)
+#endif
+          >
+void CombineLanes(const double* a, const double* b, double* out, std::size_t n) {
+    std::size_t i = 0;
+#if defined(SERIVOX_ORDERED_LANES)
+    for (; i + 2 <= n; i += 2) {
+        _mm_storeu_pd(out + i, pfnPair(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
     }
+#endif
+    for (; i < n; ++i) {
+        out[i] = pfnScalar(a[i], b[i]);
+    }
+}
+
+// The first step of a sum, which starts from 0.0: -0 becomes 0, a NaN
+// stays as it is.
+double AddToZero(double a, double b) {
+    return Add(0.0 + a, b);
+}
+
+#if defined(SERIVOX_ORDERED_LANES)
+__m128d AddPairToZero(__m128d a, __m128d b) {
+    return AddLanes(AddLanes(_mm_setzero_pd(), a), b);
+}
+constexpr auto StartSum = &CombineLanes<&AddToZero, &AddPairToZero>;
+constexpr auto AddEach = &CombineLanes<&Add, &AddLanes>;
+constexpr auto MultiplyEach = &CombineLanes<&Multiply, &MultiplyLanes>;
+#else
+constexpr auto StartSum = &CombineLanes<&AddToZero>;
+constexpr auto AddEach = &CombineLanes<&Add>;
+constexpr auto MultiplyEach = &CombineLanes<&Multiply>;
+#endif
+
+std::size_t SumBlock(const double* const* args, int nCount, double* out, std::size_t n) {
+    StartSum(args[0], args[1], out, n);
     for (int k = 2; k < nCount; ++k) {
-        const double* a = args[k];
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = Add(out[i], a[i]);
-        }
+        AddEach(out, args[k], out, n);
     }
     return n;
 }
@@ -115,16 +170,9 @@ CFunctionResult Product(const double* values, int nCount) {
 }
 
 std::size_t ProductBlock(const double* const* args, int nCount, double* out, std::size_t n) {
-    const double* a0 = args[0];
-    const double* a1 = args[1];
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = Multiply(a0[i], a1[i]);
-    }
+    MultiplyEach(args[0], args[1], out, n);
     for (int k = 2; k < nCount; ++k) {
-        const double* a = args[k];
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = Multiply(out[i], a[i]);
-        }
+        MultiplyEach(out, args[k], out, n);
     }
     return n;
 }

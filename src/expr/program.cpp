@@ -31,26 +31,31 @@ void CProgramStack::Reserve(std::size_t nHeight, std::size_t nLanes) {
         m_nLanes = nLanes;
         m_constants.clear();
     }
-    // Slots a multiple of 4 KiB apart would make every step that reads one
-    // and writes another wait for stores it does not depend on.
+    // Long slots each start a page, as the lanes they are computed from do
+    // (lane_memory.h). Short ones are packed closer, a little apart, so that
+    // a deep program's stack stays small.
     constexpr std::size_t kSlotGap = 40;
-    m_nStride = m_nLanes + kSlotGap;
+    m_nStride = m_nLanes >= kPageDoubles / 2 ? WholePages(m_nLanes) : m_nLanes + kSlotGap;
     m_operands.resize(nSlots);
-    m_values.resize(nSlots * m_nStride);
+    if (m_values.Size() != nSlots * m_nStride) {
+        m_values.Assign(nSlots * m_nStride);
+    }
 }
 
 const double* CProgramStack::ConstantLane(double dValue) {
     for (const CConstantLane& constant : m_constants) {
         // Bit for bit, so that -0 and 0 keep lanes of their own.
         if (std::memcmp(&constant.dValue, &dValue, sizeof dValue) == 0) {
-            return constant.lane.data();
+            return constant.lane.Data();
         }
     }
     if (m_constants.size() == kMaxConstants) {
         return nullptr;
     }
-    m_constants.push_back({dValue, std::vector<double>(m_nLanes, dValue)});
-    return m_constants.back().lane.data();
+    m_constants.emplace_back();
+    m_constants.back().dValue = dValue;
+    m_constants.back().lane.Assign(m_nLanes, dValue);
+    return m_constants.back().lane.Data();
 }
 
 class CProgram::CParser {

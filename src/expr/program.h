@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "expr/functions.h"
+#include "expr/lane_memory.h"
 #include "expr/name_index.h"
 #include "model/project.h"
 #include "model/project_settings.h"
@@ -39,7 +40,7 @@ public:
     static constexpr std::size_t kMaxConstants = 32;
 
     void Reserve(std::size_t nHeight, std::size_t nLanes);
-    double* Slot(std::size_t nAt) { return m_values.data() + nAt * m_nStride; }
+    double* Slot(std::size_t nAt) { return m_values.Data() + nAt * m_nStride; }
     const double** Operands() { return m_operands.data(); }
     // A lane of the reserved number of copies of dValue, filled once and
     // kept for the runs after; null once kMaxConstants are kept (the
@@ -49,10 +50,10 @@ public:
 private:
     struct CConstantLane {
         double dValue;
-        std::vector<double> lane;
+        CLaneMemory<double> lane;
     };
 
-    std::vector<double> m_values;
+    CLaneMemory<double> m_values;
     std::vector<const double*> m_operands;
     std::vector<CConstantLane> m_constants;
     std::size_t m_nLanes = 0;

@@ -1,11 +1,13 @@
 // The project's own one-file formats: the raw data file and the two assembly
 // includes.
 #include <cstring>
+#include <limits>
 
 #include "format/asm_text.h"
 #include "format/formats.h"
 #include "format/raw_values.h"
 #include "format/single_file_format.h"
+#include "format/x_range.h"
 
 namespace {
 
@@ -16,6 +18,14 @@ public:
           m_layout(setup.project, {setup.options.bUnsigned, setup.options.bSaturate}) {}
 
     std::size_t EstimateBytesPerX() const override { return m_layout.GetStride(); }
+    // No header and no trailer: the bytes of every X.
+    std::uint64_t CompleteFileBytes() const override {
+        const std::uint64_t nCount = CountRangeX(m_setup.settings);
+        const std::uint64_t nStride = m_layout.GetStride();
+        const bool bFits =
+            nStride == 0 || nCount <= std::numeric_limits<std::uint64_t>::max() / nStride;
+        return bFits ? nCount * nStride : 0;
+    }
     bool EncodesItems(std::size_t nFormula) const override {
         return m_layout.EncodesItems(nFormula);
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <system_error>
 
 #include "archive/path_parts.h"
@@ -196,8 +197,34 @@ void COutputTarget::Write(std::string_view bytes) {
     }
     const auto written = WriteAllToDescriptor(m_nFd, bytes.data(), bytes.size());
     m_nErrno = written.nErrno;
+    m_nWritten += written.nWritten;
     // What reached a given descriptor cannot be taken back.
     m_bInPlace = m_bInPlace || (m_nGivenFd >= 0 && written.nWritten > 0);
+}
+
+void COutputTarget::Reserve(std::uint64_t nBytes) {
+    if (!m_replacement || m_nFd < 0 || HasFailed() || nBytes < kReserveFrom ||
+        nBytes > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return;
+    }
+    if (::fallocate(m_nFd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(nBytes)) == 0) {
+        m_nReserved = nBytes;
+        return;
+    }
+    // A refusal may leave part of the room set aside (a full disk): it is
+    // given back, so that the file takes only what its bytes need.
+    m_nReserved = nBytes;
+    TrimReserved();
+}
+
+// The room beyond the bytes written is dropped by cutting the file at its
+// own size. Cutting it fails only where nothing can be written at all; the
+// file's contents are right either way, so that is no failure of the run.
+void COutputTarget::TrimReserved() {
+    if (m_nReserved > m_nWritten && m_nFd >= 0) {
+        (void)::ftruncate(m_nFd, static_cast<off_t>(m_nWritten));
+    }
+    m_nReserved = 0;
 }
 
 COutputTarget::CCommitResult COutputTarget::CommitTarget() {
@@ -205,6 +232,7 @@ COutputTarget::CCommitResult COutputTarget::CommitTarget() {
     if (m_nFd < 0) {
         return result;  // nothing was opened
     }
+    TrimReserved();
     m_nFd = -1;
     if (m_direct.IsOpen()) {
         if (!m_direct.Close() && m_nErrno == 0) {
@@ -234,6 +262,10 @@ std::string COutputTarget::Commit() {
 }
 
 void COutputTarget::Abandon() {
+    // A file written in place keeps what it holds, not the room after it.
+    if (m_bInPlace && m_replacement) {
+        TrimReserved();
+    }
     // Closing a stream that is given up on: its failure no longer matters.
     (void)m_direct.Close();
     m_replacement.reset();  // removes the temporary file

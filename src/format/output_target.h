@@ -16,6 +16,7 @@
 // so the messages and their error numbers are those of opening it directly.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,20 @@ public:
     // Step 2, once the input files are open: begins the new contents. Empty
     // on success, otherwise the text of the failure.
     std::string Open();
+    // After Open: sets aside room for the nBytes that a complete run writes
+    // into the new file, so that the file system places them at once, in one
+    // piece where it can, rather than a few megabytes at a time as they are
+    // flushed. A file of many pieces costs a request to the disk for each
+    // when it is replaced or removed; one reserved whole costs one. Only the
+    // file the replacement writes (its temporary file, or the target written
+    // in place) is reserved, and only from kReserveFrom bytes: small files
+    // gain nothing, and a descriptor or a target that is no regular file is
+    // not ours to lay out. The file's size stays that
+    // of the bytes written; room left unused at the end is given back when
+    // the file is put in place. A reservation the system refuses changes
+    // nothing.
+    void Reserve(std::uint64_t nBytes);
+    static constexpr std::uint64_t kReserveFrom = std::uint64_t{1} << 20;
     bool HasFailed() const { return m_nErrno != 0; }
     // Counts as a write that failed with nErrno (unless one failed before):
     // every later byte is dropped, and Commit reports it.
@@ -148,6 +163,8 @@ private:
     CCommitResult CommitTarget();
     // The text that ends a write failure's report: what became of the file.
     std::string DescribeTargetAfterFailure() const;
+    // Gives back the room reserved beyond the bytes written.
+    void TrimReserved();
 
     std::string m_strPath;
     bool m_bOverwrite = false;
@@ -159,7 +176,9 @@ private:
     std::optional<CFileReplacement> m_replacement;
     int m_nFd = -1;  // where the bytes go once open
     bool m_bInPlace = false;
-    int m_nErrno = 0;  // the first failed write
+    int m_nErrno = 0;               // the first failed write
+    std::uint64_t m_nWritten = 0;   // the bytes of the new contents so far
+    std::uint64_t m_nReserved = 0;  // the room set aside for them (Reserve)
     CFrameFolder m_frames;
     bool m_bSupplyAllowed = true;
     // A frame's own object: its run's knowledge of the folder.

@@ -45,6 +45,7 @@ std::string CSingleFileFormat::CheckOpen() {
 std::string CSingleFileFormat::Open() {
     std::string strFailure = m_target.Open();
     if (strFailure.empty()) {
+        m_target.Reserve(CompleteFileBytes());
         WriteText(m_target, Header());
     }
     return strFailure;

@@ -6,6 +6,7 @@
 // it refuses.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ protected:
     // Why the included formulae cannot be written; none when they can.
     virtual std::optional<CNotice> CheckFormulae() const { return std::nullopt; }
     virtual std::string Header() const { return {}; }
+    // The bytes of the file after a complete run, where the format knows
+    // them before it writes any (Open reserves room for them); 0 where it
+    // does not.
+    virtual std::uint64_t CompleteFileBytes() const { return 0; }
     // Takes committed X: by default writes their encoded bytes.
     virtual void TakeX(const CCommittedX& committed) {
         Write(committed.encoded.BytesOf(committed.nBegin, committed.nEnd));

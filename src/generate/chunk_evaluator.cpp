@@ -149,11 +149,12 @@ void CRunPlan::PlanLanes() {
 }
 
 CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
-    : m_plan(plan), m_nFormulas(plan.project.m_formulas.size()), m_x(plan.nBlockX) {
+    : m_plan(plan), m_nFormulas(plan.project.m_formulas.size()) {
+    m_x.Assign(plan.nBlockX);
     // Every X of a run is a 32-bit number, so the doubles of X and of any
     // number of steps between two of them are exact.
     if (plan.bReadsX) {
-        m_steps.resize(plan.nBlockX);
+        m_steps.Assign(plan.nBlockX);
         for (std::size_t i = 0; i < plan.nBlockX; ++i) {
             m_steps[i] = static_cast<double>(i) * static_cast<double>(plan.range.nStep);
         }
@@ -165,9 +166,9 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
     m_stack.Reserve(nHeight, plan.nBlockX);
     // One array for all: formula k's values start at k * nStride.
     const std::size_t nStride = BlockStride(plan.nBlockX);
-    m_storage.assign(m_nFormulas * nStride, 0.0);
+    m_storage.Assign(m_nFormulas * nStride, 0.0, 1);
     for (std::size_t k = 0; k < m_nFormulas; ++k) {
-        m_values.push_back(m_storage.data() + k * nStride);
+        m_values.push_back(m_storage.Data() + k * nStride);
         // Before the first X, a formula holds the value the run found.
         m_values[k][0] = plan.initialValues[k];
         m_lanes.push_back(m_values[k] + 1);
@@ -181,11 +182,11 @@ CChunkEvaluator::CChunkEvaluator(const CRunPlan& plan)
     for (const std::size_t f : plan.misfitFormulae) {
         nBitLanes += plan.computed[f] != 0 ? 1 : 0;
     }
-    m_bitStorage.resize(nBitLanes * plan.nBlockX);
+    m_bitStorage.Assign(nBitLanes * plan.nBlockX);
     std::size_t nBitLane = 0;
     for (const std::size_t f : plan.misfitFormulae) {
         if (plan.computed[f] != 0) {
-            m_bitLanes[f] = m_bitStorage.data() + plan.nBlockX * nBitLane++;
+            m_bitLanes[f] = m_bitStorage.Data() + plan.nBlockX * nBitLane++;
         }
     }
     m_inputBytes.resize(m_nFormulas);
@@ -270,7 +271,7 @@ CChunkEvaluator::CFailure CChunkEvaluator::EvaluateBlock(std::uint64_t k, std::s
     if (m_plan.refusal) {
         first = {0, m_plan.refusal->nFormula, false, true};
     }
-    const CProgram::CLanes lanes{m_x.data(), m_lanes.data(), m_earlier.data()};
+    const CProgram::CLanes lanes{m_x.Data(), m_lanes.data(), m_earlier.data()};
     for (const std::size_t f : m_plan.order) {
         const CProgram& program = m_plan.programs[f];
         double* const pOut = m_values[f] + 1;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/lane_memory.h"
 #include "expr/program.h"
 #include "format/output_format.h"
 #include "format/x_range.h"
@@ -154,12 +155,13 @@ private:
 
     const CRunPlan& m_plan;
     std::size_t m_nFormulas;
-    std::vector<double> m_x;
+    // The lanes each start a page (lane_memory.h).
+    CLaneMemory<double> m_x;
     // i steps of X at lane i, for filling the X of a block.
-    std::vector<double> m_steps;
+    CLaneMemory<double> m_steps;
     // By list index: [0] the value one X before the block, [1 + i] lane i.
     std::vector<double*> m_values;
-    std::vector<double> m_storage;
+    CLaneMemory<double> m_storage;  // the first formula's lane 0 starts a page
     std::vector<const double*> m_lanes;
     std::vector<const double*> m_earlier;
     CProgramStack m_stack;
@@ -173,5 +175,5 @@ private:
     // By list index, null where none: the low bits of a block's values of
     // the formulae whose misfits are counted, for the format.
     std::vector<std::uint32_t*> m_bitLanes;
-    std::vector<std::uint32_t> m_bitStorage;
+    CLaneMemory<std::uint32_t> m_bitStorage;
 };

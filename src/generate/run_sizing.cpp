@@ -20,8 +20,10 @@ constexpr std::size_t kWorkerBytesPerFormula = 64;
 // last X and at a failing one.
 constexpr std::size_t kChunkBytesPerFormula = 2 * sizeof(double);
 
-// 4 KiB in doubles, and how near to a multiple of it two blocks may start.
-constexpr std::size_t kPageDoubles = 4096 / sizeof(double);
+// The arrays of lanes of a worker besides its constants: X, the steps of X,
+// the formulae's values, their low bits and the stack.
+constexpr std::size_t kLaneArrays = 5;
+// How near to a multiple of 4 KiB (kPageDoubles) two blocks may start.
 constexpr std::size_t kNearPage = 32;
 
 std::size_t SlotsFor(unsigned nWorkers) {
@@ -31,9 +33,15 @@ std::size_t SlotsFor(unsigned nWorkers) {
 // What a run with these sizes holds, by the model of the header.
 std::size_t Cost(const CRunShape& shape, unsigned nWorkers, std::size_t nBlockX,
                  std::size_t nChunkX) {
+    // Every array of lanes starts a page (lane_memory.h), which costs up to a
+    // page more for each, and long slots of the stack are whole pages apart.
+    const std::size_t nSlot = nBlockX >= kPageDoubles / 2 ? WholePages(nBlockX) : nBlockX;
+    const std::size_t nLaneDoubles = nSlot * shape.nStackHeight +
+                                     nBlockX * (1 + CProgramStack::kMaxConstants) +
+                                     kPageDoubles * (kLaneArrays + CProgramStack::kMaxConstants);
     const std::size_t nWorker =
         shape.nFormulas * (kWorkerBytesPerFormula + sizeof(double) * BlockStride(nBlockX)) +
-        sizeof(double) * nBlockX * (shape.nStackHeight + 1 + CProgramStack::kMaxConstants);
+        sizeof(double) * nLaneDoubles;
     const std::size_t nX = static_cast<std::size_t>(std::min<std::uint64_t>(nChunkX, shape.nCount));
     const std::size_t nChunk = shape.nFormulas * kChunkBytesPerFormula + nX * shape.nBytesPerX;
     return std::max(nWorkers, 1u) * nWorker + SlotsFor(nWorkers) * nChunk;

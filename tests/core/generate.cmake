@@ -11,6 +11,7 @@ serivox_add_test(test_generate
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_presets.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_output.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_output_descriptor.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test_generate_output_room.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_run.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_run_files.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_generate_run_line.cpp

@@ -1,7 +1,11 @@
 // The built-in functions, called through the evaluator so that the message
 // of a failure shows the call's text after it.
+#include <bit>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "expr/functions.h"
 #include "test_expr_support.h"
 
 namespace {
@@ -103,6 +107,47 @@ TEST(Power, MatchesRepeatedMultiplicationBitForBit) {
         }
     }
     EXPECT_FALSE(project.m_bError);
+}
+
+// Sums and products over a block give every lane the bits of the call on
+// that lane's values: of two NaNs the first argument's, whatever their
+// signs, -0 turned to 0 at the start of a sum. The lanes are more than a
+// pair and odd in number, and the block is also computed into its first
+// argument's own lanes.
+TEST(BlockArithmetic, EveryLaneHasTheBitsOfTheCall) {
+    const double kNegativeNaN = -kNaN;
+    const double pool[] = {kNaN, kNegativeNaN, 1.5, -0.0, kInf, -3.0};
+    constexpr std::size_t kPool = std::size(pool);
+    for (const char* pszName : {"+", "*"}) {
+        for (int nCount : {2, 3}) {
+            const CFunction* pFunction = FindFunction(pszName, nCount);
+            ASSERT_NE(pFunction, nullptr);
+            // Every combination of the pool in the first two arguments, the
+            // third taking the pool in turn.
+            std::vector<std::vector<double>> args(3);
+            for (std::size_t i = 0; i < kPool * kPool + 1; ++i) {
+                args[0].push_back(pool[i % kPool]);
+                args[1].push_back(pool[(i / kPool) % kPool]);
+                args[2].push_back(pool[(i + 1) % kPool]);
+            }
+            const std::size_t n = args[0].size();
+            for (bool bInPlace : {false, true}) {
+                std::vector<double> first = args[0];
+                std::vector<double> out(n);
+                const double* lanes[] = {first.data(), args[1].data(), args[2].data()};
+                double* pOut = bInPlace ? first.data() : out.data();
+                ASSERT_EQ(pFunction->pfnApplyBlock(lanes, nCount, pOut, n), n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double values[] = {args[0][i], args[1][i], args[2][i]};
+                    const CFunctionResult expected = pFunction->pfnApply(values, nCount);
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(pOut[i]),
+                              std::bit_cast<std::uint64_t>(expected.dValue))
+                        << pszName << " of " << nCount << " at lane " << i
+                        << (bInPlace ? " in place" : "");
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
