@@ -210,13 +210,7 @@ void CMainDialog::CommitFormulaText(const std::string& strText) {
 
 bool CMainDialog::ChangeCurrentFormula(const char* pszWhat,
                                        const std::function<void(CFormula&)>& fn) {
-    std::unique_ptr<CFormulaEditCommand> pCommand =
-        MakeFormulaEdit(m_document, m_document.GetCurrentIndex(), pszWhat, fn);
-    if (!pCommand) {
-        return false;
-    }
-    m_document.Push(pCommand.release());
-    return true;
+    return PushCurrentFormulaEdit(m_document, pszWhat, fn);
 }
 
 void CMainDialog::CommitSettings(const char* pszWhat, const CProjectSettings& settings) {

@@ -43,6 +43,17 @@ std::unique_ptr<CFormulaEditCommand> MakeFormulaEdit(CProjectDocument& document,
     return std::make_unique<CFormulaEditCommand>(document, strText, std::move(changes), nIndex);
 }
 
+bool PushCurrentFormulaEdit(CProjectDocument& document, const std::string& strText,
+                            const std::function<void(CFormula&)>& fn) {
+    std::unique_ptr<CFormulaEditCommand> pCommand =
+        MakeFormulaEdit(document, document.GetCurrentIndex(), strText, fn);
+    if (!pCommand) {
+        return false;
+    }
+    document.Push(pCommand.release());
+    return true;
+}
+
 CAddFormulaCommand::CAddFormulaCommand(CProjectDocument& document)
     : QUndoCommand(QStringLiteral("New formula")),
       m_document(document),

@@ -45,6 +45,10 @@ private:
 std::unique_ptr<CFormulaEditCommand> MakeFormulaEdit(CProjectDocument& document, int nIndex,
                                                      const std::string& strText,
                                                      const std::function<void(CFormula&)>& fn);
+// MakeFormulaEdit of the current formula, pushed on the document's history;
+// false when it changes nothing, and then nothing is pushed.
+bool PushCurrentFormulaEdit(CProjectDocument& document, const std::string& strText,
+                            const std::function<void(CFormula&)>& fn);
 
 // A formula added through the "(New)" tab, with its number.
 class CAddFormulaCommand : public QUndoCommand {

@@ -47,8 +47,7 @@ void CPreviewWindow::ShowCurrentSettings() {
 void CPreviewWindow::ChangeCurrentFormula(const char* pszWhat,
                                           const std::function<void(CFormula&)>& fn) {
     emit AboutToChangeFormula();
-    if (auto pCommand = MakeFormulaEdit(m_document, m_document.GetCurrentIndex(), pszWhat, fn)) {
-        m_document.Push(pCommand.release());
+    if (PushCurrentFormulaEdit(m_document, pszWhat, fn)) {
         emit FormulaChangedHere();
     }
     // Whatever was pushed, the boxes show what the formula holds.

@@ -137,13 +137,7 @@ void CIntegerRow::ApplyTyping(CFormula& formula) const {
 
 bool CIntegerRow::ChangeCurrentFormula(const char* pszWhat,
                                        const std::function<void(CFormula&)>& fn) {
-    std::unique_ptr<CFormulaEditCommand> pCommand =
-        MakeFormulaEdit(m_document, m_document.GetCurrentIndex(), pszWhat, fn);
-    if (!pCommand) {
-        return false;
-    }
-    m_document.Push(pCommand.release());
-    return true;
+    return PushCurrentFormulaEdit(m_document, pszWhat, fn);
 }
 
 void CIntegerRow::OnSelChangeSigned() {
