@@ -21,6 +21,7 @@
 #include "expr/functions.h"
 #include "format/format_table.h"
 #include "fuzz_check.h"
+#include "fuzz_scratch.h"
 #include "fuzz_time_limit.h"
 #include "generate/worker_pool.h"
 #include "support/file_bytes.h"
@@ -46,29 +47,6 @@ const CRunParallelism kWays[] = {
 // Addresses where the records change: their upper 16 bits, the size of
 // their addresses, the end of 32 bits.
 constexpr std::uint64_t kEdges[] = {0, 0x10000, 0x1000000, 0x100000000};
-
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string strTemplate = (base / "serivox-fuzz-exports-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(strTemplate.data()) != nullptr);
-        m_strPath = strTemplate;
-    }
-    ~CScratchFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_strPath, error);
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-    const std::string& Path() const { return m_strPath; }
-
-private:
-    std::string m_strPath;
-};
 
 CProjectShape ReadShape(CFuzzBytes& bytes, const std::string& strDir) {
     CProjectShape shape;
@@ -294,7 +272,7 @@ std::string Describe(const COutcome& outcome) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     CFuzzBytes bytes(pData, nSize);
-    const CScratchFolder scratch;
+    const CScratchFolder scratch("serivox-fuzz-exports-");
     const CFormatOptions options = ReadOptions(bytes);
     const CProjectShape shape = ReadShape(bytes, scratch.Path());
 

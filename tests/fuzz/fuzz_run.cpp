@@ -19,6 +19,7 @@
 #include "format/pov_text.h"
 #include "format/written_value.h"
 #include "fuzz_check.h"
+#include "fuzz_scratch.h"
 #include "fuzz_time_limit.h"
 #include "support/reference_run.h"
 
@@ -39,36 +40,6 @@ const CRunParallelism kWays[] = {
     {1, 0, 512},  // the calling thread, one chunk at a time
     {3, 7, 3},    // chunks of 7 X in blocks of 3
     {4, 1, 1},
-};
-
-// A fresh folder, removed with everything in it when the object goes; in
-// memory where the system offers it, since every input writes files.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string strTemplate = (base / "serivox-fuzz-run-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(strTemplate.data()) != nullptr);
-        m_path = strTemplate;
-    }
-    ~CScratchFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-
-    std::string Make(const std::string& strName) const {
-        const std::filesystem::path path = m_path / strName;
-        std::filesystem::create_directory(path);
-        return path.string();
-    }
-
-private:
-    std::filesystem::path m_path;
 };
 
 CProjectShape ReadShape(CFuzzBytes& bytes, const std::string& strInputs) {
@@ -126,7 +97,7 @@ CProjectShape ReadShape(CFuzzBytes& bytes, const std::string& strInputs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     CFuzzBytes bytes(pData, nSize);
-    const CScratchFolder scratch;
+    const CScratchFolder scratch("serivox-fuzz-run-");
     const std::string strInputs = scratch.Make("inputs");
     const CProjectShape shape = ReadShape(bytes, strInputs);
     // How the observer takes the values, and whether it ends the run.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ghdl_bench.h"
 #include "support/file_bytes.h"
 #include "support/format_run.h"
 #include "support/formulae.h"
@@ -174,15 +175,7 @@ endmodule
 TEST_F(FormatsInterop, GhdlAnalysesThePackageAndATestBenchPrintsItsValues) {
     Write(&Mixed, "raw", "t.raw", "300");
     Write(&Mixed, "vhdl", "tables.vhd", "300");
-    std::ofstream(Path("tb.vhd")) << R"(library ieee;
-use ieee.numeric_std.all;
-use std.textio.all;
-use work.tables_pkg.all;
-
-entity tb is
-end entity tb;
-
-architecture print of tb is
+    std::ofstream(Path("tb.vhd")) << kGhdlBenchHead << R"(architecture print of tb is
 begin
     process
         variable l : line;
@@ -199,11 +192,10 @@ begin
     end process;
 end architecture print;
 )";
-    const CCommandResult built =
-        Run(SERIVOX_GHDL " -a --std=08 tables.vhd tb.vhd && " SERIVOX_GHDL " -e --std=08 tb");
-    ASSERT_EQ(built.nStatus, 0) << built.strOutput;
-    EXPECT_EQ(built.strOutput, "");
-    const CCommandResult ran = Run(SERIVOX_GHDL " -r --std=08 tb");
+    const CGhdlBench bench = BuildAndRunGhdlBench(Path(""));
+    ASSERT_EQ(bench.built.nStatus, 0) << bench.built.strOutput;
+    EXPECT_EQ(bench.built.strOutput, "");
+    const CCommandResult& ran = bench.ran;
     ASSERT_EQ(ran.nStatus, 0) << ran.strOutput;
     EXPECT_EQ(ran.strOutput, Lines(ValuesOfRaw(ReadBytes(Path("t.raw")), kMixed)));
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "ghdl_bench.h"
 #include "support/file_bytes.h"
 #include "support/format_run.h"
 #include "support/formulae.h"
@@ -89,15 +90,7 @@ TEST_F(IntegerSettingsInterop, GhdlReadsTheUnsignedTwelveBitWords) {
     small.m_nBits = 5;
     small.m_eOverflow = EOverflow::Saturate;
     Export(std::move(project), "vhdl", "tables.vhd", "300");
-    std::ofstream(Path("tb.vhd")) << R"(library ieee;
-use ieee.numeric_std.all;
-use std.textio.all;
-use work.tables_pkg.all;
-
-entity tb is
-end entity tb;
-
-architecture print of tb is
+    std::ofstream(Path("tb.vhd")) << kGhdlBenchHead << R"(architecture print of tb is
     -- The words are of exactly twelve bits.
     constant word : unsigned(11 downto 0) := rom(0);
 begin
@@ -116,11 +109,10 @@ begin
     end process;
 end architecture print;
 )";
-    const CCommandResult built =
-        Run(SERIVOX_GHDL " -a --std=08 tables.vhd tb.vhd && " SERIVOX_GHDL " -e --std=08 tb");
-    ASSERT_EQ(built.nStatus, 0) << built.strOutput;
-    EXPECT_EQ(built.strOutput, "");
-    const CCommandResult ran = Run(SERIVOX_GHDL " -r --std=08 tb");
+    const CGhdlBench bench = BuildAndRunGhdlBench(Path(""));
+    ASSERT_EQ(bench.built.nStatus, 0) << bench.built.strOutput;
+    EXPECT_EQ(bench.built.strOutput, "");
+    const CCommandResult& ran = bench.ran;
     ASSERT_EQ(ran.nStatus, 0) << ran.strOutput;
     std::string strSmall;
     for (int x = 0; x < 300; ++x) {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -101,6 +102,21 @@ protected:
     // Types strText into edit field nId in place of its text; the field keeps
     // the focus, so nothing is committed yet.
     void Type(int nId, const std::string& strText) { TypeInto(dlg.GetDlgItem(nId), strText); }
+    // Picks the entry at nIndex of drop-down list nId, as a click in the
+    // opened list does.
+    void Choose(int nId, int nIndex) {
+        QComboBox* pList = dlg.GetDropDownList(nId);
+        pList->setCurrentIndex(nIndex);
+        emit pList->activated(nIndex);
+    }
+    // Types strText into the integer row's bits field and leaves it for the
+    // expression.
+    void TypeBits(const std::string& strText) {
+        Focus(IDC_INT_BITS);
+        dlg.GetEdit(IDC_INT_BITS)->clear();
+        Type(IDC_INT_BITS, strText);
+        Focus(IDC_EXPRESSION);
+    }
     // Enter on the control that has the focus.
     void PressEnter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
     // Keys pressed on the control that has the focus, in the active window

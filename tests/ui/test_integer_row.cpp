@@ -14,19 +14,6 @@ namespace {
 
 class IntegerRowTest : public MainWindowTest {
 protected:
-    // Picks the entry at nIndex from the opened list, as a click does.
-    void Choose(int nId, int nIndex) {
-        QComboBox* pList = dlg.GetDropDownList(nId);
-        pList->setCurrentIndex(nIndex);
-        emit pList->activated(nIndex);
-    }
-    // Types strText into the bits field and leaves it for the expression.
-    void TypeBits(const std::string& strText) {
-        Focus(IDC_INT_BITS);
-        dlg.GetEdit(IDC_INT_BITS)->clear();
-        Type(IDC_INT_BITS, strText);
-        Focus(IDC_EXPRESSION);
-    }
     int Shown(int nId) { return dlg.GetDropDownList(nId)->GetCurSel(); }
 };
 

@@ -16,19 +16,6 @@ namespace {
 
 class PreviewSettingsTest : public PreviewTest {
 protected:
-    // Picks the entry at nIndex of a list of the formula panel's integer
-    // row, as a click does.
-    void Choose(int nId, int nIndex) {
-        QComboBox* pList = dlg.GetDropDownList(nId);
-        pList->setCurrentIndex(nIndex);
-        emit pList->activated(nIndex);
-    }
-    void TypeBits(const std::string& strText) {
-        Focus(IDC_INT_BITS);
-        dlg.GetEdit(IDC_INT_BITS)->clear();
-        Type(IDC_INT_BITS, strText);
-        Focus(IDC_EXPRESSION);
-    }
     const QUndoStack& History() { return dlg.GetDocument().GetUndoStack(); }
 };
 
