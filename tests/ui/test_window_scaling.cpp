@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -300,6 +301,9 @@ TEST_F(ScaledWindowTest, ThePreviewLeavesTheFieldItsNoteTheRangeAndGenerateInVie
             << control.height() << ", preview " << frame.x() << "," << frame.y() << " "
             << frame.width() << "x" << frame.height();
     }
+    // Every row of it has its room, a row that wraps too: nothing lies over
+    // the plot.
+    EXPECT_GE(preview.height(), preview.layout()->minimumHeightForWidth(preview.width()));
     SaveScreenshot(preview, "scaled_preview_making_room_" + ScreenName());
 }
 

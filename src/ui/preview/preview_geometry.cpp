@@ -2,7 +2,9 @@
 // the screen, and at the first opening beside or below the main window.
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <algorithm>
 
 #include "ui/framework/window_frame.h"
 #include "ui/preview/preview_placement.h"
@@ -46,8 +48,9 @@ void CPreviewWindow::KeepInsideScreen() {
         return;
     }
     const QMargins margins = FrameOf(*this);
+    const QRect area = pScreen->availableGeometry();
     const QRect inside =
-        BringInside(frame, minimumSizeHint().grownBy(margins), pScreen->availableGeometry());
+        BringInside(frame, SmallestFrameAt(std::min(frame.width(), area.width()), margins), area);
     resize(inside.size().shrunkBy(margins).expandedTo(minimumSize()));
     move(inside.topLeft());
 }
@@ -55,13 +58,13 @@ void CPreviewWindow::KeepInsideScreen() {
 void CPreviewWindow::PlaceForOpening(QWidget& owner, const std::vector<QRect>& keepInView) {
     // Frames: the window's own once it has one, else the owner's.
     const QMargins margins = isVisible() ? FrameOf(*this) : FrameOf(owner);
-    const QSize smallest = minimumSizeHint().expandedTo(minimumSize()).grownBy(margins);
     QRect frame = geometry().marginsAdded(margins);
     QScreen* pScreen = m_bGeometrySaved ? QGuiApplication::screenAt(frame.center()) : nullptr;
     if (pScreen == nullptr) {
         pScreen = owner.screen();
     }
     const QRect area = pScreen->availableGeometry();
+    const QSize smallest = SmallestFrameAt(std::min(frame.width(), area.width()), margins);
     if (m_bGeometrySaved) {
         frame = BringInside(frame, smallest, area);
     } else {
@@ -75,4 +78,15 @@ void CPreviewWindow::PlaceForOpening(QWidget& owner, const std::vector<QRect>& k
     }
     resize(frame.size().shrunkBy(margins).expandedTo(minimumSize()));
     move(frame.topLeft());
+}
+
+QSize CPreviewWindow::SmallestFrameAt(int nFrameWidth, const QMargins& margins) const {
+    QSize smallest = minimumSizeHint().expandedTo(minimumSize());
+    const QLayout* pLayout = layout();
+    if (pLayout != nullptr && pLayout->hasHeightForWidth()) {
+        const int nWidth =
+            std::max(smallest.width(), nFrameWidth - margins.left() - margins.right());
+        smallest.setHeight(std::max(smallest.height(), pLayout->minimumHeightForWidth(nWidth)));
+    }
+    return smallest.grownBy(margins);
 }

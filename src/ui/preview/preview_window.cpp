@@ -155,9 +155,10 @@ void CPreviewWindow::BuildLayout() {
     m_pAxisX->setVisible(false);
     m_pAxisY->setVisible(false);
     m_pChartView = new CPreviewChartView(m_pChart);
-    // Small enough that the window fits below the main window's formula field
-    // on a small screen.
-    m_pChartView->setMinimumSize(240, 130);
+    // Small enough that the window, its buttons wrapped onto a second row,
+    // fits below the main window's formula field on a small screen, and tall
+    // enough for three labels of the value axis.
+    m_pChartView->setMinimumSize(240, 115);
     m_pChartView->setAccessibleName(QStringLiteral("Plot"));
     m_pReadoutMark = new QGraphicsLineItem(m_pChart);
     m_pReadoutMark->setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DashLine));

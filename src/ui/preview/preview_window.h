@@ -170,6 +170,11 @@ private:
     // What the window shows can make it larger (more lines below the plot);
     // it is then moved, or made smaller, to stay inside its screen.
     void KeepInsideScreen();
+    // The smallest frame of the window at a frame width of nFrameWidth: the
+    // rows that wrap (the buttons above the plot, the lines below it) need
+    // more height in a narrower window, which the window's minimum size does
+    // not count.
+    QSize SmallestFrameAt(int nFrameWidth, const QMargins& margins) const;
     // The index of the X that the readout shows (m_readoutX is set).
     std::size_t ReadoutIndex() const;
     // Saves the chart as a PNG or (by the extension .svg) SVG picture.
