@@ -46,6 +46,20 @@ std::string Pattern(std::size_t nBytes) {
     return bytes;
 }
 
+// Writes bytes into the pipe of writer and waits until the tool has read
+// every one of them, so that it then waits for more; false when they could
+// not be written.
+bool FeedAndWait(const CDescriptor& writer, const std::string& bytes) {
+    if (!WriteAllToDescriptor(writer.Get(), bytes.data(), bytes.size()).Succeeded()) {
+        return false;
+    }
+    int nUnread = 1;
+    while (::ioctl(writer.Get(), FIONREAD, &nUnread) == 0 && nUnread > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // Writes bytes into the pipe from a child process, which opens it once the
 // tool has opened the other end.
 pid_t FeedPipe(const fs::path& pipe, const std::string& bytes) {
@@ -80,13 +94,7 @@ TEST_P(InterruptionTest, ASignalEndsTheRunAndLeavesThePreviousOutput) {
     CToolProcess tool({"project.svx"}, dir.Path(), CToolProcess::EStandardError::Captured);
     CDescriptor writer(::open(dir.Path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(writer.IsOpen());
-    const std::string bytes = Pattern(1 << 20);
-    ASSERT_TRUE(WriteAllToDescriptor(writer.Get(), bytes.data(), bytes.size()).Succeeded());
-    // Every byte read: the tool now waits for more.
-    int nUnread = 1;
-    while (::ioctl(writer.Get(), FIONREAD, &nUnread) == 0 && nUnread > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(FeedAndWait(writer, Pattern(1 << 20)));
     tool.Signal(nSignal);
     const CToolResult result = tool.Wait();
     EXPECT_EQ(result.nExit, 128 + nSignal);
@@ -109,11 +117,7 @@ TEST(InterruptionToStandardOutputTest, SaysThatWhatWentOutIsIncomplete) {
     CDescriptor writer(::open(dir.Path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(writer.IsOpen());
     const std::string bytes = Pattern(1 << 20);
-    ASSERT_TRUE(WriteAllToDescriptor(writer.Get(), bytes.data(), bytes.size()).Succeeded());
-    int nUnread = 1;
-    while (::ioctl(writer.Get(), FIONREAD, &nUnread) == 0 && nUnread > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(FeedAndWait(writer, bytes));
     tool.Signal(SIGINT);
     const CToolResult result = tool.Wait();
     EXPECT_EQ(result.nExit, 128 + SIGINT);

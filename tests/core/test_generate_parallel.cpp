@@ -166,6 +166,28 @@ private:
     std::mt19937 m_random;
 };
 
+// Runs shape in each of ways, observed as the generator chooses, and
+// compares each with the sequential run; false at the first difference.
+template <std::size_t N>
+bool EveryWayGivesTheSequentialRun(CProjectGenerator& generator, const CProjectShape& shape,
+                                   const std::string& strInputs, const CRunParallelism (&ways)[N],
+                                   int nProject) {
+    for (std::size_t w = 0; w < N; ++w) {
+        const std::string strCase = "project " + std::to_string(nProject) + ", way " +
+                                    std::to_string(w) + ", format " + std::to_string(shape.nFormat);
+        CRunRecord expected;
+        const CRunRecord got =
+            ProductRun(shape, strInputs, ways[w], generator.NextObserving(shape), expected);
+        ExpectSameRun(
+            got, expected,
+            strCase + "\n" + DescribeRecord(got) + "\nexpected\n" + DescribeRecord(expected));
+        if (::testing::Test::HasFailure()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
     const CRunParallelism kWays[] = {
         {1, 0, 512},  // the calling thread, one chunk at a time
@@ -177,19 +199,8 @@ TEST(ParallelRun, RandomProjectsGiveWhatTheSequentialRunGives) {
     for (int nProject = 0; nProject < 150; ++nProject) {
         CTempDir inputs;
         const CProjectShape shape = generator.Next(inputs.Path(""));
-        for (std::size_t w = 0; w < std::size(kWays); ++w) {
-            const std::string strCase = "project " + std::to_string(nProject) + ", way " +
-                                        std::to_string(w) + ", format " +
-                                        std::to_string(shape.nFormat);
-            CRunRecord expected;
-            const CRunRecord got = ProductRun(shape, inputs.Path(""), kWays[w],
-                                              generator.NextObserving(shape), expected);
-            ExpectSameRun(
-                got, expected,
-                strCase + "\n" + DescribeRecord(got) + "\nexpected\n" + DescribeRecord(expected));
-            if (::testing::Test::HasFailure()) {
-                return;
-            }
+        if (!EveryWayGivesTheSequentialRun(generator, shape, inputs.Path(""), kWays, nProject)) {
+            return;
         }
     }
 }
@@ -214,19 +225,8 @@ TEST(ParallelRun, RandomIntegerSettingsGiveWhatTheSequentialRunGives) {
                 f.eRounding = static_cast<ERounding>(below(3));
             }
         }
-        for (std::size_t w = 0; w < std::size(kWays); ++w) {
-            const std::string strCase = "project " + std::to_string(nProject) + ", way " +
-                                        std::to_string(w) + ", format " +
-                                        std::to_string(shape.nFormat);
-            CRunRecord expected;
-            const CRunRecord got = ProductRun(shape, inputs.Path(""), kWays[w],
-                                              generator.NextObserving(shape), expected);
-            ExpectSameRun(
-                got, expected,
-                strCase + "\n" + DescribeRecord(got) + "\nexpected\n" + DescribeRecord(expected));
-            if (::testing::Test::HasFailure()) {
-                return;
-            }
+        if (!EveryWayGivesTheSequentialRun(generator, shape, inputs.Path(""), kWays, nProject)) {
+            return;
         }
     }
 }

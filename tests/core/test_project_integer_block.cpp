@@ -78,19 +78,7 @@ TEST(ProjectIntegerBlock, SettingsLoadBackAndSaveToTheSameBytes) {
 
 TEST(ProjectIntegerBlock, EveryChoiceOfEverySettingRoundTrips) {
     CProject project;
-    for (const CSignednessChoice& signedness : kSignednessChoices) {
-        for (const std::int32_t nBits : {kAllBits, 1, 12, 31, 32}) {
-            for (const COverflowChoice& overflow : kOverflowChoices) {
-                for (const CRoundingChoice& rounding : kRoundingChoices) {
-                    CFormula& formula = *project.GetFormula(project.AddNewFormula());
-                    formula.m_bSigned = signedness.bSigned;
-                    formula.m_nBits = nBits;
-                    formula.m_eOverflow = overflow.eOverflow;
-                    formula.m_eRounding = rounding.eRounding;
-                }
-            }
-        }
-    }
+    AddEveryIntegerChoice(project, {kAllBits, 1, 12, 31, 32});
     const CLoadResult loaded =
         LoadProjectBytes(StoreProjectBytes(project, CProjectSettings()), "all.svx");
     ASSERT_EQ(loaded.status, CLoadResult::Status::Loaded);

@@ -49,19 +49,7 @@ TEST(TextProjectIntegers, TheKeysAreWrittenOnlyWhereTheSettingsAreNotTheDefaults
 
 TEST(TextProjectIntegers, EveryChoiceReadsBackAndConvertsToTheSvxAndBack) {
     CProject project = CProject::MakeEmpty(1);
-    for (const CSignednessChoice& signedness : kSignednessChoices) {
-        for (const std::int32_t nBits : {kAllBits, 1, 12, 32}) {
-            for (const COverflowChoice& overflow : kOverflowChoices) {
-                for (const CRoundingChoice& rounding : kRoundingChoices) {
-                    CFormula& formula = *project.GetFormula(project.AddNewFormula());
-                    formula.m_bSigned = signedness.bSigned;
-                    formula.m_nBits = nBits;
-                    formula.m_eOverflow = overflow.eOverflow;
-                    formula.m_eRounding = rounding.eRounding;
-                }
-            }
-        }
-    }
+    AddEveryIntegerChoice(project, {kAllBits, 1, 12, 32});
     const std::string text = StoreProjectText(project, CProjectSettings());
     const CLoadResult loaded = LoadProjectText(text, "all.serivox.toml");
     ASSERT_EQ(loaded.status, CLoadResult::Status::Loaded);

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "model/integer_settings.h"
+
 CFormula& AddExpression(CProject& project, std::string strName, std::string strExpression,
                         std::int32_t nDataSize, std::int32_t nByteOrder, bool bIncluded) {
     CFormula& formula = *project.GetFormula(project.AddNewFormula());
@@ -80,4 +82,20 @@ CProject LargeProject() {
         project.GetFormula(i)->m_strComments = std::string(3300, static_cast<char>('a' + i));
     }
     return project;
+}
+
+void AddEveryIntegerChoice(CProject& project, const std::vector<std::int32_t>& bitWidths) {
+    for (const CSignednessChoice& signedness : kSignednessChoices) {
+        for (const std::int32_t nBits : bitWidths) {
+            for (const COverflowChoice& overflow : kOverflowChoices) {
+                for (const CRoundingChoice& rounding : kRoundingChoices) {
+                    CFormula& formula = *project.GetFormula(project.AddNewFormula());
+                    formula.m_bSigned = signedness.bSigned;
+                    formula.m_nBits = nBits;
+                    formula.m_eOverflow = overflow.eOverflow;
+                    formula.m_eRounding = rounding.eRounding;
+                }
+            }
+        }
+    }
 }

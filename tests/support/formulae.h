@@ -40,5 +40,9 @@ void ExpectSameFormula(const CFormula& actual, const CFormula& expected);
 // archive buffers' worth of writes, for saves that fail or die part-way.
 CProject LargeProject();
 
+// Adds to project one formula for every combination of the integer
+// settings' choices, with each width of bitWidths.
+void AddEveryIntegerChoice(CProject& project, const std::vector<std::int32_t>& bitWidths);
+
 // A chain of n calls +(1, +(1, ... +(1, innermost) ...)).
 std::string NestedSums(int n, std::string_view innermost = "0");
